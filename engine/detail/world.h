@@ -1,0 +1,62 @@
+#pragma once
+// The engine's shared state; internal to the engine library.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/scene.h"
+
+namespace engine::detail {
+
+struct PendingLoad {
+  std::string name;
+  LoadSceneMode mode = LoadSceneMode::Single;
+  std::shared_ptr<AsyncOperation> op;  // none for a plain load
+  int framesLeft = 0;
+  bool unload = false;
+};
+
+struct World {
+  std::vector<std::unique_ptr<Object>> objects;  // creation order
+  std::vector<std::unique_ptr<Component>> deadComponents;
+  std::vector<Component*> componentsToDestroy;
+  std::vector<std::pair<double, Ref<Object>>> objectsToDestroy;  // game time when due
+  bool anyDeadObject = false;
+
+  std::map<std::string, std::function<void()>> builders;
+  std::vector<Scene> loaded;
+  int nextSceneHandle = 1;
+  int activeScene = 0;
+  int buildingScene = 0;
+  std::vector<PendingLoad> pendingLoads;
+  int asyncLoadFrames = 3;
+  Event<Scene, LoadSceneMode> sceneLoaded;
+  Event<Scene> sceneUnloaded;
+
+  std::vector<std::pair<int, std::function<void()>>> physicsHooks;
+  std::vector<std::pair<int, std::function<void()>>> resetHooks;
+  int nextHookId = 1;
+};
+
+World& world();
+
+// Life-cycle helpers shared by the object and loop code.
+struct Lifecycle {
+  static void ActivationCall(Component& c, bool nowActive);
+  static void EnsureStarted(Component& c);
+  static void DestroyComponentCalls(Component& c, bool objectActive);
+  static void DestroySubtree(Object& o, bool active);
+  static void RunDestroyCalls(Object& object);  // the object and its subtree
+  static void CollectDead();
+  static bool Started(const Component& c) { return c.started_; }
+};
+void ProcessSceneLoads();
+void ResetRoutines();
+void RunPhysicsStepRoutines();
+void RunFrameRoutines();
+void RunEndOfFrameRoutines();
+
+}  // namespace engine::detail

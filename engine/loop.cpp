@@ -1,0 +1,220 @@
+#include "engine/loop.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/detail/world.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/time.h"
+
+namespace engine {
+
+namespace detail {
+World& world() {
+  static World w;
+  return w;
+}
+}  // namespace detail
+
+namespace {
+
+std::thread::id& MainThreadId() {
+  static std::thread::id id = std::this_thread::get_id();
+  return id;
+}
+
+// Calls `call` on every enabled component of every active object that existed when the pass began.
+template <class F>
+void ForEachEnabled(F&& call) {
+  auto& objects = detail::world().objects;
+  const size_t count = objects.size();
+  std::vector<Component*> batch;
+  for (size_t i = 0; i < count && i < objects.size(); ++i) {
+    Object& o = *objects[i];
+    if (!o.activeInHierarchy()) continue;
+    batch.clear();
+    for (const auto& c : o.components()) batch.push_back(c.get());
+    for (Component* c : batch)
+      if (!c->destroyed() && c->enabled() && c->gameObject().activeInHierarchy()) call(*c);
+  }
+}
+
+template <class F>
+void Guard(Component& c, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(what) + " of " + c.name() + " failed: " + e.what());
+  } catch (...) {
+    Log::Error(std::string(what) + " of " + c.name() + " failed");
+  }
+}
+
+std::string DefaultDataPath() {
+  if (const char* env = std::getenv("KORVASK_DATA"); env && *env) return env;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/korvask";
+  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/korvask";
+  return "korvask-data";
+}
+
+std::string& DataPath() {
+  static std::string path = DefaultDataPath();
+  return path;
+}
+
+}  // namespace
+
+int Application::targetFrameRate = 60;
+std::string Application::version = "1.0.0";
+std::string Application::platform = "Headless";
+
+const std::string& Application::persistentDataPath() { return DataPath(); }
+void Application::SetPersistentDataPath(std::string path) { DataPath() = std::move(path); }
+
+void Application::NotifyQuit() {
+  if (quitting_) return;
+  quitting_ = true;
+  ForEachEnabled([](Component& c) { Guard(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+}
+
+void Application::SetPaused(bool paused) {
+  paused_ = paused;
+  ForEachEnabled([paused](Component& c) { Guard(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+}
+
+void Time::Reset() {
+  time_ = unscaledTime_ = fixedTime_ = 0.0;
+  deltaTime_ = unscaledDeltaTime_ = 0.0f;
+  fixedDeltaTime_ = 0.02f;
+  timeScale_ = 1.0f;
+  maximumDeltaTime_ = 1.0f / 3.0f;
+  frameCount_ = physicsStepCount_ = 0;
+  inPhysicsStep_ = false;
+}
+
+void Loop::Frame(float dt) {
+  if (!(dt >= 0.0f)) dt = 0.0f;
+  auto& w = detail::world();
+  ++Time::frameCount_;
+  Time::unscaledDeltaTime_ = dt;
+  Time::unscaledTime_ += dt;
+  Time::deltaTime_ = std::min(dt, Time::maximumDeltaTime_) * Time::timeScale_;
+  Time::time_ += Time::deltaTime_;
+
+  // Physics steps owed by the game time.
+  const double step = Time::fixedDeltaTime_;
+  while (Time::fixedTime_ + step <= Time::time_ + 1e-7) {
+    Time::fixedTime_ += step;
+    ++Time::physicsStepCount_;
+    Time::inPhysicsStep_ = true;
+    const double frameTime = Time::time_;
+    Time::time_ = Time::fixedTime_;
+    ForEachEnabled([](Component& c) {
+      detail::Lifecycle::EnsureStarted(c);
+      if (!c.destroyed() && c.enabled()) Guard(c, "FixedUpdate", [&] { c.FixedUpdate(); });
+    });
+    const auto hooks = w.physicsHooks;
+    for (const auto& [id, hook] : hooks) hook();
+    detail::RunPhysicsStepRoutines();
+    Time::time_ = frameTime;
+    Time::inPhysicsStep_ = false;
+  }
+
+  ForEachEnabled([](Component& c) {
+    detail::Lifecycle::EnsureStarted(c);
+    if (!c.destroyed() && c.enabled()) Guard(c, "Update", [&] { c.Update(); });
+  });
+  detail::RunFrameRoutines();
+  ForEachEnabled([](Component& c) {
+    if (detail::Lifecycle::Started(c)) Guard(c, "LateUpdate", [&] { c.LateUpdate(); });
+  });
+  detail::RunEndOfFrameRoutines();
+  detail::Lifecycle::CollectDead();
+  detail::ProcessSceneLoads();
+  detail::Lifecycle::CollectDead();
+}
+
+void Loop::RunFrames(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) Frame(dt);
+}
+
+void Loop::RunSeconds(double seconds, float dt) {
+  const double end = Time::unscaledTimeAsDouble() + seconds - 1e-9;
+  while (Time::unscaledTimeAsDouble() < end) Frame(dt);
+}
+
+void Loop::Run(const RunOptions& options) {
+  using clock = std::chrono::steady_clock;
+  const int fps = options.targetFrameRate > 0 ? options.targetFrameRate : 60;
+  const auto period = std::chrono::duration<double>(1.0 / fps);
+  auto last = clock::now();
+  auto next = last + period;
+  long frames = 0;
+  const double start = Time::unscaledTimeAsDouble();
+  while (!Application::quitRequested()) {
+    float dt = static_cast<float>(1.0 / fps);
+    if (options.realtime) {
+      std::this_thread::sleep_until(next);
+      const auto now = clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      next += period;
+      if (next < now) next = now + period;
+    }
+    Frame(dt);
+    ++frames;
+    if (options.maxFrames && frames >= *options.maxFrames) break;
+    if (options.maxSeconds && Time::unscaledTimeAsDouble() - start >= *options.maxSeconds) break;
+    if (options.stop && options.stop()) break;
+  }
+  Application::NotifyQuit();
+}
+
+int Loop::AddPhysicsHook(std::function<void()> hook) {
+  auto& w = detail::world();
+  const int id = w.nextHookId++;
+  w.physicsHooks.emplace_back(id, std::move(hook));
+  return id;
+}
+
+void Loop::RemovePhysicsHook(int id) {
+  std::erase_if(detail::world().physicsHooks, [id](const auto& p) { return p.first == id; });
+}
+
+void Runtime::Reset() {
+  auto& w = detail::world();
+  for (Object* o : Object::All())
+    if (!o->transform().parent()) detail::Lifecycle::RunDestroyCalls(*o);
+  detail::Lifecycle::CollectDead();
+  detail::ResetRoutines();
+  w.objectsToDestroy.clear();
+  w.componentsToDestroy.clear();
+  w.builders.clear();
+  w.loaded.clear();
+  w.pendingLoads.clear();
+  w.activeScene = w.buildingScene = 0;
+  w.asyncLoadFrames = 3;
+  w.sceneLoaded.Clear();
+  w.sceneUnloaded.Clear();
+  Time::Reset();
+  Random::InitState(0);
+  Application::quitRequested_ = Application::quitting_ = Application::paused_ = false;
+  Application::targetFrameRate = 60;
+  const auto hooks = w.resetHooks;
+  for (const auto& [id, hook] : hooks) hook();
+  MarkMainThread();
+}
+
+int Runtime::AddResetHook(std::function<void()> hook) {
+  auto& w = detail::world();
+  const int id = w.nextHookId++;
+  w.resetHooks.emplace_back(id, std::move(hook));
+  return id;
+}
+
+bool Runtime::IsMainThread() { return std::this_thread::get_id() == MainThreadId(); }
+void Runtime::MarkMainThread() { MainThreadId() = std::this_thread::get_id(); }
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#include "engine/routine.h"
+
+#include <exception>
+#include <map>
+#include <memory>
+
+#include "engine/detail/world.h"
+#include "engine/log.h"
+#include "engine/time.h"
+
+namespace engine {
+
+struct RoutineRecord {
+  uint64_t id = 0;
+  Component* owner = nullptr;
+  std::string name;
+  Routine root;
+  WaitKind kind = WaitKind::None;
+  double until = 0.0;
+  int64_t registeredFrame = 0;
+  uint64_t registeredPhase = 0;
+  std::function<bool()> pred;
+  std::coroutine_handle<> resume;
+  bool done = false;
+  bool running = false;
+  bool stopRequested = false;
+};
+
+namespace {
+
+struct Scheduler {
+  std::map<uint64_t, std::unique_ptr<RoutineRecord>> records;
+  uint64_t nextId = 1;
+  uint64_t physicsPhase = 0;  // counts after-step phases
+  uint64_t endPhase = 0;      // counts end-of-frame phases
+};
+
+Scheduler& S() {
+  static Scheduler s;
+  return s;
+}
+
+void Finish(uint64_t id) {
+  auto& records = S().records;
+  auto it = records.find(id);
+  if (it == records.end()) return;
+  // Destroying the frame may run destructors that start or stop routines: detach first.
+  std::unique_ptr<RoutineRecord> record = std::move(it->second);
+  records.erase(it);
+  record.reset();
+}
+
+void ResumeRecord(RoutineRecord& r) {
+  const uint64_t id = r.id;
+  const auto handle = r.resume;
+  r.kind = WaitKind::None;
+  r.resume = {};
+  r.pred = {};
+  r.running = true;
+  handle.resume();
+  auto it = S().records.find(id);
+  if (it == S().records.end()) return;
+  RoutineRecord& after = *it->second;
+  after.running = false;
+  if (after.done || after.stopRequested || after.kind == WaitKind::None) Finish(id);
+}
+
+template <class Due>
+void RunPhase(Due&& due) {
+  std::vector<uint64_t> ids;
+  ids.reserve(S().records.size());
+  for (const auto& [id, r] : S().records) ids.push_back(id);
+  for (uint64_t id : ids) {
+    auto it = S().records.find(id);
+    if (it == S().records.end()) continue;
+    RoutineRecord& r = *it->second;
+    if (r.running || r.kind == WaitKind::None || !r.resume) continue;
+    if (due(r)) ResumeRecord(r);
+  }
+}
+
+}  // namespace
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+  auto& p = h.promise();
+  if (p.continuation) return p.continuation;
+  if (p.record) p.record->done = true;
+  return std::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Routine failed: ") + e.what());
+  } catch (...) {
+    Log::Error("Routine failed");
+  }
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+  handle_.promise().record = parent.promise().record;
+  handle_.promise().continuation = parent;
+  return handle_;
+}
+
+void WaitBase::Suspend(Routine::Handle h, WaitKind kind, double seconds, std::function<bool()> pred) const {
+  RoutineRecord* r = h.promise().record;
+  if (!r) return;  // a routine resumed outside the scheduler; never happens through Routines::Start
+  r->kind = kind;
+  r->resume = h;
+  r->pred = std::move(pred);
+  r->registeredFrame = Time::frameCount();
+  switch (kind) {
+    case WaitKind::GameSeconds: r->until = Time::timeAsDouble() + seconds; break;
+    case WaitKind::RealSeconds: r->until = Time::unscaledTimeAsDouble() + seconds; break;
+    case WaitKind::PhysicsStep: r->registeredPhase = S().physicsPhase; break;
+    case WaitKind::EndOfFrame: r->registeredPhase = S().endPhase; break;
+    default: break;
+  }
+}
+
+RoutineHandle Routines::Start(Routine routine, Component* owner, std::string name) {
+  if (!routine.valid() || routine.done()) return {};
+  auto record = std::make_unique<RoutineRecord>();
+  RoutineRecord& r = *record;
+  r.id = S().nextId++;
+  r.owner = owner;
+  r.name = std::move(name);
+  r.root = std::move(routine);
+  r.root.handle().promise().record = &r;
+  r.resume = r.root.handle();
+  r.kind = WaitKind::NextFrame;  // placeholder until the first resume
+  const uint64_t id = r.id;
+  S().records.emplace(id, std::move(record));
+  ResumeRecord(r);
+  return S().records.count(id) ? RoutineHandle{id} : RoutineHandle{};
+}
+
+void Routines::Stop(RoutineHandle handle) {
+  auto it = S().records.find(handle.id);
+  if (it == S().records.end()) return;
+  if (it->second->running)
+    it->second->stopRequested = true;
+  else
+    Finish(handle.id);
+}
+
+void Routines::Stop(Component* owner, const std::string& name) {
+  std::vector<uint64_t> ids;
+  for (const auto& [id, r] : S().records)
+    if (r->owner == owner && (name.empty() || r->name == name)) ids.push_back(id);
+  for (uint64_t id : ids) Stop(RoutineHandle{id});
+}
+
+void Routines::StopAll(Component* owner) {
+  if (owner) Stop(owner, {});
+}
+
+bool Routines::IsRunning(RoutineHandle handle) {
+  auto it = S().records.find(handle.id);
+  return it != S().records.end() && !it->second->stopRequested && !it->second->done;
+}
+
+size_t Routines::Count() { return S().records.size(); }
+
+namespace detail {
+
+void RunPhysicsStepRoutines() {
+  const uint64_t phase = ++S().physicsPhase;
+  RunPhase([phase](const RoutineRecord& r) { return r.kind == WaitKind::PhysicsStep && r.registeredPhase < phase; });
+}
+
+void RunFrameRoutines() {
+  const int64_t frame = Time::frameCount();
+  const double now = Time::timeAsDouble(), real = Time::unscaledTimeAsDouble();
+  RunPhase([=](const RoutineRecord& r) {
+    if (r.registeredFrame >= frame) return false;
+    switch (r.kind) {
+      case WaitKind::NextFrame: return true;
+      case WaitKind::GameSeconds: return now + 1e-9 >= r.until;
+      case WaitKind::RealSeconds: return real + 1e-9 >= r.until;
+      case WaitKind::Until: {
+        try {
+          return !r.pred || r.pred();
+        } catch (...) {
+          Log::Error("Routine wait condition failed");
+          return true;
+        }
+      }
+      default: return false;
+    }
+  });
+}
+
+void RunEndOfFrameRoutines() {
+  const uint64_t phase = ++S().endPhase;
+  RunPhase([phase](const RoutineRecord& r) { return r.kind == WaitKind::EndOfFrame && r.registeredPhase < phase; });
+}
+
+void ResetRoutines() {
+  auto records = std::move(S().records);
+  S().records.clear();
+  records.clear();
+}
+
+}  // namespace detail
+}  // namespace engine

@@ -1,0 +1,49 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  const auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    path_ = base / ("korvask-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+    std::error_code ec;
+    if (std::filesystem::create_directory(path_, ec)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void EngineTest::SetUp() {
+  log = std::make_unique<engine::LogCapture>();
+  engine::Application::SetPersistentDataPath(data.str());
+  engine::PlayerPrefs::Reload();
+  engine::Runtime::Reset();
+}
+
+void EngineTest::TearDown() {
+  engine::Runtime::Reset();
+  engine::PlayerPrefs::Reload();
+  log.reset();
+}
+
+bool PumpUntil(const std::function<bool()>& pred, double maxSeconds, float dt) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    engine::Loop::Frame(dt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace testing_support
