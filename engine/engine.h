@@ -1,15 +1,29 @@
 #pragma once
 // The headless engine: objects, components, scenes, the frame loop, time, routines,
-// maths, curves, the random generator, preferences, resources and the log.
+// maths, curves, the random generator, preferences, resources and the log; cameras, input and
+// pointer events, renderers, sprites, text meshes, animation clips, object templates, time zone.
+#include "engine/animation.h"
+#include "engine/bounds.h"
+#include "engine/camera.h"
+#include "engine/color.h"
 #include "engine/curve.h"
 #include "engine/event.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/object_template.h"
+#include "engine/pointer.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/renderer.h"
 #include "engine/resources.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "engine/screen.h"
+#include "engine/sprite.h"
+#include "engine/text_mesh.h"
 #include "engine/time.h"
+#include "engine/time_zone.h"
+#include "engine/utf8.h"

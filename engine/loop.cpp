@@ -103,6 +103,11 @@ void Loop::Frame(float dt) {
   Time::deltaTime_ = std::min(dt, Time::maximumDeltaTime_) * Time::timeScale_;
   Time::time_ += Time::deltaTime_;
 
+  if (!w.frameStartHooks.empty()) {
+    const auto hooks = w.frameStartHooks;
+    for (const auto& [id, hook] : hooks) hook();
+  }
+
   // Physics steps owed by the game time.
   const double step = Time::fixedDeltaTime_;
   while (Time::fixedTime_ + step <= Time::time_ + 1e-7) {
@@ -181,6 +186,17 @@ int Loop::AddPhysicsHook(std::function<void()> hook) {
 
 void Loop::RemovePhysicsHook(int id) {
   std::erase_if(detail::world().physicsHooks, [id](const auto& p) { return p.first == id; });
+}
+
+int Loop::AddFrameStartHook(std::function<void()> hook) {
+  auto& w = detail::world();
+  const int id = w.nextHookId++;
+  w.frameStartHooks.emplace_back(id, std::move(hook));
+  return id;
+}
+
+void Loop::RemoveFrameStartHook(int id) {
+  std::erase_if(detail::world().frameStartHooks, [id](const auto& p) { return p.first == id; });
 }
 
 void Runtime::Reset() {

@@ -1,5 +1,5 @@
 #pragma once
-// The frame loop. One frame, in order: the physics steps the game time owes (each: every
+// The frame loop. One frame, in order: the frame-start hooks (input); the physics steps the game time owes (each: every
 // enabled component's FixedUpdate, the physics hooks, then routines waiting for the step);
 // Start and Update of every enabled component; routines waiting for the next frame or for
 // seconds; LateUpdate; end-of-frame routines; then destruction and scene loads.
@@ -28,6 +28,9 @@ class Loop {
   // Called after the FixedUpdate calls of every physics step (the physics world's own step).
   static int AddPhysicsHook(std::function<void()> hook);
   static void RemovePhysicsHook(int id);
+  // Called at the very start of every frame, before the physics steps (input and pointer events).
+  static int AddFrameStartHook(std::function<void()> hook);
+  static void RemoveFrameStartHook(int id);
 };
 
 class Application {

@@ -37,6 +37,7 @@ struct World {
   Event<Scene> sceneUnloaded;
 
   std::vector<std::pair<int, std::function<void()>>> physicsHooks;
+  std::vector<std::pair<int, std::function<void()>>> frameStartHooks;
   std::vector<std::pair<int, std::function<void()>>> resetHooks;
   int nextHookId = 1;
 };
