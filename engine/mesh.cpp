@@ -1,0 +1,48 @@
+#include "engine/mesh.h"
+
+namespace engine {
+
+void Mesh::Clear() {
+  vertices.clear();
+  colors.clear();
+  triangles_.assign(1, {});
+  for (auto& u : uvs_) u.clear();
+}
+
+bool Mesh::SetTriangles(std::vector<int> indices, int submesh) {
+  if (submesh < 0 || submesh > 255) return false;
+  const int n = vertexCount();
+  for (int i : indices)
+    if (i < 0 || i >= n) return false;
+  if (static_cast<size_t>(submesh) >= triangles_.size()) triangles_.resize(static_cast<size_t>(submesh) + 1);
+  triangles_[static_cast<size_t>(submesh)] = std::move(indices);
+  return true;
+}
+
+const std::vector<int>& Mesh::GetTriangles(int submesh) const {
+  static const std::vector<int> none;
+  if (submesh < 0 || static_cast<size_t>(submesh) >= triangles_.size()) return none;
+  return triangles_[static_cast<size_t>(submesh)];
+}
+
+void Mesh::SetUVs(int channel, std::vector<Vector2> uvs) {
+  if (channel >= 0 && channel < 4) uvs_[channel] = std::move(uvs);
+}
+
+const std::vector<Vector2>& Mesh::GetUVs(int channel) const {
+  static const std::vector<Vector2> none;
+  return channel >= 0 && channel < 4 ? uvs_[channel] : none;
+}
+
+Mesh& MeshFilter::mesh() {
+  if (!sharedMesh) {
+    sharedMesh = std::make_shared<Mesh>();
+    ownsMesh_ = true;
+  } else if (!ownsMesh_) {
+    sharedMesh = std::make_shared<Mesh>(*sharedMesh);
+    ownsMesh_ = true;
+  }
+  return *sharedMesh;
+}
+
+}  // namespace engine

@@ -1,0 +1,603 @@
+#include "engine/physics.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include "engine/loop.h"
+#include "engine/time.h"
+
+namespace engine {
+
+struct PhysicsWorldAccess {
+  static void Integrate(Rigidbody& b, float dt, const Vector3& gravity) {
+    if (!b.isActiveAndEnabled()) return;
+    Transform& t = b.transform();
+    const Vector3 old = t.position();
+    if (b.hasMovePosition_) {
+      t.set_position(b.movePosition_);
+      if (dt > 0.0f) b.velocity = (b.movePosition_ - old) / dt;
+    } else if (!b.isKinematic) {
+      b.velocity += b.pendingVelocity_;
+      if (b.useGravity) b.velocity += gravity * dt;
+      if (b.drag > 0.0f) b.velocity *= std::max(0.0f, 1.0f - b.drag * dt);
+      t.set_position(old + b.velocity * dt);
+    }
+    if (b.hasMoveRotation_) t.set_rotation(b.moveRotation_);
+    b.hasMovePosition_ = b.hasMoveRotation_ = false;
+    b.pendingVelocity_ = Vector3(0.0f);
+  }
+};
+
+namespace {
+
+constexpr Vector3 kDefaultGravity{0.0f, -9.81f, 0.0f};
+
+struct World {
+  std::vector<Collider*> colliders;  // enabled colliders, in the order they were enabled
+  std::vector<Rigidbody*> bodies;
+  std::set<std::pair<uint64_t, uint64_t>> touching;  // collider id pairs in contact after the last step
+  std::array<uint32_t, 32> ignore{};                  // bit b of ignore[a]: layers a and b report no contacts
+  Vector3 gravity = kDefaultGravity;
+  uint64_t nextId = 1;
+};
+
+void Step();
+
+World& W() {
+  static World* w = [] {
+    static World world;
+    Loop::AddPhysicsHook([] { Step(); });
+    Runtime::AddResetHook([] {
+      world.touching.clear();
+      world.ignore = {};
+      world.gravity = kDefaultGravity;
+    });
+    return &world;
+  }();
+  return *w;
+}
+
+template <class T>
+void AddUnique(std::vector<T*>& v, T* p) {
+  if (std::find(v.begin(), v.end(), p) == v.end()) v.push_back(p);
+}
+template <class T>
+void Remove(std::vector<T*>& v, T* p) {
+  v.erase(std::remove(v.begin(), v.end(), p), v.end());
+}
+
+bool Intersects(const Bounds& a, const Bounds& b) {
+  const Vector3 d = glm::abs(a.center - b.center), e = a.extents + b.extents;
+  return d.x <= e.x && d.y <= e.y && d.z <= e.z;
+}
+
+bool InMask(const Collider& c, int mask) {
+  const int layer = c.gameObject().layer();
+  return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0;
+}
+
+// Ray against a triangle (both faces); distance along the ray or a negative value.
+float RayTriangle(const Vector3& o, const Vector3& d, const Vector3& a, const Vector3& b, const Vector3& c,
+                  Vector3& normal) {
+  const Vector3 e1 = b - a, e2 = c - a;
+  const Vector3 p = glm::cross(d, e2);
+  const float det = glm::dot(e1, p);
+  if (std::fabs(det) < 1e-12f) return -1.0f;
+  const float inv = 1.0f / det;
+  const Vector3 s = o - a;
+  const float u = glm::dot(s, p) * inv;
+  if (u < 0.0f || u > 1.0f) return -1.0f;
+  const Vector3 q = glm::cross(s, e1);
+  const float v = glm::dot(d, q) * inv;
+  if (v < 0.0f || u + v > 1.0f) return -1.0f;
+  const float t = glm::dot(e2, q) * inv;
+  if (t < 0.0f) return -1.0f;
+  normal = Vec3::Normalized(glm::cross(e1, e2));
+  if (glm::dot(normal, d) > 0.0f) normal = -normal;
+  return t;
+}
+
+Vector3 ClosestOnTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c) {
+  const Vector3 ab = b - a, ac = c - a, ap = p - a;
+  const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const Vector3 bp = p - b;
+  const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const float vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  const Vector3 cp = p - c;
+  const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const float vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  const float va = d3 * d6 - d5 * d4;
+  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const float denom = 1.0f / (va + vb + vc);
+  return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+struct Box {
+  Vector3 c;
+  Vector3 axes[3];
+  Vector3 half;
+};
+
+Box GetBox(const BoxCollider& b) {
+  Box box;
+  b.WorldBox(box.c, box.axes, box.half);
+  return box;
+}
+
+bool BoxBox(const Box& a, const Box& b) {
+  float r[3][3], ar[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      r[i][j] = glm::dot(a.axes[i], b.axes[j]);
+      ar[i][j] = std::fabs(r[i][j]) + 1e-6f;
+    }
+  const Vector3 d = b.c - a.c;
+  const float t[3] = {glm::dot(d, a.axes[0]), glm::dot(d, a.axes[1]), glm::dot(d, a.axes[2])};
+  for (int i = 0; i < 3; ++i) {
+    const float ra = a.half[i], rb = b.half[0] * ar[i][0] + b.half[1] * ar[i][1] + b.half[2] * ar[i][2];
+    if (std::fabs(t[i]) > ra + rb) return false;
+  }
+  for (int j = 0; j < 3; ++j) {
+    const float ra = a.half[0] * ar[0][j] + a.half[1] * ar[1][j] + a.half[2] * ar[2][j], rb = b.half[j];
+    if (std::fabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) > ra + rb) return false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const float ra = a.half[i1] * ar[i2][j] + a.half[i2] * ar[i1][j];
+      const float rb = b.half[j1] * ar[i][j2] + b.half[j2] * ar[i][j1];
+      if (std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
+    }
+  }
+  return true;
+}
+
+Vector3 ContactCenter(const Collider& c) {
+  if (auto* s = dynamic_cast<const SphereCollider*>(&c)) return s->worldCenter();
+  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
+    Vector3 center, axes[3], half;
+    b->WorldBox(center, axes, half);
+    return center;
+  }
+  return c.bounds().center;
+}
+
+bool Overlap(const Collider& a, const Collider& b) {
+  const auto* sa = dynamic_cast<const SphereCollider*>(&a);
+  const auto* sb = dynamic_cast<const SphereCollider*>(&b);
+  if (sa && sb) {
+    const float r = sa->worldRadius() + sb->worldRadius();
+    return Vec3::SqrMagnitude(sa->worldCenter() - sb->worldCenter()) <= r * r;
+  }
+  if (sa || sb) {
+    const SphereCollider& s = sa ? *sa : *sb;
+    const Collider& other = sa ? b : a;
+    const Vector3 c = s.worldCenter();
+    const float r = s.worldRadius();
+    return Vec3::SqrMagnitude(other.ClosestPoint(c) - c) <= r * r;
+  }
+  const auto* ba = dynamic_cast<const BoxCollider*>(&a);
+  const auto* bb = dynamic_cast<const BoxCollider*>(&b);
+  if (ba && bb) return BoxBox(GetBox(*ba), GetBox(*bb));
+  return false;
+}
+
+struct Entry {
+  Collider* collider;
+  Rigidbody* body;
+  Bounds bounds;
+};
+
+struct PendingNotice {
+  Ref<Collider> a, b;
+  Ref<Rigidbody> bodyA, bodyB;
+  bool trigger;
+  Vector3 point, normalToA;
+};
+
+void Raise(const PendingNotice& n) {
+  if (!n.a || !n.b) return;
+  if (n.trigger) {
+    if (n.bodyA && n.b) n.bodyA->onTriggerEnter.Raise(*n.b.get());
+    if (n.bodyB && n.a) n.bodyB->onTriggerEnter.Raise(*n.a.get());
+    if (n.b && n.a && n.b->isTrigger) n.b->onTriggerEnter.Raise(*n.a.get());
+    if (n.a && n.b && n.a->isTrigger) n.a->onTriggerEnter.Raise(*n.b.get());
+    return;
+  }
+  const Vector3 va = n.bodyA ? n.bodyA->velocity : Vector3(0.0f);
+  const Vector3 vb = n.bodyB ? n.bodyB->velocity : Vector3(0.0f);
+  if (n.bodyA && n.b) n.bodyA->onCollisionEnter.Raise(Collision{n.b.get(), n.bodyB.get(), &n.b->gameObject(), n.point, n.normalToA, vb - va});
+  if (n.bodyB && n.a) n.bodyB->onCollisionEnter.Raise(Collision{n.a.get(), n.bodyA.get(), &n.a->gameObject(), n.point, -n.normalToA, va - vb});
+}
+
+void Step() {
+  World& w = W();
+  const float dt = Time::fixedDeltaTime();
+  const auto bodies = w.bodies;
+  for (Rigidbody* b : bodies) PhysicsWorldAccess::Integrate(*b, dt, w.gravity);
+
+  std::vector<Entry> entries;
+  entries.reserve(w.colliders.size());
+  for (Collider* c : w.colliders)
+    if (c->isActiveAndEnabled() && c->takesContacts()) entries.push_back({c, c->attachedRigidbody(), c->bounds()});
+
+  std::set<std::pair<uint64_t, uint64_t>> now;
+  std::vector<PendingNotice> notices;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t j = i + 1; j < entries.size(); ++j) {
+      const Entry& a = entries[i];
+      const Entry& b = entries[j];
+      if (!a.body && !b.body) continue;
+      if (a.body == b.body) continue;
+      if (Physics::GetIgnoreLayerCollision(a.collider->gameObject().layer(), b.collider->gameObject().layer()))
+        continue;
+      if (!Intersects(a.bounds, b.bounds) || !Overlap(*a.collider, *b.collider)) continue;
+      const uint64_t ia = a.collider->physicsId(), ib = b.collider->physicsId();
+      const auto key = std::minmax(ia, ib);
+      now.insert(key);
+      if (w.touching.count(key)) continue;
+      const Vector3 ca = ContactCenter(*a.collider);
+      const Vector3 point = b.collider->ClosestPoint(ca);
+      Vector3 normal = Vec3::Normalized(ca - point);
+      if (Vec3::SqrMagnitude(normal) == 0.0f) normal = Vec3::Normalized(ca - ContactCenter(*b.collider));
+      notices.push_back({a.collider, b.collider, a.body, b.body, a.collider->isTrigger || b.collider->isTrigger,
+                         point, normal});
+    }
+  }
+  w.touching = std::move(now);
+  for (const auto& n : notices) Raise(n);
+}
+
+}  // namespace
+
+// --- Collider ----------------------------------------------------------------------------------
+
+Collider::Collider() : id_(W().nextId++) {}
+Collider::~Collider() { Remove(W().colliders, this); }
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }
+
+void Collider::OnEnable() { AddUnique(W().colliders, static_cast<Collider*>(this)); }
+void Collider::OnDisable() { Remove(W().colliders, static_cast<Collider*>(this)); }
+void Collider::OnDestroy() { Remove(W().colliders, static_cast<Collider*>(this)); }
+
+// --- BoxCollider -------------------------------------------------------------------------------
+
+void BoxCollider::WorldBox(Vector3& c, Vector3 axes[3], Vector3& half) const {
+  const Transform& t = transform();
+  const Quaternion q = t.rotation();
+  const Vector3 s = t.lossyScale();
+  c = t.TransformPoint(center);
+  axes[0] = q * Vec3::right;
+  axes[1] = q * Vec3::up;
+  axes[2] = q * Vec3::forward;
+  half = glm::abs(size * s) * 0.5f;
+}
+
+Bounds BoxCollider::ComputeBounds() const {
+  Vector3 c, axes[3], half;
+  WorldBox(c, axes, half);
+  Vector3 e(0.0f);
+  for (int i = 0; i < 3; ++i) e += glm::abs(axes[i]) * half[i];
+  return Bounds(c, e * 2.0f);
+}
+
+Vector3 BoxCollider::ClosestPoint(const Vector3& p) const {
+  Vector3 c, axes[3], half;
+  WorldBox(c, axes, half);
+  Vector3 out = c;
+  const Vector3 d = p - c;
+  for (int i = 0; i < 3; ++i) out += axes[i] * Mathf::Clamp(glm::dot(d, axes[i]), -half[i], half[i]);
+  return out;
+}
+
+bool BoxCollider::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit) const {
+  Vector3 c, axes[3], half;
+  WorldBox(c, axes, half);
+  const Vector3 d = origin - c;
+  float tmin = 0.0f, tmax = maxDistance;
+  int axisHit = -1;
+  float sign = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float o = glm::dot(d, axes[i]), dir = glm::dot(direction, axes[i]);
+    if (std::fabs(dir) < 1e-12f) {
+      if (o < -half[i] || o > half[i]) return false;
+      continue;
+    }
+    float t1 = (-half[i] - o) / dir, t2 = (half[i] - o) / dir;
+    float s = -1.0f;
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      s = 1.0f;
+    }
+    if (t1 > tmin) {
+      tmin = t1;
+      axisHit = i;
+      sign = s;
+    }
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return false;
+  }
+  hit.distance = tmin;
+  hit.point = origin + direction * tmin;
+  hit.normal = axisHit >= 0 ? axes[axisHit] * sign : -direction;
+  hit.collider = const_cast<BoxCollider*>(this);
+  return true;
+}
+
+// --- SphereCollider ----------------------------------------------------------------------------
+
+Vector3 SphereCollider::worldCenter() const { return transform().TransformPoint(center); }
+float SphereCollider::worldRadius() const {
+  const Vector3 s = glm::abs(transform().lossyScale());
+  return radius * std::max({s.x, s.y, s.z});
+}
+
+Bounds SphereCollider::ComputeBounds() const {
+  const Vector3 c = worldCenter();
+  const float r = worldRadius();
+  return Bounds(c, Vector3(2.0f * r));
+}
+
+Vector3 SphereCollider::ClosestPoint(const Vector3& p) const {
+  const Vector3 c = worldCenter();
+  const Vector3 d = p - c;
+  const float r = worldRadius();
+  const float m = Vec3::Magnitude(d);
+  return m <= r ? p : c + d / m * r;
+}
+
+bool SphereCollider::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                             RaycastHit& hit) const {
+  const Vector3 c = worldCenter();
+  const float r = worldRadius();
+  const Vector3 m = origin - c;
+  const float b = glm::dot(m, direction);
+  const float cc = glm::dot(m, m) - r * r;
+  if (cc > 0.0f && b > 0.0f) return false;
+  const float disc = b * b - cc;
+  if (disc < 0.0f) return false;
+  const float t = std::max(0.0f, -b - std::sqrt(disc));
+  if (t > maxDistance) return false;
+  hit.distance = t;
+  hit.point = origin + direction * t;
+  hit.normal = Vec3::Normalized(hit.point - c);
+  hit.collider = const_cast<SphereCollider*>(this);
+  return true;
+}
+
+// --- MeshCollider ------------------------------------------------------------------------------
+
+// Triangles bucketed by a uniform grid over the x-z plane of their world bounds.
+struct MeshCollider::Grid {
+  std::vector<Vector3> world;
+  std::vector<int> tris;
+  Bounds bounds;
+  Vector3 lo{0.0f}, hi{0.0f};
+  float cell = 4.0f;
+  int nx = 0, nz = 0;
+  std::vector<std::vector<int>> cells;  // triangle indices per cell
+  mutable std::vector<uint32_t> stamp;
+  mutable uint32_t query = 0;
+
+  int CellX(float x) const { return std::clamp(static_cast<int>(std::floor((x - lo.x) / cell)), 0, nx - 1); }
+  int CellZ(float z) const { return std::clamp(static_cast<int>(std::floor((z - lo.z) / cell)), 0, nz - 1); }
+
+  void Build() {
+    cells.clear();
+    const int count = static_cast<int>(tris.size() / 3);
+    stamp.assign(static_cast<size_t>(count), 0);
+    if (world.empty() || count == 0) {
+      nx = nz = 0;
+      bounds = {};
+      lo = hi = Vector3(0.0f);
+      return;
+    }
+    lo = hi = world[0];
+    for (const auto& v : world) {
+      lo = glm::min(lo, v);
+      hi = glm::max(hi, v);
+    }
+    bounds = Bounds::FromMinMax(lo, hi);
+    const float ex = hi.x - lo.x, ez = hi.z - lo.z;
+    cell = std::max({4.0f, ex / 512.0f, ez / 512.0f});
+    nx = std::max(1, static_cast<int>(std::ceil(ex / cell)) + 1);
+    nz = std::max(1, static_cast<int>(std::ceil(ez / cell)) + 1);
+    cells.assign(static_cast<size_t>(nx) * nz, {});
+    for (int t = 0; t < count; ++t) {
+      const Vector3& a = world[static_cast<size_t>(tris[3 * t])];
+      const Vector3& b = world[static_cast<size_t>(tris[3 * t + 1])];
+      const Vector3& c = world[static_cast<size_t>(tris[3 * t + 2])];
+      const int x0 = CellX(std::min({a.x, b.x, c.x})), x1 = CellX(std::max({a.x, b.x, c.x}));
+      const int z0 = CellZ(std::min({a.z, b.z, c.z})), z1 = CellZ(std::max({a.z, b.z, c.z}));
+      for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(z) * nx + x].push_back(t);
+    }
+  }
+};
+
+MeshCollider::MeshCollider() : grid_(std::make_unique<Grid>()) {}
+MeshCollider::~MeshCollider() = default;
+
+void MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<int> triangles) {
+  local_ = std::move(vertices);
+  triangles_.clear();
+  const int n = static_cast<int>(local_.size());
+  for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+    const int a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+    if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;  // a bad index drops its triangle
+    triangles_.insert(triangles_.end(), {a, b, c});
+  }
+  Refresh();
+}
+
+void MeshCollider::Refresh() {
+  grid_->world.clear();
+  grid_->world.reserve(local_.size());
+  const Matrix4 m = transform().localToWorldMatrix();
+  for (const auto& v : local_) grid_->world.push_back(Vector3(m * Vector4(v, 1.0f)));
+  grid_->tris = triangles_;
+  grid_->Build();
+}
+
+int MeshCollider::triangleCount() const { return static_cast<int>(triangles_.size() / 3); }
+
+Bounds MeshCollider::ComputeBounds() const { return grid_->bounds; }
+
+bool MeshCollider::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                           RaycastHit& hit) const {
+  const Grid& g = *grid_;
+  if (g.cells.empty()) return false;
+  const Vector3 end = origin + direction * maxDistance;
+  const float minX = std::min(origin.x, end.x), maxX = std::max(origin.x, end.x);
+  const float minZ = std::min(origin.z, end.z), maxZ = std::max(origin.z, end.z);
+  if (maxX < g.lo.x || minX > g.hi.x || maxZ < g.lo.z || minZ > g.hi.z) return false;
+  const int x0 = g.CellX(minX), x1 = g.CellX(maxX), z0 = g.CellZ(minZ), z1 = g.CellZ(maxZ);
+  if (++g.query == 0) {
+    std::fill(g.stamp.begin(), g.stamp.end(), 0u);
+    g.query = 1;
+  }
+  float best = std::numeric_limits<float>::infinity();
+  Vector3 bestNormal(0.0f);
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x)
+      for (int t : g.cells[static_cast<size_t>(z) * g.nx + x]) {
+        if (g.stamp[static_cast<size_t>(t)] == g.query) continue;
+        g.stamp[static_cast<size_t>(t)] = g.query;
+        Vector3 n;
+        const float d = RayTriangle(origin, direction, g.world[static_cast<size_t>(g.tris[3 * t])],
+                                    g.world[static_cast<size_t>(g.tris[3 * t + 1])],
+                                    g.world[static_cast<size_t>(g.tris[3 * t + 2])], n);
+        if (d >= 0.0f && d <= maxDistance && d < best) {
+          best = d;
+          bestNormal = n;
+        }
+      }
+  if (!std::isfinite(best)) return false;
+  hit.distance = best;
+  hit.point = origin + direction * best;
+  hit.normal = bestNormal;
+  hit.collider = const_cast<MeshCollider*>(this);
+  return true;
+}
+
+Vector3 MeshCollider::ClosestPoint(const Vector3& p) const {
+  const Grid& g = *grid_;
+  Vector3 best = p;
+  float bestD = std::numeric_limits<float>::infinity();
+  for (size_t t = 0; t + 2 < g.tris.size(); t += 3) {
+    const Vector3 q = ClosestOnTriangle(p, g.world[static_cast<size_t>(g.tris[t])],
+                                        g.world[static_cast<size_t>(g.tris[t + 1])],
+                                        g.world[static_cast<size_t>(g.tris[t + 2])]);
+    const float d = Vec3::SqrMagnitude(q - p);
+    if (d < bestD) {
+      bestD = d;
+      best = q;
+    }
+  }
+  return best;
+}
+
+// --- Rigidbody ---------------------------------------------------------------------------------
+
+Rigidbody::Rigidbody() { W(); }
+Rigidbody::~Rigidbody() { Remove(W().bodies, this); }
+
+void Rigidbody::OnEnable() { AddUnique(W().bodies, this); }
+void Rigidbody::OnDisable() { Remove(W().bodies, this); }
+
+void Rigidbody::MovePosition(const Vector3& p) {
+  movePosition_ = p;
+  hasMovePosition_ = true;
+}
+
+void Rigidbody::MoveRotation(const Quaternion& q) {
+  moveRotation_ = q;
+  hasMoveRotation_ = true;
+}
+
+void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+  if (isKinematic) return;
+  const float dt = Time::fixedDeltaTime();
+  const float m = mass > 0.0f ? mass : 1.0f;
+  switch (mode) {
+    case ForceMode::Force: pendingVelocity_ += force / m * dt; break;
+    case ForceMode::Acceleration: pendingVelocity_ += force * dt; break;
+    case ForceMode::Impulse: pendingVelocity_ += force / m; break;
+    case ForceMode::VelocityChange: pendingVelocity_ += force; break;
+  }
+}
+
+void Rigidbody::AddExplosionForce(float force, const Vector3& position, float radius, float upwardsModifier,
+                                  ForceMode mode) {
+  if (isKinematic) return;
+  const Vector3 centre = transform().position();
+  const Vector3 from = position - Vec3::up * upwardsModifier;
+  const Vector3 d = centre - from;
+  const float dist = Vec3::Magnitude(d);
+  if (radius > 0.0f && dist > radius) return;
+  const float fade = radius > 0.0f ? 1.0f - dist / radius : 1.0f;
+  const Vector3 dir = dist > 1e-6f ? d / dist : Vec3::up;
+  AddForce(dir * force * fade, mode);
+}
+
+// --- Physics -----------------------------------------------------------------------------------
+
+bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit* hit, float maxDistance,
+                      int layerMask, bool hitTriggers) {
+  const Vector3 dir = Vec3::Normalized(direction);
+  if (Vec3::SqrMagnitude(dir) == 0.0f || !(maxDistance >= 0.0f)) return false;
+  RaycastHit best;
+  bool any = false;
+  for (Collider* c : W().colliders) {
+    if (!c->isActiveAndEnabled() || (c->isTrigger && !hitTriggers) || !InMask(*c, layerMask)) continue;
+    RaycastHit h;
+    if (c->Raycast(origin, dir, any ? best.distance : maxDistance, h) && (!any || h.distance < best.distance)) {
+      best = h;
+      any = true;
+    }
+  }
+  if (any && hit) *hit = best;
+  return any;
+}
+
+bool Physics::Linecast(const Vector3& start, const Vector3& end, RaycastHit* hit, int layerMask, bool hitTriggers) {
+  const Vector3 d = end - start;
+  const float len = Vec3::Magnitude(d);
+  if (!(len > 0.0f)) return false;
+  return Raycast(start, d / len, hit, len, layerMask, hitTriggers);
+}
+
+void Physics::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
+  if (layer1 < 0 || layer1 >= 32 || layer2 < 0 || layer2 >= 32) return;
+  auto& m = W().ignore;
+  const uint32_t b2 = 1u << layer2, b1 = 1u << layer1;
+  if (ignore) {
+    m[static_cast<size_t>(layer1)] |= b2;
+    m[static_cast<size_t>(layer2)] |= b1;
+  } else {
+    m[static_cast<size_t>(layer1)] &= ~b2;
+    m[static_cast<size_t>(layer2)] &= ~b1;
+  }
+}
+
+bool Physics::GetIgnoreLayerCollision(int layer1, int layer2) {
+  if (layer1 < 0 || layer1 >= 32 || layer2 < 0 || layer2 >= 32) return false;
+  return (W().ignore[static_cast<size_t>(layer1)] & (1u << layer2)) != 0;
+}
+
+Vector3 Physics::gravity() { return W().gravity; }
+void Physics::set_gravity(const Vector3& g) { W().gravity = g; }
+size_t Physics::colliderCount() { return W().colliders.size(); }
+
+}  // namespace engine
