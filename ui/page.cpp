@@ -1,0 +1,79 @@
+#include "ui/page.h"
+
+#include "engine/input.h"
+#include "engine/loop.h"
+#include "engine/routine.h"
+
+namespace {
+
+struct PageStatics {
+  engine::Ref<Page> current;
+  bool backWork = false;
+};
+
+PageStatics& S() {
+  static PageStatics s;
+  static const bool hooked = (engine::Runtime::AddResetHook([] { s = PageStatics{}; }), true);
+  (void)hooked;
+  return s;
+}
+
+// The visible flag changes after the frame has been drawn.
+engine::Routine SetVisibleAtEndOfFrame(engine::Ref<Page> page, bool value) {
+  co_await engine::EndOfFrame();
+  if (Page* p = page.get()) p->visible = value;
+}
+
+}  // namespace
+
+Page* Page::currentPage() { return S().current.get(); }
+bool Page::backWork() { return S().backWork; }
+void Page::set_backWork(bool on) { S().backWork = on; }
+
+void Page::Show() {
+  S().current = this;
+  if (auto* root = rootView.get()) root->SetActive(true);
+  Init();
+  if (!visible) engine::Routines::Start(SetVisibleAtEndOfFrame(engine::Ref<Page>(this), true));
+}
+
+void Page::Show(Page* back) {
+  backPage = back;
+  Show();
+}
+
+void Page::Hide() {
+  OnHideMenu();
+  if (auto* root = rootView.get()) root->SetActive(false);
+  if (visible) engine::Routines::Start(SetVisibleAtEndOfFrame(engine::Ref<Page>(this), false));
+}
+
+void Page::Back() {
+  Hide();
+  if (Page* back = backPage.get()) back->Show();
+}
+
+void Page::OnFrame() {
+  if (visible && engine::Input::GetKeyUp("escape") && currentPage() == this && backWork()) Back();
+}
+
+std::shared_ptr<const engine::Sprite> Page::GetSpriteByName(const std::string& name) {
+  for (const auto& s : engine::Sprites::LoadAll("MenuSprites/Buttons"))
+    if (s->name == name) return s;
+  return nullptr;
+}
+
+void Page::Start() {
+  if (visible)
+    Show();
+  else
+    Hide();
+}
+
+const engine::MethodTable& Page::methods() const {
+  static const engine::MethodTable table = engine::MethodTable(&Component::methods())
+                                               .Add("Show", static_cast<void (Page::*)()>(&Page::Show))
+                                               .Add("Hide", &Page::Hide)
+                                               .Add("Back", &Page::Back);
+  return table;
+}
