@@ -1,0 +1,236 @@
+#include "vehicle/path_curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/curve_tangents.h"
+
+using engine::Keyframe;
+using engine::Vector3;
+
+namespace {
+
+// Cell index of one coordinate; out-of-range values are pinned instead of overflowing.
+int32_t CellIndex(float v) {
+  const float c = std::ceil(v / static_cast<float>(PathCurve::unit));
+  if (!(c > -2.0e9f)) return -2000000000;
+  if (c > 2.0e9f) return 2000000000;
+  return static_cast<int32_t>(c);
+}
+
+float Dist(const Vector3& a, const Vector3& b) { return engine::Vec3::Magnitude(a - b); }
+
+}  // namespace
+
+void PathCurve::ForceRefresh() {
+  if (!isNodesLoaded) {
+    nodes = gameObject().GetComponentsInChildren<PathNode>(false);
+    nodeLen = static_cast<int>(nodes.size());
+    isNodesLoaded = true;
+  }
+  std::vector<Keyframe> kx, ky, kz, km1, km2, kw, kwm, ke;
+  std::vector<bool> autoXyz, autoWm;
+  float d = 0.0f;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    PathNode* n = nodes[i];
+    if (!n || n->destroyed()) continue;
+    n->pos = n->transform().position();
+    const Vector3 p = n->pos;
+    switch (n->mode) {
+      case PathNodeTangentMode::Auto:
+        kx.push_back({d, p.x, 0, 0});
+        ky.push_back({d, p.y, 0, 0});
+        kz.push_back({d, p.z, 0, 0});
+        autoXyz.push_back(true);
+        break;
+      case PathNodeTangentMode::Custom:
+        kx.push_back({d, p.x, n->inTan_x, n->outTan_x});
+        ky.push_back({d, p.y, n->inTan_y, n->outTan_y});
+        kz.push_back({d, p.z, n->inTan_z, n->outTan_z});
+        n->time = d;
+        autoXyz.push_back(false);
+        break;
+      default:
+        kx.push_back({n->time, p.x, n->inTan_x, n->outTan_x});
+        ky.push_back({n->time, p.y, n->inTan_y, n->outTan_y});
+        kz.push_back({n->time, p.z, n->inTan_z, n->outTan_z});
+        autoXyz.push_back(false);
+        break;
+    }
+    km1.push_back({d, n->metaData1, 0, 0});
+    km2.push_back({d, n->metaData2, 0, 0});
+    kw.push_back({d, n->physicsWeight, 0, 0});
+    kwm.push_back({d, n->widthMul, 0, 0});
+    ke.push_back({d, n->extrude, 0, 0});
+    autoWm.push_back(true);
+    if (i + 1 < nodes.size() && nodes[i + 1] && !nodes[i + 1]->destroyed())
+      d += Dist(p, nodes[i + 1]->transform().position());
+  }
+  xCurve = engine::MakeCurve(std::move(kx), autoXyz);
+  yCurve = engine::MakeCurve(std::move(ky), autoXyz);
+  zCurve = engine::MakeCurve(std::move(kz), autoXyz);
+  metaDataCurve1 = engine::AnimationCurve(std::move(km1));
+  metaDataCurve2 = engine::AnimationCurve(std::move(km2));
+  physicsWeightCurve = engine::AnimationCurve(std::move(kw));
+  widthMulCurve = engine::MakeCurve(std::move(kwm), autoWm);
+  extrudeCurve = engine::MakeCurve(std::move(ke), autoWm);
+  lenght = xCurve.length() > 0 ? xCurve.keys().back().time : 0.0f;
+  if (!std::isfinite(lenght) || lenght < 0.0f) lenght = 0.0f;
+}
+
+Vector3 PathCurve::ProgressToPos(float p) const { return {xCurve.Evaluate(p), yCurve.Evaluate(p), zCurve.Evaluate(p)}; }
+
+Vector3 PathCurve::ProgressToDir(float p) const {
+  return engine::Vec3::Normalized(ProgressToPos(p + 0.02f) - ProgressToPos(p));
+}
+
+Vector3 PathCurve::ProgressToSidePos(float p, float side) const {
+  const Vector3 P = ProgressToPos(p);
+  const Vector3 v = p + 0.01f < lenght ? P - ProgressToPos(p + 0.01f) : ProgressToPos(p - 0.01f) - P;
+  const Vector3 n = engine::Vec3::Cross(engine::Vec3::Normalized(v), engine::Vec3::up);
+  return P + side * n;
+}
+
+uint64_t PathCurve::PosToIndex(int x, int y, int z) {
+  // The y term is formed in 32-bit arithmetic (wrapping) and then widened with its sign.
+  const int32_t yTerm = static_cast<int32_t>(static_cast<uint32_t>(y + 9999) * 100000u);
+  return static_cast<uint64_t>(static_cast<int64_t>(x) + 9999) * 10000000000ull +
+         static_cast<uint64_t>(static_cast<int64_t>(yTerm)) + static_cast<uint64_t>(static_cast<int64_t>(z) + 9999);
+}
+
+Vector3 PathCurve::IndexToPos(uint64_t index) {
+  return {static_cast<float>(static_cast<int64_t>(index / 10000000000ull) - 9999),
+          static_cast<float>(static_cast<int64_t>((index % 10000000000ull) / 100000ull) - 9999),
+          static_cast<float>(static_cast<int64_t>(index % 100000ull) - 9999)};
+}
+
+uint64_t PathCurve::CellKey(const Vector3& p) { return PosToIndex(CellIndex(p.x), CellIndex(p.y), CellIndex(p.z)); }
+
+float PathCurve::Repeat(float v, float l) {
+  float r = std::fmod(v, l);
+  if (v < 0.0f) r += l;
+  // A value just below 0 (or a negative multiple of l) would land on l itself.
+  if (r >= l) r -= l;
+  return r;
+}
+
+void PathCurve::InitClusteing() {
+  ForceRefresh();
+  isInitClustering = true;
+  _posToProgressClustering.clear();
+  std::vector<float> selected;
+  uint64_t prevKey = std::numeric_limits<uint64_t>::max();  // no cell yet
+  float prev = 0.0f;
+  for (float b = 0.0f; b < lenght && b + 0.1f > b; b += 0.1f) {
+    const uint64_t k = CellKey(ProgressToPos(b));
+    if (k != prevKey) {
+      if (prevKey != std::numeric_limits<uint64_t>::max()) {
+        _posToProgressClustering[prevKey].push_back(prev);
+        selected.push_back(prev);
+      }
+      _posToProgressClustering[k].push_back(b);
+      selected.push_back(b);
+    }
+    prevKey = k;
+    prev = b;
+  }
+  _selectedProgress = std::move(selected);
+  _selectedProgressLength = static_cast<int>(_selectedProgress.size());
+  selectedPos_.clear();
+  std::vector<uint64_t> keys;
+  for (float s : _selectedProgress) {
+    selectedPos_.push_back(ProgressToPos(s));
+    keys.push_back(CellKey(selectedPos_.back()));
+  }
+  const size_t n = _selectedProgress.size();
+  for (size_t i = 0; i < n; ++i) {
+    std::vector<float>& list = _posToProgressClustering[keys[i]];
+    for (size_t j = 0; j < n; ++j) {
+      const float sj = _selectedProgress[j];
+      if (std::fabs(_selectedProgress[i] - sj) <= 40.0f) continue;
+      if (std::find(list.begin(), list.end(), sj) != list.end()) continue;
+      if (keys[j] == keys[i]) continue;
+      if (Dist(selectedPos_[i], selectedPos_[j]) < 26.0f) list.push_back(sj);
+    }
+  }
+}
+
+float PathCurve::PosToProgress(const Vector3& pos) {
+  if (!isInitClustering) InitClusteing();
+  if (!(lenght > 0.0f) || !std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return 0.0f;
+  const uint64_t key = CellKey(pos);
+  auto it = _posToProgressClustering.find(key);
+  if (it == _posToProgressClustering.end()) {
+    std::vector<float> list;
+    const Vector3 corner(static_cast<float>(CellIndex(pos.x) * unit), static_cast<float>(CellIndex(pos.y) * unit),
+                         static_cast<float>(CellIndex(pos.z) * unit));
+    float nearest = 0.0f, nearestDist = std::numeric_limits<float>::max();
+    bool any = false;
+    for (size_t i = 0; i < _selectedProgress.size(); ++i) {
+      const float dist = Dist(corner, selectedPos_[i]);
+      if (dist < 30.0f) list.push_back(_selectedProgress[i]);
+      if (dist < nearestDist) {
+        nearestDist = dist;
+        nearest = _selectedProgress[i];
+        any = true;
+      }
+    }
+    if (list.empty()) list.push_back(any ? nearest : 0.0f);
+    it = _posToProgressClustering.emplace(key, std::move(list)).first;
+  }
+  const std::vector<float>& L = it->second;
+  float c = L.front();
+  if (L.size() > 1) {
+    float best = std::numeric_limits<float>::max();
+    for (float s : L) {
+      const float dist = Dist(pos, ProgressToPos(s));
+      if (dist < best) {
+        best = dist;
+        c = s;
+      }
+    }
+  }
+  float bestE = c - 30.0f, bestDist = std::numeric_limits<float>::max();
+  int samples = 0;
+  for (float e = c - 30.0f; e < c + 30.0f && samples < 15; e += 4.0f, ++samples) {
+    const float dist = Dist(pos, ProgressToPos(e));
+    if (dist < bestDist) {
+      bestDist = dist;
+      bestE = e;
+    }
+  }
+  // Beyond either end every sample is the end point and the first of them would win, which puts
+  // the search window 24 to 36 m away from a position just past the start; keep it on the path.
+  bestE = std::clamp(bestE, 0.0f, lenght);
+  float lo = bestE - 6.0f, hi = bestE + 6.0f;
+  float dLo = Dist(pos, ProgressToPos(Repeat(lo, lenght)));
+  float dHi = Dist(pos, ProgressToPos(Repeat(hi, lenght)));
+  float mid = (lo + hi) * 0.5f;
+  for (int round = 0; std::fabs(hi - lo) >= 0.07f; ++round) {
+    if (round >= 100) return mid;
+    const float dMid = Dist(pos, ProgressToPos(Repeat(mid, lenght)));
+    if (dLo >= dHi) {
+      lo = mid;
+      dLo = dMid;
+    } else {
+      hi = mid;
+      dHi = dMid;
+    }
+    mid = (lo + hi) * 0.5f;
+  }
+  return Repeat(mid, lenght);
+}
+
+WayPointData PathCurve::GetPointData(const Vector3& pos) {
+  const float progress = PosToProgress(pos);
+  const Vector3 d = pos - ProgressToPos(progress);
+  const float extrude =
+      engine::Mathf::Sign(engine::Vec3::Cross(d, ProgressToDir(progress)).y) * engine::Vec3::Magnitude(d);
+  return {extrude, progress};
+}
+
+Vector3 PathCurve::GetWayPoint(const WayPointData& data) const {
+  return ProgressToPos(data.progress) +
+         data.extrude * engine::Vec3::Cross(ProgressToDir(data.progress), engine::Vec3::up);
+}

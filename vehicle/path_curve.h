@@ -1,0 +1,87 @@
+#pragma once
+// A track's centre line: a smooth curve through the control nodes under the path object,
+// parametrised by metres along it (its progress), with a lazily filled spatial hash that turns
+// world positions into progress quickly.
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/curve.h"
+#include "engine/object.h"
+
+enum class PathNodeTangentMode : int32_t { Auto = 0, Custom = 1, CustomTime = 2 };
+
+class PathNode : public engine::Component {
+ public:
+  PathNodeTangentMode mode = PathNodeTangentMode::Auto;
+  engine::Vector3 pos{0.0f};
+  float inTan_x = 0, outTan_x = 0, inTan_y = 0, outTan_y = 0, inTan_z = 0, outTan_z = 0;
+  float time = 0;
+  float metaData1 = 0, metaData2 = 0;
+  float physicsWeight = 1;
+  float widthMul = 1;
+  float extrude = 0;
+
+  void Awake() override { pos = transform().position(); }
+};
+
+// A sideways distance from the centre line (positive to the left) at a progress.
+struct WayPointData {
+  float extrude = 0.0f;
+  float progress = 0.0f;
+  WayPointData() = default;
+  WayPointData(float e, float p) : extrude(e), progress(p) {}
+};
+
+class PathCurve : public engine::Component {
+ public:
+  static constexpr int unit = 20;
+
+  std::vector<PathNode*> nodes;
+  engine::AnimationCurve xCurve, yCurve, zCurve;
+  engine::AnimationCurve metaDataCurve1, metaDataCurve2;
+  engine::AnimationCurve physicsWeightCurve, widthMulCurve, extrudeCurve;
+  bool loop = false;
+  bool debugMode = false;
+  bool isStatic = false;
+  float lenght = 0.0f;
+  bool isNodesLoaded = false;
+  int nodeLen = 0;
+  std::unordered_map<uint64_t, std::vector<float>> _posToProgressClustering;
+  std::vector<float> _selectedProgress;
+  int _selectedProgressLength = 0;
+  bool isInitClustering = false;
+
+  void Start() override { ForceRefresh(); }
+
+  void ForceRefresh();
+  void Refresh() {
+    if (!isStatic) ForceRefresh();
+  }
+  float GetLengthPatch() const { return lenght; }
+  engine::Vector3 ProgressToPos(float p) const;
+  engine::Vector3 ProgressToDir(float p) const;
+  // The point `side` metres to the right of the path at p.
+  engine::Vector3 ProgressToSidePos(float p, float side) const;
+  float TimeToMetaData1(float t) const { return metaDataCurve1.Evaluate(t); }
+  float TimeToMetaData2(float t) const { return metaDataCurve2.Evaluate(t); }
+  float TimeToPhysicsWeight(float t) const { return physicsWeightCurve.Evaluate(t); }
+  float TimeToWidthMul(float t) const { return widthMulCurve.Evaluate(t); }
+  float TimeToExtrude(float t) const { return extrudeCurve.Evaluate(t); }
+
+  // Progress of the nearest path point, in [0, lenght); 0 for a path without length.
+  float PosToProgress(const engine::Vector3& pos);
+  engine::Vector3 GetNearestPoint(const engine::Vector3& pos) { return ProgressToPos(PosToProgress(pos)); }
+  // Progress and signed sideways distance, positive to the left.
+  WayPointData GetPointData(const engine::Vector3& pos);
+  engine::Vector3 GetWayPoint(const WayPointData& data) const;
+
+  void InitClusteing();
+  static uint64_t PosToIndex(int x, int y, int z);
+  static engine::Vector3 IndexToPos(uint64_t index);
+  static uint64_t CellKey(const engine::Vector3& p);
+  static float Repeat(float v, float l);
+
+ private:
+  std::vector<engine::Vector3> selectedPos_;  // ProgressToPos of each selected progress value
+};
