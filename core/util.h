@@ -84,7 +84,9 @@ class Util {
 
   // --- gzip (RFC 1952) ---
   static std::vector<uint8_t> Compress(std::span<const uint8_t> bytes);
-  // Throws std::runtime_error on bad data. `maxSize` caps the inflated size (0: no cap).
+  static constexpr size_t kMaxDecompressedSize = size_t{64} << 20;
+  // Throws std::runtime_error on bad, truncated or empty data and when the inflated bytes
+  // would pass `maxSize` (0: kMaxDecompressedSize). Concatenated gzip members are joined.
   static std::vector<uint8_t> Decompress(std::span<const uint8_t> bytes, size_t maxSize = 0);
 
   // --- JSON reads with defaults: the default when the object is none or not an object, the
