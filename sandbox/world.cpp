@@ -22,7 +22,7 @@ bool EraseFirst(std::vector<T*>& list, const std::type_identity_t<T>* item) {
   return true;
 }
 
-AxisBox Box(const Vector3& centre, float edge) { return {centre, Vector3(edge)}; }
+engine::Bounds Box(const Vector3& centre, float edge) { return {centre, Vector3(edge)}; }
 
 detail::CellCorner CheckedCorner(const Vector3& point, int32_t size) {
   if (size < 1) throw std::invalid_argument("Cluster size must be at least 1, got " + std::to_string(size));

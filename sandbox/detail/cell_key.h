@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/bounds.h"
 #include "engine/math.h"
 
 namespace Velmo::Moudule::Cluster::detail {
@@ -25,6 +26,11 @@ bool IsCellPoint(const engine::Vector3& p);
 std::optional<CellCorner> CornerOf(const engine::Vector3& p, int32_t size);
 std::string CellText(const CellCorner& corner, int32_t size);
 int64_t CellId(const CellCorner& corner, int32_t size);
+// Boxes that only touch on a face, edge or corner meet too.
+inline bool Meet(const engine::Bounds& a, const engine::Bounds& b) {
+  const engine::Vector3 a0 = a.min(), a1 = a.max(), b0 = b.min(), b1 = b.max();
+  return a0.x <= b1.x && b0.x <= a1.x && a0.y <= b1.y && b0.y <= a1.y && a0.z <= b1.z && b0.z <= a1.z;
+}
 inline engine::Vector3 CornerVector(const CellCorner& c) {
   return {static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z)};
 }

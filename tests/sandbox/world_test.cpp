@@ -91,7 +91,7 @@ TEST(WorldCells, ChainOfParentsEndsAtTheRoot) {
   const World::Cluster& root = world.biggestCluster();
   EXPECT_EQ(root.Id, 0);
   EXPECT_EQ(root.Size, 999999999);
-  EXPECT_EQ(root.Bounds.size.x, 100000000.0f);
+  EXPECT_EQ(root.Bounds.size().x, 100000000.0f);
   EXPECT_EQ(root.SubClusters.size(), 2u);
 }
 
