@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/time.h"
 #include "ui/menu_sound_manager.h"
+#include "ui/scroll_list.h"
 #include "ui/send_handler.h"
 
 engine::Camera* FindUICamera() {
@@ -58,7 +59,10 @@ engine::Vector3 BTN::PointerWorld() {
   return cam ? cam->ScreenToWorldPoint(engine::Input::mousePosition()) : engine::Vector3(0.0f);
 }
 
+ScrollListBase* BTN::List() const { return isInList ? gameObject().GetComponentInParent<ScrollListBase>() : nullptr; }
+
 void BTN::OnMouseDown() {
+  if (ScrollListBase* list = List()) list->PointerDown();
   flag = true;
   dragged = false;  // a mark left by a drag that clicked nothing does not outlive its gesture
   if (workWithMouseDown) Click();
@@ -68,6 +72,7 @@ void BTN::OnMouseDown() {
 
 void BTN::OnMouseDrag() {
   if (!isInList) return;
+  if (ScrollListBase* list = List()) list->PointerDrag();
   dragPos = PointerWorld();
   dis += std::fabs(dragPos.x - oldDragPos.x);
   if (dis > kDragCancel) dragged = true;
@@ -75,6 +80,7 @@ void BTN::OnMouseDrag() {
 }
 
 void BTN::OnMouseUp() {
+  if (ScrollListBase* list = List()) list->PointerUp();
   if (flag && !workWithMouseDown) Click();
 }
 

@@ -2,7 +2,7 @@
 // Buttons that call a handler by name on a target object, with at most one text argument.
 // BTN clicks on release (or press), locks itself for 2 s, plays its sound and animations and
 // calls the handler once they have ended; inside a list a sideways drag cancels the call.
-// BTNDown calls on every press, without sound and lock.
+// A button in a list hands its touches on to the list too. BTNDown calls on every press, without sound and lock.
 #include <string>
 
 #include "engine/animation.h"
@@ -11,6 +11,8 @@
 #include "engine/routine.h"
 #include "engine/sprite.h"
 #include "engine/text_mesh.h"
+
+class ScrollListBase;
 
 class BTN : public engine::Component, public engine::PointerHandler {
  public:
@@ -58,6 +60,8 @@ class BTN : public engine::Component, public engine::PointerHandler {
   const engine::MethodTable& methods() const override;
 
  protected:
+  // The list the button lies in: it shares the button's touches, so a drag on it scrolls.
+  ScrollListBase* List() const;
   engine::Routine ClickSequence(bool withSound);
   engine::Vector3 PointerWorld();
 
