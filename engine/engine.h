@@ -26,4 +26,5 @@
 #include "engine/text_mesh.h"
 #include "engine/time.h"
 #include "engine/time_zone.h"
+#include "engine/touch_screen_keyboard.h"
 #include "engine/utf8.h"
