@@ -1,0 +1,680 @@
+#include "core/flex_data.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <utility>
+
+namespace Velmo::Data {
+
+// Only Combine sets these, and only for its own run; per thread so that a tree used on another
+// thread (the local backend's) never switches off diff recording on the main thread.
+namespace {
+thread_local bool ignoreDiff = false;
+thread_local bool ignoreChangeEvent = false;
+
+constexpr size_t kIndexThreshold = 16;
+constexpr const char* kRootName = "ROOT";
+
+using Kind = FlexData::Kind;
+using ordered_json = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------------------------------------
+// Texts in the fixed "en-US" culture.
+// TODO(flexdata): switch to the shared culture-fixed helpers once they are on main.
+std::string FloatText(float value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
+  return std::string(buf, r.ptr);
+}
+std::string DoubleText(double value) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+  return std::string(buf, r.ptr);
+}
+std::optional<float> ParseFloat(std::string_view text) {
+  float v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+// ---------------------------------------------------------------------------------------------
+
+bool IsNumberWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+std::string_view TrimWhite(std::string_view s) {
+  while (!s.empty() && IsNumberWhite(s.front())) s.remove_prefix(1);
+  while (!s.empty() && (IsNumberWhite(s.back()) || s.back() == '\0')) s.remove_suffix(1);
+  return s;
+}
+
+// An integer text as "en-US" reads it: white space around, one optional sign, decimal digits.
+template <class Int>
+std::optional<Int> ParseInteger(std::string_view text) {
+  text = TrimWhite(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  Int value{};
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> ParseBool(std::string_view text) {
+  text = TrimWhite(text);
+  const auto equalsIgnoreCase = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  if (equalsIgnoreCase(text, "true")) return true;
+  if (equalsIgnoreCase(text, "false")) return false;
+  return std::nullopt;
+}
+
+const char* BoolText(bool value) { return value ? "True" : "False"; }
+
+template <class Json>
+std::string IndentedText(const Json& value) {
+  return value.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+template <class Json>
+void AppendMember(Json& obj, const std::string& key, Json value) {
+  if constexpr (std::is_same_v<Json, ordered_json>) {
+    // Keys of one node are unique: no need for ordered_map's linear duplicate search.
+    obj.template get_ref<typename Json::object_t&>().emplace_back(key, std::move(value));
+  } else {
+    obj.emplace(key, std::move(value));
+  }
+}
+
+// The text and kind a JSON value takes as a leaf of a tree built from JSON.
+template <class Json>
+std::pair<Kind, std::optional<std::string>> LeafFromJson(const Json& v) {
+  using Type = nlohmann::detail::value_t;
+  switch (v.type()) {
+    case Type::number_integer:
+      return {Kind::Integer, std::to_string(v.template get<int64_t>())};
+    case Type::number_unsigned:
+      return {Kind::Integer, std::to_string(v.template get<uint64_t>())};
+    case Type::boolean:
+      return {Kind::Boolean, BoolText(v.template get<bool>())};
+    case Type::string:
+      return {Kind::String, v.template get_ref<const std::string&>()};
+    case Type::number_float:
+      return {Kind::String, DoubleText(v.template get<double>())};
+    case Type::null:
+      return {Kind::String, std::string()};
+    default:  // arrays (and binary values) as their indented JSON text
+      return {Kind::String, IndentedText(v)};
+  }
+}
+
+}  // namespace
+
+// Internals shared by the free helpers of this file.
+struct FlexDataAccess {
+  static FlexData::Ptr Make(std::string name, bool counts = false) {
+    return std::make_shared<FlexData>(FlexData::PrivateTag{}, std::move(name), counts);
+  }
+
+  // JSON-to-tree mapping: `node` becomes an object node holding the members of `obj`.
+  template <class Json>
+  static void Fill(FlexData& node, const Json& obj, int depth) {
+    if (depth > FlexData::kMaxDepth) throw FlexDataError("FlexData: JSON nested deeper than the limit");
+    node.type_ = Kind::Object;
+    if (!obj.is_object()) return;
+    node.children_.reserve(obj.size());
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      auto child = Make(it.key());
+      child->parent_ = node.weak_from_this();
+      const Json& value = it.value();
+      if (value.is_object()) {
+        Fill(*child, value, depth + 1);
+      } else {
+        auto [kind, text] = LeafFromJson(value);
+        child->data_ = std::move(text);
+        child->type_ = kind;
+      }
+      node.children_.push_back(std::move(child));  // keys of a JSON object are unique
+      node.IndexChild(node.children_.size() - 1);
+    }
+  }
+
+  // A fresh child `key` of `parent`, in the place of any earlier one of that key.
+  static FlexData& FreshChild(FlexData& parent, const std::string& key) {
+    auto child = Make(key);
+    child->parent_ = parent.weak_from_this();
+    FlexData& ref = *child;
+    parent.ReplaceOrAppend(std::move(child));
+    return ref;
+  }
+
+  static void SetLeaf(FlexData& parent, const std::string& key, Kind kind, std::optional<std::string> text) {
+    FlexData& leaf = FreshChild(parent, key);
+    leaf.data_ = std::move(text);
+    leaf.type_ = kind;
+  }
+
+  template <class Json>
+  static Json ToJson(const FlexData& node) {
+    Json out = Json::object();
+    for (const auto& child : node.children_) {
+      switch (child->type_) {
+        case Kind::Object:
+          AppendMember(out, child->name_, ToJson<Json>(*child));
+          break;
+        case Kind::Integer: {
+          const auto& text = child->data_;
+          if (text) {
+            if (const auto v = ParseInteger<int64_t>(*text)) {
+              AppendMember(out, child->name_, Json(*v));
+              break;
+            }
+            if (const auto u = ParseInteger<uint64_t>(*text)) {
+              AppendMember(out, child->name_, Json(*u));
+              break;
+            }
+          }
+          throw FlexDataError("FlexData: integer leaf \"" + child->name_ + "\" holds " +
+                              (text ? "\"" + *text + "\"" : std::string("no value")) + ", not an integer");
+        }
+        case Kind::Boolean: {
+          const auto b = child->data_ ? ParseBool(*child->data_) : std::nullopt;
+          if (!b) {
+            throw FlexDataError("FlexData: boolean leaf \"" + child->name_ + "\" holds " +
+                                (child->data_ ? "\"" + *child->data_ + "\"" : std::string("no value")) +
+                                ", not a boolean");
+          }
+          AppendMember(out, child->name_, Json(*b));
+          break;
+        }
+        default:
+          AppendMember(out, child->name_, child->data_ ? Json(*child->data_) : Json(nullptr));
+          break;
+      }
+    }
+    return out;
+  }
+
+  // Finds what would stop a merge, before anything is written.
+  template <class Json>
+  static std::optional<std::string> CheckMergeable(const Json& obj, int depth) {
+    if (depth > FlexData::kMaxDepth) return "object nested deeper than the limit";
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      const Json& v = it.value();
+      if (v.is_object()) {
+        if (auto error = CheckMergeable(v, depth + 1)) return error;
+      } else if (v.is_array()) {
+        return "member \"" + it.key() + "\" is an array, which a tree cannot hold";
+      } else if (v.is_binary() || v.is_discarded()) {
+        return "member \"" + it.key() + "\" has no JSON value";
+      }
+    }
+    return std::nullopt;
+  }
+
+  template <class Json>
+  static void Merge(FlexData& holder, const Json& obj, const std::string& mergeName) {
+    using Type = nlohmann::detail::value_t;
+    const FlexData::Ptr keep = holder.shared_from_this();
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+      const Json& v = it.value();
+      FlexData& child = holder[it.key()];
+      switch (v.type()) {
+        case Type::object:
+          Merge(child, v, mergeName);
+          break;
+        case Type::number_integer:
+          child.WriteTyped(Kind::Integer, std::to_string(v.template get<int64_t>()));
+          break;
+        case Type::number_unsigned:
+          child.WriteTyped(Kind::Integer, std::to_string(v.template get<uint64_t>()));
+          break;
+        case Type::boolean:
+          child.WriteTyped(Kind::Boolean, BoolText(v.template get<bool>()));
+          break;
+        case Type::number_float:
+          child.WriteTyped(Kind::String, DoubleText(v.template get<double>()));
+          break;
+        case Type::string:
+          child.WriteTyped(Kind::String, v.template get_ref<const std::string&>());
+          break;
+        default:  // null
+          child.WriteTyped(Kind::String, std::nullopt);
+          break;
+      }
+      if (!ignoreChangeEvent && (holder.countsChanges_ || holder.OnChange.HasSubscribers())) {
+        holder.RaiseHere(mergeName, IndentedText(v));
+      }
+    }
+  }
+
+  template <class Json>
+  static CombineResult Combine(FlexData& node, const Json& obj, bool addToDiff, bool hasChangeEvent) {
+    if (!addToDiff) ignoreDiff = true;
+    if (!hasChangeEvent) ignoreChangeEvent = true;
+    struct FlagsOff {
+      ~FlagsOff() { ignoreDiff = ignoreChangeEvent = false; }
+    } flagsOff;
+    if (!obj.is_object()) return {false, "FlexData.Combine: the value is not a JSON object"};
+    if (auto error = CheckMergeable(obj, 0)) return {false, "FlexData.Combine: " + *error};
+    Merge(node, obj, node.name_);
+    return {};
+  }
+
+  // The node of `diff` at the path of `node` (ancestors below the root, then the node's name).
+  static FlexData& DiffCounterpart(FlexData& diff, const FlexData& node) {
+    std::vector<FlexData::Ptr> chain;
+    for (auto p = node.parent_.lock(); p; p = p->parent_.lock()) {
+      if (p->parent_.expired()) break;  // the root's name is not part of the path
+      chain.push_back(p);
+    }
+    FlexData* at = &diff;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) at = &(*at)[(*it)->name_];
+    return (*at)[node.name_];
+  }
+
+  // Copies the subtree below `from` into `to` silently (the caller's own write is heard).
+  static void CopySubtree(FlexData& to, const FlexData& from) {
+    for (const auto& child : from.children_) {
+      FlexData& target = to[child->name_];
+      if (child->type_ != Kind::Object || child->data_) target.data_ = child->data_;
+      target.type_ = child->type_;
+      CopySubtree(target, *child);
+    }
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Streaming parse of JSON text straight into a tree, members in text order. Arrays are gathered
+// into JSON values and stored as their indented text.
+namespace {
+
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(FlexData::Ptr root) : root_(std::move(root)) {}
+
+  bool null() { return Leaf(ordered_json(nullptr)); }
+  bool boolean(bool v) { return Leaf(ordered_json(v)); }
+  bool number_integer(int64_t v) { return Leaf(ordered_json(v)); }
+  bool number_unsigned(uint64_t v) { return Leaf(ordered_json(v)); }
+  bool number_float(double v, const std::string&) { return Leaf(ordered_json(v)); }
+  bool string(std::string& v) { return Leaf(ordered_json(std::move(v))); }
+  bool binary(nlohmann::json::binary_t&) { return false; }
+
+  bool start_object(size_t) {
+    if (++depth_ > FlexData::kMaxDepth + 1) return false;
+    if (!capture_.empty()) return Open(ordered_json::object());
+    if (nodes_.empty()) {
+      if (started_) return false;
+      started_ = true;
+      nodes_.push_back(root_.get());
+      return true;
+    }
+    // A repeated key: the later value replaces the earlier one in its place.
+    nodes_.push_back(&FlexDataAccess::FreshChild(*nodes_.back(), key_));
+    return true;
+  }
+  bool key(std::string& k) {
+    if (!capture_.empty()) {
+      captureKeys_.back() = std::move(k);
+    } else {
+      key_ = std::move(k);
+    }
+    return true;
+  }
+  bool end_object() {
+    --depth_;
+    if (!capture_.empty()) return Close();
+    nodes_.pop_back();
+    return true;
+  }
+  bool start_array(size_t) {
+    if (++depth_ > FlexData::kMaxDepth + 1) return false;
+    if (nodes_.empty() && capture_.empty()) return false;  // the text must be an object
+    return Open(ordered_json::array());
+  }
+  bool end_array() {
+    --depth_;
+    return Close();
+  }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  bool Open(ordered_json container) {
+    capture_.push_back(std::move(container));
+    captureKeys_.emplace_back();
+    return true;
+  }
+  bool Close() {
+    ordered_json done = std::move(capture_.back());
+    capture_.pop_back();
+    captureKeys_.pop_back();
+    return Leaf(std::move(done));
+  }
+  bool Leaf(ordered_json value) {
+    if (!capture_.empty()) {
+      auto& into = capture_.back();
+      if (into.is_array()) {
+        into.push_back(std::move(value));
+      } else {
+        into[captureKeys_.back()] = std::move(value);
+      }
+      return true;
+    }
+    if (nodes_.empty()) return false;  // a top-level value that is no object
+    FlexData& parent = *nodes_.back();
+    auto [kind, text] = LeafFromJson(value);
+    FlexDataAccess::SetLeaf(parent, key_, kind, std::move(text));
+    return true;
+  }
+
+  FlexData::Ptr root_;
+  std::vector<FlexData*> nodes_;
+  std::vector<ordered_json> capture_;
+  std::vector<std::string> captureKeys_;
+  std::string key_;
+  int depth_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+FlexData::EntityLookupFn FlexData::EntityLookup;
+
+FlexData::FlexData(PrivateTag, std::string name, bool countsChanges)
+    : name_(std::move(name)), countsChanges_(countsChanges) {}
+
+FlexData::Ptr FlexData::New() { return FlexDataAccess::Make(kRootName, true); }
+
+FlexData::Ptr FlexData::New(std::string name) { return FlexDataAccess::Make(std::move(name)); }
+
+FlexData::Ptr FlexData::New(std::string name, const nlohmann::json& obj) {
+  auto node = FlexDataAccess::Make(std::move(name));
+  FlexDataAccess::Fill(*node, obj, 0);
+  return node;
+}
+
+FlexData::Ptr FlexData::New(std::string name, const nlohmann::ordered_json& obj) {
+  auto node = FlexDataAccess::Make(std::move(name));
+  FlexDataAccess::Fill(*node, obj, 0);
+  return node;
+}
+
+FlexData::Ptr FlexData::Parse(std::string_view text) {
+  if (!text.empty()) {
+    auto root = FlexDataAccess::Make(kRootName);
+    TreeBuilder builder(root);
+    if (nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true)) return root;
+  }
+  return New();
+}
+
+FlexData::Ptr FlexData::Pars(const nlohmann::json& obj, Ptr diff) {
+  auto root = New(kRootName, obj);
+  root->SetDiff(std::move(diff));
+  return root;
+}
+
+FlexData::Ptr FlexData::Pars(const nlohmann::ordered_json& obj, Ptr diff) {
+  auto root = New(kRootName, obj);
+  root->SetDiff(std::move(diff));
+  return root;
+}
+
+FlexData::Ptr FlexData::FromString(std::optional<std::string> value) {
+  auto tree = New();
+  tree->asString(std::move(value));
+  return tree;
+}
+
+FlexData::Ptr FlexData::FromInt(int32_t value) {
+  auto tree = New();
+  tree->asInt(value);
+  return tree;
+}
+
+FlexData::Ptr FlexData::FromFloat(float value) {
+  auto tree = New();
+  tree->asFloat(value);
+  return tree;
+}
+
+FlexData::Ptr FlexData::FromBool(bool value) {
+  auto tree = New();
+  tree->asBool(value);
+  return tree;
+}
+
+void FlexData::SetDiff(Ptr diff) {
+  for (const auto& child : children_) child->SetDiff(diff);
+  diff_ = std::move(diff);
+}
+
+// --- children ---
+
+FlexData* FlexData::FindChild(std::string_view key) const {
+  if (index_) {
+    const auto it = index_->find(key);
+    return it == index_->end() ? nullptr : children_[it->second].get();
+  }
+  for (const auto& child : children_) {
+    if (child->name_ == key) return child.get();
+  }
+  return nullptr;
+}
+
+void FlexData::IndexChild(size_t position) {
+  if (!index_) {
+    if (children_.size() < kIndexThreshold) return;
+    index_ = std::make_unique<std::unordered_map<std::string_view, size_t>>();
+    index_->reserve(children_.size() * 2);
+    for (size_t i = 0; i < children_.size(); ++i) index_->emplace(children_[i]->name_, i);
+    return;
+  }
+  index_->emplace(children_[position]->name_, position);
+}
+
+FlexData::Ptr FlexData::AddChild(std::string name) {
+  auto child = FlexDataAccess::Make(std::move(name));
+  child->parent_ = weak_from_this();
+  child->diff_ = diff_;
+  children_.push_back(child);
+  IndexChild(children_.size() - 1);
+  return child;
+}
+
+void FlexData::ReplaceOrAppend(Ptr child) {
+  size_t at = children_.size();
+  if (index_) {
+    const auto it = index_->find(child->name_);
+    if (it != index_->end()) at = it->second;
+  } else {
+    for (size_t i = 0; i < children_.size(); ++i) {
+      if (children_[i]->name_ == child->name_) {
+        at = i;
+        break;
+      }
+    }
+  }
+  if (at == children_.size()) {
+    children_.push_back(std::move(child));
+    IndexChild(at);
+    return;
+  }
+  Ptr old = std::move(children_[at]);
+  if (index_) index_->erase(old->name_);  // its key views the old child's name
+  children_[at] = std::move(child);
+  if (index_) index_->emplace(children_[at]->name_, at);
+  old->parent_.reset();
+}
+
+FlexData& FlexData::operator[](std::string_view key) {
+  if (FlexData* found = FindChild(key)) return *found;
+  return *AddChild(std::string(key));
+}
+
+FlexData::Ptr FlexData::Item(std::string_view key) { return (*this)[key].shared_from_this(); }
+
+void FlexData::Set(std::string_view key, const FlexData& value) {
+  // Everything is read off `value` first: it may be the very child being replaced.
+  const auto copy = value.ToOrderedJObject();
+  const Kind kind = value.type_;
+  const auto text = value.data_;
+  auto node = FlexDataAccess::Make(std::string(key));
+  FlexDataAccess::Fill(*node, copy, 0);
+  const Ptr self = shared_from_this();
+  node->parent_ = weak_from_this();
+  ReplaceOrAppend(node);
+  node->SetDiff(diff_);
+  node->type_ = kind;
+  if (diff_ && !ignoreDiff && !node->children_.empty()) {
+    FlexDataAccess::CopySubtree(FlexDataAccess::DiffCounterpart(*diff_, *node), *node);
+  }
+  node->Write(text);
+}
+
+std::vector<std::string> FlexData::GetProperties() const {
+  std::vector<std::string> keys;
+  keys.reserve(children_.size());
+  for (const auto& child : children_) keys.push_back(child->name_);
+  return keys;
+}
+
+void FlexData::Clear() {
+  const Ptr self = shared_from_this();
+  type_ = Kind::Object;
+  Write(std::nullopt);
+  children_.clear();
+  index_.reset();
+}
+
+// --- the write path ---
+
+std::optional<std::string> FlexData::Data() const { return data_; }
+
+void FlexData::Data(std::optional<std::string> text) { Write(std::move(text)); }
+
+void FlexData::WriteTyped(Kind kind, std::optional<std::string> text) {
+  type_ = kind;
+  Write(std::move(text));
+}
+
+void FlexData::Write(std::optional<std::string> text) {
+  const Ptr self = shared_from_this();
+  data_ = text;
+  if (!ignoreDiff && diff_) MirrorIntoDiff(text);
+  RaiseUpward(text);
+}
+
+void FlexData::MirrorIntoDiff(const std::optional<std::string>& text) {
+  const Ptr diff = diff_;
+  const Ptr target = FlexDataAccess::DiffCounterpart(*diff, *this).shared_from_this();
+  target->Write(text);
+  target->type_ = type_;
+}
+
+void FlexData::RaiseUpward(const std::optional<std::string>& text) {
+  for (Ptr node = shared_from_this(); node; node = node->parent_.lock()) node->RaiseHere(name_, text);
+}
+
+void FlexData::RaiseHere(const std::string& name, const std::optional<std::string>& value) {
+  if (countsChanges_) ++changeId_;
+  OnChange.Raise(name, value, *this);
+}
+
+// --- typed values ---
+
+std::string FlexData::asString() const { return data_.value_or(std::string()); }
+
+std::string FlexData::asStringDef(std::string_view def) const { return data_ ? *data_ : std::string(def); }
+
+void FlexData::asString(std::optional<std::string> value) { WriteTyped(Kind::String, std::move(value)); }
+
+int32_t FlexData::asIntDef(int32_t def) const {
+  if (!data_) return def;
+  return ParseInteger<int32_t>(*data_).value_or(def);
+}
+
+void FlexData::asInt(int32_t value) { WriteTyped(Kind::Integer, std::to_string(value)); }
+
+float FlexData::asFloatDef(float def) const {
+  if (!data_) return def;
+  return ParseFloat(*data_).value_or(def);
+}
+
+void FlexData::asFloat(float value) { WriteTyped(Kind::String, FloatText(value)); }
+
+bool FlexData::asBoolDef(bool def) const {
+  if (!data_) return def;
+  return ParseBool(*data_).value_or(def);
+}
+
+void FlexData::asBool(bool value) { WriteTyped(Kind::Boolean, BoolText(value)); }
+
+nlohmann::json FlexData::asJobject() const {
+  if (data_) {
+    auto parsed = nlohmann::json::parse(*data_, nullptr, false);
+    if (parsed.is_object()) return parsed;
+  }
+  return nlohmann::json::object();
+}
+
+void FlexData::asJobject(const nlohmann::json& obj) { WriteTyped(Kind::String, IndentedText(obj)); }
+
+void FlexData::asJobject(const nlohmann::ordered_json& obj) { WriteTyped(Kind::String, IndentedText(obj)); }
+
+std::shared_ptr<Entity> FlexData::asEntity() const {
+  if (!data_ || !EntityLookup) return nullptr;
+  const std::string_view text = *data_;
+  const auto comma = text.find(',');
+  if (comma == std::string_view::npos) return nullptr;
+  const auto rest = text.substr(comma + 1);
+  const auto name = rest.substr(0, rest.find(','));
+  return EntityLookup(std::string(text.substr(0, comma)), std::string(name));
+}
+
+void FlexData::asEntity(std::string_view group, std::string_view name) {
+  std::string text;
+  text.reserve(group.size() + name.size() + 1);
+  text.append(group).append(",").append(name);
+  WriteTyped(Kind::String, std::move(text));
+}
+
+// --- JSON ---
+
+nlohmann::json FlexData::ToJObject() const { return FlexDataAccess::ToJson<nlohmann::json>(*this); }
+
+nlohmann::ordered_json FlexData::ToOrderedJObject() const { return FlexDataAccess::ToJson<ordered_json>(*this); }
+
+std::string FlexData::ToString() const { return IndentedText(ToOrderedJObject()); }
+
+// --- merging ---
+
+CombineResult FlexData::Combine(const nlohmann::json& obj, bool AddToDiff, bool HasChangeEvent) {
+  return FlexDataAccess::Combine(*this, obj, AddToDiff, HasChangeEvent);
+}
+
+CombineResult FlexData::Combine(const nlohmann::ordered_json& obj, bool AddToDiff, bool HasChangeEvent) {
+  return FlexDataAccess::Combine(*this, obj, AddToDiff, HasChangeEvent);
+}
+
+CombineResult FlexData::Combine(const FlexData& other, bool AddToDiff, bool HasChangeEvent) {
+  ordered_json obj;
+  try {
+    obj = other.ToOrderedJObject();
+  } catch (const FlexDataError& e) {
+    ignoreDiff = ignoreChangeEvent = false;
+    return {false, std::string("FlexData.Combine: ") + e.what()};
+  }
+  return Combine(obj, AddToDiff, HasChangeEvent);
+}
+
+}  // namespace Velmo::Data
