@@ -55,8 +55,9 @@ std::string_view TrimWhite(std::string_view s) {
 template <class Int>
 std::optional<Int> ParseInteger(std::string_view text) {
   text = TrimWhite(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return std::nullopt;
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || text.front() == '+' || (plus && text.front() == '-')) return std::nullopt;
   Int value{};
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value, 10);
   if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
