@@ -8,6 +8,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/culture.h"
+#include "core/force_fix_util.h"
+
 namespace Velmo::Data {
 
 // Only Combine sets these, and only for its own run; per thread so that a tree used on another
@@ -22,26 +25,80 @@ constexpr const char* kRootName = "ROOT";
 using Kind = FlexData::Kind;
 using ordered_json = nlohmann::ordered_json;
 
-// ---------------------------------------------------------------------------------------------
-// Texts in the fixed "en-US" culture.
-// TODO(flexdata): switch to the shared culture-fixed helpers once they are on main.
-std::string FloatText(float value) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 7);
-  return std::string(buf, r.ptr);
+using Velmo::Core::Culture;
+using Velmo::Core::DateTime;
+using Velmo::Core::DateTimeKind;
+using Velmo::Core::ForceFixUtil;
+using Velmo::Core::TimeSpan;
+
+// The dates the JSON reader takes out of strings: "yyyy-MM-ddTHH:mm[:ss[.fraction]]" and an
+// optional zone, "Z" (a UTC date) or "+hh[:mm]"/"-hh[:mm]" (turned into the device's local time).
+std::optional<DateTime> IsoDate(std::string_view s) {
+  if (s.size() < 19 || s.size() > 40 || s[0] < '0' || s[0] > '9' || s[10] != 'T') return std::nullopt;
+  size_t at = 0;
+  const auto take = [&](char c) {
+    if (at < s.size() && s[at] == c) return ++at, true;
+    return false;
+  };
+  const auto digits = [&](int count, int& out) {
+    out = 0;
+    for (int i = 0; i < count; ++i, ++at) {
+      if (at >= s.size() || s[at] < '0' || s[at] > '9') return false;
+      out = out * 10 + (s[at] - '0');
+    }
+    return true;
+  };
+  int year, month, day, hour, minute, second = 0;
+  if (!digits(4, year) || !take('-') || !digits(2, month) || !take('-') || !digits(2, day) || !take('T') ||
+      !digits(2, hour) || !take(':') || !digits(2, minute)) {
+    return std::nullopt;
+  }
+  int64_t fraction = 0;
+  if (take(':')) {
+    if (!digits(2, second)) return std::nullopt;
+    if (take('.')) {
+      int count = 0;
+      for (; at < s.size() && s[at] >= '0' && s[at] <= '9'; ++at, ++count) {
+        if (count < 7) fraction = fraction * 10 + (s[at] - '0');
+      }
+      if (count == 0) return std::nullopt;
+      for (int i = count; i < 7; ++i) fraction *= 10;
+    }
+  }
+  std::optional<int64_t> offsetTicks;
+  bool utc = false;
+  if (take('Z')) {
+    utc = true;
+  } else if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
+    const bool negative = s[at++] == '-';
+    int oh = 0, om = 0;
+    if (!digits(2, oh)) return std::nullopt;
+    if (take(':') ? !digits(2, om) : (at < s.size() && !digits(2, om))) return std::nullopt;
+    if (oh > 14 || om > 59) return std::nullopt;
+    offsetTicks = (negative ? -1 : 1) * (oh * TimeSpan::TicksPerHour + om * TimeSpan::TicksPerMinute);
+  }
+  if (at != s.size()) return std::nullopt;
+  const auto date = DateTime::TryMake(year, month, day, hour, minute, second);
+  if (!date) return std::nullopt;
+  const int64_t ticks = date->Ticks() + fraction;
+  if (utc) return DateTime(ticks, DateTimeKind::Utc);
+  if (!offsetTicks) return DateTime(ticks);
+  const int64_t universal = ticks - *offsetTicks;
+  if (universal < DateTime::MinTicks || universal > DateTime::MaxTicks) return std::nullopt;
+  return DateTime(universal, DateTimeKind::Utc).ToLocalTime();
 }
-std::string DoubleText(double value) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-  return std::string(buf, r.ptr);
+
+// How a string read from JSON is kept: a date as the date's text, anything else unchanged.
+enum class Dates { Kept, EnUS, Invariant };
+
+std::string StringText(const std::string& value, Dates dates) {
+  if (dates != Dates::Kept) {
+    if (const auto date = IsoDate(value)) {
+      return dates == Dates::EnUS ? ForceFixUtil::DateTimeToString(*date) : Culture::Invariant().FormatGeneral(*date);
+    }
+  }
+  return value;
 }
-std::optional<float> ParseFloat(std::string_view text) {
-  float v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
-  return v;
-}
-// ---------------------------------------------------------------------------------------------
 
 bool IsNumberWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -95,7 +152,7 @@ void AppendMember(Json& obj, const std::string& key, Json value) {
 
 // The text and kind a JSON value takes as a leaf of a tree built from JSON.
 template <class Json>
-std::pair<Kind, std::optional<std::string>> LeafFromJson(const Json& v) {
+std::pair<Kind, std::optional<std::string>> LeafFromJson(const Json& v, Dates dates) {
   using Type = nlohmann::detail::value_t;
   switch (v.type()) {
     case Type::number_integer:
@@ -105,9 +162,9 @@ std::pair<Kind, std::optional<std::string>> LeafFromJson(const Json& v) {
     case Type::boolean:
       return {Kind::Boolean, BoolText(v.template get<bool>())};
     case Type::string:
-      return {Kind::String, v.template get_ref<const std::string&>()};
+      return {Kind::String, StringText(v.template get_ref<const std::string&>(), dates)};
     case Type::number_float:
-      return {Kind::String, DoubleText(v.template get<double>())};
+      return {Kind::String, ForceFixUtil::DoubleToString(v.template get<double>())};
     case Type::null:
       return {Kind::String, std::string()};
     default:  // arrays (and binary values) as their indented JSON text
@@ -125,7 +182,7 @@ struct FlexDataAccess {
 
   // JSON-to-tree mapping: `node` becomes an object node holding the members of `obj`.
   template <class Json>
-  static void Fill(FlexData& node, const Json& obj, int depth) {
+  static void Fill(FlexData& node, const Json& obj, Dates dates, int depth = 0) {
     if (depth > FlexData::kMaxDepth) throw FlexDataError("FlexData: JSON nested deeper than the limit");
     node.type_ = Kind::Object;
     if (!obj.is_object()) return;
@@ -135,10 +192,10 @@ struct FlexDataAccess {
       child->parent_ = node.weak_from_this();
       const Json& value = it.value();
       if (value.is_object()) {
-        Fill(*child, value, depth + 1);
+        Fill(*child, value, dates, depth + 1);
       } else {
-        auto [kind, text] = LeafFromJson(value);
-        child->data_ = std::move(text);
+        auto [kind, text] = LeafFromJson(value, dates);
+        child->data_.SetValue(text);
         child->type_ = kind;
       }
       node.children_.push_back(std::move(child));  // keys of a JSON object are unique
@@ -157,7 +214,7 @@ struct FlexDataAccess {
 
   static void SetLeaf(FlexData& parent, const std::string& key, Kind kind, std::optional<std::string> text) {
     FlexData& leaf = FreshChild(parent, key);
-    leaf.data_ = std::move(text);
+    leaf.data_.SetValue(text);
     leaf.type_ = kind;
   }
 
@@ -170,7 +227,7 @@ struct FlexDataAccess {
           AppendMember(out, child->name_, ToJson<Json>(*child));
           break;
         case Kind::Integer: {
-          const auto& text = child->data_;
+          const auto text = child->data_.Value();
           if (text) {
             if (const auto v = ParseInteger<int64_t>(*text)) {
               AppendMember(out, child->name_, Json(*v));
@@ -185,18 +242,20 @@ struct FlexDataAccess {
                               (text ? "\"" + *text + "\"" : std::string("no value")) + ", not an integer");
         }
         case Kind::Boolean: {
-          const auto b = child->data_ ? ParseBool(*child->data_) : std::nullopt;
+          const auto text = child->data_.Value();
+          const auto b = text ? ParseBool(*text) : std::nullopt;
           if (!b) {
             throw FlexDataError("FlexData: boolean leaf \"" + child->name_ + "\" holds " +
-                                (child->data_ ? "\"" + *child->data_ + "\"" : std::string("no value")) +
-                                ", not a boolean");
+                                (text ? "\"" + *text + "\"" : std::string("no value")) + ", not a boolean");
           }
           AppendMember(out, child->name_, Json(*b));
           break;
         }
-        default:
-          AppendMember(out, child->name_, child->data_ ? Json(*child->data_) : Json(nullptr));
+        default: {
+          auto text = child->data_.Value();
+          AppendMember(out, child->name_, text ? Json(std::move(*text)) : Json(nullptr));
           break;
+        }
       }
     }
     return out;
@@ -220,7 +279,7 @@ struct FlexDataAccess {
   }
 
   template <class Json>
-  static void Merge(FlexData& holder, const Json& obj, const std::string& mergeName) {
+  static void Merge(FlexData& holder, const Json& obj, const std::string& mergeName, Dates dates) {
     using Type = nlohmann::detail::value_t;
     const FlexData::Ptr keep = holder.shared_from_this();
     for (auto it = obj.begin(); it != obj.end(); ++it) {
@@ -228,7 +287,7 @@ struct FlexDataAccess {
       FlexData& child = holder[it.key()];
       switch (v.type()) {
         case Type::object:
-          Merge(child, v, mergeName);
+          Merge(child, v, mergeName, dates);
           break;
         case Type::number_integer:
           child.WriteTyped(Kind::Integer, std::to_string(v.template get<int64_t>()));
@@ -240,10 +299,10 @@ struct FlexDataAccess {
           child.WriteTyped(Kind::Boolean, BoolText(v.template get<bool>()));
           break;
         case Type::number_float:
-          child.WriteTyped(Kind::String, DoubleText(v.template get<double>()));
+          child.WriteTyped(Kind::String, Culture::Invariant().FormatDouble(v.template get<double>()));
           break;
         case Type::string:
-          child.WriteTyped(Kind::String, v.template get_ref<const std::string&>());
+          child.WriteTyped(Kind::String, StringText(v.template get_ref<const std::string&>(), dates));
           break;
         default:  // null
           child.WriteTyped(Kind::String, std::nullopt);
@@ -256,7 +315,7 @@ struct FlexDataAccess {
   }
 
   template <class Json>
-  static CombineResult Combine(FlexData& node, const Json& obj, bool addToDiff, bool hasChangeEvent) {
+  static CombineResult Combine(FlexData& node, const Json& obj, bool addToDiff, bool hasChangeEvent, Dates dates) {
     if (!addToDiff) ignoreDiff = true;
     if (!hasChangeEvent) ignoreChangeEvent = true;
     struct FlagsOff {
@@ -264,7 +323,7 @@ struct FlexDataAccess {
     } flagsOff;
     if (!obj.is_object()) return {false, "FlexData.Combine: the value is not a JSON object"};
     if (auto error = CheckMergeable(obj, 0)) return {false, "FlexData.Combine: " + *error};
-    Merge(node, obj, node.name_);
+    Merge(node, obj, node.name_, dates);
     return {};
   }
 
@@ -284,7 +343,7 @@ struct FlexDataAccess {
   static void CopySubtree(FlexData& to, const FlexData& from) {
     for (const auto& child : from.children_) {
       FlexData& target = to[child->name_];
-      if (child->type_ != Kind::Object || child->data_) target.data_ = child->data_;
+      if (child->type_ != Kind::Object || child->data_.EncodeValue) target.data_ = child->data_;
       target.type_ = child->type_;
       CopySubtree(target, *child);
     }
@@ -370,7 +429,7 @@ class TreeBuilder {
     }
     if (nodes_.empty()) return false;  // a top-level value that is no object
     FlexData& parent = *nodes_.back();
-    auto [kind, text] = LeafFromJson(value);
+    auto [kind, text] = LeafFromJson(value, Dates::EnUS);
     FlexDataAccess::SetLeaf(parent, key_, kind, std::move(text));
     return true;
   }
@@ -399,13 +458,13 @@ FlexData::Ptr FlexData::New(std::string name) { return FlexDataAccess::Make(std:
 
 FlexData::Ptr FlexData::New(std::string name, const nlohmann::json& obj) {
   auto node = FlexDataAccess::Make(std::move(name));
-  FlexDataAccess::Fill(*node, obj, 0);
+  FlexDataAccess::Fill(*node, obj, Dates::EnUS);
   return node;
 }
 
 FlexData::Ptr FlexData::New(std::string name, const nlohmann::ordered_json& obj) {
   auto node = FlexDataAccess::Make(std::move(name));
-  FlexDataAccess::Fill(*node, obj, 0);
+  FlexDataAccess::Fill(*node, obj, Dates::EnUS);
   return node;
 }
 
@@ -451,6 +510,12 @@ FlexData::Ptr FlexData::FromFloat(float value) {
 FlexData::Ptr FlexData::FromBool(bool value) {
   auto tree = New();
   tree->asBool(value);
+  return tree;
+}
+
+FlexData::Ptr FlexData::FromDatetime(DateTime value) {
+  auto tree = New();
+  tree->asDatetime(value);
   return tree;
 }
 
@@ -528,9 +593,9 @@ void FlexData::Set(std::string_view key, const FlexData& value) {
   // Everything is read off `value` first: it may be the very child being replaced.
   const auto copy = value.ToOrderedJObject();
   const Kind kind = value.type_;
-  const auto text = value.data_;
+  const auto text = value.data_.Value();
   auto node = FlexDataAccess::Make(std::string(key));
-  FlexDataAccess::Fill(*node, copy, 0);
+  FlexDataAccess::Fill(*node, copy, Dates::Kept);
   const Ptr self = shared_from_this();
   node->parent_ = weak_from_this();
   ReplaceOrAppend(node);
@@ -559,7 +624,7 @@ void FlexData::Clear() {
 
 // --- the write path ---
 
-std::optional<std::string> FlexData::Data() const { return data_; }
+std::optional<std::string> FlexData::Data() const { return data_.Value(); }
 
 void FlexData::Data(std::optional<std::string> text) { Write(std::move(text)); }
 
@@ -570,7 +635,7 @@ void FlexData::WriteTyped(Kind kind, std::optional<std::string> text) {
 
 void FlexData::Write(std::optional<std::string> text) {
   const Ptr self = shared_from_this();
-  data_ = text;
+  data_.SetValue(text);
   if (!ignoreDiff && diff_) MirrorIntoDiff(text);
   RaiseUpward(text);
 }
@@ -593,36 +658,46 @@ void FlexData::RaiseHere(const std::string& name, const std::optional<std::strin
 
 // --- typed values ---
 
-std::string FlexData::asString() const { return data_.value_or(std::string()); }
+std::string FlexData::asString() const { return data_.Value().value_or(std::string()); }
 
-std::string FlexData::asStringDef(std::string_view def) const { return data_ ? *data_ : std::string(def); }
+std::string FlexData::asStringDef(std::string_view def) const {
+  auto text = data_.Value();
+  return text ? std::move(*text) : std::string(def);
+}
 
 void FlexData::asString(std::optional<std::string> value) { WriteTyped(Kind::String, std::move(value)); }
 
 int32_t FlexData::asIntDef(int32_t def) const {
-  if (!data_) return def;
-  return ParseInteger<int32_t>(*data_).value_or(def);
+  const auto text = data_.Value();
+  return text ? ParseInteger<int32_t>(*text).value_or(def) : def;
 }
 
 void FlexData::asInt(int32_t value) { WriteTyped(Kind::Integer, std::to_string(value)); }
 
 float FlexData::asFloatDef(float def) const {
-  if (!data_) return def;
-  return ParseFloat(*data_).value_or(def);
+  const auto text = data_.Value();
+  return text ? ForceFixUtil::TryFloatParse(*text).value_or(def) : def;
 }
 
-void FlexData::asFloat(float value) { WriteTyped(Kind::String, FloatText(value)); }
+void FlexData::asFloat(float value) { WriteTyped(Kind::String, ForceFixUtil::FloatToString(value)); }
 
 bool FlexData::asBoolDef(bool def) const {
-  if (!data_) return def;
-  return ParseBool(*data_).value_or(def);
+  const auto text = data_.Value();
+  return text ? ParseBool(*text).value_or(def) : def;
 }
 
 void FlexData::asBool(bool value) { WriteTyped(Kind::Boolean, BoolText(value)); }
 
+DateTime FlexData::asDatetimeDef(DateTime def) const {
+  const auto text = data_.Value();
+  return text ? Culture::EnUS().TryParseDateTime(*text).value_or(def) : def;
+}
+
+void FlexData::asDatetime(DateTime value) { WriteTyped(Kind::String, ForceFixUtil::DateTimeToString(value)); }
+
 nlohmann::json FlexData::asJobject() const {
-  if (data_) {
-    auto parsed = nlohmann::json::parse(*data_, nullptr, false);
+  if (const auto text = data_.Value()) {
+    auto parsed = nlohmann::json::parse(*text, nullptr, false);
     if (parsed.is_object()) return parsed;
   }
   return nlohmann::json::object();
@@ -633,8 +708,9 @@ void FlexData::asJobject(const nlohmann::json& obj) { WriteTyped(Kind::String, I
 void FlexData::asJobject(const nlohmann::ordered_json& obj) { WriteTyped(Kind::String, IndentedText(obj)); }
 
 std::shared_ptr<Entity> FlexData::asEntity() const {
-  if (!data_ || !EntityLookup) return nullptr;
-  const std::string_view text = *data_;
+  const auto data = data_.Value();
+  if (!data || !EntityLookup) return nullptr;
+  const std::string_view text = *data;
   const auto comma = text.find(',');
   if (comma == std::string_view::npos) return nullptr;
   const auto rest = text.substr(comma + 1);
@@ -660,11 +736,11 @@ std::string FlexData::ToString() const { return IndentedText(ToOrderedJObject())
 // --- merging ---
 
 CombineResult FlexData::Combine(const nlohmann::json& obj, bool AddToDiff, bool HasChangeEvent) {
-  return FlexDataAccess::Combine(*this, obj, AddToDiff, HasChangeEvent);
+  return FlexDataAccess::Combine(*this, obj, AddToDiff, HasChangeEvent, Dates::Invariant);
 }
 
 CombineResult FlexData::Combine(const nlohmann::ordered_json& obj, bool AddToDiff, bool HasChangeEvent) {
-  return FlexDataAccess::Combine(*this, obj, AddToDiff, HasChangeEvent);
+  return FlexDataAccess::Combine(*this, obj, AddToDiff, HasChangeEvent, Dates::Invariant);
 }
 
 CombineResult FlexData::Combine(const FlexData& other, bool AddToDiff, bool HasChangeEvent) {
@@ -675,7 +751,8 @@ CombineResult FlexData::Combine(const FlexData& other, bool AddToDiff, bool HasC
     ignoreDiff = ignoreChangeEvent = false;
     return {false, std::string("FlexData.Combine: ") + e.what()};
   }
-  return Combine(obj, AddToDiff, HasChangeEvent);
+  // An object made in memory holds texts only: date-like texts stay as they are.
+  return FlexDataAccess::Combine(*this, obj, AddToDiff, HasChangeEvent, Dates::Kept);
 }
 
 }  // namespace Velmo::Data

@@ -26,7 +26,11 @@
 //
 // Integer leaves written by the typed setter hold 32-bit values; integers read from JSON keep
 // their full 64-bit value (asInt of such a leaf falls back to its default, asString has it all).
-// Number and date texts use the fixed "en-US" culture. Main thread only.
+// Number and date texts use the fixed "en-US" culture. Strings of JSON input in the ISO 8601 form
+// "yyyy-MM-ddTHH:mm:ss[.f][Z|+hh:mm]" are dates: building from JSON keeps them as the en-US
+// text ("12/25/2023 3:04:05 PM"), a merge as the invariant text ("12/25/2023 15:04:05"); texts
+// taken from another tree (Set, Combine of a tree) stay as they are.
+// Value texts are held only in protected form (Core::SString). Main thread only.
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -40,6 +44,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/date_time.h"
+#include "core/protected_values.h"
 #include "engine/event.h"
 
 namespace Velmo {
@@ -100,6 +106,7 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   static Ptr FromInt(int32_t value);
   static Ptr FromFloat(float value);
   static Ptr FromBool(bool value);
+  static Ptr FromDatetime(Core::DateTime value);
 
   FlexData(PrivateTag, std::string name, bool countsChanges);
   FlexData(const FlexData&) = delete;
@@ -151,6 +158,11 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   bool asBool() const { return asBoolDef(false); }
   bool asBoolDef(bool def) const;
   void asBool(bool value);
+  // Written as the "en-US" general text ("M/d/yyyy h:mm:ss tt"); unset or unreadable reads give
+  // the minimum date.
+  Core::DateTime asDatetime() const { return asDatetimeDef(Core::DateTime::MinValue()); }
+  Core::DateTime asDatetimeDef(Core::DateTime def) const;
+  void asDatetime(Core::DateTime value);
   // The text parsed as a JSON object; an empty object when unset or not an object.
   nlohmann::json asJobject() const;
   // Writes the object's indented JSON text as a text leaf.
@@ -199,7 +211,7 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   int64_t changeId_ = 0;
   Kind type_ = Kind::Object;
   Ptr diff_;
-  std::optional<std::string> data_;
+  Core::SString data_;  // the value text, only in protected form
   std::weak_ptr<FlexData> parent_;
   std::vector<Ptr> children_;
   // Key lookup for nodes with many children; views point into the children's own names.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/flex_data.h"
+#include "core/force_fix_util.h"
 
 using Velmo::Data::FlexData;
 using Velmo::Data::FlexDataError;
@@ -42,6 +43,12 @@ TEST(FlexDataJson, RoundTripKeepsValuesKindsAndOrder) {
       {"arrays become their indented text", R"({"arr":[1,"x",{"k":true}],"none":[]})",
        R"({"arr":"[\n  1,\n  \"x\",\n  {\n    \"k\": true\n  }\n]","none":"[]"})"},
       {"entity references", R"({"car":"Cars,Pride"})", R"({"car":"Cars,Pride"})"},
+      {"ISO dates become en-US date texts",
+       R"({"utc":"2023-12-25T15:04:05Z","plain":"2024-02-29T00:00:00.1234567","noon":"2023-01-05T12:30:00Z"})",
+       R"({"utc":"12/25/2023 3:04:05 PM","plain":"2/29/2024 12:00:00 AM","noon":"1/5/2023 12:30:00 PM"})"},
+      {"date-like texts that are no dates stay",
+       R"({"short":"2023-12-25","month":"2023-13-25T15:04:05Z","space":"2023-12-25 15:04:05","tail":"2023-12-25T15:04:05Zx"})",
+       R"({"short":"2023-12-25","month":"2023-13-25T15:04:05Z","space":"2023-12-25 15:04:05","tail":"2023-12-25T15:04:05Zx"})"},
       {"Persian and other non-ASCII texts", R"({"fa":"سلام دنیا ۱۲۳","emoji":"🚗💨","de":"Straße","ک":"کلید"})",
        R"({"fa":"سلام دنیا ۱۲۳","emoji":"🚗💨","de":"Straße","ک":"کلید"})"},
       {"escapes are decoded", R"({"esc":"\u0627\u0628 \"q\" \\ \t\n"})", R"({"esc":"اب \"q\" \\ \t\n"})"},
@@ -154,9 +161,20 @@ TEST(FlexDataJson, BadTextGivesAnEmptyCountingTree) {
   EXPECT_EQ(FlexData::Parse(deep)->GetProperties().size(), 1u);
 }
 
+TEST(FlexDataJson, DatesWithAnOffsetAreReadAsTheDevicesLocalTime) {
+  using Velmo::Core::DateTime;
+  using Velmo::Core::DateTimeKind;
+  const auto localText = [](DateTime utc) { return Velmo::Core::ForceFixUtil::DateTimeToString(utc.ToLocalTime()); };
+  const auto fromText = FlexData::Parse(R"({"d":"2023-12-25T15:04:05+01:00","e":"2023-12-25T15:04:05-0030"})");
+  EXPECT_EQ((*fromText)["d"].asString(), localText(DateTime(2023, 12, 25, 14, 4, 5, DateTimeKind::Utc)));
+  EXPECT_EQ((*fromText)["e"].asString(), localText(DateTime(2023, 12, 25, 15, 34, 5, DateTimeKind::Utc)));
+  const auto fromObject = FlexData::Parse(json::parse(R"({"d":"2023-12-25T15:04:05+03:30"})"));
+  EXPECT_EQ((*fromObject)["d"].asString(), localText(DateTime(2023, 12, 25, 11, 34, 5, DateTimeKind::Utc)));
+}
+
 TEST(FlexDataJson, TooDeepJsonObjectIsRefusedWithAnError) {
   json deep = 1;
-  for (int i = 0; i < FlexData::kMaxDepth + 2; ++i) deep = json{{"d", deep}};
+  for (int i = 0; i < FlexData::kMaxDepth + 2; ++i) deep = json{{"d", std::move(deep)}};
   EXPECT_THROW(FlexData::Parse(deep), FlexDataError);
   EXPECT_THROW(FlexData::New("n", deep), FlexDataError);
 }

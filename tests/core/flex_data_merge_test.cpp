@@ -159,6 +159,19 @@ TEST(FlexDataMerge, MemberKindsAndTexts) {
   EXPECT_EQ(tree->ToJObject()["n"], nullptr);
 }
 
+TEST(FlexDataMerge, DatesFromJsonAreWrittenInTheInvariantForm) {
+  const auto tree = FlexData::New();
+  ASSERT_TRUE(tree->Combine(json::parse(R"({"start":"2023-12-25T15:04:05Z","text":"2023-12-25"})"), true, true));
+  EXPECT_EQ((*tree)["start"].asString(), "12/25/2023 15:04:05");
+  EXPECT_EQ((*tree)["start"].asDatetime(), Velmo::Core::DateTime(2023, 12, 25, 15, 4, 5));
+  EXPECT_EQ((*tree)["text"].asString(), "2023-12-25");
+  // A tree holds texts only: merging one keeps a date-like text as it is.
+  const auto other = FlexData::New();
+  (*other)["start"].asString("2024-01-01T00:00:00Z");
+  ASSERT_TRUE(tree->Combine(*other, true, true));
+  EXPECT_EQ((*tree)["start"].asString(), "2024-01-01T00:00:00Z");
+}
+
 TEST(FlexDataMerge, AFailedMergeWritesNothing) {
   Synced doc;
   (*doc.tree)["shared"].asInt(1);

@@ -9,6 +9,7 @@
 
 #include "core/flex_data.h"
 
+using Velmo::Core::DateTime;
 using Velmo::Data::FlexData;
 using Kind = FlexData::Kind;
 using nlohmann::json;
@@ -52,6 +53,9 @@ TEST(FlexDataValues, SettersChooseKindAndText) {
       {"object", [](FlexData& n) { n.asJobject(json{{"a", 1}}); }, Kind::String, "{\n  \"a\": 1\n}"},
       {"empty object", [](FlexData& n) { n.asJobject(json::object()); }, Kind::String, "{}"},
       {"entity", [](FlexData& n) { n.asEntity("Global", "Params"); }, Kind::String, "Global,Params"},
+      {"date", [](FlexData& n) { n.asDatetime(DateTime(2023, 12, 25, 15, 4, 5)); }, Kind::String, "12/25/2023 3:04:05 PM"},
+      {"morning date", [](FlexData& n) { n.asDatetime(DateTime(2024, 1, 2, 0, 5, 9)); }, Kind::String,
+       "1/2/2024 12:05:09 AM"},
       {"entity record", [](FlexData& n) { n.asEntity(Velmo::Entity{"Cars", "Pride"}); }, Kind::String, "Cars,Pride"},
   };
   for (const auto& c : cases) {
@@ -126,6 +130,30 @@ TEST(FlexDataValues, FloatBoolAndTextReadsFallBack) {
   EXPECT_EQ(Leaf(std::nullopt)->asStringDef("d"), "d");
   EXPECT_EQ(Leaf("")->asStringDef("d"), "");
   EXPECT_EQ(Leaf("x")->asStringDef("d"), "x");
+}
+
+TEST(FlexDataValues, DateReadsAreEnUSAndFallBack) {
+  const DateTime when(2023, 12, 25, 15, 4, 5);
+  const DateTime def(2000, 1, 1);
+  struct Case {
+    std::optional<std::string> text;
+    std::optional<DateTime> date;  // none: falls back
+  };
+  for (const auto& c : std::vector<Case>{{"12/25/2023 3:04:05 PM", when},
+                                         {"12/25/2023 15:04:05", when},  // the merge's invariant form
+                                         {"12/25/2023", DateTime(2023, 12, 25)},
+                                         {"25/12/2023 15:04:05", std::nullopt},  // day first is no en-US date
+                                         {"abc", std::nullopt},
+                                         {"", std::nullopt},
+                                         {std::nullopt, std::nullopt}}) {
+    SCOPED_TRACE(c.text.value_or("<unset>"));
+    const auto leaf = Leaf(c.text);
+    EXPECT_EQ(leaf->asDatetimeDef(def), c.date.value_or(def));
+    EXPECT_EQ(leaf->asDatetime(), c.date.value_or(DateTime::MinValue()));
+  }
+  const auto tree = FlexData::FromDatetime(when);
+  EXPECT_EQ(tree->asDatetime(), when);
+  EXPECT_EQ(tree->ChangeId(), 1);
 }
 
 TEST(FlexDataValues, EmbeddedObjectsReadBackOrGiveAnEmptyObject) {
