@@ -1,0 +1,91 @@
+#include "legacy/group_frame.h"
+
+#include "core/util.h"
+
+namespace Zandrel::classes {
+
+GroupFrame GroupFrame::FromJson(const nlohmann::json& object) {
+  if (!object.is_object()) throw std::invalid_argument("group is not a JSON object");
+  auto frames = object.find("frames");
+  if (frames == object.end() || !frames->is_array()) throw std::invalid_argument("group has no frame list");
+  GroupFrame group;
+  if (auto id = object.find("id"); id != object.end()) {
+    if (!id->is_number_integer()) throw std::invalid_argument("group id is not an integer");
+    const int64_t v = id->get<int64_t>();
+    if (v < INT32_MIN || v > INT32_MAX) throw std::invalid_argument("group id out of range");
+    group.id = static_cast<int32_t>(v);
+  }
+  group.frames.reserve(frames->size());
+  for (const auto& f : *frames) group.frames.push_back(DataFrame::FromJson(f));
+  return group;
+}
+
+nlohmann::json GroupFrame::ToJObject() {
+  nlohmann::json list = nlohmann::json::array();
+  for (auto& f : frames) list.push_back(f.ToJsonObject());
+  return {{"frames", std::move(list)}, {"id", id}};
+}
+
+std::vector<uint8_t> EncodeRecord(GroupFrame& group) {
+  const std::string text = group.ToJObject().dump();
+  const auto payload = Velmo::Core::Util::Compress(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  std::vector<uint8_t> record(4 + payload.size());
+  const auto n = static_cast<uint32_t>(payload.size());
+  for (int i = 0; i < 4; ++i) record[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
+  std::copy(payload.begin(), payload.end(), record.begin() + 4);
+  return record;
+}
+
+GroupFrame DecodeRecordPayload(std::span<const uint8_t> payload, const LegacyRecordLimits& limits) {
+  std::vector<uint8_t> inflated;
+  try {
+    inflated = Velmo::Core::Util::Decompress(payload, limits.maxInflatedLength);
+  } catch (const std::exception& e) {
+    throw LegacyRecordError(std::string("record is not a gzip stream: ") + e.what());
+  }
+  auto json = nlohmann::json::parse(inflated.begin(), inflated.end(), nullptr, false);
+  if (json.is_discarded() || !json.is_object()) throw LegacyRecordError("record is not a JSON object");
+  try {
+    return GroupFrame::FromJson(json);
+  } catch (const std::exception& e) {
+    throw LegacyRecordError(std::string("record is not a frame group: ") + e.what());
+  }
+}
+
+void RecordSplitter::Feed(std::span<const uint8_t> bytes, std::vector<std::vector<uint8_t>>& out) {
+  for (uint8_t b : bytes) {
+    ++counter_;
+    if (counter_ <= 4) {
+      lengthBytes_[counter_ - 1] = b;
+      if (counter_ == 4) {
+        payloadLength_ = uint32_t(lengthBytes_[0]) | uint32_t(lengthBytes_[1]) << 8 | uint32_t(lengthBytes_[2]) << 16 |
+                         uint32_t(lengthBytes_[3]) << 24;
+        if (payloadLength_ == 0) {
+          payload_.clear();
+          counter_ = 0;
+        } else if (payloadLength_ > limits_.maxRecordLength) {
+          Reset();
+          throw LegacyRecordError("record length beyond the limit");
+        } else {
+          payload_.reserve(payloadLength_);
+        }
+      }
+      continue;
+    }
+    payload_.push_back(b);
+    if (counter_ - 4 == payloadLength_) {
+      out.push_back(std::move(payload_));
+      payload_ = {};
+      counter_ = 0;
+    }
+  }
+}
+
+void RecordSplitter::Reset() {
+  counter_ = 0;
+  payloadLength_ = 0;
+  payload_.clear();
+}
+
+}  // namespace Zandrel::classes
