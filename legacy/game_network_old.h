@@ -81,7 +81,7 @@ class GameNetworkOld : public engine::Component {
     float lowNetworkAfter = 8.0f;
     double pauseLimit = 15.0;           // s paused before the link is dropped (device clock)
     double connectTimeout = 10.0;       // s a connect attempt may take
-    legacy::LegacyRecordLimits limits;
+    classes::LegacyRecordLimits limits;
     // Handshake values of this build.
     std::string buildGUID = "korvask-headless";
     std::string buildName = "Cafebazaar";  // the store kind's name
@@ -290,7 +290,7 @@ class GameNetworkOld : public engine::Component {
   std::shared_ptr<legacy::LinkShared> shared_;
   std::shared_ptr<legacy::LinkConnection> connection_;
   GroupFrame pending_;
-  legacy::RecordSplitter splitter_;
+  classes::RecordSplitter splitter_;
   std::optional<LinkError> lastExeptionDisconnectTryConnection_;
   double waitMarkUntil_ = -1;  // unscaled time the resume wait mark expires
   float timerUdpStream_ = 0;

@@ -167,12 +167,12 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
     }
   };
 
-  Impl(asio::io_context& io, Options o) : io(io), options(o), acceptor(io), udp(io) {}
+  Impl(asio::io_context& io, Options o) : io(io), options(o), acceptor(io), udpSocket(io) {}
 
   asio::io_context& io;
   Options options;
   tcp::acceptor acceptor;
-  udp::socket udp;
+  udp::socket udpSocket;
   std::array<uint8_t, 512> datagram{};
   udp::endpoint datagramFrom;
 
@@ -212,7 +212,7 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
 
   void ReceiveDatagrams() {
     auto self = shared_from_this();
-    udp.async_receive_from(asio::buffer(datagram), datagramFrom, [self](boost::system::error_code ec, size_t) {
+    udpSocket.async_receive_from(asio::buffer(datagram), datagramFrom, [self](boost::system::error_code ec, size_t) {
       if (ec == asio::error::operation_aborted) return;
       {
         std::lock_guard lock(self->mutex);
@@ -465,7 +465,7 @@ void LegacyServer::Start() {
       continue;  // the UDP side of this port is taken: pick another
     }
     impl.acceptor = std::move(acceptor);
-    impl.udp = std::move(udpSocket);
+    impl.udpSocket = std::move(udpSocket);
     port_ = chosen;
     break;
   }
@@ -479,7 +479,7 @@ void LegacyServer::Stop() {
   asio::post(impl_->io, [impl = impl_] {
     boost::system::error_code ec;
     impl->acceptor.close(ec);
-    impl->udp.close(ec);
+    impl->udpSocket.close(ec);
     std::vector<std::shared_ptr<Impl::Connection>> all;
     {
       std::lock_guard lock(impl->mutex);

@@ -142,7 +142,8 @@ TEST_F(LegacyDispatchTest, OperationsQueueTheirFramesOnlyWhenSomethingChanges) {
   auto first = link->AddTimer("t", 60);
   auto second = link->AddTimer("t", 90);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(std::count(PendingTypes().begin(), PendingTypes().end(), "ADD_TIMER"), 1);
+  const auto queued = PendingTypes();
+  EXPECT_EQ(std::count(queued.begin(), queued.end(), "ADD_TIMER"), 1);
 
   link->coins = 9;
   EXPECT_FALSE(link->UseCoins(10));

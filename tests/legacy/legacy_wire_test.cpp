@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "core/util.h"
 #include "legacy/game_network_old.h"
 #include "legacy/group_frame.h"
 #include "legacy/line_value.h"
