@@ -69,6 +69,10 @@ class HandlerLog : public engine::Component {
   void OnValue(float v) { calls.push_back({"OnValue", std::to_string(v), engine::Time::time()}); }
   void SetFocused() { calls.push_back({"SetFocused", "", engine::Time::time()}); }
   void SetUnFocused() { calls.push_back({"SetUnFocused", "", engine::Time::time()}); }
+  void OnActiveCamera() { calls.push_back({"OnActiveCamera", "", engine::Time::time()}); }
+  void OnDeactiveCamera(engine::Camera* next) {
+    calls.push_back({"OnDeactiveCamera", next ? next->gameObject().name() : "", engine::Time::time()});
+  }
   std::vector<std::string> Names() const {
     std::vector<std::string> out;
     for (const auto& c : calls) out.push_back(c.name);
@@ -80,7 +84,9 @@ class HandlerLog : public engine::Component {
                                              .Add("OnText", &HandlerLog::OnText)
                                              .Add("OnValue", &HandlerLog::OnValue)
                                              .Add("SetFocused", &HandlerLog::SetFocused)
-                                             .Add("SetUnFocused", &HandlerLog::SetUnFocused);
+                                             .Add("SetUnFocused", &HandlerLog::SetUnFocused)
+                                             .Add("OnActiveCamera", &HandlerLog::OnActiveCamera)
+                                             .Add("OnDeactiveCamera", &HandlerLog::OnDeactiveCamera);
     return t;
   }
 };
