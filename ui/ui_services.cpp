@@ -1,0 +1,34 @@
+#include "ui/ui_services.h"
+
+#include "engine/log.h"
+#include "engine/loop.h"
+
+UiServices& UiServices::Get() {
+  static UiServices s;
+  static const bool hooked = (engine::Runtime::AddResetHook([] { s = UiServices{}; }), true);
+  (void)hooked;
+  return s;
+}
+
+bool UiServices::FacadeConnected() {
+  const auto& f = Get().facadeConnected;
+  return f && f();
+}
+
+bool UiServices::GetBoolean(const std::string& key, bool defaultValue) {
+  const auto& f = Get().getBoolean;
+  return f ? f(key, defaultValue) : defaultValue;
+}
+
+void UiServices::SetBoolean(const std::string& key, bool value) {
+  if (const auto& f = Get().setBoolean) f(key, value);
+}
+
+void UiServices::DesignEvent(const std::string& eventId) {
+  if (const auto& f = Get().designEvent) f(eventId);
+}
+
+bool UiServices::IsA() {
+  const auto& f = Get().isA;
+  return f && f();
+}
