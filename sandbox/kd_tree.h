@@ -242,39 +242,41 @@ class KDTree {
     if (_stack.capacity() < nodes_.size()) _stack.reserve(nodes_.size());
     _stack.clear();
     _stack.push_back({0, 0.0f, {0.0f, 0.0f, 0.0f}});
+    const float q[3] = {position.x, position.y, position.z};
     float best = std::numeric_limits<float>::max();
     int32_t bestNode = -1, bestLevel = 0;
     size_t examined = 0;
     while (!_stack.empty()) {
-      Pending at = _stack.back();
+      const Pending at = _stack.back();
       _stack.pop_back();
       if (at.bound > best) continue;
       for (int32_t index = at.node; index >= 0;) {
         const KdNode& node = nodes_[static_cast<size_t>(index)];
+        // Both children's nodes load while this one is compared.
         if (node.left >= 0) __builtin_prefetch(&nodes_[static_cast<size_t>(node.left)]);
         if (node.right >= 0) __builtin_prefetch(&nodes_[static_cast<size_t>(node.right)]);
         ++examined;
-        const engine::Vector3 p = position_(node.component);
-        const float d = SqrDistance(position, p);
+        const engine::Vector3 pv = position_(node.component);
+        const float p[3] = {pv.x, pv.y, pv.z};
+        const float d = SqrDistance(position, pv);
         if (d < best || (d == best && bestNode >= 0 && node.level < bestLevel)) {
           best = d;
           bestNode = index;
           bestLevel = node.level;
         }
         const int axis = AxisIndex(node.level);
-        const float diff = position[axis] - p[axis];
+        const float diff = q[axis] - p[axis];
         const bool nearLeft = diff < 0.0f;
         const int32_t farChild = nearLeft ? node.right : node.left;
-        if (farChild >= 0) {
-          // The far box lies beyond this split on this axis: replace the axis's share of the bound.
-          const float farBound = at.bound - at.offset[axis] * at.offset[axis] + diff * diff;
-          if (farBound <= best) {
-            Pending far{farChild, farBound, at.offset};
-            far.offset[axis] = diff;
-            _stack.push_back(far);
-          }
-        }
         index = nearLeft ? node.left : node.right;
+        if (farChild < 0) continue;
+        // The far box lies beyond this split on this axis: replace the axis's share of the bound.
+        const float farBound = at.bound - at.offset[axis] * at.offset[axis] + diff * diff;
+        if (farBound <= best) {
+          Pending far{farChild, farBound, {at.offset[0], at.offset[1], at.offset[2]}};
+          far.offset[axis] = diff;
+          _stack.push_back(far);
+        }
       }
     }
     if (bestNode < 0) return std::nullopt;
@@ -284,8 +286,8 @@ class KDTree {
 
   struct Pending {
     int32_t node;
-    float bound;             // least squared distance to the box of the subtree
-    engine::Vector3 offset;  // per axis, the query's distance to that box
+    float bound;       // least squared distance to the box of the subtree
+    float offset[3];   // per axis, the query's distance to that box
   };
 
   std::vector<KdNode> nodes_;  // insertion order; nodes_[0] is the root
