@@ -122,6 +122,7 @@ class Cluster3D {
     biggestCluster_->SubClusters.clear();
   }
 
+  // Every cell but the root, and every item with its cell, in no particular order.
   std::vector<const SubCluster*> GetSubClusters() const {
     std::vector<const SubCluster*> all;
     all.reserve(idToCluster_.size());

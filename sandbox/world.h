@@ -102,6 +102,7 @@ class World {
   // already has a parent, the root or one of another world is left alone.
   void SetParentCluster(const Cluster& cluster);
 
+  // Every cluster but the root, and every filed body with its cluster, in no particular order.
   std::vector<const Cluster*> GetSubClusters() const;
   std::vector<std::pair<Body*, const Cluster*>> GetDatas() const;
   int Clusters() const { return static_cast<int>(idToCluster_.size()); }

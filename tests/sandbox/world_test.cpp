@@ -113,6 +113,8 @@ TEST(WorldCells, IdsHashTheCornerTextAndCentresSitMidCell) {
     EXPECT_EQ(World::GetClusterId(c.point, c.size), Velmo::Core::Util::CalculateHashLong(c.text)) << c.text;
     EXPECT_EQ(World::GetClusterPosition(c.point, c.size), c.centre) << c.text;
   }
+  // The first 8 bytes of MD5("x=100y=-100z=0s=100"), little-endian.
+  EXPECT_EQ(World::GetClusterId({150, -20, 0}, 100), 7381225082302717072LL);
   World world;
   const World::Cluster& made = world.UpsertCluster({150, -20, 0}, 100);
   EXPECT_EQ(made.Id, World::GetClusterId({150, -20, 0}, 100));
