@@ -24,6 +24,17 @@
 // nothing is echoed back. The object is checked before anything is written: a merge that fails
 // (an array member, nesting too deep) writes nothing and reports why.
 //
+// A synced document, end to end:
+//   auto diff = FlexData::New();                      // a counting root
+//   auto tree = FlexData::Pars(serverObject, diff);   // every node shares `diff`
+//   diff->OnChange.Subscribe(markDirty);              // hears every local write
+//   sync:  json d = diff->ToJObject(); send {"DomainName": ..., "Diff": d} (offline: fold d into
+//          the local change set with Util::CombineJson); diff->Clear(). Clear is itself a write on
+//          the diff root, so markDirty hears it once more.
+//   push:  tree->Combine(push["Diff"], false, true).
+// A push leaves the diff alone: local changes still waiting keep their values and go out at the
+// next sync, even for a key the push also set (the tree shows the push's value meanwhile).
+//
 // Integer leaves written by the typed setter hold 32-bit values; integers read from JSON keep
 // their full 64-bit value (asInt of such a leaf falls back to its default, asString has it all).
 // Number and date texts use the fixed "en-US" culture. Strings of JSON input in the ISO 8601 form

@@ -77,7 +77,10 @@ TEST(FlexDataDiff, ClearingTheDiffAfterTakingItStartsAFreshOne) {
   const json taken = doc.diff->ToJObject();
   EXPECT_EQ(taken, json::parse(R"({"x":{"y":2},"a":"1"})"));
 
+  int heard = 0;
+  doc.diff->OnChange.Subscribe([&](const std::string&, const std::optional<std::string>&, FlexData&) { ++heard; });
   doc.diff->Clear();
+  EXPECT_EQ(heard, 1);  // clearing is a write of the diff root itself
   EXPECT_TRUE(doc.diff->GetProperties().empty());
   EXPECT_EQ(doc.diff->ToJObject(), json::object());
   EXPECT_EQ(taken, json::parse(R"({"x":{"y":2},"a":"1"})"));  // what was taken is a copy
