@@ -171,7 +171,7 @@ void GameNetworkOld::OnConnectAttemptDone(uint64_t signature, bool resume,
 void GameNetworkOld::OnConnectedToServer_c(bool resume) {
   if (!resume) {
     hasClub = false;
-    clubData = nullptr;
+    club.reset();
     status = GameNetoworkStatus::ConnectedWaitForData;
     shared_->status = static_cast<int>(status);
   }

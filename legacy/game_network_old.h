@@ -15,6 +15,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "legacy/group_frame.h"
+#include "legacy/legacy_club.h"
 #include "legacy/legacy_records.h"
 #include "legacy/line_value.h"
 #include "legacy/ordered_map.h"
@@ -154,7 +155,8 @@ class GameNetworkOld : public engine::Component {
   std::map<std::string, LineValue> remoteLineValues;
   std::map<std::string, std::string> remoteKeyValue;
   bool hasClub = false;
-  nlohmann::json clubData;  // the cached club's JSON form (none without a club)
+  std::unique_ptr<legacy::Club> club;
+  legacy::ClubOldEventHandler* club_eventHandler = nullptr;
   legacy::GoogleAccount googleAccount;
   std::unique_ptr<GameSession> gameSession = std::make_unique<GameSession>();
   float maxSessionNetworkTime = 0, sessionNetworkTimeFix = 0;
@@ -250,6 +252,18 @@ class GameNetworkOld : public engine::Component {
   const std::vector<legacy::PromotionItem>& GetPromotionItems() const { return promotionItems; }
   const legacy::StoreItem* GetStoreItemBySku(const std::string& sku) const;
   std::vector<legacy::Purchase> GetPurchases();
+
+  void SetClubEventHandler(legacy::ClubOldEventHandler* handler) { club_eventHandler = handler; }
+  bool HasClub() const { return hasClub; }
+  legacy::Club* GetClub() const { return hasClub ? club.get() : nullptr; }
+  void CreateClub(const std::string& name, const std::string& desc, const std::string& avatar, int minTrophy, int type,
+                  std::function<void()> success, std::function<void(ClubErrors)> error);
+  void SearchClub(const std::string& name, std::function<void(std::vector<legacy::ClubData>)> result,
+                  std::function<void(ClubErrors)> error);
+  void GetClubDetail(int64_t clubId, std::function<void(legacy::ClubDetail)> result, std::function<void(ClubErrors)> error);
+  void GetClubLeaderboard(std::function<void(std::vector<legacy::ClubLeaderboardRowData>)> result,
+                          std::function<void(ClubErrors)> error);
+  void JoinToClub(int64_t clubId, std::function<void()> success, std::function<void(ClubErrors)> error);
 
   // A missing name or key is an error for the caller (std::out_of_range).
   float RemoteEvalulateLineValue(const std::string& name, float time);

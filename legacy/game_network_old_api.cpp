@@ -6,6 +6,7 @@
 #include "engine/time.h"
 #include "legacy/game_network_old.h"
 #include "legacy/legacy_token.h"
+#include "network/request_records.h"
 
 namespace Zandrel {
 namespace {
@@ -428,6 +429,36 @@ const legacy::StoreItem* GameNetworkOld::GetStoreItemBySku(const std::string& sk
 std::vector<legacy::Purchase> GameNetworkOld::GetPurchases() {
   std::lock_guard lock(purchasesLock);
   return purchases;
+}
+
+// --- clubs: requests built on the facade's request base, which never sends ---
+
+void GameNetworkOld::CreateClub(const std::string& name, const std::string& desc, const std::string& clubAvatar,
+                                int minTrophy, int type, std::function<void()>, std::function<void(ClubErrors)> error) {
+  if (hasClub) {
+    if (error) error(ClubErrors::YouAreJoinInClub);
+    return;
+  }
+  const nlohmann::json data = {{"name", name}, {"desc", desc}, {"minTrophy", minTrophy}, {"avatar", clubAvatar}, {"type", type}};
+  ClubRequest("create", data.dump(), nullptr);
+}
+
+void GameNetworkOld::SearchClub(const std::string& name, std::function<void(std::vector<legacy::ClubData>)>,
+                                std::function<void(ClubErrors)>) {
+  ClubRequest("search", nlohmann::json{{"name", name}}.dump(), nullptr);
+}
+
+void GameNetworkOld::GetClubDetail(int64_t clubId, std::function<void(legacy::ClubDetail)>, std::function<void(ClubErrors)>) {
+  ClubRequest("clubdetail", nlohmann::json{{"id", clubId}}.dump(), nullptr);
+}
+
+void GameNetworkOld::GetClubLeaderboard(std::function<void(std::vector<legacy::ClubLeaderboardRowData>)>,
+                                        std::function<void(ClubErrors)>) {
+  ClubRequest("getClubLeaderboard", "{}", nullptr);
+}
+
+void GameNetworkOld::JoinToClub(int64_t clubId, std::function<void()>, std::function<void(ClubErrors)>) {
+  ClubRequest("join", nlohmann::json{{"clubId", clubId}}.dump(), nullptr);
 }
 
 // --- remote parameters ------------------------------------------------------------------------

@@ -154,8 +154,10 @@ void GameNetworkOld::OnReceivedFrame(DataFrame& frame) {
     }
     if (eventHandler) eventHandler->OnRecievedInboxMessage(m);
   } else if (type == "CLUB") {
-    if (hasClub && clubData.is_object() && frame.GetLong("clubId") == clubData.value("id", int64_t{0}))
-      engine::Log::Info("club frame");  // the club's own handling: no screen of this version uses it
+    if (hasClub && club && frame.GetLong("clubId") == club->id && club->OnReceivedFrame(frame, club_eventHandler)) {
+      club.reset();
+      hasClub = false;
+    }
   } else if (type == "REQUEST_RESPONSE") {
     legacy::RequestFrame::OnReceivedResponse(frame);
   } else if (type == "EDITOR_SET_NICKNAME") {
@@ -305,10 +307,10 @@ void GameNetworkOld::ReadContent(const DataFrame& frame) {
   maxFuelVideoPerDay = frame.GetInt("maxFuelVideoPerDay");
   if (frame.HasKey("hasClub")) {
     if (frame.GetBoolean("hasClub")) {
-      clubData = ParseObjectText(frame.GetString("clubData").value_or(""), "clubData");
+      club = legacy::Club::JObjectToClub(ParseObjectText(frame.GetString("clubData").value_or(""), "clubData"));
       hasClub = true;
     } else {
-      clubData = nullptr;
+      club.reset();
       hasClub = false;
     }
   }
