@@ -27,4 +27,5 @@
 #include "engine/time.h"
 #include "engine/time_zone.h"
 #include "engine/touch_screen_keyboard.h"
+#include "engine/ui_text.h"
 #include "engine/utf8.h"
