@@ -311,3 +311,35 @@ TEST_F(MenuTest, PressButtonsCallOnEveryPressAndHoldButtonsFollowThePointer) {
   push->SetVisible(false);
   EXPECT_FLOAT_EQ(sr->color.a, 0.3f);
 }
+
+TEST_F(MenuTest, CheckBoxesToggleOnEachReleaseAndColourButtonsMarkTheirChoice) {
+  Object* o = Object::Create("check");
+  o->SetActive(false);
+  o->AddComponent<BoxCollider2D>();
+  auto* sr = o->AddComponent<SpriteRenderer>();
+  auto* box = o->AddComponent<CheckBox>();
+  box->renderer = sr;
+  box->trueSprite = std::make_shared<Sprite>(Sprite{"on"});
+  box->falseSprite = std::make_shared<Sprite>(Sprite{"off"});
+  box->value = true;
+  o->SetActive(true);
+  Frames();
+  EXPECT_EQ(sr->sprite->name, "on");
+  Tap({0, 0, 0});
+  EXPECT_FALSE(box->value);
+  EXPECT_EQ(sr->sprite->name, "off");
+  Tap({0, 0, 0});
+  EXPECT_TRUE(box->value);
+
+  Object* c = Object::Create("color");
+  auto* tex = Child(c, "Texture")->AddComponent<SpriteRenderer>();
+  auto* color = c->AddComponent<ColorBTN>();
+  color->selected = Child(c, "selected");
+  color->SetColor(Color(0, 0, 1, 1));
+  EXPECT_EQ(tex->color, Color(0, 0, 1, 1));
+  color->SetSelected(false);
+  EXPECT_FALSE(color->selected->activeSelf());
+  color->SetTextureOrder(4);
+  EXPECT_EQ(color->GetSpriteRenderer(), tex);
+  EXPECT_EQ(tex->sortingOrder, 4);
+}
