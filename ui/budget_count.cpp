@@ -1,7 +1,7 @@
 #include "ui/budget_count.h"
 
 #include "engine/time.h"
-#include "ui/detail/util_old_math.h"
+#include "core/util_old.h"
 
 void BudgetCount::Set(const std::string& text) {
   visible = !(text.empty() || text == "0");
@@ -16,7 +16,7 @@ void BudgetCount::OnEnable() {
 void BudgetCount::Update() {
   if (auto* r = root.get()) {
     const engine::Vector3 target = visible ? engine::Vector3(1.0f) : engine::Vector3(0.0f);
-    r->transform().set_localScale(ui_detail::SpringPosition(buffer, r->transform().localScale(), target, 8.0f, 15.0f));
+    r->transform().set_localScale(Velmo::Core::Util_old::SpringPosition(r->transform().localScale(), target, buffer, 8.0f, 15.0f));
   }
   if (auto* g = lightGlow.get()) g->SetActive(visible);
   if (!visible) return;

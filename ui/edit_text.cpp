@@ -6,7 +6,7 @@
 #include "engine/loop.h"
 #include "engine/utf8.h"
 #include "ui/detail/scene_static.h"
-#include "ui/detail/util_old_math.h"
+#include "core/util_old.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void EditText::SetText(const std::string& text) {
       if (OnMobile() && keyboard && keyboard->active()) keyboard->text = inputText;
     }
   }
-  const std::string shown = maxLineLength > 0 ? ui_detail::FixMultiLineString(maxLineLength, inputText) : inputText;
+  const std::string shown = maxLineLength > 0 ? Velmo::Core::Util_old::FixMultiLineString(maxLineLength, inputText) : inputText;
   if (display) {
     display->SetText(shown);
     display->SetColor(display->GetColor().WithAlpha(1.0f));

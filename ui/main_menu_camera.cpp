@@ -2,7 +2,7 @@
 
 #include "engine/time.h"
 #include "ui/detail/scene_static.h"
-#include "ui/detail/util_old_math.h"
+#include "core/util_old.h"
 #include "ui/send_handler.h"
 
 MainMenuCamera* MainMenuCamera::p() { return ui_detail::StaticRef<MainMenuCamera>().get(); }
@@ -65,7 +65,7 @@ bool MainMenuCamera::IsCameraEnabled(const engine::Camera* c) {
   return m && c && m->targetCamera.get() == c;
 }
 
-void MainMenuCamera::FixedUpdate() { lerpFactor = ui_detail::Spring(lerpFactor, 1.0f, lerpBuffer, lerpDamp * 1.5f, lerpSpeed); }
+void MainMenuCamera::FixedUpdate() { lerpFactor = Velmo::Core::Util_old::Spring(lerpFactor, 1.0f, lerpBuffer, lerpDamp * 1.5f, lerpSpeed); }
 
 void MainMenuCamera::LateUpdate() {
   engine::Camera* target = targetCamera.get();

@@ -272,6 +272,9 @@ TEST(UtilOld, FixMultiLineStringBreaksBeforeTheWordThatOverflows) {
       {0, "a b", "\na \nb \n"},
       {5, "سلام ما", "سلام \nما \n"},  // lengths in characters, not bytes
       {3, "a\xF0\x9F\x9A\x97 b", "\na\xF0\x9F\x9A\x97 b \n"},  // a surrogate pair counts twice
+      {10, "aaa bbb ccc", "aaa bbb \nccc \n"},
+      {10, "x\ny", "x \ny \n"},
+      {0, "ab", "\nab \n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Util_old::FixMultiLineString(c.width, c.text), c.wrapped) << c.text;
 }

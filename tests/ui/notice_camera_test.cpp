@@ -1,4 +1,5 @@
 // Toasts, the banner queue, count badges and the menu camera's spring.
+#include "core/util_old.h"
 #include "ui/budget_count.h"
 #include "ui/farsi_old.h"
 #include "ui/main_menu_camera.h"
@@ -58,7 +59,14 @@ ObjectTemplate BannerTemplate(float length, bool flags = false) {
   });
 }
 
-using NoticeTest = testing_support::EngineTest;
+// The scenes of the game hold the helper that keeps the step lengths the springs use.
+class NoticeTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Object::Create("Util_old")->AddComponent<Velmo::Core::Util_old>();
+  }
+};
 
 }  // namespace
 

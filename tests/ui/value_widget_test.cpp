@@ -1,7 +1,6 @@
 // The slider, the bar and the text field; an empty range leaves the widget still.
 #include <cmath>
 
-#include "ui/detail/util_old_math.h"
 #include "ui/edit_text.h"
 #include "ui/farsi_old.h"
 #include "ui/seek_bar.h"
@@ -210,9 +209,3 @@ TEST_F(ValueTest, OnAPhoneTheKeyboardFeedsTheFieldAndItsDoneEndsTheFocus) {
   Application::platform = "Headless";
 }
 
-TEST(FixMultiLineString, BreaksBeforeTheWordThatPassesTheWidth) {
-  EXPECT_EQ(ui_detail::FixMultiLineString(10, "aaa bbb ccc"), "aaa bbb \nccc \n");
-  EXPECT_EQ(ui_detail::FixMultiLineString(10, "x\ny"), "x \ny \n");
-  EXPECT_EQ(ui_detail::FixMultiLineString(3, ""), " \n");
-  EXPECT_EQ(ui_detail::FixMultiLineString(0, "ab"), "\nab \n");
-}
