@@ -83,7 +83,7 @@ engine::Routine GameNetworkHandler::LagSimulation() {
 // --- per frame --------------------------------------------------------------------------------
 
 void GameNetworkHandler::Update() {
-  const float dt = engine::Time::unscaledDeltaTime();
+  const float dt = engine::Time::deltaTime();
 
   const float t = std::min(1.0f, dt * 6.0f);
   rawPing2 += (rawPing - rawPing2) * t;
@@ -99,8 +99,7 @@ void GameNetworkHandler::Update() {
       ReplayStep();
     }
   }
-  for (const NetObject_MethodClass& m : std::vector<NetObject_MethodClass>(netUpdateMethods))
-    if (engine::Component* c = m.component.get()) m.fieldInfo->Invoke(*c, Player{}, {});
+  RunMethods(netUpdateMethods);
 
   SendChangedParams();
 
@@ -123,20 +122,26 @@ void GameNetworkHandler::DebugKeys() {
 }
 
 void GameNetworkHandler::ReplayStep() {
-  // Dispatching may load a snapshot (which moves Time) or queue nothing new; entries are
-  // removed exactly when they ran.
-  std::vector<IncomeBytes> due;
-  for (auto it = incomeBytesBuffer_inQuery.begin(); it != incomeBytesBuffer_inQuery.end();) {
-    if (it->Time <= Time) {
-      due.push_back(std::move(*it));
-      it = incomeBytesBuffer_inQuery.erase(it);
-    } else {
-      ++it;
+  // Taken out before they run: a welcome among them loads a snapshot, which moves Time.
+  const auto split = std::stable_partition(incomeBytesBuffer_inQuery.begin(), incomeBytesBuffer_inQuery.end(),
+                                           [](const IncomeBytes& e) { return e.Time <= Time; });
+  std::vector<IncomeBytes> due(std::make_move_iterator(incomeBytesBuffer_inQuery.begin()),
+                               std::make_move_iterator(split));
+  incomeBytesBuffer_inQuery.erase(incomeBytesBuffer_inQuery.begin(), split);
+  for (const IncomeBytes& entry : due) IncomeActionBytes(entry.Type, entry.Data, entry.Time);
+  RunMethods(netFixedUpdateMethods);
+}
+
+void GameNetworkHandler::RunMethods(const std::vector<NetObject_MethodClass>& methods) {
+  for (const NetObject_MethodClass& m : std::vector<NetObject_MethodClass>(methods)) {
+    engine::Component* c = m.component.get();
+    if (!c) continue;
+    try {
+      m.fieldInfo->Invoke(*c, Player{}, {});
+    } catch (const std::exception& e) {
+      engine::Log::Error("Network update " + m.fieldInfo->Name + " failed: " + e.what());
     }
   }
-  for (const IncomeBytes& entry : due) IncomeActionBytes(entry.Type, entry.Data, entry.Time);
-  for (const NetObject_MethodClass& m : std::vector<NetObject_MethodClass>(netFixedUpdateMethods))
-    if (engine::Component* c = m.component.get()) m.fieldInfo->Invoke(*c, Player{}, {});
 }
 
 void GameNetworkHandler::SendChangedParams() {
@@ -486,9 +491,13 @@ void GameNetworkHandler::Unregister(NetworkObject& object) {
   EraseObject(netObjects, &object);
   EraseObject(myNetObjects, &object);
   EraseObject(changedNetworksParam, &object);
-  const auto onObject = [&object](const NetObject_MethodClass& m) {
-    engine::Component* c = m.component.get();
-    return !c || &c->gameObject().transform().root() == &object.gameObject().transform().root();
+  const engine::Transform* top = &object.transform();
+  const auto onObject = [top](const NetObject_MethodClass& m) {
+    const engine::Component* c = m.component.get();
+    if (!c) return true;
+    for (const engine::Transform* t = &c->transform(); t; t = t->parent())
+      if (t == top) return true;
+    return false;
   };
   std::erase_if(netFixedUpdateMethods, onObject);
   std::erase_if(netUpdateMethods, onObject);

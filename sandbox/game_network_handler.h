@@ -135,6 +135,7 @@ class GameNetworkHandler : public engine::Component {
   // introduced: the owners of objects and the callers of remote calls).
   std::shared_ptr<Player> PlayerForId(uint32_t id);
   void ReplayStep();
+  void RunMethods(const std::vector<NetObject_MethodClass>& methods);
   void SendChangedParams();
   void FlushOutput();
   engine::Routine LagSimulation();

@@ -1,5 +1,6 @@
 #include "sandbox/net_wire.h"
 
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -133,6 +134,7 @@ std::optional<ServerFrameView> NetWire::ReadServerFrame(std::span<const uint8_t>
   try {
     view.Time = r.ReadDouble();
     count = r.ReadUInt16();
+    if (!std::isfinite(view.Time)) throw BadDataError("Frame time is not a number");
   } catch (const NetReadError& e) {
     engine::Log::Warning(std::string("Dropped a server frame: ") + e.what());
     return std::nullopt;

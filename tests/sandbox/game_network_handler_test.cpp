@@ -325,6 +325,24 @@ TEST_F(HandlerTest, DestroyedObjectGoesWithItsMirror) {
   EXPECT_TRUE(h->netObjects.empty());
 }
 
+TEST_F(HandlerTest, DestroyingOneObjectKeepsTheStepsOfItsNeighbours) {
+  engine::Object* root = engine::Object::Create("World");
+  NetworkObject* gone = CreateBox(7, 2, 0.1);
+  NetworkObject* kept = CreateBox(8, 2, 0.2);
+  ASSERT_TRUE(gone && kept);
+  gone->transform().SetParent(&root->transform());
+  kept->transform().SetParent(&root->transform());
+  BinaryWriter w;
+  w.WriteUInt32(7);
+  Deliver(Frame(0.3, ServerAction::ObjectDestroyed, w.bytes()));
+  ReplayUntil(0.4);
+  ASSERT_EQ(h->GetNetObject(7), nullptr);
+  Turret* turret = kept->gameObject().GetComponent<Turret>();
+  const int before = turret->steps;
+  ReplayUntil(0.6);
+  EXPECT_GT(turret->steps, before);
+}
+
 TEST_F(HandlerTest, DestroyRequestHasItsOwnAction) {
   NetworkObject* box = CreateBox(7, 1, 0.1);
   ASSERT_NE(box, nullptr);

@@ -257,7 +257,11 @@ TEST(WireFrame, ServerFrameBytes) {
   const auto partial = NetWire::ReadServerFrame(cut);
   ASSERT_TRUE(partial);
   EXPECT_TRUE(partial->Actions.empty());
-  EXPECT_EQ(log.Count("Dropped a server frame"), 2u);
+  Bytes notATime = frame;
+  notATime[6] = 0xF8;  // the double's exponent all ones: NaN
+  notATime[7] = 0x7F;
+  EXPECT_FALSE(NetWire::ReadServerFrame(notATime));
+  EXPECT_EQ(log.Count("Dropped a server frame"), 3u);
 }
 
 TEST(WireSnapshot, SnapshotBytesWithAndWithoutParameters) {
