@@ -1,0 +1,91 @@
+#include "core/packet_parser.h"
+
+#include <algorithm>
+
+#include "core/binary_reader.h"
+
+namespace Velmo::Connection {
+
+PacketParser::PacketParser() { bufferBytes.reserve(100000); }
+
+Packet PacketParser::MakePacket() const {
+  return Packet(type, meta1, meta2, packetNumber, payloadLength, std::vector<uint8_t>(bufferBytes));
+}
+
+Packet PacketParser::MakePacket(std::vector<uint8_t> payload) const {
+  return Packet(type, meta1, meta2, packetNumber, payloadLength, std::move(payload));
+}
+
+void PacketParser::HeaderByte(uint8_t b, int32_t& into, uint8_t nextState) {
+  bufferBytes.push_back(b);
+  if (++bufferBytes_Count < 4) return;
+  into = static_cast<int32_t>(Velmo::Core::BinaryReader::GetLE(bufferBytes.data(), 4));
+  bufferBytes.clear();
+  bufferBytes_Count = 0;
+  readState = nextState;
+}
+
+void PacketParser::Deliver(Packet packet) {
+  struct Reset {
+    PacketParser* p;
+    ~Reset() {
+      p->bufferBytes.clear();
+      p->bufferBytes_Count = 0;
+    }
+  } reset{this};
+  readState = 0;
+  onReadyPacket.Raise(packet);
+}
+
+bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
+  size_t i = 0;
+  while (i < count && !broken_) {
+    switch (readState) {
+      case 0:
+        type = buffer[i++];
+        readState = 1;
+        break;
+      case 1:
+        meta1 = buffer[i++];
+        readState = 2;
+        break;
+      case 2:
+        meta2 = buffer[i++];
+        readState = 3;
+        break;
+      case 3:
+        HeaderByte(buffer[i++], packetNumber, 4);
+        break;
+      case 4:
+        HeaderByte(buffer[i++], payloadLength, 4);
+        if (bufferBytes_Count == 0) {  // all four bytes are in
+          if (payloadLength < 0 || payloadLength > maxPayloadLength_) {
+            broken_ = true;
+            break;
+          }
+          if (payloadLength == 0) {
+            Deliver(MakePacket(std::vector<uint8_t>()));
+          } else {
+            readState = 5;
+          }
+        }
+        break;
+      case 5: {
+        // The byte-wise rule taken in runs: copy what this packet still lacks.
+        const size_t need = static_cast<size_t>(payloadLength - bufferBytes_Count);
+        const size_t take = std::min(need, count - i);
+        bufferBytes.insert(bufferBytes.end(), buffer + i, buffer + i + take);
+        bufferBytes_Count += static_cast<int32_t>(take);
+        i += take;
+        if (bufferBytes_Count == payloadLength) Deliver(MakePacket());
+        break;
+      }
+      default:
+        broken_ = true;
+        break;
+    }
+  }
+  return !broken_;
+}
+
+}  // namespace Velmo::Connection

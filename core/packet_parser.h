@@ -1,0 +1,56 @@
+#pragma once
+// Rebuilds packets from a byte stream that arrives split at arbitrary points, keeping its
+// state between calls. Handlers run synchronously on the feeding thread, in arrival order.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/packet.h"
+#include "core/safe_event.h"
+
+namespace Velmo::Connection {
+
+class PacketParser {
+ public:
+  using ON_READY_PACKET = Velmo::Core::SafeEvent<const Packet&>;
+  // Payloads above this many bytes mark the stream as broken (settable per parser).
+  static constexpr int32_t kDefaultMaxPayloadLength = 16 * 1024 * 1024;
+
+  PacketParser();
+
+  // Raised for each complete packet (subscribe from any thread).
+  ON_READY_PACKET onReadyPacket;
+
+  // Consumes the first `count` bytes of `buffer`. Returns false when the stream is broken (a
+  // negative or oversized payload length): the rest of this call and every later byte is
+  // ignored. A handler's exception leaves the call with the parser ready for the next packet.
+  bool NextParse(const uint8_t* buffer, size_t count);
+  bool NextParse(std::span<const uint8_t> bytes) { return NextParse(bytes.data(), bytes.size()); }
+
+  // A packet from the header read so far with a copy of the collected bytes (or the given
+  // payload).
+  Packet MakePacket() const;
+  Packet MakePacket(std::vector<uint8_t> payload) const;
+
+  bool IsBroken() const { return broken_; }
+  void SetMaxPayloadLength(int32_t n) { maxPayloadLength_ = n; }
+  uint8_t ReadState() const { return readState; }
+
+ private:
+  void HeaderByte(uint8_t b, int32_t& into, uint8_t nextState);
+  bool PayloadLengthDone();
+  void Deliver(Packet packet);
+
+  uint8_t type = 0;
+  uint8_t meta1 = 0;
+  uint8_t meta2 = 0;
+  int32_t packetNumber = 0;
+  int32_t payloadLength = 0;
+  uint8_t readState = 0;
+  std::vector<uint8_t> bufferBytes;
+  int32_t bufferBytes_Count = 0;
+  int32_t maxPayloadLength_ = kDefaultMaxPayloadLength;
+  bool broken_ = false;
+};
+
+}  // namespace Velmo::Connection

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "core/binary_reader.h"
+#include "core/packet.h"
+#include "core/packet_parser.h"
+
+using Velmo::Connection::Packet;
+using Velmo::Connection::PacketParser;
+
+namespace {
+
+std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return std::vector<uint8_t>(v.begin(), v.end()); }
+
+std::vector<uint8_t> Pattern(size_t n, int seed) {
+  std::vector<uint8_t> out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>((i * 31 + seed) & 0xFF);
+  return out;
+}
+
+struct Collector {
+  std::vector<Packet> packets;
+  explicit Collector(PacketParser& p) {
+    p.onReadyPacket.Subscribe([this](const Packet& packet) { packets.push_back(packet); });
+  }
+};
+
+void ExpectSame(const Packet& a, const Packet& b) {
+  EXPECT_EQ(a.type, b.type);
+  EXPECT_EQ(a.meta1, b.meta1);
+  EXPECT_EQ(a.meta2, b.meta2);
+  EXPECT_EQ(a.packetNumber, b.packetNumber);
+  EXPECT_EQ(a.payloadLength, b.payloadLength);
+  EXPECT_EQ(a.payload, b.payload);
+}
+
+}  // namespace
+
+TEST(Packet, KeepAliveIsElevenBytes) {
+  const Packet keepAlive = Packet::Make(8, 0, 0, {});
+  EXPECT_EQ(keepAlive.ToBytes(), Bytes({8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  const Packet p(1, 2, 3, 0x01020304, 2, Bytes({0xAA, 0xBB}));
+  EXPECT_EQ(p.ToBytes(), Bytes({1, 2, 3, 4, 3, 2, 1, 2, 0, 0, 0, 0xAA, 0xBB}));
+}
+
+TEST(Packet, ReadFromBytesKeepsHeaderLengthOfShortPayloadAndRejectsShortHeader) {
+  std::vector<uint8_t> bytes = Packet::Make(2, 1, 5, Pattern(50, 1)).ToBytes();
+  bytes.resize(20);
+  const Packet p(bytes);
+  EXPECT_EQ(p.payloadLength, 50);
+  EXPECT_EQ(p.payload, std::vector<uint8_t>(bytes.begin() + 11, bytes.end()));
+  EXPECT_EQ(p.meta1, 1);
+  EXPECT_EQ(p.packetNumber, 5);
+
+  std::vector<uint8_t> withTail = Packet::Make(2, 0, 0, Bytes({9})).ToBytes();
+  withTail.push_back(77);
+  EXPECT_EQ(Packet(withTail).payload, Bytes({9}));
+
+  for (size_t cut = 0; cut < Packet::kHeaderSize; ++cut) {
+    const std::vector<uint8_t> shortHeader(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    EXPECT_THROW(Packet{shortHeader}, Velmo::Core::BinaryReadError) << cut;
+  }
+}
+
+TEST(PacketParser, KeepAliveFedByteByByteCompletesOnTheEleventhByte) {
+  PacketParser parser;
+  Collector c(parser);
+  const auto bytes = Packet::Make(8, 0, 0, {}).ToBytes();
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    EXPECT_EQ(c.packets.size(), 0u) << i;
+    EXPECT_TRUE(parser.NextParse(&bytes[i], 1));
+  }
+  ASSERT_EQ(c.packets.size(), 1u);
+  EXPECT_EQ(c.packets[0].type, 8);
+  EXPECT_TRUE(c.packets[0].payload.empty());
+  EXPECT_EQ(parser.ReadState(), 0);
+}
+
+// One stream of varied packets, cut at every position and fed in chunks of several sizes:
+// the same packets come out, in order, whatever the cuts.
+TEST(PacketParser, StreamSplitAnywhereYieldsTheSamePackets) {
+  const std::vector<Packet> sent = {
+      Packet::Make(2, 0, 0, Bytes({1, 2, 3})),
+      Packet::Make(8, 0, 0, {}),                       // empty payload between others
+      Packet(1, 1, 0, -7, 5, Pattern(5, 3)),          // negative number is just data
+      Packet::Make(200, 0, 0, Bytes({4})),             // a type no layer knows
+      Packet::Make(2, 0, 0, Pattern(300, 9)),
+  };
+  std::vector<uint8_t> stream;
+  for (const auto& p : sent) p.AppendTo(stream);
+
+  auto check = [&](const std::vector<Packet>& got, const std::string& what) {
+    ASSERT_EQ(got.size(), sent.size()) << what;
+    for (size_t i = 0; i < sent.size(); ++i) ExpectSame(got[i], sent[i]);
+  };
+  for (size_t cut = 0; cut <= stream.size(); ++cut) {
+    PacketParser parser;
+    Collector c(parser);
+    ASSERT_TRUE(parser.NextParse(stream.data(), cut));
+    ASSERT_TRUE(parser.NextParse(stream.data() + cut, stream.size() - cut));
+    check(c.packets, "cut at " + std::to_string(cut));
+  }
+  for (size_t chunk : {1u, 2u, 3u, 7u, 11u, 12u, 64u}) {
+    PacketParser parser;
+    Collector c(parser);
+    for (size_t at = 0; at < stream.size(); at += chunk)
+      ASSERT_TRUE(parser.NextParse(stream.data() + at, std::min(chunk, stream.size() - at)));
+    check(c.packets, "chunk " + std::to_string(chunk));
+  }
+}
+
+TEST(PacketParser, TwoWholePacketsAndPartOfAThirdInOneRead) {
+  std::vector<uint8_t> stream;
+  Packet::Make(2, 0, 0, Bytes({1})).AppendTo(stream);
+  Packet::Make(7, 0, 0, {}).AppendTo(stream);
+  const auto third = Packet::Make(2, 0, 0, Bytes({5, 6, 7})).ToBytes();
+  stream.insert(stream.end(), third.begin(), third.begin() + 5);
+  PacketParser parser;
+  Collector c(parser);
+  parser.NextParse(stream);
+  ASSERT_EQ(c.packets.size(), 2u);
+  EXPECT_EQ(c.packets[1].type, 7);
+  parser.NextParse(std::span(third).subspan(5));
+  ASSERT_EQ(c.packets.size(), 3u);
+  EXPECT_EQ(c.packets[2].payload, Bytes({5, 6, 7}));
+}
+
+TEST(PacketParser, PayloadBeyondTheInitialCapacityIsDeliveredWholeAfterItsLastByte) {
+  const auto payload = Pattern(100001, 5);
+  const auto bytes = Packet::Make(2, 0, 0, payload).ToBytes();
+  PacketParser parser;
+  Collector c(parser);
+  parser.NextParse(bytes.data(), bytes.size() - 1);
+  EXPECT_TRUE(c.packets.empty());
+  parser.NextParse(&bytes.back(), 1);
+  ASSERT_EQ(c.packets.size(), 1u);
+  EXPECT_EQ(c.packets[0].payload, payload);
+}
+
+TEST(PacketParser, NegativeOrOversizedLengthBreaksTheStream) {
+  struct Case {
+    const char* name;
+    int32_t length;
+    int32_t limit;
+  } cases[] = {{"negative", -1, PacketParser::kDefaultMaxPayloadLength},
+               {"min int", INT32_MIN, PacketParser::kDefaultMaxPayloadLength},
+               {"beyond default limit", PacketParser::kDefaultMaxPayloadLength + 1, PacketParser::kDefaultMaxPayloadLength},
+               {"beyond set limit", 101, 100}};
+  for (const auto& tc : cases) {
+    PacketParser parser;
+    parser.SetMaxPayloadLength(tc.limit);
+    Collector c(parser);
+    std::vector<uint8_t> stream;
+    Packet::Make(2, 0, 0, Bytes({1})).AppendTo(stream);
+    Packet(2, 0, 0, 0, tc.length, {}).AppendTo(stream);
+    Packet::Make(2, 0, 0, Bytes({2})).AppendTo(stream);  // after the break: not delivered
+    EXPECT_FALSE(parser.NextParse(stream)) << tc.name;
+    EXPECT_TRUE(parser.IsBroken()) << tc.name;
+    EXPECT_EQ(c.packets.size(), 1u) << tc.name;  // the packet before the break still came out
+    EXPECT_FALSE(parser.NextParse(stream)) << tc.name;
+    EXPECT_EQ(c.packets.size(), 1u) << tc.name;
+  }
+  PacketParser atLimit;
+  atLimit.SetMaxPayloadLength(100);
+  Collector c(atLimit);
+  EXPECT_TRUE(atLimit.NextParse(Packet::Make(2, 0, 0, Pattern(100, 1)).ToBytes()));
+  EXPECT_EQ(c.packets.size(), 1u);
+}
+
+TEST(PacketParser, HandlerFailureLeavesTheParserReadyForTheNextPacket) {
+  PacketParser parser;
+  int calls = 0;
+  std::vector<uint8_t> lastPayload;
+  parser.onReadyPacket.Subscribe([&](const Packet& p) {
+    ++calls;
+    lastPayload = p.payload;
+    if (calls == 1) throw std::runtime_error("handler failed");
+  });
+  EXPECT_THROW(parser.NextParse(Packet::Make(2, 0, 0, Bytes({1, 2})).ToBytes()), std::runtime_error);
+  EXPECT_TRUE(parser.NextParse(Packet::Make(2, 0, 0, Bytes({3})).ToBytes()));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(lastPayload, Bytes({3}));
+}
