@@ -10,8 +10,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
-#include "core/binary_reader.h"
-#include "core/binary_writer.h"
+#include "core/packet_reader.h"
+#include "core/packet_writer.h"
 #include "core/detail/transport_io.h"
 #include "core/packet.h"
 #include "core/packet_parser.h"
@@ -210,7 +210,7 @@ void Connection::SendHandshakeOrConnect() {
     listener = handshakeListener_;
   }
   if (service) {
-    BinaryWriter w;
+    PacketWriter w;
     w.WriteText(*service);
     w.WriteText(listener.value_or(""));
     QueuePacket(kHandshake, w.bytes());
@@ -275,7 +275,7 @@ void Connection::Dispatch(const Packet& packet) {
       break;
     case kAccepted: {
       if (status_ != ConnectionStatus::Connecting) break;
-      BinaryReader r(packet.payload);
+      PacketReader r(packet.payload);
       std::string id = r.ReadText();
       {
         std::lock_guard lock(infoMutex_);
@@ -288,7 +288,7 @@ void Connection::Dispatch(const Packet& packet) {
       break;
     }
     case kUdpId: {
-      BinaryReader r(packet.payload);
+      PacketReader r(packet.payload);
       udpId_ = r.ReadInt64();
       break;
     }
@@ -343,7 +343,7 @@ void Connection::ReaderLoop() {
 
 void Connection::OnUdpBody(std::span<const uint8_t> body) {
   try {
-    BinaryReader r(body);
+    PacketReader r(body);
     if (r.ReadInt64() != udpId_) return;
     const auto data = r.ReadBytes(r.ReadInt32());
     OnReceivedUDPPacket.Raise(data);
@@ -367,7 +367,7 @@ void Connection::UDPSend(std::span<const uint8_t> bytes) {
     udp = io_->udp;
   }
   if (!udp) return;
-  BinaryWriter w(bytes.size() + 12);
+  PacketWriter w(bytes.size() + 12);
   w.WriteInt64(udpId_);
   w.WriteInt32(static_cast<int32_t>(bytes.size()));
   w.WriteBytes(bytes);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/binary_reader.h"
-#include "core/binary_writer.h"
+#include "core/packet_reader.h"
+#include "core/packet_writer.h"
 
 namespace Velmo::Connection {
 
-using Velmo::Core::BinaryReader;
-using Velmo::Core::BinaryWriter;
+using Velmo::Core::PacketReader;
+using Velmo::Core::PacketWriter;
 
 Packet::Packet(uint8_t type, uint8_t meta1, uint8_t meta2, int32_t packetNumber, int32_t payloadLength,
                std::vector<uint8_t> payload)
@@ -16,7 +16,7 @@ Packet::Packet(uint8_t type, uint8_t meta1, uint8_t meta2, int32_t packetNumber,
       payload(std::move(payload)) {}
 
 Packet::Packet(std::span<const uint8_t> bytes) {
-  BinaryReader r(bytes);
+  PacketReader r(bytes);
   type = r.ReadByte();
   meta1 = r.ReadByte();
   meta2 = r.ReadByte();
@@ -39,8 +39,8 @@ void Packet::AppendTo(std::vector<uint8_t>& out) const {
   p[0] = type;
   p[1] = meta1;
   p[2] = meta2;
-  BinaryWriter::PutLE(p + 3, static_cast<uint32_t>(packetNumber), 4);
-  BinaryWriter::PutLE(p + 7, static_cast<uint32_t>(payloadLength), 4);
+  PacketWriter::PutLE(p + 3, static_cast<uint32_t>(packetNumber), 4);
+  PacketWriter::PutLE(p + 7, static_cast<uint32_t>(payloadLength), 4);
   std::copy(payload.begin(), payload.end(), p + kHeaderSize);
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/binary_reader.h"
+#include "core/packet_reader.h"
 
 namespace Velmo::Connection {
 
@@ -19,7 +19,7 @@ Packet PacketParser::MakePacket(std::vector<uint8_t> payload) const {
 void PacketParser::HeaderByte(uint8_t b, int32_t& into, uint8_t nextState) {
   bufferBytes.push_back(b);
   if (++bufferBytes_Count < 4) return;
-  into = static_cast<int32_t>(Velmo::Core::BinaryReader::GetLE(bufferBytes.data(), 4));
+  into = static_cast<int32_t>(Velmo::Core::PacketReader::GetLE(bufferBytes.data(), 4));
   bufferBytes.clear();
   bufferBytes_Count = 0;
   readState = nextState;

@@ -1,13 +1,13 @@
 #include "core/sticky_session.h"
 
-#include "core/binary_reader.h"
-#include "core/binary_writer.h"
+#include "core/packet_reader.h"
+#include "core/packet_writer.h"
 
 namespace Velmo::Core {
 
 std::span<const uint8_t> StickySession::Guaranteed(std::span<const uint8_t> bytes, bool ctrPacket) {
   ++packetNumber;
-  BinaryWriter w(bytes.size() + 10);
+  PacketWriter w(bytes.size() + 10);
   w.WriteByte(kMessage);
   w.WriteInt32(packetNumber);
   w.WriteInt32(static_cast<int32_t>(bytes.size()));
@@ -19,7 +19,7 @@ std::span<const uint8_t> StickySession::Guaranteed(std::span<const uint8_t> byte
 
 std::span<const uint8_t> StickySession::Bulk(const std::vector<std::vector<uint8_t>>& packets, bool ctrPacket) {
   ++packetNumber;
-  BinaryWriter w;
+  PacketWriter w;
   w.WriteByte(kBulk);
   w.WriteInt32(packetNumber);
   w.WriteBool(ctrPacket);
@@ -33,7 +33,7 @@ std::span<const uint8_t> StickySession::Bulk(const std::vector<std::vector<uint8
 }
 
 std::vector<uint8_t> StickySession::NoGuaranty(std::span<const uint8_t> bytes) {
-  BinaryWriter w(bytes.size() + 5);
+  PacketWriter w(bytes.size() + 5);
   w.WriteByte(kNoGuaranty);
   w.WriteInt32(static_cast<int32_t>(bytes.size()));
   w.WriteBytes(bytes);
@@ -41,21 +41,21 @@ std::vector<uint8_t> StickySession::NoGuaranty(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> StickySession::ResumeFrame(std::string_view id) {
-  BinaryWriter w;
+  PacketWriter w;
   w.WriteByte(kResume);
   w.WriteText(id);
   return w.Take();
 }
 
 std::vector<uint8_t> StickySession::AckFrame(int32_t n) {
-  BinaryWriter w(5);
+  PacketWriter w(5);
   w.WriteByte(kAck);
   w.WriteInt32(n);
   return w.Take();
 }
 
 std::vector<uint8_t> StickySession::ControlMessage(std::string_view name, bool flag) {
-  BinaryWriter w;
+  PacketWriter w;
   w.WriteText(name);
   w.WriteBool(flag);
   return w.Take();
@@ -64,7 +64,7 @@ std::vector<uint8_t> StickySession::ControlMessage(std::string_view name, bool f
 StickySession::Received StickySession::Receive(std::span<const uint8_t> frame) {
   Received out;
   if (frame.empty()) return out;
-  BinaryReader r(frame);
+  PacketReader r(frame);
   const uint8_t kind = r.ReadByte();
   switch (kind) {
     case kOpen:
@@ -108,7 +108,7 @@ StickySession::Received StickySession::Receive(std::span<const uint8_t> frame) {
       const int32_t b = r.ReadInt32();
       r.ReadBool();
       const int32_t count = r.ReadInt32();
-      if (count < 0) throw BinaryReadError("negative count");
+      if (count < 0) throw PacketReadError("negative count");
       std::vector<std::span<const uint8_t>> messages;
       for (int32_t i = 0; i < count; ++i) {
         const int32_t length = r.ReadInt32();

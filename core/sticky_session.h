@@ -57,7 +57,7 @@ class StickySession {
   // Payload of the control messages "BackgroundMode" and "HoldMode".
   static std::vector<uint8_t> ControlMessage(std::string_view name, bool flag);
 
-  // Reads one server frame. A frame too short for its fields throws BinaryReadError and
+  // Reads one server frame. A frame too short for its fields throws PacketReadError and
   // changes nothing. A frame that is not the next in sequence is acknowledged with the last
   // number accepted (never with its own, which would acknowledge frames that never arrived).
   Received Receive(std::span<const uint8_t> frame);

@@ -6,8 +6,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "core/binary_reader.h"
-#include "core/binary_writer.h"
+#include "core/packet_reader.h"
+#include "core/packet_writer.h"
 #include "core/detail/transport_io.h"
 #include "core/util.h"
 
@@ -48,7 +48,7 @@ std::shared_ptr<VelmoUdpClient> VelmoUdpClient::Create(const std::string& server
 }
 
 std::vector<uint8_t> VelmoUdpClient::Frame(std::span<const uint8_t> body) {
-  BinaryWriter w(body.size() + 9);
+  PacketWriter w(body.size() + 9);
   w.WriteInt32(kMark);
   w.WriteByte(kKind);
   w.WriteInt32(static_cast<int32_t>(body.size()));
@@ -58,11 +58,11 @@ std::vector<uint8_t> VelmoUdpClient::Frame(std::span<const uint8_t> body) {
 
 bool VelmoUdpClient::Unframe(std::span<const uint8_t> datagram, std::span<const uint8_t>& body) {
   try {
-    BinaryReader r(datagram);
+    PacketReader r(datagram);
     if (r.ReadInt32() != kMark || r.ReadByte() != kKind) return false;
     body = r.ReadBytes(r.ReadInt32());
     return true;
-  } catch (const BinaryReadError&) {
+  } catch (const PacketReadError&) {
     return false;
   }
 }

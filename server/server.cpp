@@ -21,8 +21,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "core/binary_reader.h"
-#include "core/binary_writer.h"
+#include "core/packet_reader.h"
+#include "core/packet_writer.h"
 #include "core/message_codec.h"
 #include "core/packet.h"
 #include "core/packet_parser.h"
@@ -41,8 +41,8 @@ using asio::ip::udp;
 using Clock = std::chrono::steady_clock;
 using Velmo::Connection::Packet;
 using Velmo::Connection::PacketParser;
-using Velmo::Core::BinaryReader;
-using Velmo::Core::BinaryWriter;
+using Velmo::Core::PacketReader;
+using Velmo::Core::PacketWriter;
 using Velmo::Core::MessageCodec;
 
 namespace {
@@ -52,7 +52,7 @@ std::chrono::nanoseconds Seconds(double s) {
 }
 
 std::vector<uint8_t> TextPayload(std::string_view text) {
-  BinaryWriter w;
+  PacketWriter w;
   w.WriteText(text);
   return w.Take();
 }
@@ -431,7 +431,7 @@ void ServerCore::UdpReceive() {
     if (!ec) {
       std::span<const uint8_t> body;
       if (Velmo::Core::VelmoUdpClient::Unframe(std::span<const uint8_t>(udpBuffer.data(), n), body) && body.size() >= 8) {
-        const int64_t id = static_cast<int64_t>(BinaryReader::GetLE(body.data(), 8));
+        const int64_t id = static_cast<int64_t>(PacketReader::GetLE(body.data(), 8));
         bool known = false;
         for (const auto& l : links) known = known || l->udpId == id;
         boost::system::error_code ignored;
@@ -447,7 +447,7 @@ void ServerCore::UdpReceive() {
 void ServerCore::OnLinkPacket(const std::shared_ptr<Link>& link, const Packet& packet) {
   switch (packet.type) {
     case 50: {
-      BinaryReader r(packet.payload);
+      PacketReader r(packet.payload);
       const std::string service = r.ReadText();
       const std::string listener = r.ReadText();
       const bool knownListener = listener.empty() || listener == "NONE" || listener == options.listenerId;
@@ -466,7 +466,7 @@ void ServerCore::OnLinkPacket(const std::shared_ptr<Link>& link, const Packet& p
       link->serviceName = service;
       ++handshakes;
       link->SendPacket(9, TextPayload(options.listenerId));
-      BinaryWriter w;
+      PacketWriter w;
       w.WriteInt64(link->udpId);
       link->SendPacket(30, w.bytes());
       return;
@@ -491,7 +491,7 @@ void ServerCore::OnFrame(const std::shared_ptr<Link>& link, std::span<const uint
     return;
   }
   if (frame[0] == 21) {
-    BinaryReader r(frame.subspan(1));
+    PacketReader r(frame.subspan(1));
     ResumeSession(link, r.ReadText());
     return;
   }
@@ -571,7 +571,7 @@ void ServerCore::Deliver(const std::string& id, const SessionState::Incoming::Me
   const auto handler = it->second.handler;
   try {
     if (message.control) {
-      BinaryReader r(message.bytes);
+      PacketReader r(message.bytes);
       const std::string name = r.ReadText();
       const bool flag = r.ReadBool();
       if (name == "BackgroundMode") session->backgroundMode_ = flag;

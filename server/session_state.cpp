@@ -1,17 +1,17 @@
 #include "server/session_state.h"
 
-#include "core/binary_reader.h"
-#include "core/binary_writer.h"
+#include "core/packet_reader.h"
+#include "core/packet_writer.h"
 
 namespace korvask::server {
 
-using Velmo::Core::BinaryReadError;
-using Velmo::Core::BinaryReader;
-using Velmo::Core::BinaryWriter;
+using Velmo::Core::PacketReadError;
+using Velmo::Core::PacketReader;
+using Velmo::Core::PacketWriter;
 
 const std::vector<uint8_t>& SessionState::Guaranteed(std::span<const uint8_t> bytes) {
   ++packetNumber_;
-  BinaryWriter w(bytes.size() + 9);
+  PacketWriter w(bytes.size() + 9);
   w.WriteByte(7);
   w.WriteInt32(packetNumber_);
   w.WriteInt32(static_cast<int32_t>(bytes.size()));
@@ -21,14 +21,14 @@ const std::vector<uint8_t>& SessionState::Guaranteed(std::span<const uint8_t> by
 }
 
 std::vector<uint8_t> SessionState::OpenedFrame(const std::string& id) {
-  BinaryWriter w;
+  PacketWriter w;
   w.WriteByte(20);
   w.WriteText(id);
   return w.Take();
 }
 
 std::vector<uint8_t> SessionState::AckFrame(int32_t n) {
-  BinaryWriter w(5);
+  PacketWriter w(5);
   w.WriteByte(5);
   w.WriteInt32(n);
   return w.Take();
@@ -38,7 +38,7 @@ SessionState::Incoming SessionState::Receive(std::span<const uint8_t> frame) {
   using Kind = Incoming::Kind;
   Incoming in;
   if (frame.empty()) return in;
-  BinaryReader r(frame);
+  PacketReader r(frame);
   switch (r.ReadByte()) {
     case 20:
       in.kind = Kind::Open;
@@ -80,7 +80,7 @@ SessionState::Incoming SessionState::Receive(std::span<const uint8_t> frame) {
       const int32_t b = r.ReadInt32();
       const bool control = r.ReadBool();
       const int32_t count = r.ReadInt32();
-      if (count < 0) throw BinaryReadError("negative count");
+      if (count < 0) throw PacketReadError("negative count");
       std::vector<Incoming::Message> messages;
       for (int32_t i = 0; i < count; ++i) messages.push_back({r.ReadBytes(r.ReadInt32()), control});
       if (Accepts(b)) {

@@ -35,7 +35,7 @@ class SessionState {
   static std::vector<uint8_t> OpenedFrame(const std::string& id);
   static std::vector<uint8_t> AckFrame(int32_t n);
 
-  // Reads one client frame; a malformed one throws Velmo::Core::BinaryReadError and changes
+  // Reads one client frame; a malformed one throws Velmo::Core::PacketReadError and changes
   // nothing.
   Incoming Receive(std::span<const uint8_t> frame);
 

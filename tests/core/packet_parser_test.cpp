@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "core/binary_reader.h"
+#include "core/packet_reader.h"
 #include "core/packet.h"
 #include "core/packet_parser.h"
 
@@ -59,7 +59,7 @@ TEST(Packet, ReadFromBytesKeepsHeaderLengthOfShortPayloadAndRejectsShortHeader) 
 
   for (size_t cut = 0; cut < Packet::kHeaderSize; ++cut) {
     const std::vector<uint8_t> shortHeader(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-    EXPECT_THROW(Packet{shortHeader}, Velmo::Core::BinaryReadError) << cut;
+    EXPECT_THROW(Packet{shortHeader}, Velmo::Core::PacketReadError) << cut;
   }
 }
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/binary_reader.h"
-#include "core/binary_writer.h"
+#include "core/packet_reader.h"
+#include "core/packet_writer.h"
 #include "core/sticky_session.h"
 
-using Velmo::Core::BinaryReadError;
-using Velmo::Core::BinaryReader;
-using Velmo::Core::BinaryWriter;
+using Velmo::Core::PacketReadError;
+using Velmo::Core::PacketReader;
+using Velmo::Core::PacketWriter;
 using Velmo::Core::StickySession;
 using Kind = StickySession::Received::Kind;
 
@@ -16,7 +16,7 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return std::vector<ui
 
 // A server frame 7: number, length, bytes.
 std::vector<uint8_t> ServerMessage(int32_t number, std::vector<uint8_t> bytes) {
-  BinaryWriter w;
+  PacketWriter w;
   w.WriteByte(7);
   w.WriteInt32(number);
   w.WriteInt32(static_cast<int32_t>(bytes.size()));
@@ -25,7 +25,7 @@ std::vector<uint8_t> ServerMessage(int32_t number, std::vector<uint8_t> bytes) {
 }
 
 std::vector<uint8_t> ServerBulk(int32_t number, const std::vector<std::vector<uint8_t>>& messages) {
-  BinaryWriter w;
+  PacketWriter w;
   w.WriteByte(17);
   w.WriteInt32(number);
   w.WriteBool(false);
@@ -103,7 +103,7 @@ TEST(StickySession, BulkFrameDeliversEveryMessageOnceUnderOneNumber) {
 
 TEST(StickySession, OpenResumeAndUnnumberedFrames) {
   StickySession s;
-  BinaryWriter open;
+  PacketWriter open;
   open.WriteByte(20);
   open.WriteText("S-42");
   const auto opened = s.Receive(open.bytes());
@@ -134,11 +134,11 @@ TEST(StickySession, ControlMessageLayout) {
   EXPECT_EQ(StickySession::ControlMessage("HoldMode", false), Bytes({8, 'H', 'o', 'l', 'd', 'M', 'o', 'd', 'e', 0}));
   StickySession s;
   const auto frame = s.Guaranteed(StickySession::ControlMessage("BackgroundMode", true), true);
-  BinaryReader r(frame);
+  PacketReader r(frame);
   EXPECT_EQ(r.ReadByte(), 7);
   EXPECT_EQ(r.ReadInt32(), 1);
   const auto payload = r.ReadBytes(r.ReadInt32());
-  BinaryReader pr(payload);
+  PacketReader pr(payload);
   EXPECT_EQ(pr.ReadText(), "BackgroundMode");
   EXPECT_EQ(pr.ReadByte(), 1);
   EXPECT_TRUE(r.ReadBool());
@@ -153,11 +153,11 @@ TEST(StickySession, TruncatedFramesFailWithoutTouchingTheNumbering) {
   s.Guaranteed(Bytes({9}), false);
   auto msg2 = ServerMessage(2, Bytes({1, 2, 3}));
   auto bulk2 = ServerBulk(2, {Bytes({1}), Bytes({2, 2})});
-  BinaryWriter negative;
+  PacketWriter negative;
   negative.WriteByte(7);
   negative.WriteInt32(2);
   negative.WriteInt32(-5);
-  BinaryWriter negativeCount;
+  PacketWriter negativeCount;
   negativeCount.WriteByte(17);
   negativeCount.WriteInt32(2);
   negativeCount.WriteBool(false);
@@ -166,7 +166,7 @@ TEST(StickySession, TruncatedFramesFailWithoutTouchingTheNumbering) {
       Bytes({7}), Bytes({7, 2, 0}), std::vector<uint8_t>(msg2.begin(), msg2.end() - 1),
       Bytes({5, 1, 0}), Bytes({20, 9, 'a'}), std::vector<uint8_t>(bulk2.begin(), bulk2.end() - 1),
       Bytes({17, 2, 0, 0, 0}), Bytes({9, 4, 0, 0, 0, 1}), negative.Take(), negativeCount.Take()};
-  for (const auto& frame : bad) EXPECT_THROW(s.Receive(frame), BinaryReadError) << int(frame.size());
+  for (const auto& frame : bad) EXPECT_THROW(s.Receive(frame), PacketReadError) << int(frame.size());
   EXPECT_EQ(s.LastAccepted(), 1);
   EXPECT_EQ(s.Unacknowledged().size(), 1u);
   EXPECT_FALSE(s.Id().has_value());

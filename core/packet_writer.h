@@ -8,10 +8,10 @@
 
 namespace Velmo::Core {
 
-class BinaryWriter {
+class PacketWriter {
  public:
-  BinaryWriter() = default;
-  explicit BinaryWriter(size_t reserve) { bytes_.reserve(reserve); }
+  PacketWriter() = default;
+  explicit PacketWriter(size_t reserve) { bytes_.reserve(reserve); }
 
   void WriteByte(uint8_t v) { bytes_.push_back(v); }
   void WriteBool(bool v) { bytes_.push_back(v ? 1 : 0); }

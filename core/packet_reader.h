@@ -1,6 +1,6 @@
 #pragma once
 // Little-endian reader of the transport's primitive encodings over a byte view. A read past
-// the end throws BinaryReadError and leaves the position where it was.
+// the end throws PacketReadError and leaves the position where it was.
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -8,14 +8,14 @@
 
 namespace Velmo::Core {
 
-class BinaryReadError : public std::runtime_error {
+class PacketReadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-class BinaryReader {
+class PacketReader {
  public:
-  explicit BinaryReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit PacketReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
   uint8_t ReadByte() {
     Need(1);
@@ -30,21 +30,21 @@ class BinaryReader {
     for (int shift = 0; shift < 35; shift += 7) {
       if (pos_ >= bytes_.size()) {
         pos_ = start;
-        throw BinaryReadError("truncated length");
+        throw PacketReadError("truncated length");
       }
       const uint8_t b = bytes_[pos_++];
       value |= static_cast<uint32_t>(b & 0x7F) << shift;
       if ((b & 0x80) == 0) return value;
     }
     pos_ = start;
-    throw BinaryReadError("bad length");
+    throw PacketReadError("bad length");
   }
   std::string ReadText() {
     const size_t start = pos_;
     const uint32_t n = Read7BitEncodedInt();
     if (n > Remaining()) {
       pos_ = start;
-      throw BinaryReadError("truncated text");
+      throw PacketReadError("truncated text");
     }
     std::string s(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
     pos_ += n;
@@ -52,7 +52,7 @@ class BinaryReader {
   }
   // A view of the next n bytes (n < 0 or past the end throws).
   std::span<const uint8_t> ReadBytes(int64_t n) {
-    if (n < 0) throw BinaryReadError("negative length");
+    if (n < 0) throw PacketReadError("negative length");
     Need(static_cast<size_t>(n));
     auto view = bytes_.subspan(pos_, static_cast<size_t>(n));
     pos_ += static_cast<size_t>(n);
@@ -70,7 +70,7 @@ class BinaryReader {
 
  private:
   void Need(size_t n) const {
-    if (n > Remaining()) throw BinaryReadError("truncated data");
+    if (n > Remaining()) throw PacketReadError("truncated data");
   }
   uint64_t ReadLE(int n) {
     Need(static_cast<size_t>(n));
