@@ -35,3 +35,55 @@ inline std::vector<engine::Vector3> CirclePoints(float r, int count, float y = 0
 }
 
 }  // namespace vehicle_test
+
+#include "core/util_old.h"
+#include "engine/physics.h"
+#include "test_support.h"
+#include "vehicle/car.h"
+#include "vehicle/car_factory.h"
+#include "vehicle/input_manager.h"
+#include "vehicle/race_services.h"
+#include "vehicle/vehicle_layers.h"
+
+namespace vehicle_test {
+
+// A car model with plain stats: the given ones at every upgrade level.
+inline CarSpec PlainSpec(Car::CarStatus stats = {100.0f, 60.0f, 75.0f, 14.7f}) {
+  CarSpec spec;
+  spec.name = "test";
+  spec.minCarStatus = spec.maxCarStatus = stats;
+  spec.gears = {{0, 15, 1, 1000, 5000}, {15, 30, 1, 3000, 6000}, {30, 60, 1, 4000, 7000}};
+  return spec;
+}
+
+// A flat world: ground at y = 0 over a 4 km square, the frame-length keeper and the input holder.
+class CarWorld : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Object::Create("Util_old")->AddComponent<Util_old>();
+    input = engine::Object::Create("Input")->AddComponent<InputManager>();
+    Ground({0, -0.5f, 0}, {4000, 1, 4000});
+    Step();  // the keeper has seen one step
+  }
+  static engine::Object* Ground(engine::Vector3 centre, engine::Vector3 size) {
+    engine::Object* g = engine::Object::Create("ground");
+    g->set_layer(VehicleLayers::Ground);
+    g->transform().set_position(centre);
+    g->AddComponent<engine::BoxCollider>()->size = size;
+    return g;
+  }
+  Car* MakeCar(const CarSpec& spec = PlainSpec(), engine::Vector3 pos = {0, 0, 0}, float heading = 0.0f,
+               bool player = true) {
+    Car* car = CarFactory::Create(spec, pos, heading);
+    car->ctrlType = player ? Car::CarCtrlType::player : Car::CarCtrlType::aiInput;
+    if (player) RaceServices::hooks().getCurrentCar = [car] { return car; };
+    return car;
+  }
+  static void Step(int n = 1) {
+    for (int i = 0; i < n; ++i) engine::Loop::Frame(engine::Time::fixedDeltaTime());
+  }
+  InputManager* input = nullptr;
+};
+
+}  // namespace vehicle_test

@@ -1,0 +1,19 @@
+#include "vehicle/car_collider_physics.h"
+
+void CarColliderPhysics::Init() {
+  if (inited) return;
+  inited = true;
+  rigidCollider = GetComponent<engine::Rigidbody>();
+  if (rigidCollider) {
+    rigidCollider->isKinematic = false;
+    rigidCollider->onCollisionEnter += [this](const engine::Collision& c) { onCollisionEnter.Raise(c); };
+    rigidCollider->onTriggerEnter += [this](engine::Collider& other) { onTriggerEnter.Raise(other); };
+  }
+  transform().SetParent(nullptr);
+}
+
+void CarColliderPhysics::UpdateCollider(const engine::Transform& t) {
+  if (!rigidCollider) return;
+  rigidCollider->MovePosition(t.position());
+  rigidCollider->MoveRotation(t.rotation());
+}

@@ -1,0 +1,294 @@
+#include "vehicle/car_factory.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/audio.h"
+#include "engine/log.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/resources.h"
+#include "vehicle/car_collider_physics.h"
+#include "vehicle/car_property.h"
+#include "vehicle/car_sounds.h"
+#include "vehicle/engine_sound.h"
+#include "vehicle/exhaust.h"
+#include "vehicle/nested_perfab.h"
+#include "vehicle/skidmark_maker.h"
+#include "vehicle/sphere_collider.h"
+#include "vehicle/vehicle_layers.h"
+#include "vehicle/wheel.h"
+
+using engine::Object;
+using engine::Vector3;
+using nlohmann::json;
+using Result = Velmo::Core::FuncResult<CarSpec>;
+
+namespace {
+
+struct Reader {
+  const std::string& car;
+  std::string error;
+
+  bool Fail(const std::string& what) {
+    if (error.empty()) error = "Car '" + car + "': " + what;
+    return false;
+  }
+  // A required number in [lo, hi] (lo excluded when `open`).
+  bool Number(const json& j, const std::string& label, const char* key, float lo, float hi, bool open, float& out) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_number()) return Fail(label + key + " is missing or not a number");
+    const double v = it->get<double>();
+    if (!std::isfinite(v) || (open ? v <= lo : v < lo) || v > hi) return Fail(label + key + " is out of range (" + it->dump() + ")");
+    out = static_cast<float>(v);
+    return true;
+  }
+  // An optional number: missing keeps the default; absurd falls back with a warning.
+  void Optional(const json& j, const char* key, float lo, float hi, float& out) {
+    const auto it = j.find(key);
+    if (it == j.end()) return;
+    const double v = it->is_number() ? it->get<double>() : NAN;
+    if (std::isfinite(v) && v >= lo && v <= hi) {
+      out = static_cast<float>(v);
+      return;
+    }
+    engine::Log::Warning("Car '" + car + "': " + key + " " + it->dump() + " is not usable; the default is kept");
+  }
+  bool Status(const json& j, const char* key, Car::CarStatus& out) {
+    const auto it = j.find(key);
+    if (it == j.end() || !it->is_object()) return Fail(std::string(key) + " is missing");
+    const std::string label = std::string(key) + ".";
+    const json& s = *it;
+    return Number(s, label, "topSpeed", 0.0f, 200.0f, true, out.topSpeed) &&
+           Number(s, label, "acceleration", 0.0f, 1000.0f, true, out.acceleration) &&
+           Number(s, label, "handeling", 0.0f, 1000.0f, true, out.handeling) &&
+           Number(s, label, "nitro", 0.0f, 100.0f, false, out.nitro);
+  }
+};
+
+}  // namespace
+
+Result CarFactory::Parse(const json& j, const std::string& name) {
+  if (!j.is_object()) return Result::Error("Car '" + name + "': the record is not an object");
+  CarSpec spec;
+  spec.name = name;
+  Reader r{name, {}};
+  if (!r.Status(j, "minCarStatus", spec.minCarStatus) || !r.Status(j, "maxCarStatus", spec.maxCarStatus))
+    return Result::Error(r.error);
+
+  const auto gears = j.find("gears");
+  if (gears == j.end() || !gears->is_array() || gears->empty())
+    return Result::Error("Car '" + name + "': the gear table is missing or empty");
+  for (const auto& row : *gears) {
+    if (!row.is_array() || row.size() != 5) return Result::Error("Car '" + name + "': a gear row is not five numbers");
+    float v[5];
+    for (size_t i = 0; i < 5; ++i) {
+      const double d = row[i].is_number() ? row[i].get<double>() : NAN;
+      if (!std::isfinite(d)) return Result::Error("Car '" + name + "': a gear row holds " + row[i].dump());
+      v[i] = static_cast<float>(d);
+    }
+    if (!(v[0] < v[1])) return Result::Error("Car '" + name + "': a gear row's minSpeed is not below its maxSpeed");
+    spec.gears.push_back({v[0], v[1], v[2], v[3], v[4]});
+  }
+
+  if (const auto up = j.find("upgrade"); up != j.end() && up->is_object()) {
+    r.Optional(*up, "topSpeed", 0, 1, spec.upgrade.topSpeed);
+    r.Optional(*up, "acceleration", 0, 1, spec.upgrade.acceleration);
+    r.Optional(*up, "handeling", 0, 1, spec.upgrade.handeling);
+    r.Optional(*up, "nitro", 0, 1, spec.upgrade.nitro);
+  }
+  r.Optional(j, "collisionForce", 0, 100, spec.collisionForce);
+  r.Optional(j, "collisionRotationForce", 0, 1000, spec.collisionRotationForce);
+  float period = static_cast<float>(spec.skipFrameCount);
+  r.Optional(j, "skipFrameCount", 1, 100, period);
+  spec.skipFrameCount = static_cast<int>(period);
+
+  if (const auto m = j.find("model"); m != j.end() && m->is_object()) {
+    r.Optional(*m, "sphereRadius", 0.1f, 10, spec.sphereRadius);
+    r.Optional(*m, "sphereFront", -10, 10, spec.sphereFront);
+    r.Optional(*m, "sphereBack", -10, 10, spec.sphereBack);
+    r.Optional(*m, "wheelRadius", 0.05f, 3, spec.wheelRadius);
+    r.Optional(*m, "springH", 0, 2, spec.springH);
+    r.Optional(*m, "wheelFront", -10, 10, spec.wheelFront);
+    r.Optional(*m, "wheelBack", -10, 10, spec.wheelBack);
+    r.Optional(*m, "wheelTrack", 0.1f, 5, spec.wheelTrack);
+    float exhausts = static_cast<float>(spec.exhausts);
+    r.Optional(*m, "exhausts", 0, 4, exhausts);
+    spec.exhausts = static_cast<int>(exhausts);
+    if (const auto size = m->find("collider"); size != m->end()) {
+      bool ok = size->is_array() && size->size() == 3;
+      Vector3 v(0.0f);
+      for (size_t i = 0; ok && i < 3; ++i) {
+        const double d = (*size)[i].is_number() ? (*size)[i].get<double>() : NAN;
+        ok = std::isfinite(d) && d > 0.0 && d < 50.0;
+        v[static_cast<int>(i)] = static_cast<float>(d);
+      }
+      if (ok)
+        spec.colliderSize = v;
+      else
+        engine::Log::Warning("Car '" + name + "': collider " + size->dump() + " is not usable; the default is kept");
+    }
+  }
+  if (const auto s = j.find("sounds"); s != j.end() && s->is_object()) {
+    auto text = [&](const char* key, std::string& out) {
+      if (const auto it = s->find(key); it != s->end() && it->is_string()) out = it->get<std::string>();
+    };
+    text("engine", spec.engineClip);
+    text("gearUp", spec.gearUpClip);
+    text("gearDown", spec.gearDownClip);
+    text("crash", spec.crashClip);
+    text("nitro", spec.nitroClip);
+    text("nitroEnd", spec.nitroEndClip);
+    text("addNitro", spec.addNitroClip);
+    text("drift", spec.driftClip);
+    text("wind", spec.windClip);
+  }
+  return Result::Successful(std::move(spec));
+}
+
+Result CarFactory::Load(const std::string& name) {
+  const auto j = engine::Resources::LoadJson("cars/" + name);
+  if (!j) return Result::Error("Car '" + name + "' not found");
+  return Parse(*j, name);
+}
+
+namespace {
+
+Object* Child(Object* parent, const std::string& name, const Vector3& localPos) {
+  Object* o = Object::Create(name);
+  o->transform().SetParent(&parent->transform(), false);
+  o->transform().set_localPosition(localPos);
+  return o;
+}
+
+engine::ParticleSystem* Particles(Object* parent, const std::string& name, bool emitting) {
+  auto* ps = Child(parent, name, Vector3(0.0f))->AddComponent<engine::ParticleSystem>();
+  ps->emission.enabled = emitting;
+  return ps;
+}
+
+engine::ObjectTemplate FlareTemplate(const std::string& name) {
+  return engine::ObjectTemplate([name] {
+    Object* o = Object::Create(name);
+    o->AddComponent<OptimizeFlare>();
+    return o;
+  });
+}
+
+}  // namespace
+
+Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float heading) {
+  Object* root = Object::Create("Car:" + spec.name);
+  root->SetActive(false);  // fields are wired before the components wake
+  root->transform().set_position(position);
+  root->transform().set_rotation(engine::Quat::Euler(0.0f, heading, 0.0f));
+  auto* group = root->AddComponent<PhysicsParent>();
+  auto* car = root->AddComponent<Car>();
+  root->AddComponent<CarProperty>();
+  auto* engineSource = root->AddComponent<engine::AudioSource>();
+  engineSource->loop = false;
+  auto* engineSound = root->AddComponent<EngineSound>();
+  auto* sounds = root->AddComponent<CarSounds>();
+
+  car->minCarStatus = spec.minCarStatus;
+  car->maxCarStatus = spec.maxCarStatus;
+  car->gears = spec.gears;
+  car->CollisionForce = spec.collisionForce;
+  car->CollisionRotationForce = spec.collisionRotationForce;
+  car->skipFrameCount = spec.skipFrameCount;
+  car->hitMask = VehicleLayers::GroundMask;
+
+  Object* pivot = Child(root, "driftPivot", Vector3(0.0f));
+  Object* chassis = Child(pivot, "wheelBodyRot", Vector3(0.0f));
+  Object* body = Child(chassis, "body", Vector3(0.0f));
+  car->driftPivot = &pivot->transform();
+  car->wheelBodyRot = &chassis->transform();
+  car->body = &body->transform();
+
+  const char* names[] = {"wheelFL", "wheelFR", "wheelBL", "wheelBR"};
+  const Vector3 anchors[] = {{-spec.wheelTrack, spec.wheelRadius, spec.wheelFront},
+                             {spec.wheelTrack, spec.wheelRadius, spec.wheelFront},
+                             {-spec.wheelTrack, spec.wheelRadius, spec.wheelBack},
+                             {spec.wheelTrack, spec.wheelRadius, spec.wheelBack}};
+  engine::Transform** slots[] = {&car->wheelFL, &car->wheelFR, &car->wheelBL, &car->wheelBR};
+  for (int i = 0; i < 4; ++i) {
+    Object* anchor = Child(root, names[i], anchors[i]);
+    *slots[i] = &anchor->transform();
+    Object* w = Child(anchor, "wheel", Vector3(0.0f));
+    auto* wc = w->AddComponent<wheel>();
+    wc->Radius = spec.wheelRadius;
+    wc->springH = spec.springH;
+    wc->hitMask = VehicleLayers::GroundMask;
+    wc->view = Child(w, "view", Vector3(0.0f));
+    wc->spin = &Child(wc->view, "spin", Vector3(0.0f))->transform();
+  }
+
+  auto sphere = [&](const char* name, float z, bool edges) {
+    auto* s = Child(root, name, {0.0f, 0.5f, z})->AddComponent<Sphere_Collider>();
+    s->radius = spec.sphereRadius;
+    s->isDynanic = true;
+    s->collidLineColliders = edges;
+    s->physicsParent = group;
+    return s;
+  };
+  car->frontCollider = sphere("frontCollider", spec.sphereFront, true);
+  car->backCollider = sphere("backCollider", spec.sphereBack, false);
+
+  Object* colliderObject = Child(root, "carCollider", {0.0f, spec.colliderSize.y * 0.5f, 0.0f});
+  colliderObject->set_layer(VehicleLayers::CarCollider);
+  auto* rb = colliderObject->AddComponent<engine::Rigidbody>();
+  rb->useGravity = false;
+  colliderObject->AddComponent<engine::BoxCollider>()->size = spec.colliderSize;
+  car->carCollidPhysics = colliderObject->AddComponent<CarColliderPhysics>();
+  engine::Physics::IgnoreLayerCollision(VehicleLayers::CarCollider, VehicleLayers::CarCollider);
+  engine::Physics::IgnoreLayerCollision(VehicleLayers::CarCollider, VehicleLayers::Ground);
+
+  for (int i = 0; i < spec.exhausts; ++i) {
+    const float x = spec.exhausts == 1 ? 0.4f : (i % 2 ? 0.4f : -0.4f);
+    Object* ex = Child(root, "exhaust", {x, 0.35f, spec.wheelBack - 0.8f});
+    auto* e = ex->AddComponent<Exhaust>();
+    e->nitroParticles = {Particles(ex, "flame0", true)};
+    e->nitroParticles1 = {Particles(ex, "flame1", true)};
+    e->nitroParticles2 = {Particles(ex, "flame2", true)};
+    e->gearParticles = {Particles(ex, "burst", true)};
+    e->gearParticles[0]->playOnAwake = false;
+    e->nitroFlares = {Child(ex, "flare0", Vector3(0.0f))->AddComponent<OptimizeFlare>()};
+    e->nitroFlares1 = {Child(ex, "flare1", Vector3(0.0f))->AddComponent<OptimizeFlare>()};
+  }
+  for (float x : {-spec.wheelTrack, spec.wheelTrack}) {
+    Object* m = Child(root, "skidmarks", {x, 0.02f, spec.wheelBack});
+    auto* maker = m->AddComponent<SkidmarkMaker>();
+    maker->material.name = "skidmark";
+    maker->particles = {Particles(m, "smoke", false)};
+    maker->nitro2Particles = {Particles(m, "nitro2", false)};
+    car->skidmarks.push_back(maker);
+  }
+  for (float x : {-0.6f, 0.6f}) {
+    auto* n = Child(root, "frontLight", {x, 0.6f, spec.wheelFront + 0.8f})->AddComponent<NestedPerfab>();
+    n->nested = FlareTemplate("frontFlare");
+    car->frontLightsNested.push_back(n);
+    auto* b = Child(root, "backLight", {x, 0.7f, spec.wheelBack - 0.8f})->AddComponent<NestedPerfab>();
+    b->nested = FlareTemplate("backFlare");
+    car->backLightsNested.push_back(b);
+  }
+  car->collidParticlesTemplate = engine::ObjectTemplate([] {
+    Object* o = Object::Create("collidParticles");
+    o->AddComponent<engine::ParticleSystem>()->playOnAwake = false;
+    return o;
+  });
+
+  Object* soundRoot = Child(root, "Sound", Vector3(0.0f));
+  sounds->audioSource = soundRoot->AddComponent<engine::AudioSource>();
+  sounds->driftAudioSource = Child(soundRoot, "drift", Vector3(0.0f))->AddComponent<engine::AudioSource>();
+  sounds->airAudioSource = Child(soundRoot, "wind", Vector3(0.0f))->AddComponent<engine::AudioSource>();
+  sounds->driftAudioSource->loop = sounds->airAudioSource->loop = true;
+  (void)engineSound;
+
+  root->SetActive(true);
+  car->InstallUpgrade(spec.upgrade);
+  car->previewCarStatus = car->currentCarStatus;
+  car->RecalculatePreviewCarScore();
+  car->PlaceOnGround();
+  return car;
+}

@@ -1,0 +1,65 @@
+#include "vehicle/wheel.h"
+
+#include "core/util_old.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+
+using engine::Vector3;
+namespace Vec3 = engine::Vec3;
+
+void wheel::Init() {
+  if (inited) return;
+  _transform = &transform();
+  lastPos = _transform->position();
+  scale = _transform->localScale().y;
+  RasScale = Radius * scale;
+  _parent = _transform->parent() ? _transform->parent() : _transform;
+  rayCastFrame = engine::Random::Range(0, 10);
+  wheelPos = _transform->position() - Vec3::up * RasScale;
+  Placement(true);
+  inited = true;
+}
+
+void wheel::SetFade(bool v) {
+  if (view) view->SetActive(v);
+}
+
+void wheel::Update() {
+  if (!working) {
+    lastWorkingMode = false;
+    return;
+  }
+  if (spin) spin->set_localRotation(engine::Quat::Euler(0.0f, 0.0f, deltaForward / RasScale * 57.29578f));
+  transform().set_localRotation(engine::Quat::Euler(0.0f, 0.0f, angle));
+  Placement(false);
+}
+
+void wheel::Placement(bool force) {
+  engine::Transform& t = transform();
+  myPos = t.position();
+  deltaForward += Vec3::Magnitude(myPos - lastPos);
+  lastPos = myPos;
+  parentPos = _parent ? _parent->position() : myPos;
+  const int n = rayCastFrame + 1;
+  rayCastFrame = n > 5 ? 0 : n;
+  rayCast = force || n > 5;
+  if (rayCast) {
+    engine::RaycastHit hit;
+    if (engine::Physics::Linecast(parentPos + Vec3::up * 5.0f, parentPos - Vec3::up * 5.0f, &hit, hitMask)) {
+      distanceToGround = engine::Mathf::Clamp(parentPos.y - hit.point.y, -30.0f * springH, 0.5f * springH + RasScale);
+      myPos = parentPos - Vec3::up * (distanceToGround - RasScale);
+    } else {
+      myPos = parentPos;
+    }
+  }
+  const float previousY = sprigedPos.y;
+  sprigedPos = myPos;
+  if (lastWorkingMode) {
+    sprigedPos.y = Util_old::Spring(previousY, myPos.y, springBuffer, 8.0f, 25.0f);
+  } else {
+    springBuffer = 0.0f;
+  }
+  wheelPos = sprigedPos - Vec3::up * RasScale;
+  t.set_position(myPos);
+  lastWorkingMode = working;
+}
