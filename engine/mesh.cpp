@@ -9,13 +9,13 @@ void Mesh::Clear() {
   for (auto& u : uvs_) u.clear();
 }
 
-bool Mesh::SetTriangles(std::vector<int> indices, int submesh) {
+bool Mesh::SetTriangles(const std::vector<int>& indices, int submesh) {
   if (submesh < 0 || submesh > 255) return false;
   const int n = vertexCount();
   for (int i : indices)
     if (i < 0 || i >= n) return false;
   if (static_cast<size_t>(submesh) >= triangles_.size()) triangles_.resize(static_cast<size_t>(submesh) + 1);
-  triangles_[static_cast<size_t>(submesh)] = std::move(indices);
+  triangles_[static_cast<size_t>(submesh)] = indices;
   return true;
 }
 
@@ -25,8 +25,8 @@ const std::vector<int>& Mesh::GetTriangles(int submesh) const {
   return triangles_[static_cast<size_t>(submesh)];
 }
 
-void Mesh::SetUVs(int channel, std::vector<Vector2> uvs) {
-  if (channel >= 0 && channel < 4) uvs_[channel] = std::move(uvs);
+void Mesh::SetUVs(int channel, const std::vector<Vector2>& uvs) {
+  if (channel >= 0 && channel < 4) uvs_[channel] = uvs;
 }
 
 const std::vector<Vector2>& Mesh::GetUVs(int channel) const {

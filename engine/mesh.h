@@ -18,14 +18,14 @@ class Mesh {
   std::vector<Color> colors;
 
   void Clear();
-  void SetVertices(std::vector<Vector3> v) { vertices = std::move(v); }
-  void SetColors(std::vector<Color> c) { colors = std::move(c); }
+  void SetVertices(const std::vector<Vector3>& v) { vertices = v; }
+  void SetColors(const std::vector<Color>& c) { colors = c; }
   // Indices must name existing vertices; a list with a bad index is refused (false).
-  bool SetTriangles(std::vector<int> indices, int submesh = 0);
+  bool SetTriangles(const std::vector<int>& indices, int submesh = 0);
   const std::vector<int>& GetTriangles(int submesh = 0) const;
   int subMeshCount() const { return static_cast<int>(triangles_.size()); }
   // Channel 0..3 (the first to fourth texture coordinates).
-  void SetUVs(int channel, std::vector<Vector2> uvs);
+  void SetUVs(int channel, const std::vector<Vector2>& uvs);
   const std::vector<Vector2>& GetUVs(int channel) const;
   int vertexCount() const { return static_cast<int>(vertices.size()); }
   int uploads() const { return uploads_; }

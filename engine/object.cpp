@@ -122,8 +122,10 @@ void Lifecycle::CollectDead() {
     for (auto& ref : toDestroy)
       if (Object* o = ref.get()) RunDestroyCalls(*o);
   }
-  // Components.
-  if (!w.componentsToDestroy.empty()) {
+  // Components. Only components destroyed on their own leave living objects, so the sweep below
+  // is needed only after some were.
+  const bool anyComponent = !w.componentsToDestroy.empty();
+  if (anyComponent) {
     auto list = std::move(w.componentsToDestroy);
     w.componentsToDestroy.clear();
     for (Component* c : list) {
@@ -133,6 +135,7 @@ void Lifecycle::CollectDead() {
     }
   }
   for (auto& o : w.objects) {
+    if (!anyComponent) break;
     if (o->destroyed_) continue;
     auto& comps = o->components_;
     for (auto it = comps.begin(); it != comps.end();) {

@@ -214,7 +214,7 @@ void Car::ManageLights() {
 }
 
 void Car::ProcessFade() {
-  fadeTime += Util_old::deltaTime;
+  fadeTime += Velmo::Core::Util_old::deltaTime;
   if (fadeTime < 1.0f / flakePerSecond) return;
   fadeTime = 0.0f;
   if (body) body->gameObject().SetActive(nextFrameFade);

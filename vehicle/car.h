@@ -11,6 +11,7 @@
 #include "engine/object.h"
 #include "engine/object_template.h"
 #include "vehicle/car_nitro.h"
+#include "vehicle/detail/local_angles.h"
 #include "vehicle/optimize_flare.h"
 #include "vehicle/physics_object.h"
 
@@ -240,4 +241,5 @@ class Car : public engine::Component {
   void FrontWheels(float target, float rate);
   void SetDriftRoll(float target, float rate);
   engine::Ref<engine::Object> colliderObject_;  // the rigid collider's object, detached at set-up
+  vehicle_detail::LocalAngles yawAngles_, bodyAngles_, wheelAngles_, wheelAnglesR_, driftAngles_, chassisAngles_;
 };

@@ -162,9 +162,10 @@ Object* Child(Object* parent, const std::string& name, const Vector3& localPos) 
   return o;
 }
 
-engine::ParticleSystem* Particles(Object* parent, const std::string& name, bool emitting) {
-  auto* ps = Child(parent, name, Vector3(0.0f))->AddComponent<engine::ParticleSystem>();
+engine::ParticleSystem* Particles(Object* on, bool emitting, bool playOnAwake = true) {
+  auto* ps = on->AddComponent<engine::ParticleSystem>();
   ps->emission.enabled = emitting;
+  ps->playOnAwake = playOnAwake;
   return ps;
 }
 
@@ -221,7 +222,7 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
     wc->springH = spec.springH;
     wc->hitMask = VehicleLayers::GroundMask;
     wc->view = Child(w, "view", Vector3(0.0f));
-    wc->spin = &Child(wc->view, "spin", Vector3(0.0f))->transform();
+    wc->spin = &wc->view->transform();
   }
 
   auto sphere = [&](const char* name, float z, bool edges) {
@@ -248,27 +249,28 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
     const float x = spec.exhausts == 1 ? 0.4f : (i % 2 ? 0.4f : -0.4f);
     Object* ex = Child(root, "exhaust", {x, 0.35f, spec.wheelBack - 0.8f});
     auto* e = ex->AddComponent<Exhaust>();
-    e->nitroParticles = {Particles(ex, "flame0", true)};
-    e->nitroParticles1 = {Particles(ex, "flame1", true)};
-    e->nitroParticles2 = {Particles(ex, "flame2", true)};
-    e->gearParticles = {Particles(ex, "burst", true)};
-    e->gearParticles[0]->playOnAwake = false;
-    e->nitroFlares = {Child(ex, "flare0", Vector3(0.0f))->AddComponent<OptimizeFlare>()};
-    e->nitroFlares1 = {Child(ex, "flare1", Vector3(0.0f))->AddComponent<OptimizeFlare>()};
+    e->nitroParticles = {Particles(ex, true)};
+    e->nitroParticles1 = {Particles(ex, true)};
+    e->nitroParticles2 = {Particles(ex, true)};
+    e->gearParticles = {Particles(ex, true, false)};
+    e->nitroFlares = {ex->AddComponent<OptimizeFlare>()};
+    e->nitroFlares1 = {ex->AddComponent<OptimizeFlare>()};
   }
   for (float x : {-spec.wheelTrack, spec.wheelTrack}) {
     Object* m = Child(root, "skidmarks", {x, 0.02f, spec.wheelBack});
     auto* maker = m->AddComponent<SkidmarkMaker>();
     maker->material.name = "skidmark";
-    maker->particles = {Particles(m, "smoke", false)};
-    maker->nitro2Particles = {Particles(m, "nitro2", false)};
+    maker->particles = {Particles(m, false)};
+    maker->nitro2Particles = {Particles(m, false)};
     car->skidmarks.push_back(maker);
   }
-  for (float x : {-0.6f, 0.6f}) {
-    auto* n = Child(root, "frontLight", {x, 0.6f, spec.wheelFront + 0.8f})->AddComponent<NestedPerfab>();
+  Object* frontLights = Child(root, "frontLights", {0.0f, 0.6f, spec.wheelFront + 0.8f});
+  Object* backLights = Child(root, "backLights", {0.0f, 0.7f, spec.wheelBack - 0.8f});
+  for (int i = 0; i < 2; ++i) {
+    auto* n = frontLights->AddComponent<NestedPerfab>();
     n->nested = FlareTemplate("frontFlare");
     car->frontLightsNested.push_back(n);
-    auto* b = Child(root, "backLight", {x, 0.7f, spec.wheelBack - 0.8f})->AddComponent<NestedPerfab>();
+    auto* b = backLights->AddComponent<NestedPerfab>();
     b->nested = FlareTemplate("backFlare");
     car->backLightsNested.push_back(b);
   }
@@ -280,8 +282,8 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
 
   Object* soundRoot = Child(root, "Sound", Vector3(0.0f));
   sounds->audioSource = soundRoot->AddComponent<engine::AudioSource>();
-  sounds->driftAudioSource = Child(soundRoot, "drift", Vector3(0.0f))->AddComponent<engine::AudioSource>();
-  sounds->airAudioSource = Child(soundRoot, "wind", Vector3(0.0f))->AddComponent<engine::AudioSource>();
+  sounds->driftAudioSource = soundRoot->AddComponent<engine::AudioSource>();
+  sounds->airAudioSource = soundRoot->AddComponent<engine::AudioSource>();
   sounds->driftAudioSource->loop = sounds->airAudioSource->loop = true;
   (void)engineSound;
 

@@ -70,7 +70,7 @@ void Car::SetScoreForAi(int wantedScore, const CarStatus& min, const CarStatus& 
   score = wantedScore;
   const float a = static_cast<float>(GetCarStatusScore(min)), b = static_cast<float>(GetCarStatusScore(max));
   // Equal sums leave the place of the score undefined: take the middle of the range.
-  const float t = a == b ? 0.5f : Mathf::Clamp01(Util_old::InverseLerpUnclamped(a, b, static_cast<float>(wantedScore)));
+  const float t = a == b ? 0.5f : Mathf::Clamp01(Velmo::Core::Util_old::InverseLerpUnclamped(a, b, static_cast<float>(wantedScore)));
   currentCarStatus = CarStatus::LerpUnlcamped(min, max, t);
   currentCarStatus.handeling = 75.0f;
 }

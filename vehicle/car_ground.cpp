@@ -60,7 +60,7 @@ void Car::SimulateSprings() {
   if (gearChangeTime > 0.0f) bodyRotationTarget.x = 2.0f;
   bodyRotationTarget.y = 0.0f;
 
-  const Vector3 bodyAngles = body ? body->localEulerAngles() : Vector3(0.0f);
+  const Vector3 bodyAngles = body ? bodyAngles_.Get(*body) : Vector3(0.0f);
   float y = p.y;
   wheel* wheels[] = {_wheelFL, _wheelFR, _wheelBL, _wheelBR};
   if (IsNearPlayer()) {
@@ -73,7 +73,7 @@ void Car::SimulateSprings() {
       if (--skipFrameBodyRotation == 0) {
         skipFrameBodyRotation = 5;
         if (_wheelFL && _wheelFR && _wheelBL && _wheelBR)
-          lastBodyRotation = Util_old::MakeQuaternionFrom4Point(
+          lastBodyRotation = Velmo::Core::Util_old::MakeQuaternionFrom4Point(
               _wheelFL->GetGroundCollidPoint(), _wheelFR->GetGroundCollidPoint(), _wheelBL->GetGroundCollidPoint(),
               _wheelBR->GetGroundCollidPoint(), t.right());
       }
@@ -81,7 +81,7 @@ void Car::SimulateSprings() {
       if (ctrlType != CarCtrlType::player) {
         y = hit.point.y;
       } else {
-        y = Util_old::Spring(p.y, hit.point.y, bodyYBuffer, 7.0f, 15.0f);
+        y = Velmo::Core::Util_old::Spring(p.y, hit.point.y, bodyYBuffer, 7.0f, 15.0f);
         if (y < hit.point.y) {
           y = hit.point.y;
           bodyYBuffer *= -0.3f;
@@ -96,8 +96,8 @@ void Car::SimulateSprings() {
       if (velocity.y > 4.0f) velocity.y = 0.0f;
       airTime += dt;
       if (wheelBodyRot) {
-        const Vector3 e = wheelBodyRot->localEulerAngles();
-        wheelBodyRot->set_localEulerAngles({Mathf::LerpAngle(e.x, -90.0f, 5.0f * dt), e.y, e.z});
+        const Vector3 e = chassisAngles_.Get(*wheelBodyRot);
+        chassisAngles_.Set(*wheelBodyRot, {Mathf::LerpAngle(e.x, -90.0f, 5.0f * dt), e.y, e.z});
       }
       y = p.y + velocity.y * dt - 10.0f * dt * dt;
       velocity.y -= 20.0f * dt;
@@ -116,7 +116,8 @@ void Car::SimulateSprings() {
     y = Mathf::Lerp(p.y, bodyPosyOptimized, 6.0f * dt);
   }
   t.set_position({p.x, y, p.z});
-  if (body) body->set_localEulerAngles(Util_old::SpringRotation(bodyAngles, bodyRotationTarget, bufferBodyRotaton, 4.0f, 20.0f));
+  if (body)
+    bodyAngles_.Set(*body, Velmo::Core::Util_old::SpringRotation(bodyAngles, bodyRotationTarget, bufferBodyRotaton, 4.0f, 20.0f));
 }
 
 void Car::AirEnd() {

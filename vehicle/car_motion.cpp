@@ -25,16 +25,16 @@ float Car::GetDeltaRotInDeltaTime(float dt, float spd, float steerInput) {
 void Car::FrontWheels(float target, float rate) {
   if (!wheelFL) return;
   const float dt = engine::Time::fixedDeltaTime();
-  const Vector3 e = wheelFL->localEulerAngles();
+  const Vector3 e = wheelAngles_.Get(*wheelFL);
   const float yaw = Mathf::LerpAngle(e.y, target, rate * dt);
-  wheelFL->set_localEulerAngles({e.x, yaw, e.z});
-  if (wheelFR) wheelFR->set_localEulerAngles({e.x, yaw, e.z});
+  wheelAngles_.Set(*wheelFL, {e.x, yaw, e.z});
+  if (wheelFR) wheelAnglesR_.Set(*wheelFR, {e.x, yaw, e.z});
 }
 
 void Car::SetDriftRoll(float target, float rate) {
   if (!driftPivot) return;
-  const Vector3 e = driftPivot->localEulerAngles();
-  driftPivot->set_localEulerAngles({e.x, e.y, Mathf::LerpAngle(e.z, target, rate * engine::Time::fixedDeltaTime())});
+  const Vector3 e = driftAngles_.Get(*driftPivot);
+  driftAngles_.Set(*driftPivot, {e.x, e.y, Mathf::LerpAngle(e.z, target, rate * engine::Time::fixedDeltaTime())});
 }
 
 void Car::SimulateMove() {
@@ -68,8 +68,8 @@ void Car::SimulateMove() {
   t.set_position(t.position() + Vector3(std::sin(h), 0.0f, std::cos(h)) * (speed + nitroSpeed) * dt +
                  SecondaryVelocity * dt);
   if (!isInAre) RotationY += GetDeltaRotInDeltaTime(dt, speed, InputSteer);
-  const Vector3 e = t.localEulerAngles();
-  t.set_localEulerAngles({e.x, Mathf::LerpAngle(e.y, RotationY, 15.0f * dt), e.z});
+  const Vector3 e = yawAngles_.Get(t);
+  yawAngles_.Set(t, {e.x, Mathf::LerpAngle(e.y, RotationY, 15.0f * dt), e.z});
   if (isInDrift && !isInAre)
     FrontWheels(driftValue * -45.0f, 4.0f);
   else
@@ -113,7 +113,7 @@ void Car::SimulateDrift() {
   } else {
     InputDrift = 0.0f;
   }
-  driftValue = Util_old::Spring(driftValue, target, driftSpringBuffer, damp, stiffness);
+  driftValue = Velmo::Core::Util_old::Spring(driftValue, target, driftSpringBuffer, damp, stiffness);
   if (isInDrift)
     SetDriftRoll(driftValue * 35.0f, 3.0f);
   else
@@ -133,9 +133,9 @@ void Car::SimulateMoveInCraft() {
 
 void Car::SimulateDriftInCraft() {
   if (InputDrift != 0.0f)
-    driftValue = Util_old::Spring(driftValue, InputDrift, driftSpringBuffer, 4.0f, 11.0f);
+    driftValue = Velmo::Core::Util_old::Spring(driftValue, InputDrift, driftSpringBuffer, 4.0f, 11.0f);
   else
-    driftValue = Util_old::Spring(driftValue, InputDrift, driftSpringBuffer, 3.0f, 7.0f);
+    driftValue = Velmo::Core::Util_old::Spring(driftValue, InputDrift, driftSpringBuffer, 3.0f, 7.0f);
   if (InputDrift == 0.0f)
     SetDriftRoll(driftValue * 30.0f, 6.0f);
   else

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/curve_tangents.h"
@@ -76,10 +77,61 @@ void PathCurve::ForceRefresh() {
   widthMulCurve = engine::MakeCurve(std::move(kwm), autoWm);
   extrudeCurve = engine::MakeCurve(std::move(ke), autoWm);
   lenght = xCurve.length() > 0 ? xCurve.keys().back().time : 0.0f;
+  candidatePos_.clear();
+  coarse_.clear();
+  sharedKeyTimes_ = xCurve.length() > 0 && xCurve.length() == yCurve.length() && xCurve.length() == zCurve.length();
+  for (int i = 0; sharedKeyTimes_ && i < xCurve.length(); ++i)
+    sharedKeyTimes_ = xCurve.keys()[static_cast<size_t>(i)].time == yCurve.keys()[static_cast<size_t>(i)].time &&
+                      xCurve.keys()[static_cast<size_t>(i)].time == zCurve.keys()[static_cast<size_t>(i)].time;
   if (!std::isfinite(lenght) || lenght < 0.0f) lenght = 0.0f;
 }
 
-Vector3 PathCurve::ProgressToPos(float p) const { return {xCurve.Evaluate(p), yCurve.Evaluate(p), zCurve.Evaluate(p)}; }
+namespace {
+
+// The x, y and z values on the segment ending at key `hi`, each as its curve evaluates it; the
+// curves share their key times, so the segment's weights serve all three.
+Vector3 EvaluateSegment(const std::vector<Keyframe>* keys[3], size_t hi, float time) {
+  const Keyframe& t1 = (*keys[0])[hi];
+  const Keyframe& t0 = (*keys[0])[hi - 1];
+  const float dt = t1.time - t0.time;
+  Vector3 out;
+  if (dt <= 0.0f) {
+    for (int a = 0; a < 3; ++a) out[a] = (*keys[a])[hi].value;
+    return out;
+  }
+  const float t = (time - t0.time) / dt;
+  const float t2 = t * t, t3 = t2 * t;
+  const float h00 = 2 * t3 - 3 * t2 + 1, h10 = t3 - 2 * t2 + t, h01 = -2 * t3 + 3 * t2, h11 = t3 - t2;
+  for (int a = 0; a < 3; ++a) {
+    const Keyframe& k0 = (*keys[a])[hi - 1];
+    const Keyframe& k1 = (*keys[a])[hi];
+    const float m0 = k0.outTangent * dt, m1 = k1.inTangent * dt;
+    out[a] = !std::isfinite(m0) || !std::isfinite(m1) ? k0.value : h00 * k0.value + h10 * m0 + h01 * k1.value + h11 * m1;
+  }
+  return out;
+}
+
+}  // namespace
+
+Vector3 PathCurve::ProgressToPos(float p) const {
+  size_t hint = 0;
+  return PosAt(p, hint);
+}
+
+Vector3 PathCurve::PosAt(float p, size_t& hint) const {
+  if (!sharedKeyTimes_) return {xCurve.Evaluate(p), yCurve.Evaluate(p), zCurve.Evaluate(p)};
+  // The three curves share their key times: one search finds the segment for all of them.
+  const auto& kx = xCurve.keys();
+  if (kx.size() == 1 || !(p > kx.front().time)) return {kx.front().value, yCurve.keys().front().value, zCurve.keys().front().value};
+  if (p >= kx.back().time) return {kx.back().value, yCurve.keys().back().value, zCurve.keys().back().value};
+  // The segment of the previous lookup first: the first key after p is the same when p lies in it.
+  size_t hi = hint;
+  if (hi == 0 || hi >= kx.size() || !(kx[hi - 1].time <= p && p < kx[hi].time))
+    hint = hi = static_cast<size_t>(
+        std::upper_bound(kx.begin(), kx.end(), p, [](float t, const Keyframe& k) { return t < k.time; }) - kx.begin());
+  const std::vector<Keyframe>* keys[3] = {&kx, &yCurve.keys(), &zCurve.keys()};
+  return EvaluateSegment(keys, hi, p);
+}
 
 Vector3 PathCurve::ProgressToDir(float p) const {
   return engine::Vec3::Normalized(ProgressToPos(p + 0.02f) - ProgressToPos(p));
@@ -108,6 +160,7 @@ Vector3 PathCurve::IndexToPos(uint64_t index) {
 uint64_t PathCurve::CellKey(const Vector3& p) { return PosToIndex(CellIndex(p.x), CellIndex(p.y), CellIndex(p.z)); }
 
 float PathCurve::Repeat(float v, float l) {
+  if (v >= 0.0f && v < l) return v;  // what the remainder gives, without computing it
   float r = std::fmod(v, l);
   if (v < 0.0f) r += l;
   // A value just below 0 (or a negative multiple of l) would land on l itself.
@@ -180,36 +233,57 @@ float PathCurve::PosToProgress(const Vector3& pos) {
     it = _posToProgressClustering.emplace(key, std::move(list)).first;
   }
   const std::vector<float>& L = it->second;
+  // Everything up to the bisection depends on the cell and its candidates only: the path points
+  // it measures are computed once and kept (the curves do not change while they are kept).
   float c = L.front();
   if (L.size() > 1) {
+    std::vector<Vector3>& at = candidatePos_[key];
+    if (at.size() != L.size()) {
+      at.clear();
+      for (float s : L) at.push_back(ProgressToPos(s));
+    }
     float best = std::numeric_limits<float>::max();
-    for (float s : L) {
-      const float dist = Dist(pos, ProgressToPos(s));
+    for (size_t i = 0; i < L.size(); ++i) {
+      const float dist = Dist(pos, at[i]);
       if (dist < best) {
         best = dist;
-        c = s;
+        c = L[i];
       }
     }
   }
-  float bestE = c - 30.0f, bestDist = std::numeric_limits<float>::max();
-  int samples = 0;
-  for (float e = c - 30.0f; e < c + 30.0f && samples < 15; e += 4.0f, ++samples) {
-    const float dist = Dist(pos, ProgressToPos(e));
-    if (dist < bestDist) {
-      bestDist = dist;
-      bestE = e;
+  uint32_t cBits;
+  std::memcpy(&cBits, &c, sizeof cBits);
+  CoarseScan& scan = coarse_[cBits];
+  if (scan.count == 0) {
+    for (float e = c - 30.0f; e < c + 30.0f && scan.count < 15; e += 4.0f, ++scan.count) {
+      const int i = scan.count;
+      scan.e[i] = e;
+      scan.at[i] = ProgressToPos(e);
+      // Beyond either end every sample is the end point and the first of them would win, which
+      // would put the search window 24 to 36 m away from a position just past the start.
+      const float inside = std::clamp(e, 0.0f, lenght);
+      scan.lo[i] = ProgressToPos(Repeat(inside - 6.0f, lenght));
+      scan.hi[i] = ProgressToPos(Repeat(inside + 6.0f, lenght));
     }
   }
-  // Beyond either end every sample is the end point and the first of them would win, which puts
-  // the search window 24 to 36 m away from a position just past the start; keep it on the path.
-  bestE = std::clamp(bestE, 0.0f, lenght);
+  int bestI = 0;
+  float bestDist = std::numeric_limits<float>::max();
+  for (int i = 0; i < scan.count; ++i) {
+    const float dist = Dist(pos, scan.at[i]);
+    if (dist < bestDist) {
+      bestDist = dist;
+      bestI = i;
+    }
+  }
+  const float bestE = std::clamp(scan.e[bestI], 0.0f, lenght);
   float lo = bestE - 6.0f, hi = bestE + 6.0f;
-  float dLo = Dist(pos, ProgressToPos(Repeat(lo, lenght)));
-  float dHi = Dist(pos, ProgressToPos(Repeat(hi, lenght)));
+  float dLo = Dist(pos, scan.lo[bestI]);
+  float dHi = Dist(pos, scan.hi[bestI]);
   float mid = (lo + hi) * 0.5f;
+  size_t hint = 0;
   for (int round = 0; std::fabs(hi - lo) >= 0.07f; ++round) {
     if (round >= 100) return mid;
-    const float dMid = Dist(pos, ProgressToPos(Repeat(mid, lenght)));
+    const float dMid = Dist(pos, PosAt(Repeat(mid, lenght), hint));
     if (dLo >= dHi) {
       lo = mid;
       dLo = dMid;

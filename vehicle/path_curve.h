@@ -83,5 +83,16 @@ class PathCurve : public engine::Component {
   static float Repeat(float v, float l);
 
  private:
+  // Path points the progress search measures before its bisection, kept per cell and per candidate.
+  struct CoarseScan {
+    int count = 0;
+    float e[15];
+    engine::Vector3 at[15], lo[15], hi[15];
+  };
+  // ProgressToPos, starting the key search at the segment `hint` names (and updating it).
+  engine::Vector3 PosAt(float p, size_t& hint) const;
   std::vector<engine::Vector3> selectedPos_;  // ProgressToPos of each selected progress value
+  std::unordered_map<uint64_t, std::vector<engine::Vector3>> candidatePos_;
+  std::unordered_map<uint32_t, CoarseScan> coarse_;
+  bool sharedKeyTimes_ = false;               // the x, y and z curves have the same key times
 };

@@ -76,6 +76,8 @@ void SkidmarkMaker::LateUpdate() {
   const Vector3 dir = Vec3::Normalized(P - lastPos);
   if (c < distance) return;
   const Vector3 side = Vec3::Cross(dir, Vec3::up);
+  const engine::Matrix4 toMark = glm::inverse(markObject->transform().localToWorldMatrix());
+  auto local = [&toMark](const Vector3& w) { return Vector3(toMark * engine::Vector4(w, 1.0f)); };
   for (float m = 0.0f; m <= c; m += distance) {
     uvProgress += distance * uvScale;
     const Vector3 q = Vec3::Lerp(lastPos, P, m / c);
@@ -85,8 +87,8 @@ void SkidmarkMaker::LateUpdate() {
     uvs.push_back({1.0f, uvProgress});
     colors.push_back({1, 1, 1, 0.4f + 0.2f * std::sin(uvProgress * 0.51453f)});
     colors.push_back({1, 1, 1, 0.4f + 0.2f * std::sin(uvProgress * 0.52124f + 4.0f)});
-    vertex.push_back(WorldToLocaPos(q + side * width / 2.0f));
-    vertex.push_back(WorldToLocaPos(q - side * width / 2.0f));
+    vertex.push_back(local(q + side * width / 2.0f));
+    vertex.push_back(local(q - side * width / 2.0f));
     if (counter > 0) {
       const int k = 2 * counter;
       tris.insert(tris.end(), {k, k - 1, k - 2, k + 1, k - 1, k});

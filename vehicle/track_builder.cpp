@@ -48,6 +48,8 @@ PathCurve* MakePath(const std::string& name, const std::vector<Vector3>& points)
   }
   auto* path = root->AddComponent<PathCurve>();
   path->ForceRefresh();
+  // The nodes are read once, by the rebuild; inactive, they cost the frame loop nothing.
+  for (PathNode* n : path->nodes) n->gameObject().SetActive(false);
   return path;
 }
 

@@ -55,7 +55,7 @@ void wheel::Placement(bool force) {
   const float previousY = sprigedPos.y;
   sprigedPos = myPos;
   if (lastWorkingMode) {
-    sprigedPos.y = Util_old::Spring(previousY, myPos.y, springBuffer, 8.0f, 25.0f);
+    sprigedPos.y = Velmo::Core::Util_old::Spring(previousY, myPos.y, springBuffer, 8.0f, 25.0f);
   } else {
     springBuffer = 0.0f;
   }

@@ -123,7 +123,7 @@ TEST_F(CarGroundTest, ThePlayersSprungHeightNeverSinksBelowTheGround) {
   player->bodyYBuffer = -5;
   player->SimulateSprings();
   EXPECT_EQ(player->GetPosition().y, 0.0f);
-  const float buffer = -5 + (0.3f + 5) * Util_old::fixedDeltaTime * 7;
+  const float buffer = -5 + (0.3f + 5) * Velmo::Core::Util_old::fixedDeltaTime * 7;
   EXPECT_NEAR(player->bodyYBuffer, buffer * -0.3f, 1e-4f);  // bounces back at 30 %
   // Other cars sit on the hit point itself.
   ai->transform().set_position({10, 0.3f, 0});

@@ -61,7 +61,7 @@ class CarWorld : public testing_support::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine::Object::Create("Util_old")->AddComponent<Util_old>();
+    engine::Object::Create("Util_old")->AddComponent<Velmo::Core::Util_old>();
     input = engine::Object::Create("Input")->AddComponent<InputManager>();
     Ground({0, -0.5f, 0}, {4000, 1, 4000});
     Step();  // the keeper has seen one step

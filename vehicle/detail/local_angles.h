@@ -1,0 +1,28 @@
+#pragma once
+// The local Euler angles of a transform, kept beside the rotation they were written as: reading
+// back what was written needs no decomposition; a rotation set elsewhere is decomposed.
+#include "engine/object.h"
+
+namespace vehicle_detail {
+
+class LocalAngles {
+ public:
+  engine::Vector3 Get(const engine::Transform& t) {
+    if (t.localRotation() != written_) {
+      written_ = t.localRotation();
+      angles_ = t.localEulerAngles();
+    }
+    return angles_;
+  }
+  void Set(engine::Transform& t, const engine::Vector3& e) {
+    t.set_localEulerAngles(e);
+    written_ = t.localRotation();
+    angles_ = e;
+  }
+
+ private:
+  engine::Quaternion written_{0.0f, 0.0f, 0.0f, 0.0f};  // none yet
+  engine::Vector3 angles_{0.0f};
+};
+
+}  // namespace vehicle_detail
