@@ -24,6 +24,7 @@
 #include "engine/screen.h"
 #include "engine/sprite.h"
 #include "engine/text_mesh.h"
+#include "engine/texture2d.h"
 #include "engine/time.h"
 #include "engine/time_zone.h"
 #include "engine/touch_screen_keyboard.h"

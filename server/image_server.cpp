@@ -1,0 +1,260 @@
+#include "server/image_server.h"
+
+#include <fstream>
+#include <utility>
+#include <future>
+#include <mutex>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <turbojpeg.h>
+
+#include "server/detail/multipart_form.h"
+
+namespace korvask::server {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using asio::ip::tcp;
+
+namespace {
+
+constexpr std::string_view kUploadPath = "/zandrel/uploader.php";
+constexpr std::string_view kFilesPrefix = "/zandrel/files/";
+
+std::string NewImageId() {
+  static std::mutex m;
+  static std::mt19937_64 g{std::random_device{}()};
+  std::lock_guard lock(m);
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  for (int i = 0; i < 2; ++i) {
+    uint64_t v = g();
+    for (int k = 0; k < 16; ++k, v >>= 4) s += digits[v & 15];
+  }
+  return s;
+}
+
+// The whole stream must decode (at 1/8 scale, which still reads every coded block), so a
+// truncated or damaged picture is refused here rather than stored.
+std::optional<std::string> CheckJpeg(const std::string& bytes, int maxSide) {
+  tjhandle tj = tjInitDecompress();
+  if (!tj) return "decoder unavailable";
+  struct Guard {
+    tjhandle h;
+    ~Guard() { tjDestroy(h); }
+  } guard{tj};
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data()));
+  const auto size = static_cast<unsigned long>(bytes.size());
+  int w = 0, h = 0, sub = 0, cs = 0;
+  if (bytes.size() < 4 || tjDecompressHeader3(tj, data, size, &w, &h, &sub, &cs) != 0) return "Not a JPEG picture";
+  if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) return "Picture too large";
+  const int sw = (w + 7) / 8, sh = (h + 7) / 8;
+  std::vector<unsigned char> out(static_cast<size_t>(sw) * sh * 3);
+  if (tjDecompress2(tj, data, size, out.data(), sw, 0, sh, TJPF_RGB, TJFLAG_STOPONWARNING) != 0)
+    return "Damaged JPEG picture";
+  return std::nullopt;
+}
+
+}  // namespace
+
+struct ImageServer::Impl : std::enable_shared_from_this<ImageServer::Impl> {
+  Impl(asio::io_context& io, ImageServerOptions o) : io(io), options(std::move(o)), acceptor(io) {}
+
+  asio::io_context& io;
+  ImageServerOptions options;
+  tcp::acceptor acceptor;
+  std::atomic<bool> stopped{false};
+  std::atomic<int> uploads{0}, downloads{0}, refused{0};
+  std::mutex connectionsMutex;
+  std::vector<std::weak_ptr<beast::tcp_stream>> connections;
+
+  struct Connection : std::enable_shared_from_this<Connection> {
+    Connection(std::shared_ptr<Impl> impl, tcp::socket socket)
+        : impl(std::move(impl)), stream(std::make_shared<beast::tcp_stream>(std::move(socket))) {}
+    std::shared_ptr<Impl> impl;
+    std::shared_ptr<beast::tcp_stream> stream;
+    beast::flat_buffer buffer;
+    std::optional<http::request_parser<http::string_body>> parser;
+    http::response<http::string_body> response;
+
+    void Read() {
+      parser.emplace();
+      parser->body_limit(impl->options.maxUploadBytes);
+      parser->header_limit(16 * 1024);
+      stream->expires_after(std::chrono::milliseconds(static_cast<int64_t>(impl->options.idleTimeoutSeconds * 1000)));
+      http::async_read(*stream, buffer, *parser, [self = shared_from_this()](beast::error_code ec, size_t) {
+        if (ec == http::error::body_limit) {
+          self->impl->refused++;
+          self->Reply(http::status::payload_too_large, "Picture too large", false);
+          return;
+        }
+        if (ec) return self->Close();
+        self->Handle(self->parser->get());
+      });
+    }
+
+    void Handle(const http::request<http::string_body>& req) {
+      const std::string target(req.target());
+      const bool keepAlive = req.keep_alive();
+      if (target == kUploadPath) {
+        if (req.method() != http::verb::post) return Refuse(http::status::method_not_allowed, "POST only", keepAlive);
+        return Upload(req, keepAlive);
+      }
+      if (target.rfind(kFilesPrefix, 0) == 0) {
+        if (req.method() != http::verb::get) return Refuse(http::status::method_not_allowed, "GET only", keepAlive);
+        return Download(target.substr(kFilesPrefix.size()), keepAlive);
+      }
+      Refuse(http::status::not_found, "Not found", keepAlive);
+    }
+
+    void Upload(const http::request<http::string_body>& req, bool keepAlive) {
+      const auto boundary = detail::FormBoundary(std::string(req[http::field::content_type]));
+      if (!boundary) return Refuse(http::status::bad_request, "Expected a multipart form", keepAlive);
+      const auto parts = detail::ParseForm(req.body(), *boundary);
+      if (!parts) return Refuse(http::status::bad_request, "Malformed form", keepAlive);
+      const detail::FormPart* file = nullptr;
+      const detail::FormPart* extension = nullptr;
+      for (const auto& p : *parts) {
+        if (p.name == "file" && !file) file = &p;
+        if (p.name == "extensions" && !extension) extension = &p;
+      }
+      if (!file) return Refuse(http::status::bad_request, "No file", keepAlive);
+      if (!extension || extension->body != "jpg") return Refuse(http::status::bad_request, "Unsupported extension", keepAlive);
+      if (auto bad = CheckJpeg(file->body, impl->options.maxPictureSide))
+        return Refuse(http::status::bad_request, *bad, keepAlive);
+      // The stored name is the server's own; the request's file name is never used.
+      const std::string id = NewImageId();
+      const auto path = impl->options.folder / (id + ".jpg");
+      const auto temp = impl->options.folder / (id + ".tmp");
+      {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(file->body.data(), static_cast<std::streamsize>(file->body.size()));
+        if (!out) return Refuse(http::status::internal_server_error, "Cannot store picture", keepAlive);
+      }
+      std::error_code ec;
+      std::filesystem::rename(temp, path, ec);
+      if (ec) {
+        std::filesystem::remove(temp, ec);
+        return Refuse(http::status::internal_server_error, "Cannot store picture", keepAlive);
+      }
+      impl->uploads++;
+      Reply(http::status::ok, id, keepAlive, "text/plain");
+    }
+
+    void Download(const std::string& name, bool keepAlive) {
+      // Only "<id>.jpg" with an id of our own form names a file; nothing else reaches the disk.
+      constexpr std::string_view ext = ".jpg";
+      if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0 ||
+          !IsImageId(name.substr(0, name.size() - ext.size())))
+        return Refuse(http::status::not_found, "Not found", keepAlive);
+      std::ifstream in(impl->options.folder / name, std::ios::binary);
+      if (!in) return Refuse(http::status::not_found, "Not found", keepAlive);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      impl->downloads++;
+      Reply(http::status::ok, std::move(bytes), keepAlive, "image/jpeg");
+    }
+
+    void Refuse(http::status status, std::string text, bool keepAlive) {
+      impl->refused++;
+      Reply(status, std::move(text), keepAlive);
+    }
+
+    void Reply(http::status status, std::string body, bool keepAlive, const char* type = "text/plain") {
+      response = {};
+      response.version(11);
+      response.result(status);
+      response.set(http::field::server, "korvask-images");
+      response.set(http::field::content_type, type);
+      response.keep_alive(keepAlive);
+      response.body() = std::move(body);
+      response.prepare_payload();
+      http::async_write(*stream, response, [self = shared_from_this(), keepAlive](beast::error_code ec, size_t) {
+        if (ec || !keepAlive || self->impl->stopped) return self->Close();
+        self->Read();
+      });
+    }
+
+    void Close() {
+      beast::error_code ec;
+      stream->socket().shutdown(tcp::socket::shutdown_both, ec);
+      stream->socket().close(ec);
+    }
+  };
+
+  void Accept() {
+    acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+      if (self->stopped) return;
+      if (!ec) {
+        auto c = std::make_shared<Connection>(self, std::move(socket));
+        {
+          std::lock_guard lock(self->connectionsMutex);
+          std::erase_if(self->connections, [](const auto& w) { return w.expired(); });
+          self->connections.push_back(c->stream);
+        }
+        c->Read();
+      }
+      self->Accept();
+    });
+  }
+
+  void Shutdown() {
+    beast::error_code ec;
+    acceptor.close(ec);
+    std::lock_guard lock(connectionsMutex);
+    for (auto& w : connections)
+      if (auto s = w.lock()) s->socket().close(ec);
+    connections.clear();
+  }
+};
+
+ImageServer::ImageServer(asio::io_context& io, ImageServerOptions options)
+    : impl_(std::make_shared<Impl>(io, std::move(options))) {}
+
+ImageServer::~ImageServer() { Stop(); }
+
+void ImageServer::Start() {
+  std::filesystem::create_directories(impl_->options.folder);
+  const tcp::endpoint endpoint(asio::ip::make_address(impl_->options.address), impl_->options.port);
+  impl_->acceptor.open(endpoint.protocol());
+  impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
+  impl_->acceptor.bind(endpoint);
+  impl_->acceptor.listen();
+  port_ = impl_->acceptor.local_endpoint().port();
+  impl_->Accept();
+}
+
+void ImageServer::Stop() {
+  if (impl_->stopped.exchange(true)) return;
+  // The acceptor and sockets belong to the io thread; close them there when it still runs.
+  if (impl_->io.stopped()) {
+    impl_->Shutdown();
+    return;
+  }
+  std::promise<void> done;
+  auto future = done.get_future();
+  asio::post(impl_->io, [impl = impl_, &done] {
+    impl->Shutdown();
+    done.set_value();
+  });
+  if (future.wait_for(std::chrono::seconds(5)) != std::future_status::ready) impl_->Shutdown();
+}
+
+const std::filesystem::path& ImageServer::folder() const { return impl_->options.folder; }
+
+bool ImageServer::IsImageId(const std::string& id) {
+  if (id.size() != 32) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+int ImageServer::uploads() const { return impl_->uploads; }
+int ImageServer::downloads() const { return impl_->downloads; }
+int ImageServer::refused() const { return impl_->refused; }
+
+}  // namespace korvask::server
