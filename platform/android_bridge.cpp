@@ -6,8 +6,11 @@
 #include <mutex>
 #include <random>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "platform/detail/data_files.h"
 
 namespace platform {
 namespace {
@@ -16,6 +19,9 @@ struct State {
   std::mutex mutex;
   std::map<std::string, AndroidBridge::Handler, std::less<>> handlers;
   std::string activity;  // given by "SetActivity"
+  std::map<std::string, std::string, std::less<>> fields;  // the plug-in's static text fields
+  AndroidBridge::Settings settings;
+  std::vector<std::string> openedUrls;
 };
 
 State& state();
@@ -74,11 +80,138 @@ BridgeResult GetVelmoID(const std::vector<std::string>&) {
   return BridgeResult::Ok(id);
 }
 
+
+bool HasActivity() {
+  std::lock_guard lock(state().mutex);
+  return !state().activity.empty();
+}
+
+// The checks every plug-in method makes before it runs.
+std::optional<BridgeResult> Precheck(std::string_view op, const std::vector<std::string>& args, size_t count) {
+  if (!HasActivity()) return BridgeResult::Fail(std::string(op) + ": no activity set");
+  if (args.size() != count)
+    return BridgeResult::Fail(std::string(op) + " takes " + std::to_string(count) + " arguments, not " +
+                              std::to_string(args.size()));
+  return std::nullopt;
+}
+
+BridgeResult Send(nlohmann::json line) {
+  {
+    std::lock_guard lock(state().mutex);
+    line["activity"] = state().activity;
+  }
+  if (!detail::AppendJsonLine(AndroidBridge::kOutboxFile, line)) return BridgeResult::Fail("cannot write the outbox");
+  return BridgeResult::Ok();
+}
+
+BridgeResult OpenUrl(const std::string& op, const std::string& url) {
+  {
+    std::lock_guard lock(state().mutex);
+    state().openedUrls.push_back(url);
+  }
+  return Send({{"op", op}, {"url", url}});
+}
+
+bool IsTrue(const std::string& text) { return text == "true" || text == "True" || text == "1"; }
+
+BridgeResult OpenEmail(const std::vector<std::string>& args) {
+  if (auto bad = Precheck("OpenEmail", args, 3)) return *bad;
+  if (args[0].empty()) return BridgeResult::Fail("OpenEmail needs an address");
+  return Send({{"op", "OpenEmail"}, {"to", args[0]}, {"subject", args[1]}, {"body", args[2]}});
+}
+
+BridgeResult OpenProfilePage(const std::string& op, const std::string& prefix, const std::vector<std::string>& args) {
+  if (auto bad = Precheck(op, args, 1)) return *bad;
+  if (args[0].empty()) return BridgeResult::Fail(op + " needs an id");
+  return OpenUrl(op, prefix + args[0]);
+}
+
+BridgeResult OpenStorePage(const std::string& op, const std::string& scheme, const std::vector<std::string>& args) {
+  if (auto bad = Precheck(op, args, 2)) return *bad;
+  if (args[0].empty()) return BridgeResult::Fail(op + " needs a package name");
+  BridgeResult opened = OpenUrl(op, scheme + (IsTrue(args[1]) ? "comment?id=" : "details?id=") + args[0]);
+  if (!opened.success) return opened;
+  return BridgeResult::Ok("true");
+}
+
+// A folder or file name with no way out of its folder.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+BridgeResult CopyFile(const std::vector<std::string>& args) {
+  if (auto bad = Precheck("CopyFile", args, 3)) return *bad;
+  const std::string& source = args[0];
+  const std::string& folder = args[1];
+  const std::string& fileName = args[2];
+  if (!IsPlainName(folder) || !IsPlainName(fileName))
+    return BridgeResult::Fail("CopyFile: the folder and file name must be plain names");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(source, ec)) return BridgeResult::Fail("CopyFile: no file " + source);
+  const std::filesystem::path dir =
+      std::filesystem::path(engine::Application::persistentDataPath()) / AndroidBridge::kGalleryFolder / folder;
+  std::filesystem::create_directories(dir, ec);
+  std::filesystem::copy_file(source, dir / fileName, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return BridgeResult::Fail("CopyFile: " + ec.message());
+  return BridgeResult::Ok("Done");
+}
+
+BridgeResult GetOpenUrl(const std::vector<std::string>& args) {
+  if (auto bad = Precheck("GetOpenUrl", args, 0)) return *bad;
+  std::lock_guard lock(state().mutex);
+  return BridgeResult::Ok(state().settings.openUrl);
+}
+
+BridgeResult ShareImage(const std::vector<std::string>& args) {
+  if (auto bad = Precheck("ShareImage", args, 2)) return *bad;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(args[0], ec)) return BridgeResult::Fail("ShareImage: no file " + args[0]);
+  return Send({{"op", "ShareImage"}, {"path", args[0]}, {"title", args[1]}});
+}
+
+BridgeResult ShareText(const std::vector<std::string>& args) {
+  if (auto bad = Precheck("ShareText", args, 1)) return *bad;
+  return Send({{"op", "ShareText"}, {"text", args[0]}});
+}
+
+BridgeResult SignIn(const std::vector<std::string>& args) {
+  if (auto bad = Precheck("SignIn", args, 0)) return *bad;
+  std::lock_guard lock(state().mutex);
+  state().fields["mail"] = state().settings.signInMail;
+  state().fields["id"] = state().settings.signInMail.empty() ? std::string() : state().settings.signInId;
+  return BridgeResult::Ok();
+}
+
+BridgeResult SignOut(const std::vector<std::string>& args) {
+  if (auto bad = Precheck("SignOut", args, 0)) return *bad;
+  std::lock_guard lock(state().mutex);
+  state().fields["mail"].clear();
+  state().fields["id"].clear();
+  return BridgeResult::Ok();
+}
+
 void InstallBuiltIns(State& s) {
   s.handlers.clear();
   s.activity.clear();
+  s.fields = {{"mail", ""}, {"id", ""}};
+  s.settings = {};
+  s.openedUrls.clear();
   s.handlers["SetActivity"] = SetActivity;
   s.handlers["GetVelmoID"] = GetVelmoID;
+  s.handlers["OpenEmail"] = OpenEmail;
+  s.handlers["OpenInstagram"] = [](const auto& a) { return OpenProfilePage("OpenInstagram", "https://instagram.com/_u/", a); };
+  s.handlers["OpenTelegram"] = [](const auto& a) { return OpenProfilePage("OpenTelegram", "https://t.me/", a); };
+  s.handlers["OpenCafebazaar"] = [](const auto& a) { return OpenStorePage("OpenCafebazaar", "bazaar://", a); };
+  s.handlers["OpenGooglePlay"] = [](const auto& a) { return OpenStorePage("OpenGooglePlay", "market://", a); };
+  s.handlers["CopyFile"] = CopyFile;
+  s.handlers["GetOpenUrl"] = GetOpenUrl;
+  s.handlers["ShareImage"] = ShareImage;
+  s.handlers["ShareText"] = ShareText;
+  s.handlers["SignIn"] = SignIn;
+  s.handlers["SignOut"] = SignOut;
+  s.handlers["Activity.SignIn"] = SignIn;
+  s.handlers["Activity.SignOut"] = SignOut;
 }
 
 State& state() {
@@ -128,6 +261,30 @@ void AndroidBridge::ResetHandlers() {
   State& s = state();
   std::lock_guard lock(s.mutex);
   InstallBuiltIns(s);
+}
+
+BridgeResult AndroidBridge::CallActivity(std::string_view method, const std::vector<std::string>& args) {
+  return CallStatic("Activity." + std::string(method), args);
+}
+
+std::optional<std::string> AndroidBridge::GetStaticField(std::string_view name) {
+  std::lock_guard lock(state().mutex);
+  const auto it = state().fields.find(name);
+  if (it == state().fields.end()) return std::nullopt;
+  return it->second;
+}
+
+BridgeResult AndroidBridge::StartActivity(const std::string& action, const std::string& data) {
+  if (action.empty() || data.empty()) return BridgeResult::Fail("an intent needs an action and data");
+  if (action != kViewAction) return BridgeResult::Fail("no activity answers " + action);
+  return OpenUrl("StartActivity", data);
+}
+
+AndroidBridge::Settings& AndroidBridge::settings() { return state().settings; }
+
+std::vector<std::string> AndroidBridge::OpenedUrls() {
+  std::lock_guard lock(state().mutex);
+  return state().openedUrls;
 }
 
 std::string AndroidBridge::CurrentActivity() { return "VelmoActivity"; }
