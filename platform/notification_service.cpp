@@ -6,7 +6,6 @@
 
 #include "engine/log.h"
 #include "engine/loop.h"
-#include "engine/routine.h"
 #include "platform/detail/data_files.h"
 #include "platform/device_clock.h"
 
@@ -15,7 +14,6 @@ namespace {
 
 struct State {
   bool loaded = false;
-  bool watching = false;
   int lastId = 0;
   std::vector<NotificationChannel> channels;
   std::vector<LocalNotification> scheduled;
@@ -23,12 +21,23 @@ struct State {
   engine::Event<const LocalNotification&> onDisplayed;
 };
 
+State& raw();
+
+// The phone shows due notifications whether or not the game looks: every frame of every run.
+void OnFrame() {
+  if (!raw().loaded || !raw().scheduled.empty()) NotificationService::RaiseDue();
+}
+
 State& raw() {
   static State s;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { s = State{}; }), true);
+  static const bool hooked = (engine::Runtime::AddResetHook([] { s = State{}; }),
+                              engine::Loop::AddFrameStartHook(OnFrame), true);
   (void)hooked;
   return s;
 }
+
+// From the start of the program, not from the first call.
+const bool kRegistered = (raw(), true);
 
 nlohmann::json ToJson(const LocalNotification& n) {
   return {{"id", n.id}, {"channel", n.channelId}, {"title", n.title}, {"text", n.text}, {"fireTime", n.fireTime}};
@@ -76,26 +85,11 @@ void Save(const State& s) {
   detail::WriteFileAtomic(detail::DataFile(NotificationService::kFile), j.dump(1));
 }
 
-engine::Routine Watch() {
-  do {
-    co_await engine::NextFrame();
-    NotificationService::RaiseDue();
-  } while (!raw().scheduled.empty());
-  raw().watching = false;
-}
-
-void EnsureWatching(State& s) {
-  if (s.watching || s.scheduled.empty()) return;
-  s.watching = true;
-  engine::Routines::Start(Watch());
-}
-
 State& state() {
   State& s = raw();
   if (!s.loaded) {
     s.loaded = true;
     Load(s);
-    EnsureWatching(s);
   }
   return s;
 }
@@ -132,7 +126,6 @@ int NotificationService::Schedule(const std::string& channelId, const std::strin
   const int id = ++s.lastId;
   s.scheduled.push_back({id, channelId, title, text, fireTime});
   Save(s);
-  EnsureWatching(s);
   return id;
 }
 

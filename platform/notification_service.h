@@ -2,8 +2,9 @@
 // The phone's local notifications, answered locally: channels, a schedule of notifications with
 // their fire times on the device clock, and the tray of those shown. Everything is kept in
 // kFile in the data folder after every change and read back on first use in a run, so the
-// schedule outlives the app. While anything is scheduled an engine routine raises the due
-// ones every frame: they move to the tray and OnDisplayed fires. Main thread only.
+// schedule outlives the app. At the start of every engine frame the due ones move to the tray
+// and OnDisplayed fires, as on a phone, whether or not the game has used the service in this
+// run. Main thread only.
 #include <cstdint>
 #include <optional>
 #include <string>
