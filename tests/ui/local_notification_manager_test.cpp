@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/flex_data.h"
 #include "engine/prefs.h"
+#include "network/online_timer.h"
 #include "platform/device_clock.h"
 #include "platform/notification_service.h"
 #include "platform_ui_support.h"
@@ -154,6 +156,22 @@ TEST_F(LocalNotificationManagerTest, UpgradeDeliveriesAreRemindedUnderTheirTimer
   LocalNotificationManager::RemoveTimer(timer);
   EXPECT_TRUE(NotificationService::Scheduled().empty());
   LocalNotificationManager::RemoveTimer(std::string("UpgradeTimer_Pride_body_0"));  // none stored
+}
+
+TEST_F(LocalNotificationManagerTest, TheFacadesOnlineTimerServesAsTheUpgradeTimer) {
+  auto doc = Velmo::Data::FlexData::New();
+  Velmo::Core::DateTime serverNow(2026, 3, 10, 11, 0, 0, Velmo::Core::DateTimeKind::Utc);
+  auto timers = Zandrel::OnlineTimerList::Make([&] { return doc; }, [&] { return serverNow; });
+  const auto timer = timers->Add("UpgradeTimer/Samand/engine/2", 3600);
+  serverNow = serverNow.AddMinutes(20);
+  LocalNotificationManager::AddTimer(*timer);
+  const auto scheduled = NotificationService::Scheduled();
+  ASSERT_EQ(scheduled.size(), 1u);
+  EXPECT_EQ(scheduled[0].fireTime, kNow + 2400 * 1000);
+  EXPECT_EQ(scheduled[0].text, "ارتقای سطح 3 برای  موتور  ماشین Samand  رسید ");
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("UpgradeTimer_Samand_engine_2", -1), scheduled[0].id);
+  LocalNotificationManager::RemoveTimer(*timer);
+  EXPECT_TRUE(NotificationService::Scheduled().empty());
 }
 
 TEST_F(LocalNotificationManagerTest, UpgradeMessages) {
