@@ -241,9 +241,8 @@ void Connection::WebSocketConnect(const std::string& url) {
       self->_Disconnect(DisconnectReason::None);
     }
   });
-  ws->OnClose.Subscribe([weak] {
-    if (auto self = weak.lock()) self->_Disconnect(DisconnectReason::None);
-  });
+  // Held until the socket closes, as a TCP link is held by its threads.
+  ws->OnClose.Subscribe([self = shared_from_this()] { self->_Disconnect(DisconnectReason::None); });
   ws->OnOpen.Subscribe([weak] {
     if (auto self = weak.lock()) self->WebSocketOpened();
   });

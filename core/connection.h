@@ -2,8 +2,8 @@
 // One link to the backend endpoint: a TCP connection with a UDP side channel, or a WebSocket
 // connection when the address is a "ws" or "wss" URL. It carries link packets, opens with a
 // service handshake, sends keep-alives, notices silence and reports its end exactly once.
-// A link object serves one connection attempt; make it with Create (it is shared with its
-// worker threads, which keep it alive while they run).
+// A link object serves one connection attempt; make it with Create (a TCP link is kept alive
+// by its worker threads while they run, a WebSocket link by its socket until that closes).
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

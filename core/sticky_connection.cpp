@@ -47,6 +47,11 @@ size_t StickyConnection::UnacknowledgedCount() const {
   return session_.Unacknowledged().size();
 }
 
+int32_t StickyConnection::PacketNumber() const {
+  Lock lock(sessionLock_);
+  return session_.PacketNumber();
+}
+
 void StickyConnection::SetCurrent(std::shared_ptr<Connection> link) {
   std::lock_guard lock(currentMutex_);
   current_ = std::move(link);

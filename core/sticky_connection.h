@@ -74,8 +74,9 @@ class StickyConnection : public std::enable_shared_from_this<StickyConnection> {
   std::optional<std::string> ListenerId() const;
   // The link in use (a never-connected one while resuming).
   std::shared_ptr<Connection> CurrentConnection() const;
-  // Guaranteed frames sent and not yet acknowledged.
+  // Guaranteed frames sent and not yet acknowledged; the number of the last one sent.
   size_t UnacknowledgedCount() const;
+  int32_t PacketNumber() const;
 
  private:
   StickyConnection() = default;

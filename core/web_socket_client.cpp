@@ -158,6 +158,10 @@ class Client final : public WebSocketClient, public std::enable_shared_from_this
     beast::error_code ec;
     beast::get_lowest_layer(ws_).socket().close(ec);
     OnClose.Raise();
+    // The handlers may hold their owner; letting them go ends that hold.
+    OnOpen.Clear();
+    OnMessage.Clear();
+    OnClose.Clear();
   }
 
   Url url_;
@@ -182,6 +186,9 @@ class DeadClient final : public WebSocketClient, public std::enable_shared_from_
     asio::post(detail::TransportIo(), [self = shared_from_this()] {
       if (std::exchange(self->closed_, true)) return;
       self->OnClose.Raise();
+      self->OnOpen.Clear();
+      self->OnMessage.Clear();
+      self->OnClose.Clear();
     });
   }
 

@@ -45,6 +45,8 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   void SendBytes(std::vector<uint8_t> bytes, bool compress = false);
   // Several messages in one group message.
   void SendGroup(std::vector<OutgoingMessage> messages);
+  // A message packet as it is (already encoded), as one guaranteed frame.
+  void SendPacket(std::vector<uint8_t> packet);
   // Ends the session: link packet 7 to the client, then OnClose(ServerClosed).
   void Close();
 

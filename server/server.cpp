@@ -708,6 +708,10 @@ void ClientSession::SendGroup(std::vector<OutgoingMessage> messages) {
   Run([messages = std::move(messages)](ClientSession& s) { s.core_.SendGroup(s, messages); });
 }
 
+void ClientSession::SendPacket(std::vector<uint8_t> packet) {
+  Run([packet = std::move(packet)](ClientSession& s) { s.core_.SendGuaranteed(s.id_, packet); });
+}
+
 void ClientSession::Close() {
   Run([](ClientSession& s) { s.core_.CloseSession(s.id_, CloseReason::ServerClosed, true); });
 }

@@ -1,0 +1,106 @@
+#include "transport_fixture.h"
+
+using namespace transport_test;
+
+namespace {
+
+// A loopback port with nothing listening on it.
+uint16_t ClosedPort() {
+  korvask::server::Server s;
+  EXPECT_TRUE(s.Start());
+  const uint16_t port = s.Port();
+  s.Stop();
+  return port;
+}
+
+}  // namespace
+
+// Every way a connection ends gives its reason, and the disconnect event comes exactly once.
+TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
+  struct Case {
+    const char* name;
+    bool ws;
+    bool connectFirst;                  // the session opens before the fault
+    std::function<void()> fault;        // before connecting, or once connected
+    DisconnectReason expected;
+    double resumeWindow = 3.0;
+    std::string host;                   // overrides the address
+    int port = 0;                       // overrides the port
+  };
+  const uint16_t closed = ClosedPort();
+  auto& faults = server->Faults();
+  std::vector<Case> cases = {
+      {"closed port", false, false, [] {}, DisconnectReason::ServerDown, 3.0, "", closed},
+      {"closed port (ws)", true, false, [] {}, DisconnectReason::None, 3.0, "", closed},
+      {"unknown host", false, false, [] {}, DisconnectReason::NotFoundHost, 3.0, "no-such-host.invalid"},
+      {"refused listener", false, false, [&] { faults.refuseListener = true; }, DisconnectReason::NotFoundInstanceListener},
+      {"refused listener (ws)", true, false, [&] { faults.refuseListener = true; }, DisconnectReason::NotFoundInstanceListener},
+      {"silent from the start", false, false, [&] { faults.silent = true; }, DisconnectReason::LowNetwork},
+      {"server sends close", false, true, [&] { server->SendCloseToAll(); }, DisconnectReason::RemoteDisconnect},
+      {"server sends close (ws)", true, true, [&] { server->SendCloseToAll(); }, DisconnectReason::RemoteDisconnect},
+      {"server goes silent", false, true, [&] { faults.silent = true; }, DisconnectReason::LowNetwork, 1.0},
+      {"listener refused on resume", false, true,
+       [&] {
+         faults.refuseListener = true;
+         server->DropAllLinks();
+       },
+       DisconnectReason::NotFoundInstanceListener},
+      {"listener refused on resume (ws)", true, true,
+       [&] {
+         faults.refuseListener = true;
+         server->DropAllLinks();
+       },
+       DisconnectReason::NotFoundInstanceListener},
+      {"server gone, resume window passes", false, true, [&] { server->Stop(); }, DisconnectReason::LowNetwork, 1.0},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    if (!server->Running()) ASSERT_TRUE(server->Start());
+    faults.Reset();
+    Received got;
+    auto options = ShortOptions();
+    options.resumeWindow = tc.resumeWindow;
+    GameConnection& c = NewConnection(got, options);
+    const std::string host = !tc.host.empty() ? tc.host : tc.ws ? WsAddress() : TcpAddress();
+    const int port = tc.port ? tc.port : server->Port();
+    const auto started = std::chrono::steady_clock::now();
+    if (tc.connectFirst) {
+      c.Connect(host, port, kService);
+      ASSERT_TRUE(Pump([&] { return got.connected == 1; }));
+      tc.fault();
+    } else {
+      tc.fault();
+      c.Connect(host, port, kService);
+    }
+    ASSERT_TRUE(Pump([&] { return !got.disconnects.empty(); }, 15.0));
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    PumpFor(0.5);
+    EXPECT_EQ(got.disconnects, std::vector<DisconnectReason>{tc.expected});
+    EXPECT_EQ(c.Status(), GameConnection::ConnectionStatus::Disconnected);
+    EXPECT_FALSE(got.offMainThread);
+    if (tc.expected == DisconnectReason::LowNetwork) {
+      // Silence is noticed only after the link's limit (0.6 s) or once the window has passed.
+      EXPECT_GE(took, tc.connectFirst ? tc.resumeWindow : 0.6);
+    }
+  }
+}
+
+// A quiet session stays up: each side's keep-alives keep the other's silence check happy.
+TEST_F(TransportTest, QuietSessionStaysUpOnKeepAlives) {
+  server->Stop();
+  korvask::server::ServerOptions o;
+  o.keepAliveTime = 0.1;
+  o.linkSilenceLimit = 0.5;  // the server drops links quiet for longer than this
+  server = std::make_unique<korvask::server::Server>(o);
+  server->AddService(kService, handler);
+  ASSERT_TRUE(server->Start());
+  Received got;
+  GameConnection& c = NewConnection(got);
+  ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
+  PumpFor(2.0);
+  EXPECT_TRUE(got.disconnects.empty());
+  EXPECT_EQ(server->ResumeCount(), 0);
+  EXPECT_FALSE(c.IsLowConnection());
+  c.Send("still here", false, false);
+  ASSERT_TRUE(Pump([&] { return got.strings.size() == 1; }));
+}

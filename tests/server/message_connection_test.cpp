@@ -1,0 +1,180 @@
+#include "core/message_codec.h"
+#include "core/packet.h"
+#include "core/packet_parser.h"
+#include "core/packet_writer.h"
+#include "transport_fixture.h"
+
+using namespace transport_test;
+using Velmo::Core::MessageCodec;
+
+// Messages added to the batch leave as one group at the next flush, numbered after them.
+TEST_F(TransportTest, BatchedMessagesLeaveAsOneGroupAtTheFlush) {
+  handler->echo = false;
+  Received got;
+  GameConnection& c = NewConnection(got);
+  ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
+  auto& session = c.stickyConnection();
+  const int32_t framesBefore = session.PacketNumber();
+
+  c.Flush();  // an empty batch sends nothing and numbers nothing
+  EXPECT_EQ(c.PacketNumber(), 0);
+  EXPECT_EQ(session.PacketNumber(), framesBefore);
+
+  c.Send("first", true, true);
+  ASSERT_TRUE(Pump([&] { return c.FlushBufferCount() == 1; }));
+  EXPECT_EQ(c.PacketNumber(), 1);
+  for (int i = 0; i < 29; ++i) c.Send("m" + std::to_string(i), i % 2 == 0, true);
+  ASSERT_TRUE(Pump([&] { return c.FlushBufferCount() == 30; }));
+  EXPECT_EQ(session.PacketNumber(), framesBefore);  // nothing left before the flush
+  c.Flush();
+  EXPECT_EQ(c.PacketNumber(), 31);  // the group's own number
+  EXPECT_EQ(session.PacketNumber(), framesBefore + 1);
+  EXPECT_EQ(c.FlushBufferCount(), 0);
+  ASSERT_TRUE(Pump([&] { return handler->StringCount() == 30; }));
+  std::vector<std::string> expected = {"first"};
+  for (int i = 0; i < 29; ++i) expected.push_back("m" + std::to_string(i));
+  EXPECT_EQ(handler->Strings(), expected);
+}
+
+// Sending every frame, the after-frame clock flushes no more often than its period.
+TEST_F(TransportTest, FlushClockFlushesAtMostOncePerPeriod) {
+  handler->echo = false;
+  Received got;
+  GameConnection& c = NewConnection(got);
+  ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
+  const int32_t framesBefore = c.stickyConnection().PacketNumber();
+  constexpr float dt = 1.0f / 240.0f;
+  constexpr int frames = 240;  // one second of frame time
+  int flushes = 0;
+  for (int i = 0; i < frames; ++i) {
+    c.Send("f" + std::to_string(i), false, true);
+    engine::Loop::Frame(dt);
+    if (c.FlushIfDue(dt)) ++flushes;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  // The clock is compared before the frame's time is added: a flush every 9th frame.
+  EXPECT_EQ(flushes, frames / 9);
+  const int32_t groups = c.stickyConnection().PacketNumber() - framesBefore;
+  EXPECT_LE(groups, flushes);
+  EXPECT_GE(groups, flushes / 2);
+  c.Flush();
+  ASSERT_TRUE(Pump([&] { return handler->StringCount() == frames; }));
+  EXPECT_EQ(handler->Strings().back(), "f" + std::to_string(frames - 1));
+}
+
+TEST_F(TransportTest, SenderThreadEndsWhenIdleAndStartsAgain) {
+  Received got;
+  GameConnection& c = NewConnection(got);  // idle time 0.3 s
+  ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
+  c.Send("one", false, false);
+  ASSERT_TRUE(Pump([&] { return got.strings.size() == 1; }));
+  EXPECT_EQ(c.SenderThreadsStarted(), 1);
+  ASSERT_TRUE(Pump([&] { return !c.SenderThreadAlive(); }));
+  c.Send("two", false, false);
+  ASSERT_TRUE(Pump([&] { return got.strings.size() == 2; }));
+  EXPECT_EQ(c.SenderThreadsStarted(), 2);
+  EXPECT_EQ(got.strings, (std::vector<std::string>{"echo:one", "echo:two"}));
+}
+
+// In the background without hold a dropped link ends the session; with hold it resumes.
+TEST_F(TransportTest, BackgroundAndHoldDecideWhetherADroppedLinkResumes) {
+  for (const bool hold : {false, true}) {
+    SCOPED_TRACE(hold ? "hold" : "no hold");
+    Received got;
+    GameConnection& c = NewConnection(got);
+    ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
+    auto session = handler->Session(handler->sessions.size() - 1);
+    c.SetBackgroundMode(true);
+    if (hold) c.SetHold(true);
+    ASSERT_TRUE(Pump([&] { return session->BackgroundMode() && session->HoldMode() == hold; }));
+    const int resumes = server->ResumeCount();
+    server->DropAllLinks();
+    if (hold) {
+      ASSERT_TRUE(Pump([&] { return server->ResumeCount() == resumes + 1; }));
+      c.Send("back", false, false);
+      ASSERT_TRUE(Pump([&] { return got.strings.size() == 1; }));
+      EXPECT_TRUE(got.disconnects.empty());
+    } else {
+      ASSERT_TRUE(Pump([&] { return !got.disconnects.empty(); }));
+      PumpFor(0.3);
+      EXPECT_EQ(got.disconnects, std::vector<DisconnectReason>{DisconnectReason::None});
+      EXPECT_EQ(server->ResumeCount(), resumes);
+    }
+  }
+  const auto controls = handler->Controls();
+  EXPECT_EQ(controls, (std::vector<std::string>{"BackgroundMode=1", "BackgroundMode=1", "HoldMode=1"}));
+}
+
+// Bad input from the peer is logged and skipped or ends the link as the protocol says; the
+// session goes on (resuming where the link ended) with every later message delivered once.
+TEST_F(TransportTest, BadInputFromTheServerNeverBreaksTheSession) {
+  handler->echo = false;
+  Received got;
+  GameConnection& c = NewConnection(got);
+  ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
+  auto session = handler->Session();
+
+  auto header = [](uint8_t type, int32_t length) {
+    return Velmo::Connection::Packet(type, 0, 0, 0, length, {}).ToBytes();
+  };
+  auto badGzip = Velmo::Connection::Packet::Make(MessageCodec::kString, MessageCodec::kCompress, 99,
+                                                 {0x1F, 0x8B, 8, 0, 1, 2, 3, 4, 5, 6, 7})
+                     .ToBytes();
+  struct Case {
+    const char* name;
+    std::function<void()> inject;
+    bool linkEnds;
+  };
+  const std::vector<Case> cases = {
+      {"unknown link packet type", [&] { server->SendRawToAllLinks(Velmo::Connection::Packet::Make(77, 0, 0, {1, 2}).ToBytes()); }, false},
+      {"unknown session frame", [&] { server->SendRawFrameToAllLinks({0xEE, 1, 2, 3}); }, false},
+      {"empty session frame", [&] { server->SendRawFrameToAllLinks({}); }, false},
+      {"length beyond the limit", [&] { server->SendRawToAllLinks(header(2, Velmo::Connection::PacketParser::kDefaultMaxPayloadLength + 1)); }, true},
+      {"negative length", [&] { server->SendRawToAllLinks(header(2, -4)); }, true},
+      {"truncated session frame", [&] { server->SendRawFrameToAllLinks({7, 1, 0}); }, true},
+      {"short udp id packet", [&] { server->SendRawToAllLinks(Velmo::Connection::Packet::Make(30, 0, 0, {1}).ToBytes()); }, true},
+      {"bad gzip message", [&] { session->SendPacket(badGzip); }, true},
+      {"group of garbage", [&] { session->SendPacket(Velmo::Connection::Packet::Make(MessageCodec::kGroup, 0, 98, {5, 0, 0, 0, 1}).ToBytes()); }, true},
+  };
+  int sent = 0;
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    const int resumes = server->ResumeCount();
+    tc.inject();
+    session->SendString("after " + std::string(tc.name), false);
+    c.Send("to server " + std::to_string(sent), false, false);
+    ++sent;
+    ASSERT_TRUE(Pump([&] { return got.strings.size() == static_cast<size_t>(sent) && handler->StringCount() == static_cast<size_t>(sent); }));
+    EXPECT_EQ(got.strings.back(), "after " + std::string(tc.name));
+    EXPECT_EQ(server->ResumeCount(), tc.linkEnds ? resumes + 1 : resumes);
+    EXPECT_TRUE(got.disconnects.empty());
+  }
+  PumpFor(0.3);
+  EXPECT_EQ(got.strings.size(), cases.size());  // nothing doubled, nothing bad delivered
+  EXPECT_EQ(handler->StringCount(), cases.size());
+}
+
+// The side channel: a datagram tagged with the link's id comes back from the server.
+TEST_F(TransportTest, SideChannelDatagramsAreEchoed) {
+  auto sticky = Velmo::Core::StickyConnection::Create();
+  std::atomic<bool> opened{false};
+  std::mutex m;
+  std::vector<std::vector<uint8_t>> echoed;
+  sticky->OnConnectedToServer.Subscribe([&] { opened = true; });
+  sticky->OnReceivedUDPPacket.Subscribe([&](std::span<const uint8_t> data) {
+    std::lock_guard lock(m);
+    echoed.emplace_back(data.begin(), data.end());
+  });
+  sticky->Connect(TcpAddress(), server->Port(), kService);
+  ASSERT_TRUE(Pump([&] { return opened.load() && sticky->CurrentConnection()->UdpId() != 0; }));
+  const std::vector<uint8_t> data = {1, 2, 3};
+  ASSERT_TRUE(Pump([&] {
+    sticky->UDPSend(data);  // datagrams may be lost; send until one comes back
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::lock_guard lock(m);
+    return !echoed.empty();
+  }));
+  std::lock_guard lock(m);
+  EXPECT_EQ(echoed.front(), data);
+  sticky->Disconnect(false);
+}
