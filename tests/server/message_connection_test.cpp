@@ -83,7 +83,7 @@ TEST_F(TransportTest, BackgroundAndHoldDecideWhetherADroppedLinkResumes) {
     Received got;
     GameConnection& c = NewConnection(got);
     ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
-    auto session = handler->Session(handler->sessions.size() - 1);
+    auto session = handler->Session(handler->SessionCount() - 1);
     c.SetBackgroundMode(true);
     if (hold) c.SetHold(true);
     ASSERT_TRUE(Pump([&] { return session->BackgroundMode() && session->HoldMode() == hold; }));

@@ -66,6 +66,10 @@ class RecordingHandler : public korvask::server::MessageHandler {
     std::lock_guard lock(mutex);
     return closes;
   }
+  size_t SessionCount() {
+    std::lock_guard lock(mutex);
+    return sessions.size();
+  }
   std::shared_ptr<korvask::server::ClientSession> Session(size_t i = 0) {
     std::lock_guard lock(mutex);
     return i < sessions.size() ? sessions[i] : nullptr;
