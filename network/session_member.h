@@ -1,0 +1,84 @@
+#pragma once
+// Who takes part in a race session and how it ended: members, teams, the team scores a client
+// reports with "Finish", and the server's result of "FinishedGame".
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/flex_data.h"
+
+class GameSessionBase;
+
+enum class MemberType { Viewer = 0, Player = 1, Bot = 2 };
+
+class SessionMember {
+ public:
+  using Ptr = std::shared_ptr<SessionMember>;
+
+  std::string Nickname;
+  Velmo::Data::FlexData::Ptr Avatar;
+  int32_t PlayerId = 0;
+  int32_t TeamId = 0;
+  std::string AccountId;
+  MemberType Type = MemberType::Viewer;
+  Velmo::Data::FlexData::Ptr InputFlexData;
+  Velmo::Data::FlexData::Ptr ClientFlexData;
+  bool Left = false;
+  bool Giveup = false;
+  bool Owner = false;
+  std::optional<nlohmann::json> Resource;
+  nlohmann::json jObject;
+
+  // From the JSON form of a member. "PlayerId", "TeamId", "Type", "Left" and "Giveup" must be
+  // present with their types: std::invalid_argument otherwise. `Owner` is set when
+  // `ownAccountId` is given and equals the member's "AccountId".
+  static Ptr Parse(const nlohmann::json& obj, const std::string& ownAccountId = {});
+  // The named resource as a float, or the fallback; an unset Resource becomes {} first.
+  float GetReource(const std::string& name, float fallback);
+};
+
+class SessionTeam {
+ public:
+  int32_t TeamId = 0;
+  const ::GameSessionBase* GameSessionBase = nullptr;
+  Velmo::Data::FlexData::Ptr ClientFlexData;
+  // The session's members of this team, in member order (a new list on each read).
+  std::vector<SessionMember::Ptr> Members() const;
+};
+
+class FinishInfo {
+ public:
+  // Replaces the team's score, or adds the team.
+  void SetTeamScore(int32_t teamId, float score);
+  // {"TeamsScore": [{"TeamId", "Score"}, ...]} in the order the teams were first added.
+  nlohmann::ordered_json ToJObject() const;
+  const std::vector<std::pair<int32_t, float>>& teams() const { return teams_; }
+
+ private:
+  std::vector<std::pair<int32_t, float>> teams_;
+};
+
+class FinishResult {
+ public:
+  struct Team {
+    int32_t TeamId = 0;
+    float Score = 0.0f;
+    Velmo::Data::FlexData::Ptr ClientFlexData;
+  };
+  nlohmann::json keyEntityDatas = nlohmann::json::array();  // key-entity references, as sent
+  nlohmann::json valueEntity = nlohmann::json::array();     // entities, as sent
+  std::string SessionId;
+  std::vector<Team> Teams;
+  std::vector<SessionMember::Ptr> Memebers;
+  Velmo::Data::FlexData::Ptr ClientFlexData;
+  float SessionTime = 0.0f;
+
+  // None for a missing (non-object) or empty object. Throws std::invalid_argument for members
+  // of the wrong type.
+  static std::shared_ptr<FinishResult> Parse(const nlohmann::json* obj, const std::string& ownAccountId = {});
+};
