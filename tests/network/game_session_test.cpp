@@ -246,13 +246,14 @@ class Probe : public NetworkGameSessionObject {
     ++updates;
     NetworkGameSessionObject::NetUpdate();
   }
-  void OnNetDestroy() override { ++destroys; }
+  void OnNetDestroy() override { ++*destroyed; }
   void Poke(int32_t v) { pokes.push_back(v); }
   SessionRoutine Waiter(float seconds) {
     co_yield IEWait(seconds);
     resumedAtStep = updates;
   }
-  int starts = 0, updates = 0, destroys = 0, resumedAtStep = -1;
+  int starts = 0, updates = 0, resumedAtStep = -1;
+  std::shared_ptr<int> destroyed = std::make_shared<int>(0);  // outlives the object
   std::vector<int32_t> pokes;
 };
 
@@ -309,11 +310,13 @@ TEST_F(GameSessionTest, ObjectsStartAndDieInTheStepsAndRoutinesWaitSessionTime) 
   probe->IECall(probe->Waiter(0.1f));
   for (int i = 0; i < 8; ++i) NextStep();
   EXPECT_EQ(probe->resumedAtStep, began + 5);
+  const auto destroyed = probe->destroyed;
+  const engine::Ref<Probe> alive(probe);
   probe->NetDestroy();
-  const int before = probe->updates;
+  EXPECT_EQ(*destroyed, 0);  // torn down in the next step
   NextStep();
-  EXPECT_EQ(probe->destroys, 1);
-  EXPECT_EQ(probe->updates, before);
+  EXPECT_EQ(*destroyed, 1);
+  EXPECT_FALSE(alive);
 }
 
 TEST_F(GameSessionTest, SeededDrawsDependOnTheStateAlone) {
