@@ -19,6 +19,21 @@ bool Mesh::SetTriangles(const std::vector<int>& indices, int submesh) {
   return true;
 }
 
+bool Mesh::AppendTriangles(std::span<const int> indices, int submesh) {
+  if (submesh < 0 || submesh > 255) return false;
+  const int n = vertexCount();
+  for (int i : indices)
+    if (i < 0 || i >= n) return false;
+  if (static_cast<size_t>(submesh) >= triangles_.size()) triangles_.resize(static_cast<size_t>(submesh) + 1);
+  auto& t = triangles_[static_cast<size_t>(submesh)];
+  t.insert(t.end(), indices.begin(), indices.end());
+  return true;
+}
+
+void Mesh::AppendUVs(int channel, std::span<const Vector2> uvs) {
+  if (channel >= 0 && channel < 4) uvs_[channel].insert(uvs_[channel].end(), uvs.begin(), uvs.end());
+}
+
 const std::vector<int>& Mesh::GetTriangles(int submesh) const {
   static const std::vector<int> none;
   if (submesh < 0 || static_cast<size_t>(submesh) >= triangles_.size()) return none;

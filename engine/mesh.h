@@ -2,6 +2,7 @@
 // Run-time meshes held headless: vertices, triangles per sub-mesh, four texture-coordinate
 // channels and colours; mesh holders, and renderers of what they hold.
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class Mesh {
   // Indices must name existing vertices; a list with a bad index is refused (false).
   bool SetTriangles(const std::vector<int>& indices, int submesh = 0);
   const std::vector<int>& GetTriangles(int submesh = 0) const;
+  // Appends to what the mesh holds, with the same checks; what grows each frame is not copied again.
+  bool AppendTriangles(std::span<const int> indices, int submesh = 0);
+  void AppendUVs(int channel, std::span<const Vector2> uvs);
   int subMeshCount() const { return static_cast<int>(triangles_.size()); }
   // Channel 0..3 (the first to fourth texture coordinates).
   void SetUVs(int channel, const std::vector<Vector2>& uvs);

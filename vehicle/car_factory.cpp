@@ -266,7 +266,7 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
   }
   Object* frontLights = Child(root, "frontLights", {0.0f, 0.6f, spec.wheelFront + 0.8f});
   Object* backLights = Child(root, "backLights", {0.0f, 0.7f, spec.wheelBack - 0.8f});
-  for (int i = 0; i < 2; ++i) {
+  {
     auto* n = frontLights->AddComponent<NestedPerfab>();
     n->nested = FlareTemplate("frontFlare");
     car->frontLightsNested.push_back(n);

@@ -79,6 +79,7 @@ void PathCurve::ForceRefresh() {
   lenght = xCurve.length() > 0 ? xCurve.keys().back().time : 0.0f;
   candidatePos_.clear();
   coarse_.clear();
+  ++revision_;
   sharedKeyTimes_ = xCurve.length() > 0 && xCurve.length() == yCurve.length() && xCurve.length() == zCurve.length();
   for (int i = 0; sharedKeyTimes_ && i < xCurve.length(); ++i)
     sharedKeyTimes_ = xCurve.keys()[static_cast<size_t>(i)].time == yCurve.keys()[static_cast<size_t>(i)].time &&

@@ -59,6 +59,8 @@ class PathCurve : public engine::Component {
     if (!isStatic) ForceRefresh();
   }
   float GetLengthPatch() const { return lenght; }
+  // Counts the rebuilds, so that what is derived from the curves knows when to derive it again.
+  int revision() const { return revision_; }
   engine::Vector3 ProgressToPos(float p) const;
   engine::Vector3 ProgressToDir(float p) const;
   // The point `side` metres to the right of the path at p.
@@ -94,5 +96,6 @@ class PathCurve : public engine::Component {
   std::vector<engine::Vector3> selectedPos_;  // ProgressToPos of each selected progress value
   std::unordered_map<uint64_t, std::vector<engine::Vector3>> candidatePos_;
   std::unordered_map<uint32_t, CoarseScan> coarse_;
-  bool sharedKeyTimes_ = false;               // the x, y and z curves have the same key times
+  bool sharedKeyTimes_ = false;
+  int revision_ = 0;               // the x, y and z curves have the same key times
 };

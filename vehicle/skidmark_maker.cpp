@@ -29,10 +29,6 @@ void SkidmarkMaker::GenerateNewSkidMark() {
   _mesh = &meshFilter->mesh();
   mark = o->AddComponent<SkidMark>();
   markObject = o;
-  vertex.clear();
-  uvs.clear();
-  colors.clear();
-  tris.clear();
   counter = 0;
 }
 
@@ -78,6 +74,8 @@ void SkidmarkMaker::LateUpdate() {
   const Vector3 side = Vec3::Cross(dir, Vec3::up);
   const engine::Matrix4 toMark = glm::inverse(markObject->transform().localToWorldMatrix());
   auto local = [&toMark](const Vector3& w) { return Vector3(toMark * engine::Vector4(w, 1.0f)); };
+  std::vector<engine::Vector2> uvs;
+  std::vector<int> tris;
   for (float m = 0.0f; m <= c; m += distance) {
     uvProgress += distance * uvScale;
     const Vector3 q = Vec3::Lerp(lastPos, P, m / c);
@@ -85,10 +83,10 @@ void SkidmarkMaker::LateUpdate() {
     lastFixPos = q;
     uvs.push_back({0.0f, uvProgress});
     uvs.push_back({1.0f, uvProgress});
-    colors.push_back({1, 1, 1, 0.4f + 0.2f * std::sin(uvProgress * 0.51453f)});
-    colors.push_back({1, 1, 1, 0.4f + 0.2f * std::sin(uvProgress * 0.52124f + 4.0f)});
-    vertex.push_back(local(q + side * width / 2.0f));
-    vertex.push_back(local(q - side * width / 2.0f));
+    _mesh->colors.push_back({1, 1, 1, 0.4f + 0.2f * std::sin(uvProgress * 0.51453f)});
+    _mesh->colors.push_back({1, 1, 1, 0.4f + 0.2f * std::sin(uvProgress * 0.52124f + 4.0f)});
+    _mesh->vertices.push_back(local(q + side * width / 2.0f));
+    _mesh->vertices.push_back(local(q - side * width / 2.0f));
     if (counter > 0) {
       const int k = 2 * counter;
       tris.insert(tris.end(), {k, k - 1, k - 2, k + 1, k - 1, k});
@@ -96,10 +94,8 @@ void SkidmarkMaker::LateUpdate() {
     ++counter;
   }
   lastDir = dir;
-  _mesh->SetVertices(vertex);
-  _mesh->SetTriangles(tris, 0);
-  _mesh->SetUVs(1, uvs);
-  _mesh->SetColors(colors);
+  _mesh->AppendTriangles(tris, 0);
+  _mesh->AppendUVs(1, uvs);
   _mesh->MarkUploaded();
   lastPos = P;
 }

@@ -29,18 +29,15 @@ class SkidmarkMaker : public engine::Component {
   float uvScale = 1.0f;
   engine::Vector3 lastPos{0.0f};
   bool drawing = false;
-  std::vector<engine::Vector3> vertex;
-  std::vector<engine::Vector2> uvs;
-  std::vector<engine::Color> colors;
-  std::vector<int> tris;
-  int counter = 0;
+  int counter = 0;  // points in the current mark; its vertices, texture coordinates, colours and
+                    // triangles are held by the mark's mesh itself
   float uvProgress = 0.0f;
   engine::Vector3 lastFixPos{0.0f};
   engine::Vector3 lastDir{0.0f};
   engine::Ref<engine::Object> markObject;
   engine::MeshRenderer* meshRenderer = nullptr;
   engine::MeshFilter* meshFilter = nullptr;
-  engine::Mesh* _mesh = nullptr;
+  engine::Mesh* _mesh = nullptr;  // the current mark's mesh
   SkidMark* mark = nullptr;
   bool nitro2Emmit = false;
 

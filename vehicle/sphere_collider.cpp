@@ -73,7 +73,7 @@ void Sphere_Collider::CollisionProcess() {
   for (LineCollider* L : edges) {
     if (std::find(physicsObjects_LineCollider.begin(), physicsObjects_LineCollider.end(), L) ==
             physicsObjects_LineCollider.end() ||
-        !L->pathCurve)
+        !L->pathCurve || !L->MayTouch(P, radius))
       continue;
     const float s = L->pathCurve->PosToProgress(P);
     const Vector3 M = L->pathCurve->ProgressToPos(s);

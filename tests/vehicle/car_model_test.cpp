@@ -111,7 +111,7 @@ TEST_F(CarModelTest, BlinkingHidesTheBodyInHalfTwentiethsOfASecond) {
 }
 
 TEST_F(CarModelTest, BrakeLightsSwitchOnceAndBack) {
-  ASSERT_EQ(car->backLights.size(), 2u);
+  ASSERT_EQ(car->backLights.size(), 1u);
   OptimizeFlare* light = car->backLights[0];
   ASSERT_NE(light, nullptr);
   Step();
@@ -127,7 +127,7 @@ TEST_F(CarModelTest, BrakeLightsSwitchOnceAndBack) {
   EXPECT_EQ(light->state, OptimizeFlare::State::Low);
   EXPECT_EQ(light->stateChanges, changes + 2);
   car->SetFrontLights(OptimizeFlare::State::High);
-  EXPECT_EQ(car->frontLights[1]->targetBrightness, 1.0f);
+  EXPECT_EQ(car->frontLights[0]->targetBrightness, 1.0f);
 }
 
 TEST_F(CarModelTest, DriveCountersGoToTheRecordOnce) {

@@ -133,6 +133,34 @@ TEST_F(LightCollisionTest, RoadEdgesHeightToleranceAndSide) {
   }
 }
 
+TEST_F(LightCollisionTest, TheReachShortcutNeverSkipsAnEdgeInReach) {
+  LineCollider* edge = Edge(vehicle_test::CirclePoints(60, 24), false, 0);
+  std::vector<Vector3> dense;
+  for (float s = 0; s <= edge->pathCurve->lenght; s += 0.02f) dense.push_back(edge->pathCurve->ProgressToPos(s));
+  RandomGenerator rng(5);
+  int near = 0, skipped = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const float a = rng.Range(0.0f, 6.2832f), r = rng.Range(48.0f, 72.0f);
+    const Vector3 p(r * std::sin(a), rng.Range(-5.0f, 5.0f), r * std::cos(a));
+    float best = 1e9f;
+    for (const Vector3& q : dense) best = std::min(best, std::hypot(q.x - p.x, q.z - p.z));
+    const bool may = edge->MayTouch(p, 1.2f);
+    if (best < 1.2f) {
+      ++near;
+      EXPECT_TRUE(may) << p.x << " " << p.z;
+    }
+    skipped += !may;
+  }
+  EXPECT_GT(near, 50);
+  EXPECT_GT(skipped, 1000);  // most of the band is out of reach
+  EXPECT_TRUE(edge->MayTouch({0, 0, 60}, 10.0f));  // radii beyond the map are always tested
+  // A rebuild after the nodes moved is seen.
+  edge->pathCurve->transform().set_position({500, 0, 0});
+  edge->pathCurve->ForceRefresh();
+  EXPECT_TRUE(edge->MayTouch({500, 0, 60}, 1.2f));
+  EXPECT_FALSE(edge->MayTouch({0, 0, 60}, 1.2f));
+}
+
 TEST_F(LightCollisionTest, ABoxIsPushedOnceThenRestsThreeSeconds) {
   Sphere_Collider* car = Sphere({0, 0, -2.5f});
   Object* prop = Object::Create("prop");
