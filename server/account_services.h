@@ -1,0 +1,90 @@
+#pragma once
+// Small account services of the local backend, each a request's answer computed on the stored
+// account (a JSON object of the account store): the Google Play link, the phone number with its
+// verification code, gift codes, and what the login content says of them.
+// Not thread-safe: used on the backend's io thread.
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/date_time.h"
+
+namespace korvask::server {
+
+// "GooglePlay.SignIn", "GooglePlay.SignOut", "GooglePlay.FindAccount". An identity (e-mail and
+// user id) links to at most one account; an account holds at most one identity, in
+// account["GooglePlay"] = {"Email", "UserId"}.
+class GooglePlayLinks {
+ public:
+  using Accounts = std::map<std::string, nlohmann::json>;
+  // Makes a fresh login token for the account (the store keeps only its digest).
+  using IssueToken = std::function<std::string(const std::string& accountId)>;
+  using ProfileOf = std::function<nlohmann::json(const nlohmann::json& account, bool owner)>;
+
+  static nlohmann::json SignIn(Accounts& accounts, nlohmann::json& account, const nlohmann::json& input);
+  static nlohmann::json SignOut(nlohmann::json& account);
+  // {"Exist": false} or {"Exist": true, "LoginToken", "ProfileData": {..., "Owner"}}.
+  static nlohmann::json FindAccount(Accounts& accounts, const nlohmann::json& asking, const nlohmann::json& input,
+                                    const IssueToken& issueToken, const ProfileOf& profileOf);
+  // The content's "GooglePlay": {"Exist", "Email", "UserId"} ({"Exist": false} when unlinked).
+  static nlohmann::json Content(const nlohmann::json& account);
+};
+
+// "PhoneNumber.SetPhoneNumber", "PhoneNumber.VerifyRequestCode", "PhoneNumber.SetVerifyCode",
+// "PhoneNumber.RemovePhoneNumber". Replies are {"Success", "Error"}. A code lives
+// `codeLifetime` and allows `maxAttempts` wrong tries.
+class PhoneNumbers {
+ public:
+  struct Options {
+    double codeLifetimeSeconds = 300;
+    int maxAttempts = 5;
+  };
+  explicit PhoneNumbers(Options options) : options_(options) {}
+  PhoneNumbers() : PhoneNumbers(Options{}) {}
+
+  nlohmann::json SetPhoneNumber(nlohmann::json& account, const nlohmann::json& input);
+  nlohmann::json RequestVerifyCode(nlohmann::json& account, Velmo::Core::DateTime now);
+  nlohmann::json SetVerifyCode(nlohmann::json& account, const nlohmann::json& input, Velmo::Core::DateTime now);
+  static nlohmann::json RemovePhoneNumber(nlohmann::json& account);
+  // Adds "phoneNumber" and "isVerifyPhoneNumber" to the content when the account has a number.
+  static void AddToContent(const nlohmann::json& account, nlohmann::json& content);
+  // The code last sent to the account (no text messages leave this server; tests read it here).
+  std::optional<std::string> LastCode(const std::string& accountId) const;
+  static bool ValidNumber(const std::string& number);
+
+ private:
+  struct Code {
+    std::string code;
+    Velmo::Core::DateTime expires;
+    int attemptsLeft = 0;
+  };
+  Options options_;
+  std::map<std::string, Code> codes_;  // by account id
+  std::mt19937 random_{std::random_device{}()};
+};
+
+// "Redeem.Use": the catalog's "RedeemCodes" [{"Code", "FlexData", "ExpireDateTime" (ISO,
+// optional), "MaxUses" (optional, 0: unlimited)}]. Each account may use a code once; the uses
+// are kept in account["RedeemedCodes"].
+class GiftCodes {
+ public:
+  explicit GiftCodes(const nlohmann::json& codes);
+  // {"Status": "Success", "FlexData": {...}} or {"Status": "Faild", "Error": "UnValid" | "Finished"
+  // | "ExpiredTime"}.
+  nlohmann::json Use(std::map<std::string, nlohmann::json>& accounts, nlohmann::json& account,
+                     const nlohmann::json& input, Velmo::Core::DateTime now) const;
+
+ private:
+  struct Entry {
+    nlohmann::json flexData;
+    std::optional<Velmo::Core::DateTime> expires;
+    int maxUses = 0;
+  };
+  std::map<std::string, Entry> codes_;
+};
+
+}  // namespace korvask::server
