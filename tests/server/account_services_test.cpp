@@ -1,0 +1,206 @@
+// The local backend's leaderboards and small account services, on stored accounts.
+#include <gtest/gtest.h>
+
+#include "server/account_services.h"
+#include "server/leaderboards.h"
+#include "test_support.h"
+
+namespace {
+
+using korvask::server::GiftCodes;
+using korvask::server::GooglePlayLinks;
+using korvask::server::Leaderboards;
+using korvask::server::PhoneNumbers;
+using nlohmann::json;
+using Velmo::Core::DateTime;
+using Velmo::Core::DateTimeKind;
+
+json Account(const std::string& id, json resources) {
+  json r = json::object();
+  for (const auto& [k, v] : resources.items()) r[k] = {{"Value", v}, {"TimeLife", 0}};
+  return {{"AccountId", id}, {"UniqueId", "u" + id}, {"Nickname", "n" + id}, {"Avatar", "{\"data\":\"img" + id + "\"}"},
+          {"Resources", r}};
+}
+
+const json kBoards = json::parse(R"([
+  {"LeaderboardName": "Global", "ResourceName": "Trophy", "TimeLife": "Weekly", "Tops": 3, "Nears": 3,
+   "KeyEntitys": [{"Key": "Prize", "EntityGroup": "TrophyLeagueGits", "EntityName": "First"}]},
+  {"Prefix": "TimeScore.", "TimeLife": "Permanent", "Tops": 2, "Nears": 2, "Order": "Ascending"},
+  {"LeaderboardName": "Broken"}
+])");
+
+class LeaderboardsTest : public testing_support::EngineTest {
+ protected:
+  std::map<std::string, json> accounts;
+  Leaderboards::Sources Sources() {
+    return {&accounts, [](const std::string& id) { return id == "a1"; },
+            [](const std::string& g, const std::string& n) {
+              return g == "TrophyLeagueGits" && n == "First" ? json{{"group", g}, {"name", n}} : json();
+            }};
+  }
+  static std::vector<std::string> Ids(const json& rows) {
+    std::vector<std::string> ids;
+    for (const auto& r : rows) ids.push_back(r["Info"]["AccountId"]);
+    return ids;
+  }
+  DateTime monday{2024, 3, 4, 10, 0, 0, DateTimeKind::Utc};
+};
+
+TEST_F(LeaderboardsTest, RanksTopsAndTheRowsAroundThePlayer) {
+  std::string error;
+  Leaderboards boards(kBoards, std::nullopt, &error);
+  EXPECT_NE(error.find("without a name"), std::string::npos);
+  for (int i = 1; i <= 8; ++i) accounts["a" + std::to_string(i)] = Account("a" + std::to_string(i), {{"Trophy", 100 - i * 10}});
+  accounts["none"] = Account("none", json::object());  // holds no trophies: not ranked
+  const json data = boards.Get("Global", "a6", Sources(), monday);
+  EXPECT_EQ(data["Status"], true);
+  EXPECT_EQ(Ids(data["Tops"]), (std::vector<std::string>{"a1", "a2", "a3"}));
+  EXPECT_EQ(Ids(data["Nears"]), (std::vector<std::string>{"a5", "a6", "a7"}));
+  EXPECT_EQ(data["Nears"][1]["Rank"], 6);
+  EXPECT_EQ(data["Tops"][0]["Info"]["IsOnline"], true);
+  EXPECT_EQ(data["Tops"][0]["Info"]["Resources"]["Trophy"], 90);
+  EXPECT_EQ(data["Tops"][0]["Score"], 90);
+  // Saturday 00:00 UTC starts the week: from Monday 10:00 that is 4 days 14 hours away.
+  EXPECT_EQ(data["ResetAfter"], "4.14:00:00");
+  EXPECT_EQ(data["Config"]["TimeLife"], "Weekly");
+  ASSERT_EQ(data["DataEntities"].size(), 1u);
+  EXPECT_EQ(data["DataEntities"][0]["name"], "First");
+  // The last ranked player's window is moved up so it stays full.
+  EXPECT_EQ(Ids(boards.Get("Global", "a8", Sources(), monday)["Nears"]), (std::vector<std::string>{"a6", "a7", "a8"}));
+  EXPECT_TRUE(boards.Get("Global", "none", Sources(), monday)["Nears"].empty());
+}
+
+TEST_F(LeaderboardsTest, PrefixBoardsRankTheirOwnResourceAscending) {
+  Leaderboards boards(kBoards, std::nullopt);
+  accounts["a"] = Account("a", {{"TimeScore.Chapter1.Level2", 41.5}});
+  accounts["b"] = Account("b", {{"TimeScore.Chapter1.Level2", 38.25}});
+  accounts["c"] = Account("c", {{"TimeScore.Chapter1.Level3", 10}});
+  const json data = boards.Get("TimeScore.Chapter1.Level2", "a", Sources(), monday);
+  EXPECT_EQ(Ids(data["Tops"]), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(data["Config"]["ResourceName"], "TimeScore.Chapter1.Level2");
+  EXPECT_EQ(data["ResetAfter"], "10675199.02:48:05.4775807");
+}
+
+TEST_F(LeaderboardsTest, UnknownBoardsAnswerWithAFailedStatus) {
+  Leaderboards boards(kBoards, std::nullopt);
+  for (const char* name : {"Nope", "global", "TimeScore.", "Broken", ""}) {
+    const json data = boards.Get(name, "a", Sources(), monday);
+    EXPECT_EQ(data["Status"], false) << name;
+    EXPECT_EQ(data["Error"], "NotFoundLeaderboard") << name;
+    EXPECT_TRUE(data["Tops"].is_array() && data["Tops"].empty());
+  }
+}
+
+TEST_F(LeaderboardsTest, ANewPeriodKeepsTheLastTopsAndTheChangeOfPlace) {
+  testing_support::TempDir dir;
+  const auto state = dir.path() / "leaderboards.json";
+  accounts["a"] = Account("a", {{"Trophy", 10}});
+  accounts["b"] = Account("b", {{"Trophy", 20}});
+  {
+    Leaderboards boards(kBoards, state);
+    EXPECT_TRUE(boards.Get("Global", "a", Sources(), monday)["PrevTops"].empty());
+  }
+  accounts["a"]["Resources"]["Trophy"]["Value"] = 30;
+  Leaderboards reopened(kBoards, state);  // the state survives a restart of the server
+  const json next = reopened.Get("Global", "a", Sources(), monday.AddDays(6));
+  EXPECT_EQ(Ids(next["PrevTops"]), (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(Ids(next["Tops"]), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(next["Tops"][0]["Delta"], 1);   // a: 2nd → 1st
+  EXPECT_EQ(next["Tops"][1]["Delta"], -1);  // b: 1st → 2nd
+}
+
+TEST(LeaderboardPeriods, StartsAndResets) {
+  const DateTime t(2024, 2, 29, 23, 59, 59, DateTimeKind::Utc);  // a Thursday
+  EXPECT_EQ(Leaderboards::PeriodStart("Daily", t), DateTime(2024, 2, 29, DateTimeKind::Utc));
+  EXPECT_EQ(Leaderboards::PeriodStart("Weekly", t), DateTime(2024, 2, 24, DateTimeKind::Utc));
+  EXPECT_EQ(Leaderboards::NextReset("Monthly", t), DateTime(2024, 3, 1, DateTimeKind::Utc));
+  const DateTime saturday(2024, 3, 2, 0, 0, 0, DateTimeKind::Utc);
+  EXPECT_EQ(Leaderboards::PeriodStart("Weekly", saturday), saturday);
+  EXPECT_FALSE(Leaderboards::NextReset("Permanent", t));
+}
+
+TEST(GiftCodesTest, EachCodeOnceAndOnlyWhileValid) {
+  const GiftCodes codes(json::parse(R"([
+    {"Code": "WELCOME", "FlexData": {"Coin": 500}},
+    {"Code": "OLD", "FlexData": {}, "ExpireDateTime": "2024-01-01T00:00:00Z"},
+    {"Code": "ONE", "FlexData": {"Gem": 5}, "MaxUses": 1}
+  ])"));
+  std::map<std::string, json> accounts{{"a", Account("a", {})}, {"b", Account("b", {})}};
+  const DateTime now(2024, 6, 1, DateTimeKind::Utc);
+  auto use = [&](const char* who, json input) { return codes.Use(accounts, accounts[who], input, now); };
+  const json first = use("a", {{"Code", "WELCOME"}});
+  EXPECT_EQ(first, (json{{"Status", "Success"}, {"FlexData", {{"Coin", 500}}}}));
+  struct Case {
+    const char* who;
+    json input;
+    const char* error;
+  };
+  for (const Case& c : std::vector<Case>{{"a", {{"Code", "WELCOME"}}, "Finished"},
+                                         {"a", {{"Code", "welcome"}}, "UnValid"},
+                                         {"a", {{"Code", ""}}, "UnValid"},
+                                         {"a", json::object(), "UnValid"},
+                                         {"a", {{"Code", 5}}, "UnValid"},
+                                         {"a", {{"Code", "OLD"}}, "ExpiredTime"}}) {
+    const json r = use(c.who, c.input);
+    EXPECT_EQ(r["Status"], "Faild") << c.input;
+    EXPECT_EQ(r["Error"], c.error) << c.input;
+  }
+  EXPECT_EQ(use("b", {{"Code", "ONE"}})["Status"], "Success");
+  EXPECT_EQ(use("a", {{"Code", "ONE"}})["Error"], "Finished");  // the one use is gone
+  EXPECT_EQ(use("b", {{"Code", "WELCOME"}})["Status"], "Success");
+}
+
+TEST(PhoneNumbersTest, VerifiesWithTheSentCodeWithinItsTries) {
+  PhoneNumbers phones({60, 2});
+  json account = Account("p", {});
+  const DateTime now(2024, 6, 1, DateTimeKind::Utc);
+  EXPECT_EQ(phones.RequestVerifyCode(account, now)["Error"], "NoPhoneNumber");
+  for (const char* bad : {"", "12345", "+98 912 000 0000", "0912abc4567", "+1234567890123456"})
+    EXPECT_EQ(phones.SetPhoneNumber(account, {{"phoneNumber", bad}})["Error"], "InvalidPhoneNumber") << bad;
+  EXPECT_EQ(phones.SetPhoneNumber(account, {{"phoneNumber", "+989120000000"}})["Success"], true);
+  EXPECT_EQ(phones.RequestVerifyCode(account, now)["Success"], true);
+  const std::string code = phones.LastCode("p").value_or("");
+  ASSERT_EQ(code.size(), 5u);
+  EXPECT_EQ(phones.SetVerifyCode(account, {{"code", code == "00000" ? "11111" : "00000"}}, now)["Error"], "WrongCode");
+  EXPECT_EQ(phones.SetVerifyCode(account, {{"code", code}}, now)["Success"], true);
+  json content = json::object();
+  PhoneNumbers::AddToContent(account, content);
+  EXPECT_EQ(content, (json{{"phoneNumber", "+989120000000"}, {"isVerifyPhoneNumber", true}}));
+  // Too many wrong tries, or too late, and the code is gone.
+  EXPECT_EQ(phones.SetPhoneNumber(account, {{"phoneNumber", "09120000001"}})["Success"], true);
+  phones.RequestVerifyCode(account, now);
+  const std::string second = *phones.LastCode("p");
+  const std::string wrong = second == "00000" ? "11111" : "00000";
+  phones.SetVerifyCode(account, {{"code", wrong}}, now);
+  phones.SetVerifyCode(account, {{"code", wrong}}, now);
+  EXPECT_EQ(phones.SetVerifyCode(account, {{"code", second}}, now)["Error"], "NoCode");
+  phones.RequestVerifyCode(account, now);
+  EXPECT_EQ(phones.SetVerifyCode(account, {{"code", *phones.LastCode("p")}}, now.AddSeconds(61))["Error"], "NoCode");
+  EXPECT_EQ(PhoneNumbers::RemovePhoneNumber(account)["Success"], true);
+  content = json::object();
+  PhoneNumbers::AddToContent(account, content);
+  EXPECT_TRUE(content.empty());
+}
+
+TEST(GooglePlayLinksTest, AnIdentityLinksToOneAccount) {
+  std::map<std::string, json> accounts{{"a", Account("a", {})}, {"b", Account("b", {})}};
+  const json id = {{"Email", "x@example.com"}, {"UserId", "g-1"}};
+  EXPECT_EQ(GooglePlayLinks::SignIn(accounts, accounts["a"], {{"Email", ""}, {"UserId", "g"}})["Error"], "BadIdentity");
+  EXPECT_EQ(GooglePlayLinks::SignIn(accounts, accounts["a"], id)["Success"], true);
+  EXPECT_EQ(GooglePlayLinks::SignIn(accounts, accounts["b"], id)["Error"], "LinkedToAnotherAccount");
+  EXPECT_EQ(GooglePlayLinks::Content(accounts["a"]),
+            (json{{"Exist", true}, {"Email", "x@example.com"}, {"UserId", "g-1"}}));
+  int issued = 0;
+  const auto token = [&](const std::string& accountId) { return ++issued, "token-of-" + accountId; };
+  const auto profile = [](const json& account, bool) { return json{{"Nickname", account["Nickname"]}}; };
+  const json found = GooglePlayLinks::FindAccount(accounts, accounts["b"], id, token, profile);
+  EXPECT_EQ(found, (json{{"Exist", true}, {"LoginToken", "token-of-a"}, {"ProfileData", {{"Nickname", "na"}, {"Owner", false}}}}));
+  EXPECT_EQ(GooglePlayLinks::FindAccount(accounts, accounts["b"], {{"Email", "x@example.com"}, {"UserId", "g-2"}}, token, profile),
+            (json{{"Exist", false}}));
+  EXPECT_EQ(issued, 1);  // no token for an identity that is not linked
+  GooglePlayLinks::SignOut(accounts["a"]);
+  EXPECT_EQ(GooglePlayLinks::Content(accounts["a"]), (json{{"Exist", false}}));
+  EXPECT_EQ(GooglePlayLinks::SignIn(accounts, accounts["b"], id)["Success"], true);
+}
+
+}  // namespace
