@@ -67,8 +67,8 @@ engine::Routine AnswerInit(double delay, bool succeeds, AdNetwork::InitListener 
   }
 }
 
-engine::Routine AnswerRequest(double delay, std::string zoneId, bool native, AdNetwork::RequestListener listener) {
-  co_await engine::WaitRealSeconds(delay);
+engine::Routine AnswerRequest(AdNetwork::Behaviour b, std::string zoneId, bool native, AdNetwork::RequestListener listener) {
+  co_await engine::WaitRealSeconds(b.loadDelay);
   State& s = state();
   if (!s.initialized) {
     Call(listener.onError, std::string("The ad network is not initialized"));
@@ -78,8 +78,8 @@ engine::Routine AnswerRequest(double delay, std::string zoneId, bool native, AdN
     Call(listener.onError, std::string("Unknown zone"));
     co_return;
   }
-  if (s.behaviour.load == AdNetwork::LoadAnswer::Error) {
-    Call(listener.onError, s.behaviour.loadError);
+  if (b.load == AdNetwork::LoadAnswer::Error) {
+    Call(listener.onError, b.loadError);
     co_return;
   }
   const std::string id = NewResponseId();
@@ -139,14 +139,14 @@ void AdNetwork::RequestRewardedVideo(const std::string& zoneId, RequestListener 
   State& s = state();
   s.record.rewardedRequests.push_back(zoneId);
   if (s.behaviour.load == LoadAnswer::Silent) return;
-  Start(AnswerRequest(s.behaviour.loadDelay, zoneId, false, std::move(listener)));
+  Start(AnswerRequest(s.behaviour, zoneId, false, std::move(listener)));
 }
 
 void AdNetwork::RequestNativeBanner(const std::string& zoneId, RequestListener listener) {
   State& s = state();
   s.record.nativeRequests.push_back(zoneId);
   if (s.behaviour.load == LoadAnswer::Silent) return;
-  Start(AnswerRequest(s.behaviour.loadDelay, zoneId, true, std::move(listener)));
+  Start(AnswerRequest(s.behaviour, zoneId, true, std::move(listener)));
 }
 
 void AdNetwork::ShowRewardedVideo(const std::string& responseId, ShowListener listener) {

@@ -29,7 +29,7 @@ class AdNetwork {
     double watchSeconds = 2.0;  // from opened to the reward or the close
     std::string showError = "Video failed to play";
   };
-  // Read at each call; change it before the call it should govern.
+  // Taken at each call: a request or show answers as the behaviour stood when it was made.
   static Behaviour& behaviour();
 
   struct InitListener {
