@@ -40,6 +40,23 @@ void PacketParser::Deliver(Packet packet) {
 bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
   size_t i = 0;
   while (i < count && !broken_) {
+    // Fast path, same result as the byte-wise rule: a whole packet in this read is taken at
+    // once, its payload copied straight into the packet.
+    if (readState == 0 && count - i >= Packet::kHeaderSize) {
+      const uint8_t* h = buffer + i;
+      const auto length = static_cast<int32_t>(Velmo::Core::PacketReader::GetLE(h + 7, 4));
+      if (length >= 0 && length <= maxPayloadLength_ && count - i - Packet::kHeaderSize >= static_cast<size_t>(length)) {
+        type = h[0];
+        meta1 = h[1];
+        meta2 = h[2];
+        packetNumber = static_cast<int32_t>(Velmo::Core::PacketReader::GetLE(h + 3, 4));
+        payloadLength = length;
+        const uint8_t* p = h + Packet::kHeaderSize;
+        i += Packet::kHeaderSize + static_cast<size_t>(length);
+        Deliver(MakePacket(std::vector<uint8_t>(p, p + length)));
+        continue;
+      }
+    }
     switch (readState) {
       case 0:
         type = buffer[i++];

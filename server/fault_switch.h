@@ -13,13 +13,19 @@ struct FaultSwitch {
   std::atomic<bool> silent{false};
   // Every guaranteed session frame is sent twice.
   std::atomic<bool> duplicateFrames{false};
-  // Guaranteed session frames leave in swapped pairs (a lone frame follows 20 ms later).
+  // Guaranteed session frames leave in swapped pairs (a lone frame waits for the next one; the
+  // first frame of a session is never held back).
   std::atomic<bool> reorderFrames{false};
   // The answer to a resume (frame 22) waits this many milliseconds.
   std::atomic<int> resumeDelayMs{0};
   // Every byte is written with a write of its own.
   std::atomic<bool> splitWrites{false};
 
+  // What the faults did so far.
+  std::atomic<int> framesDuplicated{0};
+  std::atomic<int> framesReordered{0};
+
+  // Clears the flags (not the counts).
   void Reset() {
     refuseListener = false;
     silent = false;

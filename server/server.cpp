@@ -154,7 +154,7 @@ class ServerCore {
 // One link of a client, TCP or WebSocket. Lives on the io thread.
 class Link : public std::enable_shared_from_this<Link> {
  public:
-  explicit Link(ServerCore& core) : core(core), keepAlive(core.io), reorderTimer(core.io) {
+  explicit Link(ServerCore& core) : core(core), keepAlive(core.io) {
     parser.onReadyPacket.Subscribe([this](const Packet& p) { core_OnPacket(p); });
   }
   virtual ~Link() = default;
@@ -194,13 +194,10 @@ class Link : public std::enable_shared_from_this<Link> {
     if (held) {
       Emit(bytes, true);
       FlushHeld();
+      ++core.faults.framesReordered;
       return;
     }
     held = std::move(bytes);
-    reorderTimer.expires_after(std::chrono::milliseconds(20));
-    reorderTimer.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
-      if (!ec) self->FlushHeld();
-    });
   }
 
   void Write(std::vector<uint8_t> bytes) {
@@ -232,7 +229,6 @@ class Link : public std::enable_shared_from_this<Link> {
     closed = true;
     boost::system::error_code ec;
     keepAlive.cancel();
-    reorderTimer.cancel();
     CloseTransport();
     core.OnLinkClosed(shared_from_this());
   }
@@ -261,14 +257,16 @@ class Link : public std::enable_shared_from_this<Link> {
 
   void Emit(const std::vector<uint8_t>& frame, bool guaranteed) {
     SendPacket(2, frame);
-    if (guaranteed && core.faults.duplicateFrames) SendPacket(2, frame);
+    if (guaranteed && core.faults.duplicateFrames) {
+      SendPacket(2, frame);
+      ++core.faults.framesDuplicated;
+    }
   }
 
   void FlushHeld() {
     if (!held) return;
     auto h = std::move(*held);
     held.reset();
-    reorderTimer.cancel();
     Emit(h, true);
   }
 
@@ -299,7 +297,6 @@ class Link : public std::enable_shared_from_this<Link> {
   }
 
   asio::steady_timer keepAlive;
-  asio::steady_timer reorderTimer;
   std::optional<std::vector<uint8_t>> held;
   std::deque<std::vector<uint8_t>> out;
   bool writing = false;

@@ -81,8 +81,11 @@ TEST(StickySession, OnlyTheNextServerFrameInSequenceIsDelivered) {
     EXPECT_EQ(r.kind, step.kind) << step.number;
     ASSERT_TRUE(r.ack.has_value());
     EXPECT_EQ(*r.ack, step.ack) << step.number;
-    if (step.kind == Kind::Messages) EXPECT_EQ(Copy(r), (std::vector<std::vector<uint8_t>>{Bytes({step.number})}));
-    else EXPECT_TRUE(r.messages.empty());
+    if (step.kind == Kind::Messages) {
+      EXPECT_EQ(Copy(r), (std::vector<std::vector<uint8_t>>{Bytes({step.number})}));
+    } else {
+      EXPECT_TRUE(r.messages.empty());
+    }
   }
   EXPECT_EQ(s.LastAccepted(), 3);
 }

@@ -23,9 +23,13 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
     bool connectFirst;                  // the session opens before the fault
     std::function<void()> fault;        // before connecting, or once connected
     DisconnectReason expected;
-    double resumeWindow = 3.0;
-    std::string host;                   // overrides the address
-    int port = 0;                       // overrides the port
+    double resumeWindow;
+    std::string host;                   // overrides the address when not empty
+    int port;                           // overrides the port when not 0
+    Case(const char* n, bool w, bool first, std::function<void()> f, DisconnectReason e, double window = 3.0,
+         std::string h = "", int p = 0)
+        : name(n), ws(w), connectFirst(first), fault(std::move(f)), expected(e), resumeWindow(window),
+          host(std::move(h)), port(p) {}
   };
   const uint16_t closed = ClosedPort();
   auto& faults = server->Faults();
@@ -55,7 +59,9 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
-    if (!server->Running()) ASSERT_TRUE(server->Start());
+    if (!server->Running()) {
+      ASSERT_TRUE(server->Start());
+    }
     faults.Reset();
     Received got;
     auto options = ShortOptions();

@@ -79,6 +79,8 @@ TEST_P(Resume, DuplicatedAndReorderedFramesStillArriveExactlyOnce) {
   ASSERT_TRUE(Pump([&] { return handler->StringCount() == 40; }, 20.0));
   PumpFor(0.3);
   EXPECT_LT(got.strings.size(), 40u);  // reordered frames wait for a resend
+  EXPECT_GT(server->Faults().framesDuplicated, 0);
+  EXPECT_GT(server->Faults().framesReordered, 0);
   server->Faults().Reset();
   const int resumes = server->ResumeCount();
   server->DropAllLinks();
