@@ -251,6 +251,7 @@ class Link : public std::enable_shared_from_this<Link> {
 
  private:
   void core_OnPacket(const Packet& p) {
+    if (closed) return;  // the rest of a read after the link was dropped
     lastData = Clock::now();
     core.OnLinkPacket(shared_from_this(), p);
   }

@@ -1,3 +1,7 @@
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+
+#include "core/packet.h"
 #include "transport_fixture.h"
 
 using namespace transport_test;
@@ -109,4 +113,48 @@ TEST_F(TransportTest, QuietSessionStaysUpOnKeepAlives) {
   EXPECT_FALSE(c.IsLowConnection());
   c.Send("still here", false, false);
   ASSERT_TRUE(Pump([&] { return got.strings.size() == 1; }));
+}
+
+// Whatever a client sends, the server goes on serving the others.
+TEST_F(TransportTest, GarbageFromClientsNeverStopsTheServer) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  const auto endpoint = asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), server->Port());
+  auto packet = [](uint8_t type, std::vector<uint8_t> payload) {
+    return Velmo::Connection::Packet::Make(type, 0, 0, std::move(payload)).ToBytes();
+  };
+  auto concat = [](std::vector<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  auto text = [](std::string_view s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+  std::vector<uint8_t> noise(4096);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 7919) ^ (i >> 3));
+  const std::vector<std::vector<uint8_t>> inputs = {
+      text("GET /elsewhere HTTP/1.1\r\nHost: x\r\n\r\n"),
+      text("GET /velmo-websocket HTTP/1.1\r\nHost: x\r\n\r\n"),  // no upgrade headers
+      text("GARBAGE\r\n\r\n\r\n"),
+      Velmo::Connection::Packet(2, 0, 0, 0, 0x7FFFFFFF, {}).ToBytes(),
+      packet(50, {200, 1}),                                       // handshake with a cut text
+      concat({packet(50, {4, 'G', 'a', 'm', 'e', 4, 'N', 'O', 'N', 'E'}), packet(2, {21, 50, 'x'})}),
+      concat({packet(50, {4, 'G', 'a', 'm', 'e', 0}), packet(2, {20}), packet(2, {7, 1, 0, 0, 0, 9, 9, 9, 9}),
+              packet(2, {7, 1, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5, 1}), packet(2, {17, 2, 0, 0, 0, 0, 255, 255, 255, 255})}),
+      concat({packet(50, {4, 'N', 'o', 'p', 'e', 0}), packet(2, {20})}),  // no such service
+      noise,
+  };
+  for (const auto& bytes : inputs) {
+    asio::ip::tcp::socket s(io);
+    s.connect(endpoint);
+    boost::system::error_code ec;
+    asio::write(s, asio::buffer(bytes), ec);
+    s.shutdown(asio::ip::tcp::socket::shutdown_send, ec);
+  }
+  Received got;
+  GameConnection& c = NewConnection(got);
+  ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
+  c.Send("fine", true, false);
+  ASSERT_TRUE(Pump([&] { return got.strings.size() == 1; }));
+  EXPECT_EQ(got.strings[0], "echo:fine");
+  EXPECT_TRUE(server->Running());
 }
