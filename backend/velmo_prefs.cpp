@@ -1,0 +1,302 @@
+#include "backend/velmo_prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+
+#include <openssl/evp.h>
+
+#include "core/util.h"
+#include "engine/log.h"
+#include "engine/loop.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Store {
+  std::recursive_mutex lock;
+  VelmoPrefs::SaveData save;
+  bool isLoaded = false;
+  std::string dataFolderPath;
+};
+
+Store& S() {
+  static Store s;
+  return s;
+}
+
+[[maybe_unused]] const int kResetHook = engine::Runtime::AddResetHook([] {
+  Store& s = S();
+  std::lock_guard lock(s.lock);
+  s.save = {};
+  s.isLoaded = false;
+  s.dataFolderPath.clear();
+});
+
+std::string Base64Encode(std::string_view text) {
+  if (text.empty()) return {};
+  std::string out(4 * ((text.size() + 2) / 3), '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
+std::optional<std::string> Base64Decode(std::string_view b64) {
+  if (b64.empty()) return std::string();
+  if (b64.size() % 4 != 0) return std::nullopt;
+  std::string out(3 * (b64.size() / 4), '\0');
+  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
+  if (n < 0) return std::nullopt;
+  size_t padding = 0;
+  if (b64.back() == '=') ++padding;
+  if (b64.size() >= 2 && b64[b64.size() - 2] == '=') ++padding;
+  out.resize(static_cast<size_t>(n) - padding);
+  return out;
+}
+
+// The folder in use: the one taken at load, else the engine's data folder now.
+fs::path Root() {
+  Store& s = S();
+  if (s.dataFolderPath.empty()) s.dataFolderPath = engine::Application::persistentDataPath();
+  return fs::path(s.dataFolderPath) / "vprefs";
+}
+
+// Writes the whole content to a new file beside the target, then renames it into place.
+void WriteAtomically(const fs::path& target, std::span<const uint8_t> bytes) {
+  static std::atomic<uint64_t> counter{0};
+  fs::create_directories(target.parent_path());
+  fs::path temp = target;
+  temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + temp.string());
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ::unlink(temp.c_str());
+      throw std::system_error(err, std::generic_category(), "cannot write " + temp.string());
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw std::system_error(err, std::generic_category(), "cannot finish " + temp.string());
+  }
+  std::error_code ec;
+  fs::rename(temp, target, ec);
+  if (ec) {
+    fs::remove(temp);
+    throw std::system_error(ec, "cannot replace " + target.string());
+  }
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("cannot read " + path.string());
+  return bytes;
+}
+
+void LogFailure(std::string_view what, const std::exception& e) {
+  Velmo::Core::Util::LogError("VelmoPrefs " + std::string(what) + ": " + e.what());
+}
+
+template <class T>
+T ParseNumber(const std::string& text) {
+  T value{};
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || begin == end) throw std::invalid_argument("not a number: " + text);
+  return value;
+}
+
+template <class T>
+std::string NumberText(T value) {
+  char buffer[64];
+  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, ec == std::errc() ? ptr : buffer);
+}
+
+void LoadLocked() {
+  Store& s = S();
+  if (s.isLoaded) return;
+  try {
+    s.dataFolderPath = engine::Application::persistentDataPath();
+    s.save = {};
+    const fs::path folder = Root() / "t";
+    fs::create_directories(folder);
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      if (name.find(".tmp") != std::string::npos) continue;  // a write that never finished
+      try {
+        const auto bytes = ReadAll(entry.path());
+        std::string text(bytes.begin(), bytes.end());
+        if (!Base64Decode(text)) throw std::runtime_error("not Base64");
+        s.save.dicItems[name] = VelmoPrefs::SaveData::Item{name, std::move(text)};
+      } catch (const std::exception& e) {
+        LogFailure("skips " + name, e);
+      }
+    }
+    s.isLoaded = true;
+  } catch (const std::exception& e) {
+    LogFailure("cannot load", e);
+  }
+}
+
+}  // namespace
+
+std::string VelmoPrefs::SaveData::Item::value() const { return Base64Decode(dValue).value_or(std::string()); }
+void VelmoPrefs::SaveData::Item::set_value(std::string_view text) { dValue = Base64Encode(text); }
+
+std::string VelmoPrefs::EntryName(std::string_view key) {
+  std::string name = Velmo::Core::Util::CalculateMD5Hash(key);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name;
+}
+
+std::string VelmoPrefs::BytePath(std::string_view key) {
+  std::lock_guard lock(S().lock);
+  return (Root() / "b" / EntryName(key)).string();
+}
+
+void VelmoPrefs::Init() {
+  std::lock_guard lock(S().lock);
+  LoadLocked();
+}
+
+bool VelmoPrefs::IsLoaded() {
+  std::lock_guard lock(S().lock);
+  return S().isLoaded;
+}
+
+void VelmoPrefs::Clear() {
+  Store& s = S();
+  std::lock_guard lock(s.lock);
+  try {
+    std::error_code ec;
+    const fs::path root = Root();
+    if (fs::exists(root, ec)) fs::remove_all(root);
+  } catch (const std::exception& e) {
+    LogFailure("cannot clear", e);
+  }
+  s.isLoaded = false;
+  s.save = {};
+}
+
+bool VelmoPrefs::HasKey(std::string_view key) {
+  Store& s = S();
+  std::lock_guard lock(s.lock);
+  LoadLocked();
+  const std::string name = EntryName(key);
+  if (s.save.dicItems.count(name)) return true;
+  std::error_code ec;
+  return fs::is_regular_file(Root() / "b" / name, ec);
+}
+
+void VelmoPrefs::SetBytes(std::string_view key, std::span<const uint8_t> bytes) {
+  std::lock_guard lock(S().lock);
+  try {
+    const fs::path folder = Root() / "b";
+    fs::create_directories(folder);
+    WriteAtomically(folder / EntryName(key), Encode(bytes));
+  } catch (const std::exception& e) {
+    LogFailure("cannot write an entry", e);
+  }
+}
+
+std::optional<std::vector<uint8_t>> VelmoPrefs::GetBytes(std::string_view key) {
+  std::lock_guard lock(S().lock);
+  try {
+    const fs::path folder = Root() / "b";
+    fs::create_directories(folder);
+    const fs::path path = folder / EntryName(key);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return std::nullopt;
+    return Decode(ReadAll(path));
+  } catch (const std::exception& e) {
+    LogFailure("cannot read an entry", e);
+    return std::nullopt;
+  }
+}
+
+void VelmoPrefs::SetString(std::string_view key, std::string_view value) {
+  Store& s = S();
+  std::lock_guard lock(s.lock);
+  try {
+    LoadLocked();
+    const std::string name = EntryName(key);
+    auto it = s.save.dicItems.find(name);
+    if (it != s.save.dicItems.end() && it->second.value() == value) return;
+    SaveData::Item item{name, {}};
+    item.set_value(value);
+    const auto& text = item.dValue;
+    WriteAtomically(Root() / "t" / name,
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    s.save.dicItems[name] = std::move(item);
+  } catch (const std::exception& e) {
+    LogFailure("cannot write a text entry", e);
+  }
+}
+
+std::string VelmoPrefs::GetString(std::string_view key, std::string_view alter) {
+  Store& s = S();
+  std::lock_guard lock(s.lock);
+  LoadLocked();
+  const auto it = s.save.dicItems.find(EntryName(key));
+  if (it == s.save.dicItems.end()) return std::string(alter);
+  return it->second.value();
+}
+
+void VelmoPrefs::SetInt(std::string_view key, int32_t value) { SetString(key, std::to_string(value)); }
+int32_t VelmoPrefs::GetInt(std::string_view key, int32_t alter) {
+  return ParseNumber<int32_t>(GetString(key, std::to_string(alter)));
+}
+void VelmoPrefs::SetFloat(std::string_view key, float value) { SetString(key, NumberText(value)); }
+float VelmoPrefs::GetFloat(std::string_view key, float alter) {
+  return ParseNumber<float>(GetString(key, NumberText(alter)));
+}
+void VelmoPrefs::SetDouble(std::string_view key, double value) { SetString(key, NumberText(value)); }
+double VelmoPrefs::GetDouble(std::string_view key, double alter) {
+  return ParseNumber<double>(GetString(key, NumberText(alter)));
+}
+void VelmoPrefs::SetBool(std::string_view key, bool value) { SetString(key, value ? "True" : "False"); }
+bool VelmoPrefs::GetBool(std::string_view key, bool alter) {
+  std::string text = GetString(key, alter ? "True" : "False");
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (text == "true") return true;
+  if (text == "false") return false;
+  throw std::invalid_argument("not a boolean: " + text);
+}
+
+std::vector<uint8_t> VelmoPrefs::Encode(std::span<const uint8_t> bytes) {
+  std::vector<uint8_t> out(bytes.begin(), bytes.end());
+  for (auto& b : out) b = static_cast<uint8_t>(b + kShift);
+  return out;
+}
+
+std::vector<uint8_t> VelmoPrefs::Decode(std::span<const uint8_t> bytes) {
+  std::vector<uint8_t> out(bytes.begin(), bytes.end());
+  for (auto& b : out) b = static_cast<uint8_t>(b - kShift);
+  return out;
+}
