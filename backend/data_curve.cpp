@@ -1,6 +1,7 @@
 #include "backend/data_curve.h"
 
-#include <charconv>
+#include "core/force_fix_util.h"
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -8,23 +9,9 @@
 namespace Velmo {
 namespace {
 
-float ReadFloat(std::string_view part) {
-  float value = 0.0f;
-  const char* begin = part.data();
-  const char* end = begin + part.size();
-  while (begin != end && (*begin == ' ' || *begin == '\t')) ++begin;
-  while (end != begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
-  if (begin != end && *begin == '+') ++begin;
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (begin == end || ec != std::errc() || ptr != end) throw std::invalid_argument("not a number: " + std::string(part));
-  return value;
-}
+float ReadFloat(std::string_view part) { return Velmo::Core::ForceFixUtil::FloatParse(part); }
 
-std::string FloatText(float value) {
-  char buffer[32];
-  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, ec == std::errc() ? ptr : buffer);
-}
+std::string FloatText(float value) { return Velmo::Core::ForceFixUtil::FloatToString(value); }
 
 }  // namespace
 

@@ -6,17 +6,24 @@
 #include <string_view>
 
 #include "backend/detail/keyed_curve.h"
+#include "core/protected_values.h"
 
 namespace Velmo {
 
 namespace detail {
-struct DataCurveTraits {
+struct PlainFloatTraits {
   using Plain = float;
   using Stored = float;
   static float Zero() { return 0.0f; }
   static Stored Store(float v) { return v; }
   static float Read(const Stored& v) { return v; }
   static float Blend(float a, float b, float f) { return a + (b - a) * f; }
+};
+// Remote content keeps its values protected in memory.
+struct DataCurveTraits : PlainFloatTraits {
+  using Stored = Velmo::Core::SFloat;
+  static Stored Store(float v) { return Velmo::Core::SFloat(v); }
+  static float Read(const Stored& v) { return v.Value(); }
 };
 }  // namespace detail
 

@@ -25,7 +25,7 @@ class FloatDataCurve {
   static float Clamp01(float value) { return DataCurve::Clamp01(value); }
 
  private:
-  Velmo::detail::KeyedCurve<Velmo::detail::DataCurveTraits> curve_;
+  Velmo::detail::KeyedCurve<Velmo::detail::PlainFloatTraits> curve_;
 };
 
 }  // namespace Velmo::Moudule::Evaluable

@@ -15,13 +15,16 @@
 #include <stdexcept>
 #include <system_error>
 
-#include <openssl/evp.h>
-
+#include "backend/detail/base64.h"
+#include "core/force_fix_util.h"
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 
 namespace fs = std::filesystem;
+using Velmo::detail::Base64Decode;
+using Velmo::detail::Base64Encode;
+using Velmo::Core::ForceFixUtil;
 
 namespace {
 
@@ -44,29 +47,6 @@ Store& S() {
   s.isLoaded = false;
   s.dataFolderPath.clear();
 });
-
-std::string Base64Encode(std::string_view text) {
-  if (text.empty()) return {};
-  std::string out(4 * ((text.size() + 2) / 3), '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  return out;
-}
-
-std::optional<std::string> Base64Decode(std::string_view b64) {
-  if (b64.empty()) return std::string();
-  if (b64.size() % 4 != 0) return std::nullopt;
-  std::string out(3 * (b64.size() / 4), '\0');
-  const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
-  if (n < 0) return std::nullopt;
-  size_t padding = 0;
-  if (b64.back() == '=') ++padding;
-  if (b64.size() >= 2 && b64[b64.size() - 2] == '=') ++padding;
-  out.resize(static_cast<size_t>(n) - padding);
-  return out;
-}
 
 // The folder in use: the one taken at load, else the engine's data folder now.
 fs::path Root() {
@@ -129,13 +109,6 @@ T ParseNumber(const std::string& text) {
   const auto [ptr, ec] = std::from_chars(begin, end, value);
   if (ec != std::errc() || ptr != end || begin == end) throw std::invalid_argument("not a number: " + text);
   return value;
-}
-
-template <class T>
-std::string NumberText(T value) {
-  char buffer[64];
-  const auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, ec == std::errc() ? ptr : buffer);
 }
 
 void LoadLocked() {
@@ -272,13 +245,13 @@ void VelmoPrefs::SetInt(std::string_view key, int32_t value) { SetString(key, st
 int32_t VelmoPrefs::GetInt(std::string_view key, int32_t alter) {
   return ParseNumber<int32_t>(GetString(key, std::to_string(alter)));
 }
-void VelmoPrefs::SetFloat(std::string_view key, float value) { SetString(key, NumberText(value)); }
+void VelmoPrefs::SetFloat(std::string_view key, float value) { SetString(key, ForceFixUtil::FloatToString(value)); }
 float VelmoPrefs::GetFloat(std::string_view key, float alter) {
-  return ParseNumber<float>(GetString(key, NumberText(alter)));
+  return ForceFixUtil::FloatParse(GetString(key, ForceFixUtil::FloatToString(alter)));
 }
-void VelmoPrefs::SetDouble(std::string_view key, double value) { SetString(key, NumberText(value)); }
+void VelmoPrefs::SetDouble(std::string_view key, double value) { SetString(key, ForceFixUtil::DoubleToString(value)); }
 double VelmoPrefs::GetDouble(std::string_view key, double alter) {
-  return ParseNumber<double>(GetString(key, NumberText(alter)));
+  return ForceFixUtil::DoubleParse(GetString(key, ForceFixUtil::DoubleToString(alter)));
 }
 void VelmoPrefs::SetBool(std::string_view key, bool value) { SetString(key, value ? "True" : "False"); }
 bool VelmoPrefs::GetBool(std::string_view key, bool alter) {

@@ -1,60 +1,312 @@
 #pragma once
 // VelmoServer: the game's client of its backend. One engine component on the persistent object
-// "VELMO", plus static state and static events that the rest of the game reads without holding
-// a reference. All of it lives on the main thread; the events may be (un)subscribed from any
-// thread.
+// "VELMO" (made on first use of Instance), plus static state and static events that the rest of
+// the game reads without holding a reference.
+//
+// Life cycle: Connect opens a fresh message connection; once it stands the client registers (no
+// stored login token) or logs in, asks for the player's whole content and applies it; then
+// IsOnline is true and OnLoginToServer is raised. Every frame it advances the login and server
+// clocks; after every frame it sends the synced documents' changes and flushes the message batch
+// (at most ~30 times a second) and saves the local save data on a worker thread when something
+// changed (at most once a second). It never reconnects by itself.
+//
+// Requests: Request(name, input, callback) sends {"type": "Request", "data": {"name", "id",
+// "input"}} with the next batch; the callback runs once, on the main thread, when the response
+// with that id arrives. Requests never time out and survive disconnects.
+//
+// Threads: everything here runs on the main thread (the connection's events are posted there);
+// the static events may be (un)subscribed from any thread. Exceptions never leave a callback.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "backend/l_string.h"
 #include "backend/static_event.h"
 #include "backend/translator_config.h"
+#include "core/date_time.h"
+#include "core/flex_data.h"
+#include "core/game_connection.h"
+#include "core/util.h"
 #include "engine/object.h"
+
+namespace Velmo {
+class Entity;
+}
+
+class VelmoConfig;
 
 class VelmoServer : public engine::Component {
  public:
   enum class Language { Farsi = 0, English = 1, Arabic = 2, Russian = 3, Deutsch = 4, French = 5, Spanish = 6 };
   enum class StoreType { AppStore = 0, GooglePlay = 1, Cafebazaar = 2, Myket = 3 };
+  // Who changed a resource.
+  enum class Modifier { Clinet = 0, Server = 1 };
+  // Outcome of a match request.
+  enum class Status { Faild = 0, Success = 1 };
+  enum class FriendState { Requested = 0, Accepted = 1, Rejected = 2, NotRelate = 3, RequestPending = 4 };
+
+  // Modules and records, each in its own header (backend/velmo_server_<name>.h).
+  class Resource;          // player resources (velmo_server_resource.h)
+  class DomainFlexData;    // the synced "Client" and "Profile" documents (velmo_server_domain.h)
+  class Match;             // the current game session and the match requests (velmo_server_match.h)
+  class MatchConfig;
+  class MatchResult;
+  class CancelledMatchResult;
+  class AccountInfo;       // another account's summary (velmo_server_account.h)
+  class AccountProfile;
+  class Lobby;             // the lobby the server pushes (not part of this client yet)
+  class ClanInfo;          // a club summary (the social services)
+  struct Maintenance;      // velmo_server_services.h
+  struct Firebase;
+  struct Analytics;
+  struct Advertisement;
+  struct EntityManager;
+  struct Market;           // velmo_server_content.h: modules filled from the login content
+  struct PhoneNumber;
+  struct GooglePlay;
+  struct ABTesting;
+
+  struct ResponseClass {
+    nlohmann::json result;       // the response's "data"."result"
+    Velmo::Core::TimeSpan delay;  // handled minus made
+  };
+  using ResponseCallback = std::function<void(const ResponseClass&)>;
+  struct RequestClass {
+    ResponseCallback action;
+    engine::Ref<engine::Object> Target;  // kept with the entry, not consulted
+    Velmo::Core::DateTime datetime;
+  };
 
   using EVENT = Velmo::StaticEvent<>;
+  using EVENTSTR = Velmo::StaticEvent<const std::string&>;
+  using ERROR = Velmo::StaticEvent<const std::string&, const std::string&, const std::string&>;
+  using ONDISCONNECT = Velmo::StaticEvent<Velmo::Core::DisconnectReason>;
+
+  // Hooks through which the social services (clubs, friends, inbox, invitations, chat rooms)
+  // receive their pushes and their part of the login content. Unset hooks leave those messages
+  // unhandled.
+  struct SocialHooks {
+    std::function<bool()> clanExist;
+    std::function<void(bool exist, const nlohmann::json* data)> clanInitData;
+    std::function<void(const std::string& type, const nlohmann::json& data)> clanRawPacket;
+    std::function<void(const std::string& type, const nlohmann::json& data)> inboxRawPacket;
+    std::function<void(const std::string& type, const nlohmann::json& data)> friendsRawPacket;
+    // (subType, the whole push message)
+    std::function<void(const std::string& subType, const nlohmann::json& message)> inviteRawPacket;
+    // Hands a "chatRoom.internal" push to the first joined room with that id; false: none joined.
+    std::function<bool(const std::string& roomId, const std::string& dataType, const nlohmann::json& data)> chatRoomPacket;
+    // Content step: empty the joined chat rooms, then apply the social keys of the content
+    // ("InvitedMemebers", "Inviter", "FriendMembers", "InboxGameRequests", "Inbox",
+    // "InBoxFriendRequestCount"); later, the "Clan" key (called with the whole content).
+    std::function<void()> clearChatRooms;
+    std::function<void(const nlohmann::json& content)> applyContent;
+    std::function<void(const nlohmann::json& content)> applyClanContent;
+  };
+  static SocialHooks& Social() { return social_; }
 
   static constexpr const char* SdkVersion = "1.51";
   static constexpr int SdkNumber = 12;
   // Engine preference holding the language's name.
   static constexpr const char* kLanguagePref = "velmo_language";
+  // Key of the login token in the platform's protected store.
+  static constexpr const char* kLoginTokenKey = "LOGIN_TOKEN_MAIN";
+  // Keys of the local save data and the cached init data in VelmoPrefs.
+  static constexpr const char* kSaveDataKey = "_____vsd______";
+  static constexpr const char* kInitDataKey = "_____vid______";
+  // The fallback init data shipped with the game (in VelmoPrefs' protected byte form).
+  static constexpr const char* kOfflineDataResource = "velmo_offline_data";
+
+  // --- events (raised on the main thread, only when they have subscribers) ---
+  static inline EVENT OnConnectToServer;  // the connection stands; register or login follows
+  static inline EVENT OnLoginToServer;    // the content was applied; IsOnline is true
+  static inline EVENT OnForceUpdate;
+  static inline EVENT OnMaintenance;
+  static inline EVENT OnNotFoundAccount;
+  static inline EVENT OnLimitedAccount;
+  static inline EVENT OnChangeLanguage;
+  static inline ERROR OnServerError;        // (Error, Message, StackTrace) of an "OnError" push
+  static inline ONDISCONNECT OnDisconnect;  // the connection ended, or the login said "ServerError"
 
   // --- the singleton ---
-  // Made on first use (an object "VELMO" kept across scene loads).
   static VelmoServer* Instance();
   static bool HasInstance();
   static void Wakeup() { Instance(); }
 
-  // --- language and texts ---
+  // --- static state (plain reads and writes) ---
   static inline Language language = Language::Farsi;
-  // Raised on the main thread after the language changed.
-  static inline EVENT OnChangeLanguage;
+  static inline float ServerVersion = 0.0f;
+  static inline StoreType Store = StoreType::Cafebazaar;
+  static inline int32_t RateScore = -1;
+  static inline Velmo::Data::FlexData::Ptr Avatar;
+  static inline float LoginTimer = 0.0f;   // seconds since the last login reply
+  static inline float ServerTimer = 0.0f;  // seconds since the server time was received
+  static inline std::string AccountId;
+  static inline std::string UniqueId;
+  static inline bool IsOnline = false;      // logged in and the content applied
+  static inline bool HasGameSession = false;
+  static inline double LastVersionAvailable = 0.0;
+  static inline bool IsUpdateAvailable = false;
+  static inline double Version = 0.0;       // the application's version as a number
+  static inline std::string PackageName = "ir.korvask.drift";  // the application's package identifier
+
+  static const std::string& Nickname() { return nickname_; }
+  // Stores it and marks the save; online it also sends "Profile.ChangeNickname".
+  static void SetNickname(std::string nickname);
+  // None becomes an empty tree; sends "Profile.ChangeAvatar" (offline it also marks the save).
+  static void SetAvatar(Velmo::Data::FlexData::Ptr avatar);
+  static void SetRateScore(int32_t stars);
+  // Sets and stores the language, tells the server, raises OnChangeLanguage.
+  static void ChangeLanguage(Language lan);
+  static void SyncServerTime(std::function<void()> onSynced = {}, engine::Object* target = nullptr);
+  static void DevTools(const std::string& toolsName, const std::string& value);
+
   static const char* LanguageName(Language lan);
   static std::optional<Language> LanguageFromName(std::string_view name);
 
-  // The player's nickname (empty until known).
-  static const std::string& Nickname() { return nickname_; }
+  // --- connection ---
+  // Loads "VelmoConfig" and connects to its address; does nothing without the asset.
+  static void Connect();
+  static void Connect(const std::string& hostname, int port, const std::string& serviceName);
+  static void Disconnect(bool forceClose);
+  static void Resume();
+  static void SetHoldMode(bool flag);
+  static void Send(std::span<const uint8_t> bytes, bool compress, bool addToFlush);
+  static void Send(const std::string& message, bool compress, bool addToFlush);
+  static void Flush();
+  static bool IsConnected();
+  static bool IsLowConnection();
+  // While online the server time last received plus the seconds since; offline the device's UTC clock.
+  static Velmo::Core::DateTime ServerTime_utc();
+  static void SetServerTime(Velmo::Core::DateTime utc);
+  static std::shared_ptr<Match> GetCurrentSessionMatch();
 
+  // --- requests ---
+  // The input's keys travel in the order given (an ordered_json keeps it). Returns the request's id.
+  static std::string Request(std::string_view name, nlohmann::ordered_json input, ResponseCallback onResponse,
+                             engine::Object* target = nullptr);
+  static std::string Request(std::string_view name, ResponseCallback onResponse, engine::Object* target = nullptr) {
+    return Request(name, nlohmann::ordered_json::object(), std::move(onResponse), target);
+  }
+  size_t PendingRequestCount() const { return requests_.size(); }
+  bool IsPending(const std::string& id) const { return requests_.count(id) != 0; }
+  // The id a request would get: the first 10 upper-case hex digits of the MD5 of a new GUID.
+  static std::string NewRequestId();
+
+  // --- login ---
+  static std::string LoginToken();
+  static void SetLoginToken(const std::string& token);
+  static bool HasLoginToken();
+  static nlohmann::ordered_json GetDeviveJsonObject();
+  static double GetVersion();
+
+  // --- synced documents ---
+  static Velmo::Data::FlexData::Ptr ClientFlexData();
+  static Velmo::Data::FlexData::Ptr ProfileFlexData();
+  static std::shared_ptr<DomainFlexData> Domain(const std::string& name);
+  static void CheckSyncClientFlexData(std::function<void()> action, engine::Object* target = nullptr);
+  static void CheckSyncProfileFlexData(std::function<void()> action, engine::Object* target = nullptr);
+
+  // --- local save data and init data ---
+  void SaveVSaveData(bool onThread);
+  void LoadVSaveData();
+  void SaveVInitDate();
+  void LoadVInitData();
+  bool SaveData_needForSave = false;
+  const nlohmann::json& LastLoadedSaveData() const { return lastLoadedSaveData_; }
+  int32_t SaveNumberId = 0;
+  // Waits for the save and init-data writers started so far (tests, shutdown).
+  void WaitForWriters();
+
+  // --- instance state ---
+  int64_t sentBytes = 0;
+  int64_t receivedBytes = 0;
+  std::vector<std::shared_ptr<Velmo::Entity>> entities;
+  std::vector<std::shared_ptr<Resource>> resources;
+  std::shared_ptr<Match> CurrentSession;
+  std::shared_ptr<Lobby> CurrentLobby;
+  std::function<void(const std::shared_ptr<Lobby>&)> OnActiveLobbyAction;
+  Velmo::Data::FlexData::Ptr FDVelmoIdsVersions;
+  const std::shared_ptr<Velmo::Core::GameConnection>& gameConnection() const { return gameConnection_; }
+
+  // The handlers of the connection's events (public so the protocol can be driven directly).
+  void GameConnection_onConnectedToServer();
+  void GameConnection_onDisconnect(Velmo::Core::DisconnectReason reason);
+  void GameConnection_onRecievedString(const std::string& message);
+  void GameConnection_onRecievedBytes(const std::vector<uint8_t>& bytes);
+
+  // Settable clock periods (seconds) of the after-frame work.
+  static inline float FlushPeriod = 0.033333335f;
+  static inline float SavePeriod = 1.0f;
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void LateUpdate() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+  void OnDestroy() override;
+
+ private:
+  friend struct VelmoServerStatics;
+  friend class DomainFlexData;
+  friend class Resource;
+
+  void AttachConnection();
+  void DetachConnection();
+  void Process_Register();
+  void Process_Login();
+  void Process_GetContent();
+  void OnLoginReply(const nlohmann::json& result, const std::optional<VelmoConfig>& config);
+  void ApplyContent(const nlohmann::json& content);
+  void ServerErrorDisconnect();
+  void Dispatch(const nlohmann::json& message);
+  void CompleteRequest(const nlohmann::json& message);
+  void ApplyEntityUpdate(const nlohmann::json& message);
+  engine::Routine IERequest(std::string name, std::string id, nlohmann::json input);
+  void SendServerRequestAnswer(const std::string& id, const std::optional<std::string>& result,
+                               const std::optional<std::string>& error);
+  void RebuildDomains(const nlohmann::json& client, const nlohmann::json& profile, const nlohmann::json& clientChanges,
+                      const nlohmann::json& profileChanges);
+  void SyncDomains();
+  nlohmann::ordered_json BuildSaveData();
+  void StartWriter(std::function<void()> work);
+
+  static inline VelmoServer* instance_ = nullptr;
+  static inline std::string nickname_;
+  static inline Velmo::Core::DateTime serverTime_;
+  static inline SocialHooks social_;
+  static inline std::map<std::string, std::shared_ptr<DomainFlexData>> domains_;
+  static inline std::map<std::string, std::shared_ptr<DomainFlexData>> domainsToSync_;
+  static inline std::mutex saveLock_;
+
+  std::shared_ptr<Velmo::Core::GameConnection> gameConnection_;
+  std::vector<uint64_t> connectionSubscriptions_;
+  std::map<std::string, RequestClass> requests_;
+  std::optional<TranslatorConfig> translator_;
+  float flushTimer_ = 0.0f;
+  float CheckSaveTimer_ = 0.0f;
+  nlohmann::json lastLoadedSaveData_ = nlohmann::json::object();
+  struct Writer {
+    std::shared_ptr<Velmo::Core::WorkerThread> thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Writer> writers_;
+
+ public:
   // Lookups in the localisation asset "Translator", loaded when the singleton is made.
   struct Translator {
     // A copy of the text stored under the key; none when the asset is missing or lacks the key.
     static std::optional<Velmo::Data::LString> Get(std::string_view key);
     static std::optional<Velmo::Data::LString> GetLstring(std::string_view key) { return Get(key); }
   };
-
-  void Awake() override;
-  void Start() override;
-  void OnDestroy() override;
-
- private:
-  friend struct VelmoServerStatics;
-  static inline VelmoServer* instance_ = nullptr;
-  static inline std::string nickname_;
-
-  std::optional<TranslatorConfig> translator_;
 };

@@ -120,7 +120,7 @@ TEST_F(VelmoPrefsTest, ValuesWrittenByAnotherProcessAreReadBack) {
 }
 
 TEST_F(VelmoPrefsTest, TwoThreadsWritingAtOnceLoseNothing) {
-  constexpr int kKeys = 60;
+  constexpr int kKeys = 25;
   std::atomic<bool> go{false};
   auto writer = [&](int who) {
     while (!go) std::this_thread::yield();

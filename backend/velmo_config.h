@@ -1,0 +1,43 @@
+#pragma once
+// VelmoConfig: the backend settings asset made with the build (content "velmo_config"): build
+// name, server address, service name, port, version and API key. The asset keeps each value in
+// its protected text form; values are decoded on every read. The address and port can be
+// overridden at run time (the game's --backend option or KORVASK_BACKEND).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/protected_values.h"
+
+class VelmoConfig {
+ public:
+  std::string BuildName() const;
+  // Host of the backend link; a "ws" or "wss" scheme selects the WebSocket transport.
+  std::string ServerAddress() const;
+  std::string ServiceName() const;
+  int32_t Port() const;
+  double Version() const;
+  std::string ApiKey() const;
+
+  // The asset with any override applied; none when it is missing or unreadable (logged).
+  static std::optional<VelmoConfig> Load();
+  // Reads the asset's JSON form; throws std::invalid_argument when a field is missing or unreadable.
+  static VelmoConfig FromJson(const nlohmann::json& asset);
+  // Protected text form of a plain value, as the asset keeps it.
+  static std::string Protect(std::string_view plain);
+
+  // "tcp://host:port" (plain TCP), "ws://host:port" or "wss://host:port"; false when the URL
+  // is none of these (nothing changes then).
+  static bool SetBackendOverride(std::string_view url);
+  static void ClearBackendOverride();
+
+  static constexpr const char* kResourceName = "velmo_config";
+
+ private:
+  Velmo::Core::SString BuildName_, ServerAddress_, ServiceName_, ApiKey_;
+  Velmo::Core::SInt Port_;
+  Velmo::Core::SDouble Version_;
+};

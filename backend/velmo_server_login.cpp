@@ -1,0 +1,348 @@
+// Register, login and the player's content.
+#include <stdexcept>
+
+#include "backend/detail/date_text.h"
+#include "backend/detail/safe_what.h"
+#include "backend/entity.h"
+#include "backend/velmo_config.h"
+#include "backend/velmo_server.h"
+#include "backend/velmo_server_content.h"
+#include "backend/velmo_server_domain.h"
+#include "backend/velmo_server_match.h"
+#include "backend/velmo_server_resource.h"
+#include "backend/velmo_server_services.h"
+#include "core/util.h"
+#include "engine/log.h"
+#include "platform/device_info.h"
+#include "platform/protected_store.h"
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+using Velmo::Core::DisconnectReason;
+using Velmo::Core::Util;
+using Velmo::Data::FlexData;
+using Velmo::detail::SafeWhat;
+
+// --- the login token ---------------------------------------------------------------------------
+
+std::string VelmoServer::LoginToken() { return platform::ProtectedStore::GetString(kLoginTokenKey).value_or(""); }
+
+void VelmoServer::SetLoginToken(const std::string& token) { platform::ProtectedStore::SetString(kLoginTokenKey, token); }
+
+bool VelmoServer::HasLoginToken() { return !LoginToken().empty(); }
+
+ordered_json VelmoServer::GetDeviveJsonObject() {
+  ordered_json d;
+  d["DeviceId"] = platform::DeviceInfo::deviceUniqueIdentifier();
+  d["Name"] = platform::DeviceInfo::deviceName();
+  d["Model"] = platform::DeviceInfo::deviceModel();
+  d["Platform"] = platform::DeviceInfo::platformName();
+  d["MemSize"] = platform::DeviceInfo::systemMemorySize();
+  d["BatteryLevel"] = platform::DeviceInfo::batteryLevel();
+  d["BatteryStatus"] = platform::DeviceInfo::batteryStatus();
+  d["SystemLanguage"] = platform::DeviceInfo::systemLanguage();
+  return d;
+}
+
+namespace {
+
+const char* StoreName(VelmoServer::StoreType store) {
+  switch (store) {
+    case VelmoServer::StoreType::AppStore: return "AppStore";
+    case VelmoServer::StoreType::GooglePlay: return "GooglePlay";
+    case VelmoServer::StoreType::Cafebazaar: return "Cafebazaar";
+    case VelmoServer::StoreType::Myket: return "Myket";
+  }
+  return "Cafebazaar";
+}
+
+// The save's value as it stands, or null.
+json SavedOrNull(const json& save, const char* key) {
+  if (!save.is_object()) return nullptr;
+  const auto it = save.find(key);
+  return it == save.end() ? json(nullptr) : *it;
+}
+
+json SavedText(const json& save, const char* key) {
+  const json v = SavedOrNull(save, key);
+  if (v.is_null() || v.is_string()) return v;
+  return v.dump();
+}
+
+}  // namespace
+
+// --- register and login ------------------------------------------------------------------------
+
+void VelmoServer::GameConnection_onConnectedToServer() {
+  Maintenance::IsMaster = true;
+  OnConnectToServer.Raise();
+  if (HasLoginToken())
+    Process_Login();
+  else
+    Process_Register();
+}
+
+void VelmoServer::Process_Register() {
+  const auto config = VelmoConfig::Load();
+  ordered_json input;
+  if (config) {
+    input["BuildName"] = config->BuildName();
+    input["ApiKey"] = config->ApiKey();
+  }
+  input["Device"] = GetDeviveJsonObject();
+  input["Language"] = LanguageName(language);
+  input["Version"] = GetVersion();
+  input["Store"] = StoreName(Store);
+  input["VelmoId"] = Util::GetVelmoId();
+  input["PackageName"] = PackageName;
+  input["SdkVersion"] = SdkVersion;
+  engine::Ref<VelmoServer> self(this);
+  Request("Register", std::move(input), [self](const ResponseClass& response) {
+    SetLoginToken(Util::AsStringDef(response.result, "LoginToken", ""));
+    if (self) self->Process_Login();
+  });
+}
+
+void VelmoServer::Process_Login() {
+  const auto config = VelmoConfig::Load();
+  ordered_json input;
+  if (config) {
+    input["BuildName"] = config->BuildName();
+    input["ApiKey"] = config->ApiKey();
+  }
+  input["LoginToken"] = LoginToken();
+  input["Language"] = LanguageName(language);
+  input["Device"] = GetDeviveJsonObject();
+  input["Version"] = GetVersion();
+  input["Store"] = StoreName(Store);
+  input["VelmoId"] = Util::GetVelmoId();
+  input["PackageName"] = PackageName;
+  input["SdkVersion"] = SdkVersion;
+  try {
+    SaveVSaveData(false);
+    LoadVSaveData();
+  } catch (const std::exception& e) {
+    engine::Log::Error("Refreshing the local save before login failed: " + SafeWhat(e));
+  }
+  const json& save = lastLoadedSaveData_;
+  ordered_json offline;
+  const json saveId = SavedOrNull(save, "SaveId");
+  offline["SaveId"] = saveId.is_null() || saveId.is_string() ? saveId : json(saveId.dump());
+  const json number = SavedOrNull(save, "SaveNumberId");
+  offline["SaveNumberId"] = number.is_null() ? json(nullptr) : json(number.is_string() ? number.get<std::string>() : number.dump());
+  offline["DateTime"] = SavedText(save, "DateTime");
+  offline["AccountId"] = SavedOrNull(save, "AccountId");
+  offline["Avatar"] = SavedOrNull(save, "Avatar");
+  offline["Nickname"] = SavedOrNull(save, "Nickname");
+  offline["DiffFlexData.Profile"] = SavedOrNull(save, "LocalChangesFlexData.Profile");
+  offline["DiffFlexData.Client"] = SavedOrNull(save, "LocalChangesFlexData.Client");
+  offline["Resources"] = SavedOrNull(save, "Resources");
+  offline["Versions"] = SavedOrNull(save, "Versions");
+  input["OfflineData"] = std::move(offline);
+  engine::Ref<VelmoServer> self(this);
+  Request("Login", std::move(input), [self, config](const ResponseClass& response) {
+    if (self) self->OnLoginReply(response.result, config);
+  });
+}
+
+void VelmoServer::OnLoginReply(const json& result, const std::optional<VelmoConfig>& config) {
+  LoginTimer = 0.0f;
+  ServerTimer = 0.0f;
+  const auto highest = result.is_object() ? result.find("HighestAvailableVersion") : result.end();
+  if (highest == result.end() || !highest->is_number())
+    throw std::invalid_argument("the login reply has no HighestAvailableVersion");
+  LastVersionAvailable = highest->get<double>();
+  if (const auto n = result.find("SaveNumberId"); n != result.end() && n->is_number_integer())
+    SaveNumberId = n->get<int32_t>();
+  IsUpdateAvailable = config && config->Version() < LastVersionAvailable;
+  const auto statusMember = result.find("Status");
+  if (statusMember == result.end() || !statusMember->is_string()) return;
+  const std::string& status = statusMember->get_ref<const std::string&>();
+  if (status == "Success") {
+    if (Maintenance::InMaintenance) {
+      Maintenance::InMaintenance = false;
+      Maintenance::StopMaintenance();
+    }
+    Process_GetContent();
+  } else if (status == "ForceUpdate") {
+    if (OnForceUpdate.HasSubscribers())
+      OnForceUpdate.Raise();
+    else
+      engine::Log::Warning("ForceUpdate");
+  } else if (status == "Maintenance") {
+    const auto m = result.find("Maintenance");
+    const json maintenance = m != result.end() && m->is_object() ? *m : json::object();
+    Maintenance::InMaintenance = Util::AsBoolDef(maintenance, "InMaintenance", false);
+    if (Maintenance::InMaintenance) Maintenance::Begin(maintenance);
+    OnMaintenance.Raise();
+  } else if (status == "ServerError") {
+    ServerErrorDisconnect();
+  } else if (status == "NotFoundAccount") {
+    if (OnNotFoundAccount.HasSubscribers())
+      OnNotFoundAccount.Raise();
+    else
+      engine::Log::Warning("NotFoundAccount");
+  } else if (status == "LimitedAccount") {
+    if (OnLimitedAccount.HasSubscribers())
+      OnLimitedAccount.Raise();
+    else
+      engine::Log::Warning("LimitedAccount");
+  }
+}
+
+void VelmoServer::ServerErrorDisconnect() {
+  try {
+    OnDisconnect.Raise(DisconnectReason::ServerError);
+  } catch (const std::exception& e) {
+    engine::Log::Error("A disconnect handler failed: " + SafeWhat(e));
+  }
+  if (gameConnection_) gameConnection_->Disconnect(false);
+}
+
+// --- content -----------------------------------------------------------------------------------
+
+void VelmoServer::Process_GetContent() {
+  engine::Ref<VelmoServer> self(this);
+  Request("Content", json::object(), [self](const ResponseClass& response) {
+    if (!self) return;
+    try {
+      self->ApplyContent(response.result);
+    } catch (const std::exception& e) {
+      // Nothing of the reply was applied. The login cannot finish: say so, and close, so the game
+      // shows the failure instead of waiting for a login that never comes.
+      engine::Log::Error("The content reply cannot be used: " + SafeWhat(e));
+      try {
+        OnDisconnect.Raise(DisconnectReason::Error);
+      } catch (const std::exception& handlerError) {
+        engine::Log::Error("A disconnect handler failed: " + SafeWhat(handlerError));
+      }
+      if (self->gameConnection_) self->gameConnection_->Disconnect(false);
+    }
+  });
+}
+
+namespace {
+
+const json& Required(const json& content, const char* key) {
+  const auto it = content.find(key);
+  if (it == content.end()) throw std::invalid_argument(std::string("the content lacks ") + key);
+  return *it;
+}
+
+// A member holding a JSON value as text (or, leniently, the value itself).
+json EmbeddedJson(const json& member, const char* key) {
+  if (member.is_string()) return json::parse(member.get<std::string>());
+  if (member.is_array() || member.is_object()) return member;
+  throw std::invalid_argument(std::string("content member ") + key + " has the wrong type");
+}
+
+std::optional<std::string> OptionalText(const json& content, const char* key) {
+  const auto it = content.find(key);
+  if (it == content.end() || it->is_null()) return std::nullopt;
+  if (!it->is_string()) throw std::invalid_argument(std::string("content member ") + key + " is no text");
+  return it->get<std::string>();
+}
+
+json TreeMember(const json& content, const char* key) {
+  const auto it = content.find(key);
+  if (it == content.end() || it->is_null()) return json::object();
+  if (it->is_object()) return *it;
+  if (it->is_string()) {
+    json parsed = json::parse(it->get<std::string>(), nullptr, false);
+    if (parsed.is_object()) return parsed;
+  }
+  throw std::invalid_argument(std::string("content member ") + key + " is no object");
+}
+
+}  // namespace
+
+void VelmoServer::ApplyContent(const json& content) {
+  if (!content.is_object()) throw std::invalid_argument("the content is not an object");
+
+  // Read and check everything first, so a reply that fails half-way changes nothing.
+  const json entitiesArray = EmbeddedJson(Required(content, "Entities"), "Entities");
+  if (!entitiesArray.is_array()) throw std::invalid_argument("Entities is not an array");
+  std::vector<std::shared_ptr<Velmo::Entity>> newEntities;
+  for (const auto& e : entitiesArray) newEntities.push_back(Velmo::Entity::Parse(e));
+
+  const std::optional<std::string> nickname = OptionalText(content, "Nickname");
+  FlexData::Ptr avatar = FlexData::Parse(OptionalText(content, "Avatar").value_or(""));
+  const std::optional<std::string> accountId = OptionalText(content, "AccountId");
+  const std::optional<std::string> uniqueId = OptionalText(content, "UniqueId");
+  const auto rate = content.find("RateStars");
+  const int32_t rateScore = rate != content.end() && rate->is_number_integer() ? rate->get<int32_t>() : -1;
+
+  const json& serverVersionMember = Required(content, "ServerVersion");
+  float serverVersion = 0.0f;
+  if (serverVersionMember.is_number()) {
+    serverVersion = serverVersionMember.get<float>();
+  } else if (serverVersionMember.is_string()) {
+    const std::string& text = serverVersionMember.get_ref<const std::string&>();
+    size_t used = 0;
+    serverVersion = std::stof(text, &used);
+    if (used != text.size()) throw std::invalid_argument("ServerVersion is not a number");
+  } else {
+    throw std::invalid_argument("ServerVersion is not a number");
+  }
+
+  const json& storeProducts = Required(content, "StoreProducts");
+  if (!storeProducts.is_string() && !storeProducts.is_array()) throw std::invalid_argument("StoreProducts has the wrong type");
+  const std::string storeText = storeProducts.is_string() ? storeProducts.get<std::string>() : storeProducts.dump();
+  const json storeCheck = json::parse(storeText);
+  if (!storeCheck.is_array()) throw std::invalid_argument("StoreProducts is not an array");
+
+  const json& gameSession = Required(content, "GameSession");
+  if (!gameSession.is_object()) throw std::invalid_argument("GameSession is not an object");
+  const json clientTree = TreeMember(content, "FlexData.Client");
+  const json profileTree = TreeMember(content, "FlexData.Profile");
+  const auto serverTime = Velmo::detail::ReadJsonDate(content, "ServerTime_utc");
+  if (!serverTime) throw std::invalid_argument("the content lacks a readable ServerTime_utc");
+  const json& resourceDetails = Required(content, "Resources.Detail");
+  if (!resourceDetails.is_array()) throw std::invalid_argument("Resources.Detail is not an array");
+  const json& abTests = Required(content, "ABTestings");
+  if (!abTests.is_array()) throw std::invalid_argument("ABTestings is not an array");
+  const json& googlePlay = Required(content, "GooglePlay");
+  if (!googlePlay.is_object()) throw std::invalid_argument("GooglePlay is not an object");
+  for (const auto& r : resourceDetails)
+    if (!r.is_object() || !r.contains("Value") || !r["Value"].is_number())
+      throw std::invalid_argument("a resource of Resources.Detail is unreadable");
+
+  // Apply, in order.
+  nickname_ = nickname.value_or("");
+  Avatar = avatar;
+  AccountId = accountId.value_or("");
+  UniqueId = uniqueId.value_or("");
+  RateScore = rateScore;
+  auto runHook = [](const char* what, const std::function<void()>& hook) {
+    try {
+      hook();
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("Applying the content's ") + what + " failed: " + SafeWhat(e));
+    }
+  };
+  if (social_.clearChatRooms) runHook("chat rooms", social_.clearChatRooms);
+  ServerVersion = serverVersion;
+  entities = std::move(newEntities);
+  Market::FillFromContent(storeText);
+  if (social_.applyContent) runHook("social data", [&] { social_.applyContent(content); });
+  PhoneNumber::FillFromContent(content);
+  if (!gameSession.empty()) {
+    HasGameSession = true;
+    CurrentSession->Id = Util::AsStringDef(gameSession, "Id", "");
+    const auto config = gameSession.find("Config");
+    CurrentSession->Config = MatchConfig::Parse(config != gameSession.end() ? *config : json::object());
+  } else {
+    HasGameSession = false;
+  }
+  RebuildDomains(clientTree, profileTree, json::object(), json::object());
+  SetServerTime(*serverTime);
+  Resource::RebuildFromContent(resourceDetails);
+  ABTesting::FillFromContent(abTests);
+  GooglePlay::FillFromContent(googlePlay);
+  if (social_.applyClanContent) runHook("clan", [&] { social_.applyClanContent(content); });
+
+  IsOnline = true;
+  Advertisement::SendAdvertisingId();
+  SaveVInitDate();
+  OnLoginToServer.Raise();
+}

@@ -1,0 +1,604 @@
+#include "server/backend_service.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <boost/asio/post.hpp>
+
+#include "core/date_time.h"
+#include "core/util.h"
+#include "server/server.h"
+
+namespace korvask::server {
+
+using nlohmann::json;
+using Velmo::Core::Util;
+
+struct BackendService::ClientState {
+  std::string accountId;
+  bool loggedIn = false;
+};
+
+namespace {
+
+std::string Text(const json& obj, const char* key, const std::string& def = "") {
+  const auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return def;
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+double Number(const json& obj, const char* key, double def) {
+  const auto it = obj.find(key);
+  if (it == obj.end()) return def;
+  if (it->is_number()) return it->get<double>();
+  if (it->is_string()) {
+    try {
+      size_t used = 0;
+      const double v = std::stod(it->get<std::string>(), &used);
+      return used == it->get_ref<const std::string&>().size() ? v : def;
+    } catch (const std::exception&) {
+    }
+  }
+  return def;
+}
+
+std::string NowIso() { return Velmo::Core::DateTime::UtcNow().ToRoundTripString(); }
+
+json ResourceDetails(const Account& account) {
+  json list = json::array();
+  for (const auto& [name, r] : account["Resources"].items())
+    list.push_back({{"Name", name}, {"Value", r.value("Value", 0.0)}, {"TimeLife", r.value("TimeLife", 0)}});
+  return list;
+}
+
+json PublicResources(const Account& account) {
+  json out = json::object();
+  for (const auto& [name, r] : account["Resources"].items()) out[name] = r.value("Value", 0.0);
+  return out;
+}
+
+double& ResourceValue(Account& account, const std::string& name) {
+  auto& r = account["Resources"][name];
+  if (!r.is_object()) r = {{"Value", 0.0}, {"TimeLife", 0}};
+  if (!r["Value"].is_number_float()) r["Value"] = r.value("Value", 0.0) * 1.0;
+  return r["Value"].get_ref<double&>();
+}
+
+}  // namespace
+
+BackendService::BackendService(Server& server, BackendOptions options)
+    : server_(server), options_(std::move(options)), matches_(options_.botWait) {
+  std::string error;
+  accounts_ = std::make_unique<AccountStore>(options_.dataFolder, &error);
+  if (!error.empty()) Util::LogError("Local backend: " + error);
+  error.clear();
+  catalog_ = std::make_unique<EntityCatalog>(options_.dataFolder, &error);
+  if (!error.empty()) Util::LogError("Local backend: " + error);
+  matches_.onSession = [this](const json& session, const std::string& matchName) {
+    json members = json::array();
+    for (const auto& m : session["Members"])
+      members.push_back({{"Info", {{"AccountId", m.value("AccountId", "")}, {"Nickname", m.value("Nickname", "")},
+                                   {"Avatar", m.value("Avatar", "{}")}}},
+                         {"InputFlexData", m.value("FlexData", json::object())},
+                         {"ClientFlexData", json::object()},
+                         {"Type", m.value("Type", 1)}});
+    const json item = {{"Id", session["Id"]}, {"MatchName", matchName}, {"ClientFlexData", json::object()},
+                       {"Live", true}, {"DateTime", NowIso()}, {"Members", members}};
+    for (const auto& m : session["Members"])
+      if (Account* a = accounts_->FindById(m.value("AccountId", ""))) (*a)["Matches"].push_back(item);
+    MarkDirty();
+  };
+  InstallHandlers();
+}
+
+BackendService::~BackendService() = default;
+
+template <class F>
+auto BackendService::OnIo(F&& fn) -> decltype(fn()) {
+  if (server_.io().get_executor().running_in_this_thread() || !server_.Running()) return fn();
+  using R = decltype(fn());
+  std::promise<R> done;
+  auto result = done.get_future();
+  server_.Post([&] {
+    try {
+      if constexpr (std::is_void_v<R>) {
+        fn();
+        done.set_value();
+      } else {
+        done.set_value(fn());
+      }
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+  });
+  return result.get();
+}
+
+void BackendService::Start() {
+  ticker_ = std::make_unique<boost::asio::steady_timer>(server_.io());
+  TickTimers();
+}
+
+void BackendService::TickTimers() {
+  if (!ticker_) return;
+  matches_.Tick();
+  if (dirty_ && std::chrono::steady_clock::now() - lastSave_ >= options_.saveDelay) SaveNow();
+  ticker_->expires_after(std::chrono::milliseconds(20));
+  std::weak_ptr<BackendService> weak = weak_from_this();
+  ticker_->async_wait([weak](const boost::system::error_code& ec) {
+    if (ec) return;
+    if (const auto self = weak.lock()) self->TickTimers();
+  });
+}
+
+void BackendService::Stop() {
+  if (ticker_) {
+    ticker_->cancel();
+    ticker_.reset();
+  }
+  if (dirty_) SaveNow();
+}
+
+void BackendService::MarkDirty() { dirty_ = true; }
+
+void BackendService::SaveNow() {
+  std::string error;
+  if (accounts_->Save(&error)) {
+    dirty_ = false;
+  } else {
+    Util::LogError("Local backend: the accounts were not written: " + error);
+  }
+  lastSave_ = std::chrono::steady_clock::now();
+}
+
+BackendService::ClientState& BackendService::State(const std::shared_ptr<ClientSession>& session) {
+  auto state = session->Attachment<ClientState>();
+  if (!state) {
+    state = std::make_shared<ClientState>();
+    session->SetAttachment(state);
+  }
+  return *state;
+}
+
+Account* BackendService::LoggedIn(const std::shared_ptr<ClientSession>& session) {
+  const ClientState& state = State(session);
+  return state.loggedIn ? accounts_->FindById(state.accountId) : nullptr;
+}
+
+// --- messages ----------------------------------------------------------------------------------
+
+void BackendService::OnOpen(const std::shared_ptr<ClientSession>& session) { State(session); }
+
+void BackendService::OnString(const std::shared_ptr<ClientSession>& session, const std::string& text) {
+  std::string error;
+  try {
+    if (!router_.Route(session, text, &error)) Util::LogError("Local backend: a bad message was skipped: " + error);
+  } catch (const std::exception& e) {
+    Util::LogError(std::string("Local backend: a message failed: ") + e.what());
+  }
+}
+
+void BackendService::OnClose(const std::shared_ptr<ClientSession>& session, CloseReason) {
+  router_.Forget(session);
+  const ClientState& state = State(session);
+  if (state.accountId.empty()) return;
+  matches_.Cancel(state.accountId);
+  auto it = online_.find(state.accountId);
+  if (it == online_.end()) return;
+  it->second.erase(session);
+  if (it->second.empty()) {
+    online_.erase(it);
+    matches_.Leave(state.accountId);
+  }
+}
+
+void BackendService::InstallHandlers() {
+  using Session = std::shared_ptr<ClientSession>;
+  using Reply = JsonRouter::Reply;
+  // Every request is recorded by name before it is handled.
+  auto named = [this](const std::string& name, JsonRouter::RequestHandler handler) {
+    router_.On(name, [this, name, handler](const Session& s, const json& input, Reply reply) {
+      requestLog_.push_back(name);
+      requestInputs_.emplace_back(name, input);
+      handler(s, input, std::move(reply));
+    });
+  };
+  auto namedLogged = [this, named](const std::string& name, auto handler) {
+    named(name, [this, handler](const Session& s, const json& input, Reply reply) {
+      Account* account = LoggedIn(s);
+      if (!account) {
+        reply({{"Success", false}, {"Error", "NotLoggedIn"}});
+        return;
+      }
+      handler(s, *account, input, std::move(reply));
+    });
+  };
+  router_.OnUnknownRequest([this](const Session&, const json&, Reply reply) {
+    requestLog_.push_back("(unknown)");
+    reply({{"Success", false}, {"Error", "NotFoundRequestName"}});
+  });
+
+  named("Register", [this](const Session& s, const json& input, Reply reply) {
+    if (!options_.apiKey.empty() && Text(input, "ApiKey") != options_.apiKey) {
+      reply({{"Error", "InvalidApiKey"}});
+      return;
+    }
+    Account* account = nullptr;
+    const std::string token = accounts_->Create(&account);
+    (*account)["Language"] = Text(input, "Language", "Farsi");
+    State(s).accountId = (*account)["AccountId"];
+    SaveNow();
+    reply({{"LoginToken", token}});
+  });
+
+  named("Login", [this](const Session& s, const json& input, Reply reply) {
+    json result = {{"HighestAvailableVersion", options_.highestVersion}};
+    auto answer = [&](const char* status) {
+      result["Status"] = status;
+      reply(result);
+    };
+    if (failLogins_ > 0) {
+      --failLogins_;
+      return answer("ServerError");
+    }
+    if (!options_.apiKey.empty() && Text(input, "ApiKey") != options_.apiKey) return answer("ServerError");
+    if (maintenance_) {
+      result["Maintenance"] = {{"InMaintenance", true}, {"Desc", maintenanceDesc_}, {"EndDateTime", maintenanceEnd_}};
+      return answer("Maintenance");
+    }
+    if (Number(input, "Version", 0.0) < options_.minimumVersion) return answer("ForceUpdate");
+    Account* account = accounts_->FindByToken(Text(input, "LoginToken"));
+    if (!account) return answer("NotFoundAccount");
+    if (account->value("Limited", false)) return answer("LimitedAccount");
+    try {
+      const auto offline = input.find("OfflineData");
+      if (offline != input.end() && offline->is_object()) ApplyOfflineData(*account, *offline);
+    } catch (const std::exception& e) {
+      Util::LogError(std::string("Local backend: offline data skipped: ") + e.what());
+    }
+    if (const auto lang = input.find("Language"); lang != input.end() && lang->is_string()) (*account)["Language"] = *lang;
+    ClientState& state = State(s);
+    state.accountId = (*account)["AccountId"];
+    state.loggedIn = true;
+    online_[state.accountId].insert(s);
+    MarkDirty();
+    result["SaveNumberId"] = account->value("SaveNumberId", 0);
+    answer("Success");
+  });
+
+  namedLogged("Content", [this](const Session&, Account& account, const json&, Reply reply) {
+    reply(Content(account));
+  });
+
+  namedLogged("FlexData.Update", [this](const Session&, Account& account, const json& input, Reply reply) {
+    const std::string domain = Text(input, "DomainName");
+    const auto diff = input.find("Diff");
+    if ((domain != "Client" && domain != "Profile") || diff == input.end() || !diff->is_object()) {
+      reply({{"Success", false}, {"Error", "BadDiff"}});
+      return;
+    }
+    Util::CombineJson(account[domain], *diff);
+    MarkDirty();
+    reply({{"Success", true}});
+  });
+
+  named("ServerTime", [](const Session&, const json&, Reply reply) { reply({{"ServerTime_utc", NowIso()}}); });
+
+  namedLogged("Profile.ChangeNickname", [this](const Session&, Account& account, const json& input, Reply reply) {
+    const std::string nickname = Text(input, "NewNickname");
+    if (nickname.empty() || nickname.size() > 64) {
+      reply({{"Success", false}, {"Error", "BadNickname"}});
+      return;
+    }
+    account["Nickname"] = nickname;
+    MarkDirty();
+    reply({{"Success", true}});
+  });
+  namedLogged("Profile.ChangeAvatar", [this](const Session&, Account& account, const json& input, Reply reply) {
+    const auto avatar = json::parse(Text(input, "NewAvatar", "{}"), nullptr, false);
+    if (!avatar.is_object()) {
+      reply({{"Success", false}, {"Error", "BadAvatar"}});
+      return;
+    }
+    account["Avatar"] = avatar.dump();
+    MarkDirty();
+    reply({{"Success", true}});
+  });
+  namedLogged("SetRateScore", [this](const Session&, Account& account, const json& input, Reply reply) {
+    account["RateStars"] = static_cast<int>(Number(input, "stars", -1));
+    MarkDirty();
+    reply({{"Success", true}});
+  });
+  namedLogged("Profile.SetLanguage", [this](const Session&, Account& account, const json& input, Reply reply) {
+    account["Language"] = Text(input, "Language", "Farsi");
+    MarkDirty();
+    reply({{"Success", true}});
+  });
+  namedLogged("DevTools", [](const Session&, Account&, const json&, Reply reply) {
+    reply({{"Success", false}, {"Error", "NotAvailable"}});
+  });
+  namedLogged("Entity.Update", [this](const Session&, Account&, const json& input, Reply reply) {
+    const json entity = catalog_->Find(Text(input, "Group"), Text(input, "Name"));
+    if (entity.is_null())
+      reply({{"Success", false}, {"Error", "NotFoundEntity"}});
+    else
+      reply({{"Success", true}, {"Data", entity.dump()}});
+  });
+  namedLogged("Profile.Get", [this](const Session&, Account& self, const json& input, Reply reply) {
+    const std::string id = Text(input, "AccountId");
+    Account* other = accounts_->FindById(id);
+    if (!other) {
+      reply({{"Success", false}, {"Error", "NotFoundAccount"}});
+      return;
+    }
+    const bool owner = id == self["AccountId"];
+    reply({{"Success", true}, {"Owner", owner}, {"ProfileData", ProfileOf(*other, owner)}});
+  });
+  namedLogged("Report.Account", [this](const Session&, Account& self, const json& input, Reply reply) {
+    reports_.push_back({{"From", self["AccountId"]}, {"UniqueId", Text(input, "UniqueId")}, {"Reason", Text(input, "Reason")}});
+    reply({{"Success", true}});
+  });
+
+  namedLogged("Match.Make", [this](const Session&, Account& account, const json& input, Reply reply) {
+    const std::string matchName = Text(input, "MatchName");
+    if (matchName.empty()) {
+      reply({{"Status", "Faild"}, {"error", "NoMatchName"}});
+      return;
+    }
+    const auto flex = input.find("flexData");
+    MatchMaker::Entrant entrant;
+    entrant.accountId = account["AccountId"];
+    entrant.member = {{"Nickname", account.value("Nickname", "")},
+                      {"Avatar", account.value("Avatar", "{}")},
+                      {"AccountId", entrant.accountId},
+                      {"FlexData", flex != input.end() && flex->is_object() ? *flex : json::object()},
+                      {"Resource", PublicResources(account)}};
+    entrant.reply = [reply](const json& result) { reply(result); };
+    matches_.Enqueue(matchName, std::move(entrant));
+  });
+  namedLogged("Match.Cancel", [this](const Session&, Account& account, const json&, Reply reply) {
+    const bool waiting = matches_.Cancel(account["AccountId"]);
+    reply({{"Data", waiting ? json{{"Success", true}} : json{{"Success", false}, {"Error", "NotInQueue"}}}});
+  });
+  namedLogged("Match.History", [](const Session&, Account& account, const json& input, Reply reply) {
+    const std::string matchName = Text(input, "MatchName");
+    const int page = std::max(1, static_cast<int>(Number(input, "Page", 1)));
+    const int perPage = std::clamp(static_cast<int>(Number(input, "PerPage", 20)), 1, 100);
+    std::vector<json> all;
+    for (const auto& m : account["Matches"])
+      if (m.value("MatchName", "") == matchName) all.push_back(m);
+    std::reverse(all.begin(), all.end());  // newest first
+    json items = json::array();
+    for (size_t i = static_cast<size_t>(page - 1) * perPage; i < all.size() && items.size() < static_cast<size_t>(perPage); ++i)
+      items.push_back(all[i]);
+    reply({{"Data", {{"Success", true}, {"Items", items}, {"Total", all.size()}}}});
+  });
+
+  // One-way messages.
+  auto count = [this](const std::string& type) {
+    router_.OnMessage(type, [this, type](const Session&, const json&) { ++messageCounts_[type]; });
+  };
+  for (const char* type : {"Analytics.AddEvent", "Firebase.SetToken", "Advertisement.SetId"}) count(type);
+  for (const char* type : {"Resource.Set", "Resource.Earn"}) {
+    const std::string t = type;
+    router_.OnMessage(t, [this, t](const Session& s, const json& message) {
+      ++messageCounts_[t];
+      Account* account = LoggedIn(s);
+      const auto data = message.find("Data");
+      if (!account || data == message.end() || !data->is_object()) return;  // not logged in: not the account's
+      const std::string name = Text(*data, "ResourceName");
+      const auto value = data->find("Value");
+      if (name.empty() || value == data->end() || !value->is_number()) return;
+      double& stored = ResourceValue(*account, name);
+      stored = t == "Resource.Set" ? value->get<double>() : stored + value->get<double>();
+      MarkDirty();
+    });
+  }
+}
+
+// --- login content -----------------------------------------------------------------------------
+
+void BackendService::ApplyOfflineData(Account& account, const json& offline) {
+  const auto savedNumber = offline.find("SaveNumberId");
+  if (savedNumber == offline.end() || savedNumber->is_null()) return;
+  const int64_t s = static_cast<int64_t>(Number(offline, "SaveNumberId", -1));
+  const std::string savedAccount = Text(offline, "AccountId");
+  if (!savedAccount.empty() && savedAccount != account["AccountId"]) return;  // another account's save
+  const int64_t n = account.value("SaveNumberId", 0);
+  json applied = json::object();
+  bool fresh = false;
+  if (s == n) {
+    fresh = true;
+  } else if (s == n - 1 && account["LastOffline"].is_object() && account["LastOffline"].value("SaveNumberId", -1) == s) {
+    // The same save again (its login's answer never arrived): only what grew since counts.
+    applied = account["LastOffline"].value("Resources", json::object());
+  } else {
+    return;  // already applied, or not a save of this account's line
+  }
+  if (const auto list = offline.find("Resources"); list != offline.end() && list->is_array()) {
+    for (const auto& r : *list) {
+      if (!r.is_object()) continue;
+      const std::string name = Text(r, "Name");
+      const double delta = Number(r, "OfflineDelta", 0.0);
+      if (name.empty()) continue;
+      const double before = applied.value(name, 0.0);
+      if (delta != before) ResourceValue(account, name) += delta - before;
+      applied[name] = delta;
+    }
+  }
+  for (const char* domain : {"Client", "Profile"}) {
+    const auto diff = offline.find(std::string("DiffFlexData.") + domain);
+    if (diff != offline.end() && diff->is_object()) Util::CombineJson(account[domain], *diff);
+  }
+  const std::string nickname = Text(offline, "Nickname");
+  if (!nickname.empty()) account["Nickname"] = nickname;
+  const auto avatar = json::parse(Text(offline, "Avatar"), nullptr, false);
+  if (avatar.is_object() && !avatar.empty()) account["Avatar"] = avatar.dump();
+  if (const auto versions = offline.find("Versions"); versions != offline.end() && versions->is_object())
+    Util::CombineJson(account["Versions"], *versions);
+  account["LastOffline"] = {{"SaveNumberId", s}, {"Resources", applied}};
+  if (fresh) account["SaveNumberId"] = n + 1;
+}
+
+json BackendService::Content(const Account& account) {
+  const std::string id = account["AccountId"];
+  json abTests = json::array();
+  for (const auto& test : catalog_->ABTests()) {
+    const auto groups = test.value("Groups", json::array());
+    std::string group = "None";
+    if (groups.is_array() && !groups.empty()) {
+      const uint64_t pick = static_cast<uint64_t>(Util::CalculateHashLong(id + test.value("Name", "")));
+      group = groups[pick % groups.size()].get<std::string>();
+    }
+    abTests.push_back({{"Name", test.value("Name", "")}, {"Group", group}, {"Dimension", test.value("Dimension", "")}});
+  }
+  const auto session = matches_.ActiveSessionOf(id);
+  return {
+      {"Entities", catalog_->Entities().dump()},
+      {"Nickname", account.value("Nickname", "")},
+      {"Avatar", account.value("Avatar", "{}")},
+      {"AccountId", id},
+      {"UniqueId", account.value("UniqueId", "")},
+      {"RateStars", account.value("RateStars", -1)},
+      {"ServerVersion", options_.serverVersion},
+      {"StoreProducts", catalog_->StoreProducts().dump()},
+      {"InvitedMemebers", json::array()},
+      {"FriendMembers", json::array()},
+      {"InboxGameRequests", json::array()},
+      {"Inbox", {{"messageCount", 0}, {"unreadMessageCount", 0}}},
+      {"InBoxFriendRequestCount", 0},
+      {"GameSession", session ? *session : json::object()},
+      {"FlexData.Client", account.value("Client", json::object())},
+      {"FlexData.Profile", account.value("Profile", json::object())},
+      {"ServerTime_utc", NowIso()},
+      {"Resources.Detail", ResourceDetails(account)},
+      {"ABTestings", abTests},
+      {"GooglePlay", {{"Exist", false}}},
+      {"Clan", {{"Exist", false}}},
+  };
+}
+
+json BackendService::ProfileOf(const Account& account, bool owner) const {
+  const std::string id = account["AccountId"];
+  const bool online = online_.count(id) != 0;
+  return {{"Nickname", account.value("Nickname", "")},
+          {"Avatar", account.value("Avatar", "{}")},
+          {"UniqueId", account.value("UniqueId", "")},
+          {"IsOnline", online},
+          {"InGame", matches_.ActiveSessionOf(id).has_value()},
+          {"FriendState", owner ? 1 : 3},
+          {"FlexData", account.value("Profile", json::object())},
+          {"Resource", PublicResources(account)}};
+}
+
+// --- operations for tests and tools ------------------------------------------------------------
+
+std::optional<Account> BackendService::AccountById(const std::string& accountId) {
+  return OnIo([&]() -> std::optional<Account> {
+    const Account* a = accounts_->FindById(accountId);
+    return a ? std::optional<Account>(*a) : std::nullopt;
+  });
+}
+
+std::vector<Account> BackendService::Accounts() {
+  return OnIo([&] {
+    std::vector<Account> all;
+    for (const auto& [id, a] : accounts_->All()) all.push_back(a);
+    return all;
+  });
+}
+
+void BackendService::SetMaintenance(bool on, std::string desc, std::string endDateTime) {
+  OnIo([&] {
+    maintenance_ = on;
+    maintenanceDesc_ = std::move(desc);
+    maintenanceEnd_ = std::move(endDateTime);
+  });
+}
+
+void BackendService::SetLimited(const std::string& accountId, bool limited) {
+  OnIo([&] {
+    if (Account* a = accounts_->FindById(accountId)) {
+      (*a)["Limited"] = limited;
+      MarkDirty();
+    }
+  });
+}
+
+void BackendService::SetMinimumVersion(double version) {
+  OnIo([&] { options_.minimumVersion = version; });
+}
+
+void BackendService::FailNextLogins(int n) {
+  OnIo([&] { failLogins_ = n; });
+}
+
+void BackendService::SetBotWait(std::chrono::milliseconds wait) {
+  OnIo([&] { matches_.SetBotWait(wait); });
+}
+
+void BackendService::ChangeDocument(const std::string& accountId, const std::string& domain, const json& diff) {
+  OnIo([&] {
+    Account* a = accounts_->FindById(accountId);
+    if (!a || !diff.is_object()) return;
+    Util::CombineJson((*a)[domain], diff);
+    MarkDirty();
+    const auto it = online_.find(accountId);
+    if (it == online_.end()) return;
+    for (const auto& s : it->second)
+      JsonRouter::Push(s, {{"type", "FlexData.Update"}, {"DomainName", domain}, {"Diff", diff}});
+  });
+}
+
+bool BackendService::PushTo(const std::string& accountId, const json& message) {
+  return OnIo([&] {
+    const auto it = online_.find(accountId);
+    if (it == online_.end() || it->second.empty()) return false;
+    for (const auto& s : it->second) JsonRouter::Push(s, message);
+    return true;
+  });
+}
+
+std::future<json> BackendService::RequestClient(const std::string& accountId, const std::string& name, json input) {
+  auto promise = std::make_shared<std::promise<json>>();
+  auto future = promise->get_future();
+  OnIo([&] {
+    const auto it = online_.find(accountId);
+    if (it == online_.end() || it->second.empty()) {
+      promise->set_value({{"Result", nullptr}, {"Error", "NotOnline"}});
+      return;
+    }
+    router_.RequestClient(*it->second.begin(), name, std::move(input),
+                          [promise](const std::optional<std::string>& result, const std::optional<std::string>& error) {
+                            promise->set_value({{"Result", result ? json(*result) : json(nullptr)},
+                                                {"Error", error ? json(*error) : json(nullptr)}});
+                          });
+  });
+  return future;
+}
+
+int BackendService::MessageCount(const std::string& type) {
+  return OnIo([&] { return messageCounts_[type]; });
+}
+
+std::vector<std::string> BackendService::RequestLog() {
+  return OnIo([&] { return requestLog_; });
+}
+
+std::vector<json> BackendService::RequestInputs(const std::string& name) {
+  return OnIo([&] {
+    std::vector<json> out;
+    for (const auto& [n, input] : requestInputs_)
+      if (n == name) out.push_back(input);
+    return out;
+  });
+}
+
+size_t BackendService::OnlineClients(const std::string& accountId) {
+  return OnIo([&]() -> size_t {
+    const auto it = online_.find(accountId);
+    return it == online_.end() ? 0 : it->second.size();
+  });
+}
+
+}  // namespace korvask::server

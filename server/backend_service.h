@@ -1,0 +1,116 @@
+#pragma once
+// The JSON service of the local backend (the handler of its sessions' messages): register,
+// login with the offline data a client carries, the player's content, synced documents,
+// resources, profiles, entities, server time, matchmaking, and the server's own requests to its
+// clients. Accounts persist in the data folder. Every request is answered, unknown names too.
+//
+// Its handlers run on the server's io thread; the operations marked "any thread" post there and
+// wait, so tests and tools can drive it.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <boost/asio/steady_timer.hpp>
+#include <nlohmann/json.hpp>
+
+#include "server/account_store.h"
+#include "server/entity_catalog.h"
+#include "server/json_router.h"
+#include "server/match_maker.h"
+#include "server/message_handler.h"
+
+namespace korvask::server {
+
+class Server;
+
+struct BackendOptions {
+  std::filesystem::path dataFolder;
+  std::string apiKey;                // empty: any key is accepted
+  double highestVersion = 1.5;       // "HighestAvailableVersion" of login replies
+  double minimumVersion = 0.0;       // clients below it are told "ForceUpdate"
+  std::string serverVersion = "1.0";
+  std::chrono::milliseconds botWait{10000};   // a lone player gets a bot after this long
+  std::chrono::milliseconds saveDelay{100};   // account changes are written at most this often
+};
+
+class BackendService : public MessageHandler, public std::enable_shared_from_this<BackendService> {
+ public:
+  BackendService(Server& server, BackendOptions options);
+  ~BackendService() override;
+
+  // --- MessageHandler (io thread) ---
+  void OnOpen(const std::shared_ptr<ClientSession>& session) override;
+  void OnString(const std::shared_ptr<ClientSession>& session, const std::string& text) override;
+  void OnClose(const std::shared_ptr<ClientSession>& session, CloseReason reason) override;
+
+  // Starts the bot and save timers (io thread; LocalBackend does it).
+  void Start();
+  // Writes the accounts now and stops the timers (io thread).
+  void Stop();
+
+  // --- operations for tests and tools (any thread) ---
+  std::optional<Account> AccountById(const std::string& accountId);
+  std::vector<Account> Accounts();
+  // Maintenance: logins are answered "Maintenance" with this description and end.
+  void SetMaintenance(bool on, std::string desc = "", std::string endDateTime = "");
+  void SetLimited(const std::string& accountId, bool limited);
+  void SetMinimumVersion(double version);
+  // The next n logins fail with "ServerError".
+  void FailNextLogins(int n);
+  // Merges a change into an account's document ("Client" or "Profile") and pushes it to the
+  // account's logged-in clients as "FlexData.Update".
+  void ChangeDocument(const std::string& accountId, const std::string& domain, const nlohmann::json& diff);
+  // Sends a message to every logged-in client of the account; false when none is online.
+  bool PushTo(const std::string& accountId, const nlohmann::json& message);
+  // A server request to one logged-in client of the account; the future holds {"Result", "Error"}
+  // once the client answers.
+  std::future<nlohmann::json> RequestClient(const std::string& accountId, const std::string& name, nlohmann::json input);
+  // Number of one-way messages seen by type (Analytics.AddEvent, Firebase.SetToken, ...).
+  int MessageCount(const std::string& type);
+  // The names of the requests answered so far, in order (for checks of what a client sent).
+  std::vector<std::string> RequestLog();
+  std::vector<nlohmann::json> RequestInputs(const std::string& name);
+  void SetBotWait(std::chrono::milliseconds wait);
+  size_t OnlineClients(const std::string& accountId);
+
+ private:
+  struct ClientState;
+  template <class F>
+  auto OnIo(F&& fn) -> decltype(fn());
+  void InstallHandlers();
+  void MarkDirty();
+  void SaveNow();
+  ClientState& State(const std::shared_ptr<ClientSession>& session);
+  Account* LoggedIn(const std::shared_ptr<ClientSession>& session);
+  void ApplyOfflineData(Account& account, const nlohmann::json& offline);
+  nlohmann::json Content(const Account& account);
+  nlohmann::json ProfileOf(const Account& account, bool owner) const;
+  void TickTimers();
+
+  Server& server_;
+  BackendOptions options_;
+  std::unique_ptr<AccountStore> accounts_;
+  std::unique_ptr<EntityCatalog> catalog_;
+  MatchMaker matches_;
+  JsonRouter router_;
+  std::map<std::string, std::set<std::shared_ptr<ClientSession>>> online_;  // by account id
+  std::unique_ptr<boost::asio::steady_timer> ticker_;
+  bool dirty_ = false;
+  std::chrono::steady_clock::time_point lastSave_{};
+  bool maintenance_ = false;
+  std::string maintenanceDesc_, maintenanceEnd_;
+  int failLogins_ = 0;
+  std::map<std::string, int> messageCounts_;
+  std::vector<std::string> requestLog_;
+  std::vector<std::pair<std::string, nlohmann::json>> requestInputs_;
+  std::vector<nlohmann::json> reports_;
+};
+
+}  // namespace korvask::server

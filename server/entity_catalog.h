@@ -1,0 +1,32 @@
+#pragma once
+// The remote content the local backend serves: entities (remote parameters, shop entities,
+// prizes), store products and A/B tests, read from "catalog.json" in its data folder, or the
+// built-in catalog when that file does not exist.
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace korvask::server {
+
+class EntityCatalog {
+ public:
+  // A file that exists but cannot be read falls back to the built-in catalog; `error` says why.
+  explicit EntityCatalog(const std::filesystem::path& folder, std::string* error = nullptr);
+
+  const nlohmann::json& Entities() const { return entities_; }            // array of entity objects
+  const nlohmann::json& StoreProducts() const { return storeProducts_; }  // array of products
+  const nlohmann::json& ABTests() const { return abTests_; }              // array of {"Name", "Groups", "Dimension"}
+  // The entity with exactly this group and name; null when none.
+  nlohmann::json Find(const std::string& group, const std::string& name) const;
+
+  static const char* BuiltIn();
+
+ private:
+  void Read(const nlohmann::json& catalog);
+  nlohmann::json entities_ = nlohmann::json::array();
+  nlohmann::json storeProducts_ = nlohmann::json::array();
+  nlohmann::json abTests_ = nlohmann::json::array();
+};
+
+}  // namespace korvask::server

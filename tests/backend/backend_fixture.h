@@ -1,0 +1,78 @@
+#pragma once
+// A backend client against a real local backend on a loopback port, each with its own data
+// folder. Restart() is the game starting again: every object and static state of the client goes,
+// its data folder stays.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "backend/velmo_config.h"
+#include "backend/velmo_server.h"
+#include "core/util.h"
+#include "engine/engine.h"
+#include "server/local_backend.h"
+#include "test_support.h"
+
+namespace backend_testing {
+
+class BackendTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Application::version = "1.5";
+    StartServer();
+    Prepare();
+  }
+  void TearDown() override {
+    if (HasFailure())
+      for (const auto& line : log->Lines()) std::cerr << "log: " << line.text << "\n";
+    engine::Runtime::Reset();  // the client goes first, so its writers end in its own folder
+    if (backend) backend->Stop();
+    backend.reset();
+    VelmoConfig::ClearBackendOverride();
+    engine::Application::version = "1.0.0";
+    EngineTest::TearDown();
+  }
+
+  virtual korvask::server::LocalBackendOptions Options() {
+    korvask::server::LocalBackendOptions o;
+    o.backend.dataFolder = serverData.path();
+    o.backend.botWait = std::chrono::seconds(30);
+    o.backend.saveDelay = std::chrono::milliseconds(0);
+    return o;
+  }
+
+  void StartServer(uint16_t port = 0) {
+    auto options = Options();
+    options.server.port = port;
+    backend = std::make_unique<korvask::server::LocalBackend>(options);
+    std::string error;
+    ASSERT_TRUE(backend->Start(&error)) << error;
+    VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+  }
+  void StopServer() {
+    backend->Stop();
+  }
+
+  // What the game does at start: the main-thread queue and the backend client.
+  void Prepare() {
+    Velmo::Core::Util::Init();
+    VelmoServer::Instance();
+  }
+  void Restart() {
+    engine::Runtime::Reset();
+    engine::Application::version = "1.5";
+    Prepare();
+  }
+
+  bool ConnectAndLogin(double seconds = 10) {
+    VelmoServer::Connect();
+    return testing_support::PumpUntil([] { return VelmoServer::IsOnline; }, seconds);
+  }
+  korvask::server::BackendService& service() { return backend->service(); }
+
+  testing_support::TempDir serverData;
+  std::unique_ptr<korvask::server::LocalBackend> backend;
+};
+
+}  // namespace backend_testing
