@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -103,17 +104,21 @@ TEST_F(VelmoPrefsTest, ClearRemovesEverythingAndReloadsEmpty) {
 }
 
 TEST_F(VelmoPrefsTest, ValuesWrittenByAnotherProcessAreReadBack) {
-  GTEST_FLAG_SET(death_test_style, "fast");  // the child is a fork sharing this data folder
-  const std::string dir = data.str();
+  // The child process runs this test from its start: it finds the parent's folder in the environment.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv("KORVASK_PREFS_PARENT_DIR")) ::setenv("KORVASK_PREFS_PARENT_DIR", data.str().c_str(), 1);
+  const std::string dir = std::getenv("KORVASK_PREFS_PARENT_DIR");
   EXPECT_EXIT(
       {
         engine::Application::SetPersistentDataPath(dir);
         engine::Runtime::Reset();
         VelmoPrefs::SetBytes("save", Bytes{9, 8, 7});
         VelmoPrefs::SetString("text", "kept");
+        if (data.str() != dir) fs::remove_all(data.path());  // the child's own folder, unused
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+  ::unsetenv("KORVASK_PREFS_PARENT_DIR");
   Restart();
   EXPECT_EQ(VelmoPrefs::GetBytes("save"), (Bytes{9, 8, 7}));
   EXPECT_EQ(VelmoPrefs::GetString("text"), "kept");
