@@ -9,9 +9,11 @@
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/resources.h"
+#include "vehicle/ai_car.h"
 #include "vehicle/car_collider_physics.h"
 #include "vehicle/car_property.h"
 #include "vehicle/car_sounds.h"
+#include "vehicle/clip_library.h"
 #include "vehicle/engine_sound.h"
 #include "vehicle/exhaust.h"
 #include "vehicle/nested_perfab.h"
@@ -191,6 +193,7 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
   engineSource->loop = false;
   auto* engineSound = root->AddComponent<EngineSound>();
   auto* sounds = root->AddComponent<CarSounds>();
+  root->AddComponent<AICAR>();
 
   car->minCarStatus = spec.minCarStatus;
   car->maxCarStatus = spec.maxCarStatus;
@@ -285,7 +288,23 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
   sounds->driftAudioSource = soundRoot->AddComponent<engine::AudioSource>();
   sounds->airAudioSource = soundRoot->AddComponent<engine::AudioSource>();
   sounds->driftAudioSource->loop = sounds->airAudioSource->loop = true;
-  (void)engineSound;
+  auto pool = [](const std::string& name) {
+    std::vector<std::shared_ptr<engine::AudioClip>> clips;
+    if (auto c = ClipLibrary::Get(name)) clips.push_back(std::move(c));
+    return clips;
+  };
+  sounds->gearUp = pool(spec.gearUpClip);
+  sounds->gearDown = pool(spec.gearDownClip);
+  sounds->crash = pool(spec.crashClip);
+  sounds->nitroSound = ClipLibrary::Get(spec.nitroClip);
+  sounds->nitroEnd = ClipLibrary::Get(spec.nitroEndClip);
+  sounds->addNitroSound = ClipLibrary::Get(spec.addNitroClip);
+  sounds->driftAudioSource->clip = ClipLibrary::Get(spec.driftClip);
+  sounds->airAudioSource->clip = ClipLibrary::Get(spec.windClip);
+  engineSource->clip = ClipLibrary::Get(spec.engineClip);
+  engineSound->mainMixer = std::make_shared<engine::AudioMixer>(
+      "CarMixer", std::vector<std::string>{EngineSound::kCenterFreq, EngineSound::kFrequencyGain,
+                                           EngineSound::kOctave, EngineSound::kVolume});
 
   root->SetActive(true);
   car->InstallUpgrade(spec.upgrade);

@@ -1,14 +1,20 @@
 #pragma once
-// The effect sounds of the car the local player drives: gear changes, crashes, nitro, the drift
-// screech and the wind. Silent until Init.
+// The effect sounds of the car the local player drives: a random gear-change clip on each gear
+// change, crash clips on contacts, nitro start, end and pickup clips, a drift screech that swells
+// while the car drifts and a wind loop that follows the speed. Silent until Init.
 #include <memory>
 #include <vector>
 
 #include "engine/audio.h"
 #include "engine/object.h"
+#include "vehicle/physics_object.h"
 #include "vehicle/race_services.h"
 
 class Car;
+namespace engine {
+struct Collision;
+class Collider;
+}  // namespace engine
 
 class CarSounds : public engine::Component {
  public:
@@ -24,5 +30,23 @@ class CarSounds : public engine::Component {
   Car* car = nullptr;
   bool isNitro = false, isDrift = false;
 
+  void Init();
   void TurnOf();
+  void OnGrearUp(int gear);
+  void OnGrearDown(int gear);
+  void OnNitroStart(int level);
+  void OnNitroEnd(float time);
+  void OnDriftStart() { isDrift = true; }
+  void OnDriftEnd(float) { isDrift = false; }
+  void OnCollid(const CustomCollisionData& data);
+  void CarCollidPhysics_onCollisionEnter(const engine::Collision& collision);
+  void CarCollidPhysics_onTriggerEnter(engine::Collider& other);
+  void ManageAirSpeed();
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  void PlayFrom(const std::vector<std::shared_ptr<engine::AudioClip>>& pool, float lo, float hi);
+  void Play(const std::shared_ptr<engine::AudioClip>& clip, float volume);
 };

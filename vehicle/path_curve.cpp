@@ -254,15 +254,21 @@ float PathCurve::PosToProgress(const Vector3& pos) {
   }
   uint32_t cBits;
   std::memcpy(&cBits, &c, sizeof cBits);
+  if (coarseLoop_ != loop) {
+    coarse_.clear();
+    coarseLoop_ = loop;
+  }
   CoarseScan& scan = coarse_[cBits];
   if (scan.count == 0) {
     for (float e = c - 30.0f; e < c + 30.0f && scan.count < 15; e += 4.0f, ++scan.count) {
       const int i = scan.count;
       scan.e[i] = e;
-      scan.at[i] = ProgressToPos(e);
-      // Beyond either end every sample is the end point and the first of them would win, which
-      // would put the search window 24 to 36 m away from a position just past the start.
-      const float inside = std::clamp(e, 0.0f, lenght);
+      // A closed lap continues past its line. An open path holds its end points beyond its ends,
+      // where the first of the equal samples would win and put the search window 24 to 36 m
+      // away from a position just past the start: the window is kept on the path instead.
+      const float inside = loop ? e : std::clamp(e, 0.0f, lenght);
+      scan.e[i] = inside;
+      scan.at[i] = ProgressToPos(loop ? Repeat(e, lenght) : e);
       scan.lo[i] = ProgressToPos(Repeat(inside - 6.0f, lenght));
       scan.hi[i] = ProgressToPos(Repeat(inside + 6.0f, lenght));
     }
@@ -276,7 +282,7 @@ float PathCurve::PosToProgress(const Vector3& pos) {
       bestI = i;
     }
   }
-  const float bestE = std::clamp(scan.e[bestI], 0.0f, lenght);
+  const float bestE = scan.e[bestI];
   float lo = bestE - 6.0f, hi = bestE + 6.0f;
   float dLo = Dist(pos, scan.lo[bestI]);
   float dHi = Dist(pos, scan.hi[bestI]);

@@ -41,7 +41,7 @@ class PathCurve : public engine::Component {
   engine::AnimationCurve xCurve, yCurve, zCurve;
   engine::AnimationCurve metaDataCurve1, metaDataCurve2;
   engine::AnimationCurve physicsWeightCurve, widthMulCurve, extrudeCurve;
-  bool loop = false;
+  bool loop = false;  // a closed lap: the progress search also looks across the lap line
   bool debugMode = false;
   bool isStatic = false;
   float lenght = 0.0f;
@@ -96,6 +96,7 @@ class PathCurve : public engine::Component {
   std::vector<engine::Vector3> selectedPos_;  // ProgressToPos of each selected progress value
   std::unordered_map<uint64_t, std::vector<engine::Vector3>> candidatePos_;
   std::unordered_map<uint32_t, CoarseScan> coarse_;
+  bool coarseLoop_ = false;  // `loop` as it was when coarse_ was filled
   bool sharedKeyTimes_ = false;
   int revision_ = 0;               // the x, y and z curves have the same key times
 };

@@ -87,3 +87,56 @@ class CarWorld : public testing_support::EngineTest {
 };
 
 }  // namespace vehicle_test
+
+#include "vehicle/ai_car.h"
+#include "vehicle/track_builder.h"
+
+namespace vehicle_test {
+
+// What the race director would keep for the cars: laps counted at the lap line, the race
+// position and the gap between two cars along the race, for the hooks the cars and drivers use.
+class RaceBook {
+ public:
+  explicit RaceBook(Track t) : track(std::move(t)) {
+    auto& h = RaceServices::hooks();
+    h.mainWay = [this] { return track.mainWay; };
+    h.getDeltaPos = [this](const Car& from, const Car& to) { return (Distance(to) - Distance(from)); };
+    h.getRankByCar = [this](const Car& c) {
+      int rank = 1;
+      for (const auto& e : entries)
+        if (e.car != &c && Distance(*e.car) > Distance(c)) ++rank;
+      return rank;
+    };
+  }
+  void Add(Car* car) { entries.push_back({car, track.mainWay->PosToProgress(car->GetPosition()), 0}); }
+  // Call after each physics step.
+  void Update() {
+    const float L = track.mainWay->lenght;
+    for (auto& e : entries) {
+      const float p = track.mainWay->PosToProgress(e.car->GetPosition());
+      if (e.progress > 0.8f * L && p < 0.2f * L) ++e.laps;
+      if (e.progress < 0.2f * L && p > 0.8f * L) --e.laps;
+      e.progress = p;
+    }
+  }
+  int Laps(const Car& c) const {
+    for (const auto& e : entries)
+      if (e.car == &c) return e.laps;
+    return 0;
+  }
+  float Distance(const Car& c) const {
+    for (const auto& e : entries)
+      if (e.car == &c) return static_cast<float>(e.laps) * track.mainWay->lenght + e.progress;
+    return 0.0f;
+  }
+
+  Track track;
+  struct Entry {
+    Car* car;
+    float progress;
+    int laps;
+  };
+  std::vector<Entry> entries;
+};
+
+}  // namespace vehicle_test

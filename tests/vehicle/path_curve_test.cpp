@@ -76,6 +76,13 @@ TEST_F(PathCurveTest, ProgressWrapsAtTheLapLine) {
     const float expected = deg < 0 ? circle->lenght + deg / 360.0f * circle->lenght : deg / 360.0f * circle->lenght;
     EXPECT_NEAR(std::fmod(p - expected + circle->lenght * 1.5f, circle->lenght) - circle->lenght * 0.5f, 0.0f, 0.3f) << deg;
   }
+  // A closed lap looks across its line: positions up to 30 m before it, beside the road, whose
+  // nearest cell candidate is the start itself.
+  circle->loop = true;
+  for (float deg = -20.0f; deg < 0.0f; deg += 1.5f) {
+    const float p = circle->PosToProgress(OnCircle(deg * Mathf::Deg2Rad, R + 4));
+    EXPECT_NEAR(p, circle->lenght * (1 + deg / 360.0f), 0.5f) << deg;
+  }
   EXPECT_EQ(PathCurve::Repeat(-1e-7f, 100.0f), 0.0f);  // never the length itself
   EXPECT_FLOAT_EQ(PathCurve::Repeat(-30.0f, 100.0f), 70.0f);
   EXPECT_FLOAT_EQ(PathCurve::Repeat(250.0f, 100.0f), 50.0f);

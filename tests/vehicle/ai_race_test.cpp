@@ -1,0 +1,247 @@
+// AI drivers racing on the built-in track.
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "fixtures.h"
+#include "vehicle/share_resource.h"
+#include "vehicle/sphere_collider.h"
+
+using namespace engine;
+
+namespace {
+
+struct RaceResult {
+  uint64_t trace = 1469598103934665603ull;
+  std::vector<int> laps;
+  int steps = 0;
+  float worstOffset = 0;
+  int overtakes = 0;
+  int carHits = 0;
+  bool finite = true;
+};
+
+RaceResult RunRace(int32_t seed, int lapsToRun, int maxSteps) {
+  Runtime::Reset();
+  Object::Create("Util_old")->AddComponent<Velmo::Core::Util_old>();
+  Random::InitState(seed);
+  auto book = std::make_unique<vehicle_test::RaceBook>(TrackBuilder::Build(TrackBuilder::Load("kavir").Item));
+  const char* models[] = {"pejvak", "tondar", "simorgh"};
+  std::vector<Car*> cars;
+  RaceResult r;
+  for (int i = 0; i < 3; ++i) {
+    const auto [pos, heading] = book->track.StartPose(i);
+    Car* car = CarFactory::Create(CarFactory::Load(models[i]).Item, pos, heading);
+    auto* ai = car->GetComponent<AICAR>();
+    ai->aiType = AIType::Opponent;
+    ai->SetDeltaPowerThanPlayer(car->score - 200);
+    car->frontCollider->onCollisionStay += [&r](CustomCollisionData d) {
+      r.carHits += d.collisionType == collision_type::toSphere && d.otherPhysics->isDynanic;
+    };
+    book->Add(car);
+    cars.push_back(car);
+  }
+  Loop::Frame(Time::fixedDeltaTime());
+  for (Car* car : cars) car->gameObject().SendMessage("GO");
+  std::vector<int> order;
+  auto mix = [&r](float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    r.trace = (r.trace ^ bits) * 1099511628211ull;
+  };
+  for (; r.steps < maxSteps; ++r.steps) {
+    Loop::Frame(Time::fixedDeltaTime());
+    book->Update();
+    bool done = true;
+    std::vector<int> now;
+    for (size_t i = 0; i < cars.size(); ++i) {
+      Car* car = cars[i];
+      const Vector3 p = car->GetPosition();
+      mix(p.x), mix(p.y), mix(p.z), mix(car->RotationY);
+      r.finite = r.finite && std::isfinite(p.x + p.y + p.z + car->RotationY);
+      const WayPointData wd = book->track.mainWay->GetPointData(p);
+      r.worstOffset = std::max(r.worstOffset, std::fabs(wd.extrude));
+      if (book->Laps(*car) < lapsToRun) done = false;
+      now.push_back(RaceServices::getRankByCar(*car));
+      if (book->Laps(*car) >= lapsToRun && car->GetComponent<AICAR>()->go) car->gameObject().SendMessage("STOP");
+    }
+    if (!order.empty() && now != order && r.steps > 100) ++r.overtakes;
+    order = now;
+    if (done) break;
+  }
+  for (Car* car : cars) r.laps.push_back(book->Laps(*car));
+  Runtime::Reset();
+  return r;
+}
+
+TEST(AiRace, ThreeDriversRunThreeLapsOnTheRoadAndRaceEachOther) {
+  const RaceResult a = RunRace(2024, 3, 12000);
+  EXPECT_TRUE(a.finite);
+  EXPECT_EQ(a.laps, (std::vector<int>{3, 3, 3})) << "after " << a.steps << " steps";
+  EXPECT_LT(a.worstOffset, 7.6f);  // the road is 14 m wide
+  EXPECT_GT(a.overtakes, 0);
+  EXPECT_GT(a.carHits, 0);
+  const RaceResult b = RunRace(2024, 3, 12000);
+  EXPECT_EQ(a.trace, b.trace);
+  EXPECT_EQ(a.steps, b.steps);
+}
+
+}  // namespace
+
+namespace {
+
+class AiDriverTest : public vehicle_test::CarWorld {
+ protected:
+  void SetUp() override {
+    CarWorld::SetUp();
+    TrackSpec spec;
+    spec.name = "straight";
+    spec.loop = false;
+    spec.nodes = {{0, 10, -200}, {0, 10, 0}, {0, 10, 800}};
+    Ground({0, 9.5f, 0}, {4000, 1, 4000});
+    book = std::make_unique<vehicle_test::RaceBook>(TrackBuilder::Build(spec));
+  }
+  AICAR* Driver(Vector3 pos, AIType type) {
+    Car* car = MakeCar(vehicle_test::PlainSpec(), pos, 0, type == AIType::Player);
+    auto* ai = car->GetComponent<AICAR>();
+    ai->aiType = type;
+    book->Add(car);
+    return ai;
+  }
+  std::unique_ptr<vehicle_test::RaceBook> book;
+};
+
+TEST_F(AiDriverTest, RubberBandGasFollowsTheGapToThePlayer) {
+  AICAR* player = Driver({0, 10, 0}, AIType::Player);
+  AICAR* ai = Driver({3, 10, 20}, AIType::Opponent);
+  Step();
+  const auto& curve = ShareResource::instance().aiDeltaDistanceToAdditiveGas;
+  for (float ahead : {500.0f, -200.0f}) {
+    RaceServices::hooks().getDeltaPos = [=](const Car& from, const Car& to) {
+      return &from == ai->car && &to == player->car ? ahead : 0.0f;
+    };
+    ai->nextChecktime_0_1F = 0;
+    ai->working = true;
+    Step();
+    EXPECT_FLOAT_EQ(ai->gassMul, curve.Evaluate(ahead)) << ahead;
+  }
+  ai->SetDeltaPowerThanPlayer(-10);
+  EXPECT_FLOAT_EQ(ai->difficultyGassIntencity, ShareResource::instance().ai_deltaPowerToMul.Evaluate(-10));
+  ai->ACT_Gas_On();
+  EXPECT_FLOAT_EQ(ai->car->InputMove, ai->difficultyGassIntencity * ai->gassMul);
+  EXPECT_EQ(ai->GetPlayer(), player);
+}
+
+TEST_F(AiDriverTest, LookAheadAndTheDriftBackToTheCentre) {
+  AICAR* ai = Driver({5, 10, 0}, AIType::Opponent);  // 5 m right of the centre line
+  Step();
+  for (float kmh : {5.0f, 120.0f}) {
+    ai->car->speed = kmh / 3.6f;
+    ai->nextChecktime_0_1F = 0;
+    ai->inputExtrude = 1.0f;
+    ai->Sense();
+    const WayPointData target = book->track.mainWay->GetPointData(ai->moveTargetPoint_bySpeed);
+    EXPECT_NEAR(target.progress - ai->wayProgress, std::clamp(kmh, 8.0f, 40.0f), 0.05f) << kmh;
+    EXPECT_NEAR(target.extrude, -1.0f, 0.01f);  // 1 m to the right (extrude counts left)
+    EXPECT_NEAR(ai->inputExtrude, 1.0f, 0.01f);  // a fifth of the 5 m
+  }
+  EXPECT_GT(ai->roadAngle_bySpeed, -90.0f);
+  EXPECT_LT(ai->roadAngle_bySpeed, 0.0f);  // the target lies to the left
+}
+
+TEST_F(AiDriverTest, SideTestsCompareAFifthOfTheSidewaysGaps) {
+  AICAR* me = Driver({0, 10, 0}, AIType::Opponent);
+  AICAR* other = Driver({0, 10, 100}, AIType::Opponent);
+  Step();
+  me->wayProgress = 300;
+  other->wayProgress = 302;
+  struct Case {
+    float mine, theirs;
+    bool right, left;
+  } cases[] = {{5.1f, -9, true, false}, {0, 4, true, false}, {0, 6, false, false},
+               {0, -4, false, true},    {-5.1f, 9, false, true}};
+  for (const auto& c : cases) {
+    me->inputExtrude = c.mine;
+    other->inputExtrude = c.theirs;
+    EXPECT_EQ(me->IsCloseRight(3), c.right) << c.mine << " " << c.theirs;
+    EXPECT_EQ(me->IsCloseLeft(3), c.left) << c.mine << " " << c.theirs;
+  }
+  other->wayProgress = 306;  // more than 4 m along the track
+  other->inputExtrude = 4;
+  me->inputExtrude = 0;
+  EXPECT_FALSE(me->IsCloseRight(3));
+  // Across the line of a 1000 m lap the gap is the short way round.
+  const float length = book->track.mainWay->lenght;
+  EXPECT_NEAR(me->GetWayDistance(1.0f, length - 2.0f), 3.0f, 1e-3f);
+  EXPECT_NEAR(me->GetWayDistance(length - 2.0f, 1.0f), -3.0f, 1e-3f);
+  EXPECT_EQ(me->GetNearestProgressOpponent(), other);
+}
+
+TEST_F(AiDriverTest, StopBrakesForGoodAndDestroyedDriversLeaveTheLists) {
+  AICAR* a = Driver({0, 10, 0}, AIType::Opponent);
+  AICAR* b = Driver({3, 10, 0}, AIType::Opponent);
+  Step();
+  a->gameObject().SendMessage("GO");
+  EXPECT_TRUE(a->go);
+  EXPECT_EQ(a->car->ctrlType, Car::CarCtrlType::aiInput);
+  Loop::RunSeconds(3.0, 0.02f);
+  EXPECT_GT(a->car->speed, 10.0f);
+  a->gameObject().SendMessage("STOP");
+  int presses = 0;
+  bool last = a->car->InputNitro;
+  for (int i = 0; i < 1500; ++i) {  // 30 s, longer than any wait of the nitro routine
+    Step();
+    presses += a->car->InputNitro && !last;
+    last = a->car->InputNitro;
+    EXPECT_EQ(a->car->InputBrake, 1.0f);
+  }
+  EXPECT_EQ(presses, 0);
+  EXPECT_LT(a->car->speed, 1.0f);
+  EXPECT_TRUE(a->working);
+  ASSERT_EQ(b->opponnents.size(), 1u);
+  Object::DestroyImmediate(&a->gameObject());
+  EXPECT_TRUE(b->opponnents.empty());
+  EXPECT_EQ(std::count(AICAR::aiList.begin(), AICAR::aiList.end(), a), 0);
+}
+
+TEST_F(AiDriverTest, ADriftManoeuvreWaitsFourSecondsAfterTheLastOne) {
+  AICAR* ai = Driver({0, 10, 0}, AIType::Opponent);
+  Step();
+  ai->car->canMove = true;
+  ai->car->ctrlType = Car::CarCtrlType::aiInput;
+  ai->car->speed = 120 / 3.6f;
+  ai->working = false;
+  ai->rW1 = ai->rW2 = 1.0f;
+  ai->roadAngle_bySpeed = 30;
+  ai->lastDrift = Time::fixedTime() - 1.0f;
+  for (int i = 0; i < 20; ++i) {
+    ai->StartRoutine(ai->AI_DRIFT(1));
+    EXPECT_EQ(ai->car->InputBrake, 0.0f);  // too soon: no manoeuvre
+  }
+  ai->lastDrift = -10.0f;
+  int braked = 0;
+  for (int i = 0; i < 40 && !braked; ++i) {
+    ai->StartRoutine(ai->AI_DRIFT(1));  // starts two times in five
+    braked = ai->car->InputBrake == 1.0f;
+  }
+  EXPECT_TRUE(braked);
+  EXPECT_NEAR(ai->lastDrift, Time::fixedTime(), 1e-6f);
+}
+
+TEST_F(AiDriverTest, AWayWithoutLengthIsRefused) {
+  AICAR* ai = Driver({0, 10, 0}, AIType::Opponent);
+  Step();
+  PathCurve* empty = vehicle_test::MakePath({{5, 0, 5}});
+  RaceServices::hooks().mainWay = [empty] { return empty; };
+  ai->GO();
+  EXPECT_FALSE(ai->working);
+  EXPECT_FALSE(ai->go);
+  EXPECT_TRUE(log->Contains("no track to drive on"));
+  RaceServices::hooks().mainWay = nullptr;
+  ai->GO();
+  EXPECT_FALSE(ai->go);
+  Step(10);
+  EXPECT_TRUE(std::isfinite(ai->car->GetPosition().x));
+}
+
+}  // namespace
