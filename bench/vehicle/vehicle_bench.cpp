@@ -11,7 +11,12 @@
 
 #include "core/util_old.h"
 #include "engine/engine.h"
+#include "engine/particles.h"
+#include "vehicle/ai_car.h"
 #include "vehicle/car_factory.h"
+#include "vehicle/car_sounds.h"
+#include "vehicle/engine_sound.h"
+#include "vehicle/skidmark_maker.h"
 #include "vehicle/race_services.h"
 #include "vehicle/track_builder.h"
 
@@ -111,6 +116,47 @@ void BM_RaceSteps(benchmark::State& state) {
   state.counters["ratio"] = ours / base;
   engine::Runtime::Reset();
 }
+// Eight AI drivers racing, with the sounds and effects of every car on, or all of them off.
+void BM_AiRace(benchmark::State& state) {
+  const bool effects = state.range(0) != 0;
+  Race race = MakeRace(8);
+  PathCurve* way = race.track.mainWay;
+  std::vector<float> progress(race.cars.size()), laps(race.cars.size());
+  RaceServices::hooks().mainWay = [way] { return way; };
+  RaceServices::hooks().getSettings = [effects] { return std::optional<CarSoundSettings>(CarSoundSettings{effects, effects}); };
+  for (Car* car : race.cars) {
+    auto* ai = car->GetComponent<AICAR>();
+    ai->aiType = AIType::Opponent;
+    auto* es = car->GetComponent<EngineSound>();
+    es->settings = {effects, effects};
+    if (effects) {
+      car->GetComponent<CarSounds>()->Init();
+      es->CanWork(true);
+    } else {
+      car->TurnOffAllSounds();
+      for (auto* s : car->skidmarks) s->set_enabled(false);
+      for (auto* ps : car->gameObject().GetComponentsInChildren<engine::ParticleSystem>(true)) ps->set_enabled(false);
+    }
+  }
+  const float dt = engine::Time::fixedDeltaTime();
+  engine::Loop::Frame(dt);
+  for (Car* car : race.cars) car->gameObject().SendMessage("GO");
+  for (int i = 0; i < 50; ++i) engine::Loop::Frame(dt);
+  int64_t steps = 0;
+  double ours = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 100; ++i) engine::Loop::Frame(dt);
+    ours += Seconds(t0, Clock::now());
+    steps += 100;
+  }
+  state.counters["steps_per_s"] = static_cast<double>(steps) / ours;
+  state.counters["x_realtime"] = static_cast<double>(steps) * dt / ours;
+  state.counters["us_per_step"] = ours * 1e6 / static_cast<double>(steps);
+  engine::Runtime::Reset();
+}
+BENCHMARK(BM_AiRace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_RaceSteps)->Args({0, 1})->Args({1, 1})->Args({8, 1})->Args({8, 5})->Unit(benchmark::kMillisecond);
 
 void BM_ProgressQuery(benchmark::State& state) {
