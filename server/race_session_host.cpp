@@ -68,6 +68,13 @@ bool RaceSessionHost::IsMember(const std::string& accountId) const {
   return std::any_of(members_.begin(), members_.end(), [&](const Member& m) { return !m.bot && m.accountId == accountId; });
 }
 
+std::vector<std::string> RaceSessionHost::HumanAccounts() const {
+  std::vector<std::string> out;
+  for (const auto& m : members_)
+    if (!m.bot) out.push_back(m.accountId);
+  return out;
+}
+
 size_t RaceSessionHost::PendingDeliveries() const {
   size_t n = 0;
   for (const auto& m : members_) n += m.outbox.size();
@@ -145,7 +152,10 @@ void RaceSessionHost::Drop(std::string reason) {
 void RaceSessionHost::OnBytes(const std::string& accountId, std::span<const uint8_t> message, double now) {
   Member* from = Find(accountId);
   if (from == nullptr) return Drop("not a member of the session");
-  if (!started_ || closed_) return Drop("the session is not running");
+  if (!started_ || closed_) {
+    ++lateFrames_;  // what was on its way when the session closed, or sent before it opened
+    return;
+  }
   try {
     Velmo::Core::BinaryReader r(message);
     if (r.ReadByte() != kSessionFrame) return Drop("not a session frame");

@@ -53,13 +53,18 @@ class RaceSessionHost {
   void MemberDropped(const std::string& accountId, double now);
 
   float SessionTime(double now) const;
+  bool Started() const { return started_; }
   bool Closed() const { return closed_; }
+  // The members that race with a connection of their own.
+  std::vector<std::string> HumanAccounts() const;
   bool IsMember(const std::string& accountId) const;
   // Remote calls relayed so far, and deliveries not yet made.
   size_t RelayedCalls() const { return relayedCalls_; }
   size_t PendingDeliveries() const;
   const std::string& LastError() const { return lastError_; }
   size_t DroppedFrames() const { return droppedFrames_; }
+  // Frames of members that came while the session was not running (ignored).
+  size_t LateFrames() const { return lateFrames_; }
   // The server's result, once sent.
   const nlohmann::json& FinishResult() const { return finishResult_; }
 
@@ -98,6 +103,7 @@ class RaceSessionHost {
   double nextTick_ = 0;
   size_t relayedCalls_ = 0;
   size_t droppedFrames_ = 0;
+  size_t lateFrames_ = 0;
   std::string lastError_;
   std::map<int32_t, float> teamScores_;
   nlohmann::json finishResult_;
