@@ -416,6 +416,7 @@ void GameSessionBase::_InitSandBox() {
   SetRandomState(seed);
   engine::Random::InitState(seed);
   clock_.Restart();
+  lastQueuedTime_ = 0;  // stamps start again from 0
   Time_ = 0;
   Teams.clear();
   Members.clear();

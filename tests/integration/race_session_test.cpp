@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "core/game_connection.h"
@@ -145,14 +146,22 @@ class RaceSessionLoopbackTest : public testing_support::EngineTest {
         const SessionClock clockNow = c->handler->clock();
         const auto server = service->Inspect(kSessionId);
         if (!server || !server->started || server->closed || clockNow.RowServerTime < 1.0f) continue;
+        // Never ahead of what the server sent, never more than the 2 s jump threshold behind it.
         EXPECT_LE(clockNow.IntepolateGameTime, clockNow.RowServerTime);
         EXPECT_LE(clockNow.RowServerTime, server->sessionTime + 1e-3f);
-        const float bound = static_cast<float>(delay + jitter) + std::max(0.2f, clockNow.NetworkLatency) + 0.35f;
-        EXPECT_LE(server->sessionTime - clockNow.IntepolateGameTime, bound);
+        EXPECT_LE(clockNow.RowServerTime - clockNow.IntepolateGameTime, 2.0f + clockNow.updateInterval);
+        EXPECT_GE(clockNow.speedMul, 0.7f);
+        EXPECT_LE(clockNow.speedMul, 1.2f);
+        lags.push_back(server->sessionTime - clockNow.IntepolateGameTime);
+        maxLatency = std::max(maxLatency, clockNow.NetworkLatency);
       }
-      if (done) return;
+      if (done) break;
     }
-    FAIL() << "the race did not end in time";
+    ASSERT_TRUE(clock::now() < cap) << "the race did not end in time";
+    // Settled, the clock keeps about the delivery delay plus its aimed offset behind the server.
+    ASSERT_FALSE(lags.empty());
+    std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
+    EXPECT_LE(lags[lags.size() / 2], delay + jitter + std::max(0.2f, maxLatency) + 0.3);
   }
 
   void RunRace(double delay, double jitter) {
@@ -189,6 +198,8 @@ class RaceSessionLoopbackTest : public testing_support::EngineTest {
   std::shared_ptr<korvask::server::RaceSessionService> service;
   std::vector<std::unique_ptr<NetClient>> clients;
   std::set<std::string> bound;
+  std::vector<float> lags;
+  float maxLatency = 0;
 };
 
 TEST_F(RaceSessionLoopbackTest, TwoClientsRaceAndAgree) { RunRace(0.0, 0.0); }
