@@ -1,3 +1,4 @@
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 
@@ -8,14 +9,18 @@ using namespace transport_test;
 
 namespace {
 
-// A loopback port with nothing listening on it.
-uint16_t ClosedPort() {
-  korvask::server::Server s;
-  EXPECT_TRUE(s.Start());
-  const uint16_t port = s.Port();
-  s.Stop();
-  return port;
-}
+// A loopback port with nothing listening on it: bound (so no other test can take it) but not
+// listening, so connections to it are refused.
+struct ClosedPort {
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket socket{io};
+  uint16_t port = 0;
+  ClosedPort() {
+    socket.open(boost::asio::ip::tcp::v4());
+    socket.bind(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0));
+    port = socket.local_endpoint().port();
+  }
+};
 
 }  // namespace
 
@@ -35,11 +40,13 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
         : name(n), ws(w), connectFirst(first), fault(std::move(f)), expected(e), resumeWindow(window),
           host(std::move(h)), port(p) {}
   };
-  const uint16_t closed = ClosedPort();
+  const ClosedPort closedPort;
+  const uint16_t closed = closedPort.port;
   auto& faults = server->Faults();
   std::vector<Case> cases = {
       {"closed port", false, false, [] {}, DisconnectReason::ServerDown, 3.0, "", closed},
       {"closed port (ws)", true, false, [] {}, DisconnectReason::None, 3.0, "", closed},
+      {"secure socket against a plain server", true, false, [] {}, DisconnectReason::None, 3.0, "wss://127.0.0.1"},
       {"unknown host", false, false, [] {}, DisconnectReason::NotFoundHost, 3.0, "no-such-host.invalid"},
       {"refused listener", false, false, [&] { faults.refuseListener = true; }, DisconnectReason::NotFoundInstanceListener},
       {"refused listener (ws)", true, false, [&] { faults.refuseListener = true; }, DisconnectReason::NotFoundInstanceListener},
@@ -93,6 +100,19 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
       EXPECT_GE(took, tc.connectFirst ? tc.resumeWindow : 0.6);
     }
   }
+}
+
+// A link counts as low after 1.5 keep-alive periods without a packet, and not once packets come.
+TEST_F(TransportTest, LowConnectionWhileTheServerIsSilent) {
+  Received got;
+  GameConnection& c = NewConnection(got);
+  ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
+  EXPECT_FALSE(c.IsLowConnection());
+  server->Faults().silent = true;
+  ASSERT_TRUE(Pump([&] { return c.IsLowConnection(); }));
+  server->Faults().silent = false;
+  ASSERT_TRUE(Pump([&] { return !c.IsLowConnection(); }));
+  EXPECT_TRUE(got.disconnects.empty());
 }
 
 // A quiet session stays up: each side's keep-alives keep the other's silence check happy.
