@@ -8,6 +8,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <openssl/ssl.h>
 
 #include "core/detail/transport_io.h"
 
@@ -24,6 +25,9 @@ struct Pool {
   std::vector<std::thread> threads;
 
   Pool() {
+    // OpenSSL first, so that its clean-up at exit runs after these threads have been joined
+    // (each thread's OpenSSL state is freed as the thread ends).
+    OPENSSL_init_ssl(0, nullptr);
     for (int i = 0; i < kThreads; ++i) {
       threads.emplace_back([this] {
         pthread_setname_np(pthread_self(), "transport-pool");
