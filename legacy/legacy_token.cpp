@@ -1,19 +1,13 @@
 #include "legacy/legacy_token.h"
 
-#include "engine/prefs.h"
+#include "platform/protected_store.h"
 
 namespace Zandrel::legacy {
 
-std::string LegacyToken::Read() { return engine::PlayerPrefs::GetString(kKey, "NONE"); }
+std::string LegacyToken::Read() { return platform::ProtectedStore::GetString(kKey).value_or("NONE"); }
 
-void LegacyToken::Store(const std::string& token) {
-  engine::PlayerPrefs::SetString(kKey, token);
-  engine::PlayerPrefs::Save();
-}
+void LegacyToken::Store(const std::string& token) { platform::ProtectedStore::SetString(kKey, token); }
 
-void LegacyToken::Delete() {
-  engine::PlayerPrefs::DeleteKey(kKey);
-  engine::PlayerPrefs::Save();
-}
+void LegacyToken::Delete() { platform::ProtectedStore::DeleteKey(kKey); }
 
 }  // namespace Zandrel::legacy

@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "legacy_fixture.h"
 
 using namespace Zandrel;
@@ -148,4 +150,17 @@ TEST_F(LegacyLinkTest, NothingIsSentOrNumberedWhileDisconnected) {
   PumpRealtime([] { return false; }, 0.2);
   EXPECT_EQ(server().connectionCount(), 0);
   EXPECT_EQ(link->sendBytes(), 0);
+}
+
+TEST_F(LegacyLinkTest, TheStoredTokenIsNeverOnDiskInClear) {
+  GameNetworkOld::Connect();
+  ASSERT_TRUE(PumpRealtime([&] { return recorder.count("content") == 1; }));
+  const std::string token = legacy::LegacyToken::Read();
+  ASSERT_NE(token, "NONE");
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data.path())) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.find(token), std::string::npos) << entry.path();
+  }
 }
