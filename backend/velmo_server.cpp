@@ -49,6 +49,7 @@ struct VelmoServerStatics {
     VelmoServer::LastVersionAvailable = VelmoServer::Version = 0.0;
     VelmoServer::FlushPeriod = 0.033333335f;
     VelmoServer::SavePeriod = 1.0f;
+    VelmoServer::ConnectionOptions = Velmo::Core::GameConnection::Options{};
     for (VelmoServer::EVENT* e : {&VelmoServer::OnConnectToServer, &VelmoServer::OnLoginToServer,
                                   &VelmoServer::OnForceUpdate, &VelmoServer::OnMaintenance,
                                   &VelmoServer::OnNotFoundAccount, &VelmoServer::OnLimitedAccount,
@@ -161,7 +162,7 @@ void VelmoServer::Connect() {
 void VelmoServer::Connect(const std::string& hostname, int port, const std::string& serviceName) {
   VelmoServer* self = Instance();
   self->DetachConnection();
-  self->gameConnection_ = std::make_shared<GameConnection>();
+  self->gameConnection_ = std::make_shared<GameConnection>(ConnectionOptions);
   self->AttachConnection();
   self->gameConnection_->Connect(hostname, port, serviceName);
 }

@@ -244,6 +244,8 @@ class VelmoServer : public engine::Component {
   void GameConnection_onRecievedString(const std::string& message);
   void GameConnection_onRecievedBytes(const std::vector<uint8_t>& bytes);
 
+  // Settings of every new message connection (resume window, keep-alive, ...); tests shorten them.
+  static inline Velmo::Core::GameConnection::Options ConnectionOptions;
   // Settable clock periods (seconds) of the after-frame work.
   static inline float FlushPeriod = 0.033333335f;
   static inline float SavePeriod = 1.0f;

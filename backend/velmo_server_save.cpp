@@ -75,9 +75,11 @@ ordered_json VelmoServer::BuildSaveData() {
   save["SaveId"] = Velmo::Core::Guid::NewGuid().ToString();
   save["DateTime"] = Velmo::Core::ForceFixUtil::DateTimeToString(Velmo::Core::DateTime::UtcNow());
   save["SaveNumberId"] = SaveNumberId;
-  save["AccountId"] = AccountId;
-  save["UniqueId"] = UniqueId;
-  save["Nickname"] = nickname_;
+  // Texts not known yet are written as null.
+  auto text = [](const std::string& t) { return t.empty() ? json(nullptr) : json(t); };
+  save["AccountId"] = text(AccountId);
+  save["UniqueId"] = text(UniqueId);
+  save["Nickname"] = text(nickname_);
   save["Avatar"] = Avatar ? json(Avatar->ToJObject().dump()) : json(nullptr);
   save["Versions"] = FDVelmoIdsVersions->ToJObject();
   save["FlexData.Profile"] = DomainTree(profile);
@@ -112,19 +114,21 @@ void VelmoServer::LoadVSaveData() {
   }
   const auto bytes = VelmoPrefs::GetBytes(kSaveDataKey);
   json save = json::object();
+  const char* damage = nullptr;
   if (bytes) {
     save = json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (!save.is_object()) {
-      // Keep the unreadable save aside rather than overwrite it with the next save.
-      VelmoPrefs::SetBytes(std::string(kSaveDataKey) + ".damaged", *bytes);
-      if (domains_.empty()) RebuildDomains(json::object(), json::object(), json::object(), json::object());
-      throw std::invalid_argument("the local save data is damaged; it was kept aside");
-    }
+    if (!save.is_object()) damage = "the local save data is damaged";
+  }
+  const auto number = damage ? save.end() : save.find("SaveNumberId");
+  if (!damage && save.size() > 0 && (number == save.end() || !number->is_number_integer()))
+    damage = "the local save data has no SaveNumberId";
+  if (damage) {
+    // Keep the unreadable save aside rather than let the next save overwrite it.
+    VelmoPrefs::SetBytes(std::string(kSaveDataKey) + ".damaged", *bytes);
+    if (domains_.empty()) RebuildDomains(json::object(), json::object(), json::object(), json::object());
+    throw std::invalid_argument(std::string(damage) + "; it was kept aside");
   }
   // Read everything before changing anything.
-  const auto number = save.find("SaveNumberId");
-  if (save.size() > 0 && (number == save.end() || !number->is_number_integer()))
-    throw std::invalid_argument("the local save data has no SaveNumberId");
   const int32_t saveNumber = number != save.end() ? number->get<int32_t>() : 0;
   const json profileChanges = ObjectOrEmpty(save, "LocalChangesFlexData.Profile");
   const json clientChanges = ObjectOrEmpty(save, "LocalChangesFlexData.Client");

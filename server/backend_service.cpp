@@ -267,7 +267,14 @@ void BackendService::InstallHandlers() {
   });
 
   namedLogged("Content", [this](const Session&, Account& account, const json&, Reply reply) {
-    reply(Content(account));
+    json content = Content(account);
+    for (const auto& [key, value] : contentFaults_) {
+      if (value)
+        content[key] = *value;
+      else
+        content.erase(key);
+    }
+    reply(std::move(content));
   });
 
   namedLogged("FlexData.Update", [this](const Session&, Account& account, const json& input, Reply reply) {
@@ -376,13 +383,17 @@ void BackendService::InstallHandlers() {
 
   // One-way messages.
   auto count = [this](const std::string& type) {
-    router_.OnMessage(type, [this, type](const Session&, const json&) { ++messageCounts_[type]; });
+    router_.OnMessage(type, [this, type](const Session&, const json& message) {
+      ++messageCounts_[type];
+      lastMessages_[type] = message;
+    });
   };
   for (const char* type : {"Analytics.AddEvent", "Firebase.SetToken", "Advertisement.SetId"}) count(type);
   for (const char* type : {"Resource.Set", "Resource.Earn"}) {
     const std::string t = type;
     router_.OnMessage(t, [this, t](const Session& s, const json& message) {
       ++messageCounts_[t];
+      lastMessages_[t] = message;
       Account* account = LoggedIn(s);
       const auto data = message.find("Data");
       if (!account || data == message.end() || !data->is_object()) return;  // not logged in: not the account's
@@ -579,6 +590,21 @@ std::future<json> BackendService::RequestClient(const std::string& accountId, co
 
 int BackendService::MessageCount(const std::string& type) {
   return OnIo([&] { return messageCounts_[type]; });
+}
+
+json BackendService::LastMessage(const std::string& type) {
+  return OnIo([&] {
+    const auto it = lastMessages_.find(type);
+    return it == lastMessages_.end() ? json(nullptr) : it->second;
+  });
+}
+
+void BackendService::OverrideContent(const std::string& key, std::optional<json> value) {
+  OnIo([&] { contentFaults_[key] = std::move(value); });
+}
+
+void BackendService::ClearContentFaults() {
+  OnIo([&] { contentFaults_.clear(); });
 }
 
 std::vector<std::string> BackendService::RequestLog() {

@@ -72,8 +72,14 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // A server request to one logged-in client of the account; the future holds {"Result", "Error"}
   // once the client answers.
   std::future<nlohmann::json> RequestClient(const std::string& accountId, const std::string& name, nlohmann::json input);
-  // Number of one-way messages seen by type (Analytics.AddEvent, Firebase.SetToken, ...).
+  // Number of one-way messages seen by type (Analytics.AddEvent, Firebase.SetToken, ...), and
+  // the last one of a type (null when none).
   int MessageCount(const std::string& type);
+  nlohmann::json LastMessage(const std::string& type);
+  // A fault for tests of the client: content replies carry this value under the key instead of
+  // their own (none: leave the key out). Clear with ClearContentFaults.
+  void OverrideContent(const std::string& key, std::optional<nlohmann::json> value);
+  void ClearContentFaults();
   // The names of the requests answered so far, in order (for checks of what a client sent).
   std::vector<std::string> RequestLog();
   std::vector<nlohmann::json> RequestInputs(const std::string& name);
@@ -108,6 +114,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::string maintenanceDesc_, maintenanceEnd_;
   int failLogins_ = 0;
   std::map<std::string, int> messageCounts_;
+  std::map<std::string, nlohmann::json> lastMessages_;
+  std::map<std::string, std::optional<nlohmann::json>> contentFaults_;
   std::vector<std::string> requestLog_;
   std::vector<std::pair<std::string, nlohmann::json>> requestInputs_;
   std::vector<nlohmann::json> reports_;

@@ -36,13 +36,15 @@ class BackendTest : public testing_support::EngineTest {
 
   virtual korvask::server::LocalBackendOptions Options() {
     korvask::server::LocalBackendOptions o;
-    o.backend.dataFolder = serverData.path();
+    o.backend.dataFolder = serverFolder;
     o.backend.botWait = std::chrono::seconds(30);
     o.backend.saveDelay = std::chrono::milliseconds(0);
     return o;
   }
 
-  void StartServer(uint16_t port = 0) {
+  // A server on the folder (the same one again: a restart of the server).
+  void StartServer(uint16_t port = 0, std::filesystem::path folder = {}) {
+    serverFolder = folder.empty() ? (serverFolder.empty() ? serverData.path() : serverFolder) : folder;
     auto options = Options();
     options.server.port = port;
     backend = std::make_unique<korvask::server::LocalBackend>(options);
@@ -50,12 +52,13 @@ class BackendTest : public testing_support::EngineTest {
     ASSERT_TRUE(backend->Start(&error)) << error;
     VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
   }
-  void StopServer() {
-    backend->Stop();
-  }
+  void StopServer() { backend->Stop(); }
 
   // What the game does at start: the main-thread queue and the backend client.
   void Prepare() {
+    // A dropped link is given up quickly, so a stopped server is noticed within a second or two.
+    VelmoServer::ConnectionOptions.resumeWindow = 1.0;
+    VelmoServer::ConnectionOptions.link.resumeRetryDelay = 0.2;
     Velmo::Core::Util::Init();
     VelmoServer::Instance();
   }
@@ -72,6 +75,8 @@ class BackendTest : public testing_support::EngineTest {
   korvask::server::BackendService& service() { return backend->service(); }
 
   testing_support::TempDir serverData;
+  testing_support::TempDir otherServerData;  // for a second server that knows nothing
+  std::filesystem::path serverFolder;
   std::unique_ptr<korvask::server::LocalBackend> backend;
 };
 

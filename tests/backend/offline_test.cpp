@@ -1,0 +1,93 @@
+// Offline play: with the server gone, document and resource changes are kept in the save data;
+// the next login carries them and the server's account shows them, nothing lost or doubled.
+#include <nlohmann/json.hpp>
+
+#include "backend/backend_fixture.h"
+#include "backend/velmo_prefs.h"
+#include "backend/velmo_server_domain.h"
+#include "backend/velmo_server_resource.h"
+
+using backend_testing::BackendTest;
+using nlohmann::json;
+using testing_support::PumpUntil;
+using Resource = VelmoServer::Resource;
+
+namespace {
+
+class OfflineTest : public BackendTest {
+ protected:
+  double ServerValue(const std::string& name) {
+    const auto a = service().AccountById(account);
+    return (*a)["Resources"].contains(name) ? (*a)["Resources"][name]["Value"].get<double>() : 0.0;
+  }
+  json ServerClient() { return (*service().AccountById(account))["Client"]; }
+  void GoOffline() {
+    bool down = false;
+    VelmoServer::OnDisconnect.Subscribe([&](Velmo::Core::DisconnectReason) { down = true; });
+    StopServer();
+    ASSERT_TRUE(PumpUntil([&] { return down; }, 40));
+    EXPECT_FALSE(VelmoServer::IsOnline);
+  }
+  // Plays a few seconds of frames, so the after-frame save has run.
+  void LetItSave() {
+    engine::Loop::RunFrames(80, 0.02f);
+    VelmoServer::Instance()->WaitForWriters();
+  }
+  std::string account;
+};
+
+}  // namespace
+
+TEST_F(OfflineTest, OfflineChangesReachTheServerAtTheNextLoginOnce) {
+  ASSERT_TRUE(ConnectAndLogin());
+  account = VelmoServer::AccountId;
+  Resource::Set("Coin", 100, "start");
+  (*VelmoServer::ClientFlexData())["Prefs"]["music"].asString("1");
+  ASSERT_TRUE(PumpUntil([&] { return ServerValue("Coin") == 100 && ServerClient().contains("Prefs"); }));
+
+  GoOffline();
+  Resource::Earn("Coin", 10, "race");
+  Resource::Set("Gem", 5, "gift");
+  Resource::Earn("Coin", -3, "fuel");
+  (*VelmoServer::ClientFlexData())["Prefs"]["music"].asString("0");
+  (*VelmoServer::ClientFlexData())["Timers"]["fuel"].asInt(7);
+  LetItSave();
+
+  // Both ends start again.
+  Restart();
+  EXPECT_EQ(Resource::Get("Coin"), 107);
+  EXPECT_EQ(Resource::GetResource("Coin")->OfflineDelta(), 7);
+  EXPECT_EQ((*VelmoServer::ClientFlexData())["Timers"]["fuel"].asInt(), 7);
+  EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData,
+            (json{{"Prefs", {{"music", "0"}}}, {"Timers", {{"fuel", 7}}}}));
+  const auto savedBeforeLogin = VelmoPrefs::GetBytes(VelmoServer::kSaveDataKey);
+  StartServer();
+  ASSERT_TRUE(ConnectAndLogin());
+  EXPECT_EQ(ServerValue("Coin"), 107);
+  EXPECT_EQ(ServerValue("Gem"), 5);
+  EXPECT_EQ(ServerClient()["Prefs"]["music"], "0");
+  EXPECT_EQ(ServerClient()["Timers"]["fuel"], 7);
+  EXPECT_EQ(Resource::Get("Coin"), 107);
+  EXPECT_EQ(Resource::GetResource("Coin")->OfflineDelta(), 0);
+  EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, json::object());
+
+  // Logging in again carries nothing new.
+  Restart();
+  ASSERT_TRUE(ConnectAndLogin());
+  EXPECT_EQ(ServerValue("Coin"), 107);
+
+  // The save from before that login comes back (as after a crash that lost its answer), with one
+  // more offline change on top: only that change counts.
+  StopServer();
+  Restart();
+  VelmoPrefs::SetBytes(VelmoServer::kSaveDataKey, *savedBeforeLogin);
+  Restart();
+  Resource::Earn("Coin", 2, "race");
+  LetItSave();
+  Restart();
+  StartServer();
+  ASSERT_TRUE(ConnectAndLogin());
+  EXPECT_EQ(ServerValue("Coin"), 109);
+  EXPECT_EQ(ServerValue("Gem"), 5);
+  EXPECT_EQ(Resource::Get("Coin"), 109);
+}
