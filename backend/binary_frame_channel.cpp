@@ -8,21 +8,56 @@
 
 namespace Velmo {
 
+namespace {
+
+// The backend client's channel: VelmoServer's current session, flags, account and Send.
+class BackendClientChannel : public BinaryFrameChannel {
+ public:
+  bool Online() const override { return VelmoServer::IsOnline; }
+  std::string Account() const override { return VelmoServer::AccountId; }
+  void SetHasGameSession(bool value) override { VelmoServer::HasGameSession = value; }
+  std::shared_ptr<Record> CurrentRecord() override {
+    if (!VelmoServer::HasInstance()) return BinaryFrameChannel::CurrentRecord();
+    auto& current = VelmoServer::Instance()->CurrentSession;
+    if (!current) current = std::make_shared<Record>(0);
+    return current;
+  }
+  void ReplaceRecord(std::shared_ptr<Record> record) override {
+    if (VelmoServer::HasInstance())
+      VelmoServer::Instance()->CurrentSession = std::move(record);
+    else
+      BinaryFrameChannel::ReplaceRecord(std::move(record));
+  }
+  void SendMessage(std::vector<uint8_t> bytes, bool compress, bool addToFlush) override {
+    VelmoServer::Send(bytes, compress, addToFlush);
+  }
+};
+
+}  // namespace
+
 BinaryFrameChannel& BinaryFrameChannel::Current() {
-  static BinaryFrameChannel channel;
+  static BackendClientChannel channel;
   return channel;
 }
 
-void BinaryFrameChannel::NewSession(int32_t idHash) {
-  record_ = Record{};
-  record_.IdHash = idHash;
+BinaryFrameChannel::BinaryFrameChannel() = default;
+
+void BinaryFrameChannel::SendMessage(std::vector<uint8_t> bytes, bool compress, bool addToFlush) {
+  if (send) send(std::move(bytes), compress, addToFlush);
 }
 
-void BinaryFrameChannel::NameSession(std::string id, nlohmann::json config) {
-  record_.IdHash = Core::Util::CalculateHash(id);
-  record_.Id = std::move(id);
-  record_.Config = std::move(config);
-  HasGameSession = true;
+void BinaryFrameChannel::NewSession(int32_t idHash) { ReplaceRecord(std::make_shared<Record>(idHash)); }
+
+void BinaryFrameChannel::NameSession(std::string id, std::shared_ptr<VelmoServer::MatchConfig> config) {
+  const auto record = CurrentRecord();
+  record->IdHash = Core::Util::CalculateHash(id);
+  record->Id = std::move(id);
+  record->Config = std::move(config);
+  SetHasGameSession(true);
+}
+
+void BinaryFrameChannel::NameSession(std::string id, const nlohmann::json& config) {
+  NameSession(std::move(id), VelmoServer::MatchConfig::Parse(config));
 }
 
 void BinaryFrameChannel::Receive(std::span<const uint8_t> message) {
@@ -33,14 +68,19 @@ void BinaryFrameChannel::Receive(std::span<const uint8_t> message) {
     engine::Log::Error(std::string("Dropped a bad session frame: ") + e.what());
     return;
   }
-  if (!record_.IsBind) {
-    if (record_.PacketBuffer.size() >= kMaxBufferedFrames ||
-        record_.bufferedBytes + frame.payload.size() > kMaxBufferedBytes) {
+  const auto record = CurrentRecord();
+  if (!record->IsBind) {
+    if (countedRecord_.lock() != record) {
+      countedRecord_ = record;
+      bufferedBytes_ = 0;
+      for (const auto& b : record->PacketBuffer) bufferedBytes_ += b.bytes.size();
+    }
+    if (record->PacketBuffer.size() >= kMaxBufferedFrames || bufferedBytes_ + frame.payload.size() > kMaxBufferedBytes) {
       engine::Log::Error("Game session buffer is full; dropped a frame of session " + std::to_string(frame.idHash));
       return;
     }
-    record_.bufferedBytes += frame.payload.size();
-    record_.PacketBuffer.push_back({frame.idHash, std::move(frame.payload)});
+    bufferedBytes_ += frame.payload.size();
+    record->PacketBuffer.push_back({frame.idHash, std::move(frame.payload)});
     return;
   }
   if (bound_ == nullptr || boundLife_.expired()) return;
@@ -57,15 +97,14 @@ void BinaryFrameChannel::Deliver(int32_t frameHash, std::span<const uint8_t> pay
 }
 
 bool BinaryFrameChannel::BindSession(SessionBinding& session) {
-  if (!IsOnline) return false;
-  session.OnBindSession(record_.Id, Core::Util::CalculateHash(record_.Id),
-                        record_.Config.is_null() ? nlohmann::json::object() : record_.Config);
+  if (!Online()) return false;
+  const auto record = CurrentRecord();
+  session.OnBindSession(record->Id, Core::Util::CalculateHash(record->Id), record->Config);
   bound_ = &session;
   boundLife_ = session.BindingLife();
-  record_.IsBind = true;
-  // The buffer goes with the record; a frame may bind or unbind nothing while it is replayed,
-  // but copy the list in case a handler starts a new record.
-  const auto replay = record_.PacketBuffer;
+  record->IsBind = true;
+  // The buffer goes with the record; replay a copy in case a handler starts a new record.
+  const auto replay = record->PacketBuffer;
   for (const auto& buffered : replay) {
     if (bound_ != &session || boundLife_.expired()) break;
     Deliver(buffered.IdHash, buffered.bytes, session);
@@ -84,8 +123,13 @@ void BinaryFrameChannel::SendSessionFrame(int32_t idHash, std::span<const uint8_
     engine::Log::Error("Session frame too large to send: " + std::to_string(innerFrame.size()) + " bytes");
     return;
   }
-  auto bytes = BinaryFrame::WriteSessionFrame(idHash, innerFrame);
-  if (send) send(std::move(bytes), compress, true);
+  SendMessage(BinaryFrame::WriteSessionFrame(idHash, innerFrame), compress, true);
 }
 
 }  // namespace Velmo
+
+bool VelmoServer::BindSession(Velmo::SessionBinding& gameSession) {
+  return Velmo::BinaryFrameChannel::Current().BindSession(gameSession);
+}
+
+void VelmoServer::UnBuindSession() { Velmo::BinaryFrameChannel::Current().UnBuindSession(); }

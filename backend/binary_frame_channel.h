@@ -4,6 +4,10 @@
 // path. Session frames that arrive before the race scene's session object binds wait in the
 // record's buffer and are replayed, in arrival order, when it binds; frames of another session
 // are reported and dropped. Main thread only.
+//
+// Current() is the backend client's channel: its record is VelmoServer's current session and its
+// flags, account and sends are VelmoServer's. Another channel keeps a record and flags of its
+// own (a second client on one machine, tests).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,6 +16,9 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "backend/velmo_server.h"
+#include "backend/velmo_server_match.h"
 
 namespace Velmo {
 
@@ -23,8 +30,9 @@ class SessionBinding {
   SessionBinding& operator=(const SessionBinding&) = delete;
   virtual ~SessionBinding() = default;
 
-  // At binding: the current session's id, its hash and its configuration (a JSON object).
-  virtual void OnBindSession(const std::string& id, int32_t idHash, const nlohmann::json& config) = 0;
+  // At binding: the current session's id, its hash and its configuration (none when unknown).
+  virtual void OnBindSession(const std::string& id, int32_t idHash,
+                             const std::shared_ptr<VelmoServer::MatchConfig>& config) = 0;
   virtual int32_t BoundIdHash() const = 0;
   // One inner session frame of the bound session.
   virtual void OnRecievedRowPacket(std::span<const uint8_t> innerFrame) = 0;
@@ -38,18 +46,7 @@ class SessionBinding {
 
 class BinaryFrameChannel {
  public:
-  struct Buffer {
-    int32_t IdHash = 0;
-    std::vector<uint8_t> bytes;
-  };
-  struct Record {
-    bool IsBind = false;
-    std::string Id = "NONE";
-    int32_t IdHash = 0;
-    nlohmann::json Config;  // null until named
-    std::vector<Buffer> PacketBuffer;
-    size_t bufferedBytes = 0;
-  };
+  using Record = VelmoServer::Match;
 
   // Bound of the unbound record's buffer; later frames are dropped with an error line.
   static constexpr size_t kMaxBufferedFrames = 8192;
@@ -58,19 +55,32 @@ class BinaryFrameChannel {
   // The backend client's channel.
   static BinaryFrameChannel& Current();
 
-  // --- filled by the backend client ---
-  // Hands a binary message to the message connection (compress, add to the batch).
+  BinaryFrameChannel();
+  BinaryFrameChannel(const BinaryFrameChannel&) = delete;
+  BinaryFrameChannel& operator=(const BinaryFrameChannel&) = delete;
+  virtual ~BinaryFrameChannel() = default;
+
+  // --- the state of a channel of its own ---
   std::function<void(std::vector<uint8_t> bytes, bool compress, bool addToFlush)> send;
   bool IsOnline = false;        // logged in with the content applied
-  bool HasGameSession = false;  // the backend client's has-session flag
+  bool HasGameSession = false;  // the client's has-session flag
   std::string AccountId;
 
-  const Record& CurrentSession() const { return record_; }
+  // --- what the session reads and changes (the backend client's channel answers from it) ---
+  virtual bool Online() const { return IsOnline; }
+  virtual std::string Account() const { return AccountId; }
+  virtual void SetHasGameSession(bool value) { HasGameSession = value; }
+  virtual std::shared_ptr<Record> CurrentRecord() { return record_; }
+  virtual void ReplaceRecord(std::shared_ptr<Record> record) { record_ = std::move(record); }
+  virtual void SendMessage(std::vector<uint8_t> bytes, bool compress, bool addToFlush);
+
+  const Record& CurrentSession() { return *CurrentRecord(); }
   // A fresh record: unbound, "NONE", the given hash, empty buffer, no configuration.
   void NewSession(int32_t idHash = 0);
-  // A match reply (or the login content) names the current session: id, its hash and the
-  // configuration; the buffer and the binding state are kept. Sets HasGameSession.
-  void NameSession(std::string id, nlohmann::json config);
+  // A match reply names the current session: id, its hash and the configuration; the buffer and
+  // the binding state are kept. Sets the has-session flag.
+  void NameSession(std::string id, std::shared_ptr<VelmoServer::MatchConfig> config);
+  void NameSession(std::string id, const nlohmann::json& config);
 
   // One binary message of kind 10 from the server. A malformed one is logged and dropped.
   void Receive(std::span<const uint8_t> message);
@@ -85,9 +95,12 @@ class BinaryFrameChannel {
  private:
   void Deliver(int32_t frameHash, std::span<const uint8_t> payload, SessionBinding& session);
 
-  Record record_;
+  std::shared_ptr<Record> record_ = std::make_shared<Record>(0);
   SessionBinding* bound_ = nullptr;
   std::weak_ptr<const int> boundLife_;
+  // Bytes buffered in the record named here (a new record starts from 0).
+  std::weak_ptr<Record> countedRecord_;
+  size_t bufferedBytes_ = 0;
 };
 
 }  // namespace Velmo

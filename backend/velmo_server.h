@@ -41,6 +41,7 @@
 
 namespace Velmo {
 class Entity;
+class SessionBinding;
 }
 
 class VelmoConfig;
@@ -189,6 +190,11 @@ class VelmoServer : public engine::Component {
   static Velmo::Core::DateTime ServerTime_utc();
   static void SetServerTime(Velmo::Core::DateTime utc);
   static std::shared_ptr<Match> GetCurrentSessionMatch();
+  // The race session object binds to the current session (false while offline) and gets the
+  // frames buffered for it; unbinding replaces the current session with a fresh one
+  // (backend/binary_frame_channel.h).
+  static bool BindSession(Velmo::SessionBinding& gameSession);
+  static void UnBuindSession();
 
   // --- requests ---
   // The input's keys travel in the order given (an ordered_json keeps it). Returns the request's id.

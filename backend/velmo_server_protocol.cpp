@@ -2,6 +2,8 @@
 // every text message from the server, and the answers to the server's own requests.
 #include <string>
 
+#include "backend/binary_frame.h"
+#include "backend/binary_frame_channel.h"
 #include "backend/detail/safe_what.h"
 #include "backend/entity.h"
 #include "backend/velmo_server.h"
@@ -212,7 +214,11 @@ void VelmoServer::SendServerRequestAnswer(const std::string& id, const std::opti
 // --- binary messages ---------------------------------------------------------------------------
 
 void VelmoServer::GameConnection_onRecievedBytes(const std::vector<uint8_t>& bytes) {
-  // Kind 2, the reply of an entity remote call; the session frames of the race come later.
+  // Kind 10, a frame of the race session; kind 2, the reply of an entity remote call.
+  if (!bytes.empty() && bytes[0] == Velmo::BinaryFrame::kSessionFrame) {
+    Velmo::BinaryFrameChannel::Current().Receive(bytes);
+    return;
+  }
   if (bytes.empty() || bytes[0] != 2) return;
   try {
     Velmo::Entity::ReceiveRpcReply(bytes);

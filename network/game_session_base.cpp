@@ -97,7 +97,7 @@ void GameSessionBase::Awake() {
 void GameSessionBase::Start() {
   lastUpdated = engine::Time::timeAsDouble();
   if (channel_->BindSession(*this)) isInit = true;
-  isOnline = channel_->IsOnline;
+  isOnline = channel_->Online();
 }
 
 void GameSessionBase::Update() {
@@ -279,10 +279,11 @@ void GameSessionBase::Enqueue(Packet_BufferBase entry) {
   packetBuffer_base_flag = true;
 }
 
-void GameSessionBase::OnBindSession(const std::string& id, int32_t idHash, const nlohmann::json& config) {
+void GameSessionBase::OnBindSession(const std::string& id, int32_t idHash,
+                                    const std::shared_ptr<VelmoServer::MatchConfig>& config) {
   Id = id;
   IdHash = idHash;
-  MatchConfig = config.is_object() ? config : nlohmann::json::object();
+  MatchConfig = config ? config : std::make_shared<VelmoServer::MatchConfig>();
 }
 
 // --- control messages ------------------------------------------------------------------------
@@ -299,7 +300,8 @@ void GameSessionBase::OnRecievedDeteminesticMessage(const nlohmann::json& messag
     const auto flex = message.find("ClientFlexData");
     auto document = flex == message.end() || flex->is_null() ? FlexData::New() : Document(*flex);
     SetRandomState(seed);
-    MatchConfig = config != session.end() && config->is_object() ? *config : nlohmann::json::object();
+    MatchConfig = VelmoServer::MatchConfig::Parse(config != session.end() && config->is_object() ? *config
+                                                                                                : nlohmann::json::object());
     keyEntityDatas_ = std::move(keys);
     valueEntity_ = std::move(entities);
     ClientFlexData = std::move(document);
@@ -351,11 +353,11 @@ void GameSessionBase::OnRecievedDeteminesticMessage(const nlohmann::json& messag
     std::shared_ptr<FinishResult> result;
     const auto r = message.find("FinishResult");
     try {
-      result = FinishResult::Parse(r == message.end() ? nullptr : &*r, channel_->AccountId);
+      result = FinishResult::Parse(r == message.end() ? nullptr : &*r, channel_->Account());
     } catch (const std::exception& e) {
       engine::Log::Error(std::string("Unreadable finish result: ") + e.what());
     }
-    channel_->HasGameSession = false;
+    channel_->SetHasGameSession(false);
     SafeHook("OnFinishedGame", [&] { OnFinishedGame(result); });
   }
 }
@@ -390,7 +392,8 @@ void GameSessionBase::_EnterMember(const SessionMember::Ptr& member, bool forceO
   if (const auto doc = _temp_team_ClientFlexData.find(member->TeamId); doc != _temp_team_ClientFlexData.end())
     team->ClientFlexData = doc->second;
   SafeHook("OnEnterMember", [&] {
-    if (forceOwner || (!channel_->AccountId.empty() && member->AccountId == channel_->AccountId)) {
+    const std::string account = channel_->Account();
+    if (forceOwner || (!account.empty() && member->AccountId == account)) {
       OwnerPlayer_ = kept;
       kept->Owner = true;
     }
@@ -428,11 +431,13 @@ void GameSessionBase::_InitSandBox() {
   RegisterSessionObjectHere(ObjectInfo_);
   engine::Time::set_timeScale(_initSetup.Speed);
 
-  MatchConfig = nlohmann::json{{"Name", "Custom init"}, {"NetworkMode", _initSetup.Mode}};
+  MatchConfig = std::make_shared<VelmoServer::MatchConfig>();
+  MatchConfig->Name = "Custom init";
+  MatchConfig->NetworkMode = _initSetup.Mode;
   if (!_initSetup.Teams.empty()) {
-    MatchConfig["Teams"] = static_cast<int32_t>(_initSetup.Teams.size());
+    MatchConfig->Teams = static_cast<int32_t>(_initSetup.Teams.size());
     if (!_initSetup.Teams.front().Members.empty())
-      MatchConfig["TeamMembers"] = static_cast<int32_t>(_initSetup.Teams.front().Members.size());
+      MatchConfig->TeamMembers = static_cast<int32_t>(_initSetup.Teams.front().Members.size());
   }
   int32_t playerId = 0;
   int32_t teamId = 0;

@@ -45,7 +45,7 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
     int32_t seed = -1;  // -1: the current clock's millisecond
     float Speed = 1.0f;
     std::string FlexDataTemplate;
-    int32_t Mode = 0;  // the network mode of the configuration
+    ::NetworkMode Mode = static_cast<::NetworkMode>(0);
     std::vector<Team> Teams;
   };
 
@@ -75,7 +75,8 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
   virtual void OnSessionEnd() {}
 
   // --- the backend client's binding ---
-  void OnBindSession(const std::string& id, int32_t idHash, const nlohmann::json& config) override;
+  void OnBindSession(const std::string& id, int32_t idHash,
+                     const std::shared_ptr<VelmoServer::MatchConfig>& config) override;
   int32_t BoundIdHash() const override { return IdHash; }
   // One inner frame of the bound session; a bad one is logged and dropped.
   void OnRecievedRowPacket(std::span<const uint8_t> innerFrame) override;
@@ -102,7 +103,7 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
   bool Auto2DPhysicsSimulations = true;
   std::string Id;
   int32_t IdHash = 0;
-  nlohmann::json MatchConfig = nlohmann::json::object();
+  std::shared_ptr<VelmoServer::MatchConfig> MatchConfig = std::make_shared<VelmoServer::MatchConfig>();
   std::vector<SessionMember::Ptr> Members;
   std::vector<std::shared_ptr<SessionTeam>> Teams;
   Velmo::Data::FlexData::Ptr ClientFlexData;

@@ -10,11 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/velmo_server_match.h"
 #include "core/flex_data.h"
 
 class GameSessionBase;
-
-enum class MemberType { Viewer = 0, Player = 1, Bot = 2 };
 
 class SessionMember {
  public:

@@ -12,9 +12,9 @@ using namespace session_test;
 struct RecordingSession : Velmo::SessionBinding {
   std::string id;
   int32_t hash = 0;
-  nlohmann::json config;
+  std::shared_ptr<VelmoServer::MatchConfig> config;
   std::vector<Bytes> frames;
-  void OnBindSession(const std::string& i, int32_t h, const nlohmann::json& c) override {
+  void OnBindSession(const std::string& i, int32_t h, const std::shared_ptr<VelmoServer::MatchConfig>& c) override {
     id = i, hash = h, config = c;
   }
   int32_t BoundIdHash() const override { return hash; }
@@ -40,7 +40,8 @@ TEST_F(BinaryFrameChannelTest, FramesBeforeBindingAreReplayedInArrivalOrderThenL
   ASSERT_TRUE(channel.BindSession(s));
   EXPECT_EQ(s.id, "S-1");
   EXPECT_EQ(s.hash, hash);
-  EXPECT_EQ(s.config["Name"], "MainMatch");
+  ASSERT_TRUE(s.config);
+  EXPECT_EQ(s.config->Name, "MainMatch");
   EXPECT_EQ(s.frames, (std::vector<Bytes>{{1}, {2}, {3}}));
   EXPECT_EQ(log->Count("Game session hash error : server :1234 , client :" + std::to_string(hash),
                        engine::LogLevel::Error),
@@ -53,7 +54,7 @@ TEST_F(BinaryFrameChannelTest, FramesBeforeBindingAreReplayedInArrivalOrderThenL
 }
 
 TEST_F(BinaryFrameChannelTest, OfflineBindFailsAndChangesNothing) {
-  channel.NameSession("S-1", {});
+  channel.NameSession("S-1", nlohmann::json::object());
   Frame(hash, {1});
   RecordingSession s;
   EXPECT_FALSE(channel.BindSession(s));
@@ -64,7 +65,7 @@ TEST_F(BinaryFrameChannelTest, OfflineBindFailsAndChangesNothing) {
 
 TEST_F(BinaryFrameChannelTest, AfterUnbindLateFramesWaitInAFreshRecord) {
   channel.IsOnline = true;
-  channel.NameSession("S-1", {});
+  channel.NameSession("S-1", nlohmann::json::object());
   RecordingSession s;
   ASSERT_TRUE(channel.BindSession(s));
   channel.UnBuindSession();
@@ -80,7 +81,7 @@ TEST_F(BinaryFrameChannelTest, AfterUnbindLateFramesWaitInAFreshRecord) {
 
 TEST_F(BinaryFrameChannelTest, FramesForADestroyedBoundObjectAreDroppedQuietly) {
   channel.IsOnline = true;
-  channel.NameSession("S-1", {});
+  channel.NameSession("S-1", nlohmann::json::object());
   {
     RecordingSession s;
     ASSERT_TRUE(channel.BindSession(s));

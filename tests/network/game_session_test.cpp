@@ -69,7 +69,7 @@ TEST_F(GameSessionTest, ACallRunsInTheFirstStepThatReachesItsStampNotOnReceipt) 
   engine::Loop::Frame(0.02f);  // binds: the opening and the call are replayed from the buffer
   EXPECT_TRUE(handler->IsInit());
   EXPECT_EQ(handler->QueuedEntries(), 5u);
-  EXPECT_EQ(handler->MatchConfig["Name"], "MainMatch");  // from the current session at binding
+  EXPECT_EQ(handler->MatchConfig->Name, "MainMatch");  // from the current session at binding
   net.Deliver(Tick(20.0f));
   engine::Loop::Frame(0.02f);  // more than 2 s behind: the clock jumps and the steps catch up
   EXPECT_EQ(handler->Members.size(), 2u);
@@ -270,8 +270,9 @@ TEST_F(GameSessionTest, ALocalSessionRunsItsCallsInTheNextStep) {
   EXPECT_EQ(handler->MemberById(2)->TeamId, 2);
   EXPECT_EQ(handler->MemberById(1)->InputFlexData->Item("carPower")->asInt(), 3);
   EXPECT_EQ(handler->OwnerPlayer()->PlayerId, 1);
-  EXPECT_EQ(handler->MatchConfig["Name"], "Custom init");
-  EXPECT_EQ(handler->MatchConfig["Teams"], 2);
+  EXPECT_EQ(handler->MatchConfig->Name, "Custom init");
+  EXPECT_EQ(handler->MatchConfig->Teams, 2);
+  EXPECT_EQ(handler->MatchConfig->TeamMembers, 1);
   EXPECT_EQ(handler->ObjectInfo()->ObjectId, 1);
   NextStep();  // the session loads until its first step
   const float sentAt = handler->clock().simulateTime;
