@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "backend/velmo_server_resource.h"
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/time.h"
@@ -28,8 +29,42 @@ MatchType MatchTypeFromName(const std::string& name) {
 }  // namespace
 
 GameSessionRelay& GameSessionRelay::Current() {
-  static GameSessionRelay relay;
+  static GameSessionRelay relay = [] {
+    GameSessionRelay r;
+    r.account.ProfileFlexData = [] { return VelmoServer::ProfileFlexData(); };
+    r.account.GetResource = [](const std::string& name, double fallback) {
+      return static_cast<double>(VelmoServer::Resource::Get(name, static_cast<float>(fallback)));
+    };
+    r.account.SetResource = [](const std::string& name, double value) {
+      VelmoServer::Resource::Set(name, static_cast<float>(value), "");
+    };
+    r.account.EarnResource = [](const std::string& name, double amount) {
+      VelmoServer::Resource::Earn(name, static_cast<float>(amount), "");
+    };
+    return r;
+  }();
   return relay;
+}
+
+void GameSessionRelay::Match(int32_t coins, int32_t carScore, const nlohmann::json& car,
+                             std::function<void(const VelmoServer::MatchResult&)> onResult, MatchType type) {
+  VelmoServer::Match::Make(kMatchName, BuildMatchInput(coins, carScore, car, type),
+                           [this, onResult = std::move(onResult)](const VelmoServer::MatchResult& result) {
+                             const bool success = result.Status == VelmoServer::Status::Success;
+                             engine::Log::Info(std::string("Match.Make Status : ") + (success ? "Success" : "Faild"));
+                             if (!success) {
+                               if (onResult) onResult(result);
+                               return;
+                             }
+                             std::vector<SessionMember::Ptr> members;
+                             try {
+                               for (const auto& m : result.Members)
+                                 members.push_back(SessionMember::Parse(m, VelmoServer::AccountId));
+                               OnMatchSucceeded(result.Id, members);
+                             } catch (const std::exception& e) {
+                               engine::Log::Error(std::string("Unreadable match members: ") + e.what());
+                             }
+                           });
 }
 
 FlexData::Ptr GameSessionRelay::BuildMatchInput(int32_t coins, int32_t carScore, const nlohmann::json& car,

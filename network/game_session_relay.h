@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/velmo_server_match.h"
 #include "core/flex_data.h"
 #include "engine/math.h"
 #include "network/game_session.h"
@@ -24,7 +25,7 @@ class GameSessionRelay {
   static constexpr const char* kMatchName = "MainMatch";
   static constexpr int32_t networkFramerate = 7;
 
-  // The facade's relay.
+  // The facade's relay; its account is the backend client's profile document and resources.
   static GameSessionRelay& Current();
 
   // What the facade's installed event handler hears (an unset entry: no handler).
@@ -51,6 +52,11 @@ class GameSessionRelay {
   // "matchType" (the kind's name).
   static Velmo::Data::FlexData::Ptr BuildMatchInput(int32_t coins, int32_t carScore, const nlohmann::json& car,
                                                     MatchType type);
+  // The match request: "Match.Make" with the match name "MainMatch" and the input above. A
+  // failure goes to onResult (when given) and changes nothing; a success makes the new race
+  // record current and raises OnMatched (onResult is not called).
+  void Match(int32_t coins, int32_t carScore, const nlohmann::json& car,
+             std::function<void(const VelmoServer::MatchResult&)> onResult = {}, MatchType type = MatchType::Leauge);
   // A successful match: a new race record from the session id and its members (the first
   // member's input document gives "matchType", "seed" and "scene"/"name"), made current, then
   // OnMatched. Throws std::invalid_argument without members.

@@ -87,6 +87,8 @@ BackendService::BackendService(Server& server, BackendOptions options)
     for (const auto& m : session["Members"])
       if (Account* a = accounts_->FindById(m.value("AccountId", ""))) (*a)["Matches"].push_back(item);
     MarkDirty();
+    races_->Host(session.value("Id", ""), session.value("Config", json::object()),
+                 session["Members"].get<std::vector<json>>());
   };
   InstallHandlers();
 }
@@ -115,6 +117,7 @@ auto BackendService::OnIo(F&& fn) -> decltype(fn()) {
 }
 
 void BackendService::Start() {
+  server_.AddModule(races_);
   ticker_ = std::make_unique<boost::asio::steady_timer>(server_.io());
   TickTimers();
 }
@@ -178,7 +181,12 @@ void BackendService::OnString(const std::shared_ptr<ClientSession>& session, con
   }
 }
 
-void BackendService::OnClose(const std::shared_ptr<ClientSession>& session, CloseReason) {
+void BackendService::OnBytes(const std::shared_ptr<ClientSession>& session, const std::vector<uint8_t>& bytes) {
+  races_->OnBytes(session, bytes);
+}
+
+void BackendService::OnClose(const std::shared_ptr<ClientSession>& session, CloseReason reason) {
+  races_->OnClose(session, reason);
   router_.Forget(session);
   const ClientState& state = State(session);
   if (state.accountId.empty()) return;
@@ -261,6 +269,7 @@ void BackendService::InstallHandlers() {
     state.accountId = (*account)["AccountId"];
     state.loggedIn = true;
     online_[state.accountId].insert(s);
+    races_->BindAccount(s, state.accountId);
     MarkDirty();
     result["SaveNumberId"] = account->value("SaveNumberId", 0);
     answer("Success");

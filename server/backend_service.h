@@ -25,6 +25,7 @@
 #include "server/json_router.h"
 #include "server/match_maker.h"
 #include "server/message_handler.h"
+#include "server/race_session_service.h"
 
 namespace korvask::server {
 
@@ -48,6 +49,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // --- MessageHandler (io thread) ---
   void OnOpen(const std::shared_ptr<ClientSession>& session) override;
   void OnString(const std::shared_ptr<ClientSession>& session, const std::string& text) override;
+  // Race-session frames of the sessions matchmaking formed.
+  void OnBytes(const std::shared_ptr<ClientSession>& session, const std::vector<uint8_t>& bytes) override;
   void OnClose(const std::shared_ptr<ClientSession>& session, CloseReason reason) override;
 
   // Starts the bot and save timers (io thread; LocalBackend does it).
@@ -85,6 +88,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::vector<nlohmann::json> RequestInputs(const std::string& name);
   void SetBotWait(std::chrono::milliseconds wait);
   size_t OnlineClients(const std::string& accountId);
+  // The race sessions hosted for the matches formed (their delivery switch, their state).
+  RaceSessionService& RaceSessions() { return *races_; }
 
  private:
   struct ClientState;
@@ -105,6 +110,7 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::unique_ptr<AccountStore> accounts_;
   std::unique_ptr<EntityCatalog> catalog_;
   MatchMaker matches_;
+  std::shared_ptr<RaceSessionService> races_ = std::make_shared<RaceSessionService>();
   JsonRouter router_;
   std::map<std::string, std::set<std::shared_ptr<ClientSession>>> online_;  // by account id
   std::unique_ptr<boost::asio::steady_timer> ticker_;

@@ -26,9 +26,18 @@ void RaceSessionService::Host(std::string sessionId, nlohmann::json config, std:
     if (it == sessionOf_.end()) return;
     if (const auto session = it->second.lock(); session && session->IsOpen()) session->SendBytes(std::move(message), false);
   };
+  // The race's seed is the one matchmaking gave the first member's input.
+  RaceSessionSettings settings = options_.settings;
+  if (!members.empty()) {
+    const auto flex = members.front().find("FlexData");
+    if (flex != members.front().end() && flex->is_object()) {
+      const auto seed = flex->find("seed");
+      if (seed != flex->end() && seed->is_number_integer()) settings.seed = seed->get<int32_t>();
+    }
+  }
   const std::string id = sessionId;
   hosts_.emplace(id, std::make_unique<RaceSessionHost>(std::move(sessionId), std::move(config), std::move(members),
-                                                       options_.settings, std::move(send)));
+                                                       settings, std::move(send)));
 }
 
 void RaceSessionService::BindAccount(const std::shared_ptr<ClientSession>& session, std::string accountId) {

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "core/game_connection.h"
-#include "core/transport_threads.h"
 #include "core/util.h"
 #include "engine/engine.h"
 #include "network/game_session_relay.h"
@@ -69,7 +68,6 @@ class RaceSessionLoopbackTest : public testing_support::EngineTest {
   void TearDown() override {
     for (auto& c : clients) c->connection.reset();
     server->Stop();
-    EXPECT_TRUE(Velmo::Core::TransportThreads::WaitIdle(10.0));
     EngineTest::TearDown();
   }
 

@@ -1,0 +1,244 @@
+// Two game clients matched by the local backend on loopback and racing in one session. Client A
+// is the game's own backend client (VelmoServer, its session frames through its message
+// connection, the facade's relay with the player's profile and resources); client B speaks the
+// same JSON requests and session frames over a message connection of its own, since the backend
+// client is one per process. Frames are paced in real time, like the server's session clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "backend/velmo_config.h"
+#include "backend/velmo_server.h"
+#include "backend/velmo_server_resource.h"
+#include "core/game_connection.h"
+#include "core/util.h"
+#include "engine/engine.h"
+#include "network/game_session_relay.h"
+#include "network/online_game_session_handler.h"
+#include "server/local_backend.h"
+#include "test_support.h"
+
+namespace {
+
+using nlohmann::json;
+using Velmo::Core::GameConnection;
+
+// Client B: requests and session frames over its own message connection.
+struct RawClient {
+  std::unique_ptr<GameConnection> connection = std::make_unique<GameConnection>(Options());
+  Velmo::BinaryFrameChannel channel;
+  Zandrel::GameSessionRelay relay;
+  std::map<std::string, json> results;
+  int next = 0;
+  bool connected = false;
+  double trophy = 3;
+  Velmo::Data::FlexData::Ptr profile = Velmo::Data::FlexData::New();
+  std::string accountId;
+
+  static GameConnection::Options Options() {
+    GameConnection::Options o;
+    o.senderIdleTime = 0.5;
+    return o;
+  }
+  RawClient() {
+    connection->OnConnectedToServer.Subscribe([this] { connected = true; });
+    connection->OnRecievedString.Subscribe([this](const std::string& text) {
+      const auto message = json::parse(text, nullptr, false);
+      if (message.is_object() && message.value("type", "") == "Response")
+        results[message["data"].value("id", "")] = message["data"]["result"];
+    });
+    connection->OnRecievedBytes.Subscribe([this](const std::vector<uint8_t>& bytes) {
+      if (!bytes.empty() && bytes[0] == 10) channel.Receive(bytes);
+    });
+    channel.send = [this](std::vector<uint8_t> bytes, bool compress, bool addToFlush) {
+      connection->Send(std::move(bytes), compress, addToFlush);
+    };
+    relay.account.ProfileFlexData = [this] { return profile; };
+    relay.account.GetResource = [this](const std::string&, double) { return trophy; };
+    relay.account.SetResource = [this](const std::string&, double v) { trophy = v; };
+    relay.account.EarnResource = [this](const std::string&, double v) { trophy += v; };
+  }
+  std::string Request(const std::string& name, json input) {
+    const std::string id = "B" + std::to_string(++next);
+    connection->Send(json{{"type", "Request"}, {"data", {{"name", name}, {"id", id}, {"input", std::move(input)}}}}.dump(),
+                     true, false);
+    return id;
+  }
+  // Waits for the reply while the frames run.
+  json Await(const std::string& id) {
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return results.count(id) != 0; }, 10.0)) << id;
+    return results.count(id) ? results[id] : json();
+  }
+};
+
+class RaceBackendTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Application::version = "1.5";
+    korvask::server::LocalBackendOptions o;
+    o.backend.dataFolder = serverData.path();
+    o.backend.botWait = std::chrono::seconds(30);
+    o.backend.saveDelay = std::chrono::milliseconds(0);
+    backend = std::make_unique<korvask::server::LocalBackend>(o);
+    std::string error;
+    ASSERT_TRUE(backend->Start(&error)) << error;
+    VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+    Velmo::Core::Util::Init();
+    VelmoServer::Instance();
+  }
+  void TearDown() override {
+    engine::Runtime::Reset();
+    b.connection.reset();
+    backend->Stop();
+    VelmoConfig::ClearBackendOverride();
+    engine::Application::version = "1.0.0";
+    EngineTest::TearDown();
+  }
+
+  void MatchBoth() {
+    // A: the game's client logs in and asks for a match through the facade's relay.
+    VelmoServer::Connect();
+    ASSERT_TRUE(testing_support::PumpUntil([] { return VelmoServer::IsOnline; }, 10.0));
+    // B: register, log in, read its account id.
+    b.connection->Connect("127.0.0.1", backend->Port(), "");
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return b.connected; }, 10.0));
+    const json token = b.Await(b.Request("Register", {{"Language", "Farsi"}}));
+    ASSERT_TRUE(token.contains("LoginToken"));
+    ASSERT_EQ(b.Await(b.Request("Login", {{"LoginToken", token["LoginToken"]}, {"Version", 1.5}}))["Status"], "Success");
+    b.accountId = b.Await(b.Request("Content", json::object())).value("AccountId", "");
+    ASSERT_FALSE(b.accountId.empty());
+
+    auto& relayA = Zandrel::GameSessionRelay::Current();
+    bool matchedA = false;
+    relayA.handler.OnMatched = [&](const std::shared_ptr<Zandrel::GameSession>&) { matchedA = true; };
+    relayA.Match(100, 40, json{{"name", "car1"}}, [](const VelmoServer::MatchResult& r) {
+      ADD_FAILURE() << "match failed: " << r.Error;
+    });
+    const std::string matchB = b.Request(
+        "Match.Make",
+        {{"MatchName", "MainMatch"},
+         {"flexData", Zandrel::GameSessionRelay::BuildMatchInput(100, 35, json{{"name", "car2"}}, Zandrel::MatchType::Leauge)
+                          ->ToJObject()}});
+    const json reply = b.Await(matchB);
+    ASSERT_EQ(reply.value("Status", ""), "Success") << reply.dump();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return matchedA; }, 10.0));
+    // B does what the backend client and the facade do with a successful reply.
+    const json& session = reply["GameSession"];
+    b.channel.IsOnline = true;
+    b.channel.AccountId = b.accountId;
+    b.channel.NameSession(session["Id"], session["Config"]);
+    std::vector<SessionMember::Ptr> members;
+    for (const auto& m : session["Members"]) members.push_back(SessionMember::Parse(m, b.accountId));
+    b.relay.OnMatchSucceeded(session["Id"], members);
+    sessionId = session["Id"];
+    ASSERT_EQ(relayA.gameSession->id, sessionId);
+  }
+
+  void Race(double delay, double jitter) {
+    auto& relayA = Zandrel::GameSessionRelay::Current();
+    struct Side {
+      Zandrel::GameSessionRelay* relay;
+      OnlineGameSessionHandler* handler;
+      float finishAt;
+      bool reported = false;
+      int results = 0;
+      int samples = 0;
+    };
+    // The race scenes open with their session components.
+    auto* handlerA = engine::Object::Create("Race A")->AddComponent<OnlineGameSessionHandler>();
+    auto* handlerB = engine::Object::Create("Race B")->AddComponent<OnlineGameSessionHandler>();
+    handlerB->SetChannel(b.channel);
+    handlerB->SetRelay(b.relay);
+    std::vector<Side> sides = {{&relayA, handlerA, 1.6f}, {&b.relay, handlerB, 2.2f}};
+    for (auto& s : sides) {
+      s.relay->handler.OnFinishedGameResult = [&s](const Zandrel::SessionResult&) { ++s.results; };
+      for (const auto& other : s.relay->gameSession->otherPlayers())
+        other->inputStream.updated.Subscribe([&s] { ++s.samples; });
+    }
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    auto last = next;
+    const auto cap = next + std::chrono::seconds(30);
+    std::vector<float> lags;
+    float maxLatency = 0;
+    bool done = false;
+    while (!done && clock::now() < cap) {
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+      const auto t = clock::now();
+      const float dt = std::clamp(std::chrono::duration<float>(t - last).count(), 0.001f, 0.1f);
+      last = t;
+      engine::Loop::Frame(dt);
+      done = true;
+      for (auto& s : sides) {
+        auto& race = *s.relay->gameSession;
+        race.outputStream.isReady = true;
+        race.outputStream.position = engine::Vector3(0, 0, s.handler->Time() * 20.0f);
+        if (!s.reported && s.handler->Time() >= s.finishAt) {
+          s.reported = true;
+          race.Finish(s.handler->Time());
+        }
+        s.relay->AfterFrame(true);  // the facade's after-frame send
+        done = done && s.handler->IsFinishedGame() && s.results == 1;
+        const SessionClock c = s.handler->clock();
+        const auto server = backend->service().RaceSessions().Inspect(sessionId);
+        if (!server || !server->started || server->closed || c.RowServerTime < 1.0f) continue;
+        EXPECT_LE(c.IntepolateGameTime, c.RowServerTime);
+        EXPECT_LE(c.RowServerTime, server->sessionTime + 1e-3f);
+        EXPECT_LE(c.RowServerTime - c.IntepolateGameTime, 2.0f + c.updateInterval);
+        lags.push_back(server->sessionTime - c.IntepolateGameTime);
+        maxLatency = std::max(maxLatency, c.NetworkLatency);
+      }
+      b.connection->FlushIfDue(dt);
+    }
+    ASSERT_TRUE(done) << "the race did not end in time";
+    std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
+    EXPECT_LE(lags[lags.size() / 2], delay + jitter + std::max(0.2f, maxLatency) + 0.3);
+
+    for (auto& s : sides) {
+      auto& race = *s.relay->gameSession;
+      EXPECT_EQ(race.me()->finishOrder, &s == &sides[0] ? 1 : 2);
+      EXPECT_EQ(race.otherPlayers()[0]->finishOrder, &s == &sides[0] ? 2 : 1);
+      EXPECT_EQ(s.results, 1);
+      const float seconds = race.otherPlayers()[0]->finishTime - 0.5f;
+      EXPECT_GT(s.samples, seconds * 5.5f);
+      EXPECT_LT(s.samples, (seconds + 2.0f) * 8.5f);
+    }
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(relayA.gameSession->players[i]->finishTime, b.relay.gameSession->players[i]->finishTime);
+    // A won: "win" in its profile and the session's trophies; B lost: "lose", 3 - 5 kept at 0.
+    EXPECT_EQ(VelmoServer::ProfileFlexData()->Item("win")->asInt(), 1);
+    EXPECT_EQ(VelmoServer::Resource::Get("Trophy"), 10.0f);
+    EXPECT_EQ(b.profile->Item("lose")->asInt(), 1);
+    EXPECT_EQ(b.trophy, 0);
+    const auto server = backend->service().RaceSessions().Inspect(sessionId);
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(server->closed);
+    EXPECT_EQ(server->droppedFrames, 0u) << server->lastError;
+    // Each client reported "Finish" once: the server's result carries both teams' scores.
+    EXPECT_EQ(server->finishResult["TeamsInfo"].size(), 2u);
+    EXPECT_FALSE(VelmoServer::HasGameSession);
+  }
+
+  testing_support::TempDir serverData;
+  std::unique_ptr<korvask::server::LocalBackend> backend;
+  RawClient b;
+  std::string sessionId;
+};
+
+TEST_F(RaceBackendTest, MatchedClientsRaceAndAgree) {
+  MatchBoth();
+  Race(0, 0);
+}
+
+TEST_F(RaceBackendTest, MatchedClientsAgreeWithDelayedAndJitteredDelivery) {
+  backend->service().RaceSessions().SetDelivery(0.1, 0.12);
+  MatchBoth();
+  Race(0.1, 0.12);
+}
+
+}  // namespace
