@@ -29,15 +29,25 @@ std::thread::id& MainThreadId() {
 template <class F>
 void ForEachEnabled(F&& call) {
   auto& objects = detail::world().objects;
+  const uint64_t& epoch = detail::world().activationEpoch;
   const size_t count = objects.size();
-  std::vector<Component*> batch;
   for (size_t i = 0; i < count && i < objects.size(); ++i) {
     Object& o = *objects[i];
     if (!o.activeInHierarchy()) continue;
-    batch.clear();
-    for (const auto& c : o.components()) batch.push_back(c.get());
-    for (Component* c : batch)
-      if (!c->destroyed() && c->enabled() && c->gameObject().activeInHierarchy()) call(*c);
+    // Components are only appended during a pass (and removed after it): the first `n` are the
+    // ones the pass began with. A call may deactivate or destroy the object; only then is its
+    // activity asked again.
+    const auto& comps = o.components();
+    const size_t n = comps.size();
+    uint64_t seen = epoch;
+    for (size_t k = 0; k < n && k < comps.size(); ++k) {
+      if (epoch != seen) {
+        seen = epoch;
+        if (!o.activeInHierarchy()) break;
+      }
+      Component* c = comps[k].get();
+      if (!c->destroyed() && c->enabled()) call(*c);
+    }
   }
 }
 

@@ -26,6 +26,7 @@ void Guarded(const Component& c, const char* what, F&& f) {
 
 void ApplyActivation(Object& o, bool now, bool top) {
   if (!top && !o.activeSelf()) return;  // its own flag keeps it inactive either way
+  detail::Lifecycle::SetHierarchyActive(o, now);
   const auto snapshot = [&] {
     std::vector<Component*> v;
     for (const auto& c : o.components()) v.push_back(c.get());
@@ -99,6 +100,7 @@ void Lifecycle::DestroySubtree(Object& o, bool active) {
 
 void Lifecycle::RunDestroyCalls(Object& object) {
   if (object.destroyed_) return;
+  ++world().activationEpoch;
   const bool active = object.activeInHierarchy();
   if (Transform* p = object.transform_.parent_) {
     auto& siblings = p->children_;
@@ -308,7 +310,7 @@ std::vector<Object*> Object::All() {
   return out;
 }
 
-bool Object::activeInHierarchy() const {
+bool Object::ComputeActiveInHierarchy() const {
   if (destroyed_) return false;
   for (const Transform* t = &transform_; t; t = t->parent_)
     if (!t->owner_->activeSelf_) return false;
@@ -323,7 +325,8 @@ void Object::SetActive(bool value) {
 }
 
 void Object::ActivationChanged(bool wasActive) {
-  const bool now = activeInHierarchy();
+  ++detail::world().activationEpoch;
+  const bool now = ComputeActiveInHierarchy();
   if (now != wasActive) ApplyActivation(*this, now, true);
 }
 

@@ -307,7 +307,8 @@ class Object {
   int layer() const { return layer_; }
   void set_layer(int l) { layer_ = l; }
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  // Kept up to date by every activation change and re-parenting, so the frame loop asks cheaply.
+  bool activeInHierarchy() const { return !destroyed_ && hierarchyActive_; }
   void SetActive(bool value);
   bool destroyed() const { return destroyed_; }
   int sceneHandle() const;
@@ -345,11 +346,13 @@ class Object {
   explicit Object(std::string name);
   Component* Attach(std::unique_ptr<Component> component);
   void ActivationChanged(bool wasActive);
+  bool ComputeActiveInHierarchy() const;
 
   std::string name_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool activeSelf_ = true;
+  bool hierarchyActive_ = true;
   bool destroyed_ = false;
   int scene_ = 0;
   Transform transform_{*this};

@@ -248,16 +248,15 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
   engine::Physics::IgnoreLayerCollision(VehicleLayers::CarCollider, VehicleLayers::CarCollider);
   engine::Physics::IgnoreLayerCollision(VehicleLayers::CarCollider, VehicleLayers::Ground);
 
+  // The exhausts and the light templates sit on the car object itself: nothing reads their place.
   for (int i = 0; i < spec.exhausts; ++i) {
-    const float x = spec.exhausts == 1 ? 0.4f : (i % 2 ? 0.4f : -0.4f);
-    Object* ex = Child(root, "exhaust", {x, 0.35f, spec.wheelBack - 0.8f});
-    auto* e = ex->AddComponent<Exhaust>();
-    e->nitroParticles = {Particles(ex, true)};
-    e->nitroParticles1 = {Particles(ex, true)};
-    e->nitroParticles2 = {Particles(ex, true)};
-    e->gearParticles = {Particles(ex, true, false)};
-    e->nitroFlares = {ex->AddComponent<OptimizeFlare>()};
-    e->nitroFlares1 = {ex->AddComponent<OptimizeFlare>()};
+    auto* e = root->AddComponent<Exhaust>();
+    e->nitroParticles = {Particles(root, true)};
+    e->nitroParticles1 = {Particles(root, true)};
+    e->nitroParticles2 = {Particles(root, true)};
+    e->gearParticles = {Particles(root, true, false)};
+    e->nitroFlares = {root->AddComponent<OptimizeFlare>()};
+    e->nitroFlares1 = {root->AddComponent<OptimizeFlare>()};
   }
   for (float x : {-spec.wheelTrack, spec.wheelTrack}) {
     Object* m = Child(root, "skidmarks", {x, 0.02f, spec.wheelBack});
@@ -267,13 +266,11 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
     maker->nitro2Particles = {Particles(m, false)};
     car->skidmarks.push_back(maker);
   }
-  Object* frontLights = Child(root, "frontLights", {0.0f, 0.6f, spec.wheelFront + 0.8f});
-  Object* backLights = Child(root, "backLights", {0.0f, 0.7f, spec.wheelBack - 0.8f});
   {
-    auto* n = frontLights->AddComponent<NestedPerfab>();
+    auto* n = root->AddComponent<NestedPerfab>();
     n->nested = FlareTemplate("frontFlare");
     car->frontLightsNested.push_back(n);
-    auto* b = backLights->AddComponent<NestedPerfab>();
+    auto* b = root->AddComponent<NestedPerfab>();
     b->nested = FlareTemplate("backFlare");
     car->backLightsNested.push_back(b);
   }

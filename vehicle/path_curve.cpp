@@ -29,14 +29,23 @@ void PathCurve::ForceRefresh() {
     nodes = gameObject().GetComponentsInChildren<PathNode>(false);
     nodeLen = static_cast<int>(nodes.size());
     isNodesLoaded = true;
+    nodeRefs_.assign(nodes.begin(), nodes.end());
+    nodeState_.assign(nodes.size(), NodeState{});
+  }
+  // A node whose object is gone keeps what it held when last read.
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    PathNode* n = nodeRefs_[i].get();
+    nodes[i] = n;
+    if (!n) continue;
+    n->pos = n->transform().position();
+    nodeState_[i] = {n->mode, n->pos, n->inTan_x, n->outTan_x, n->inTan_y, n->outTan_y, n->inTan_z, n->outTan_z,
+                     n->time, n->metaData1, n->metaData2, n->physicsWeight, n->widthMul, n->extrude};
   }
   std::vector<Keyframe> kx, ky, kz, km1, km2, kw, kwm, ke;
   std::vector<bool> autoXyz, autoWm;
   float d = 0.0f;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    PathNode* n = nodes[i];
-    if (!n || n->destroyed()) continue;
-    n->pos = n->transform().position();
+  for (size_t i = 0; i < nodeState_.size(); ++i) {
+    NodeState* n = &nodeState_[i];
     const Vector3 p = n->pos;
     switch (n->mode) {
       case PathNodeTangentMode::Auto:
@@ -50,6 +59,7 @@ void PathCurve::ForceRefresh() {
         ky.push_back({d, p.y, n->inTan_y, n->outTan_y});
         kz.push_back({d, p.z, n->inTan_z, n->outTan_z});
         n->time = d;
+        if (nodes[i]) nodes[i]->time = d;
         autoXyz.push_back(false);
         break;
       default:
@@ -65,8 +75,7 @@ void PathCurve::ForceRefresh() {
     kwm.push_back({d, n->widthMul, 0, 0});
     ke.push_back({d, n->extrude, 0, 0});
     autoWm.push_back(true);
-    if (i + 1 < nodes.size() && nodes[i + 1] && !nodes[i + 1]->destroyed())
-      d += Dist(p, nodes[i + 1]->transform().position());
+    if (i + 1 < nodeState_.size()) d += Dist(p, nodeState_[i + 1].pos);
   }
   xCurve = engine::MakeCurve(std::move(kx), autoXyz);
   yCurve = engine::MakeCurve(std::move(ky), autoXyz);

@@ -37,7 +37,7 @@ class PathCurve : public engine::Component {
  public:
   static constexpr int unit = 20;
 
-  std::vector<PathNode*> nodes;
+  std::vector<PathNode*> nodes;  // none where a node's object is gone
   engine::AnimationCurve xCurve, yCurve, zCurve;
   engine::AnimationCurve metaDataCurve1, metaDataCurve2;
   engine::AnimationCurve physicsWeightCurve, widthMulCurve, extrudeCurve;
@@ -85,6 +85,15 @@ class PathCurve : public engine::Component {
   static float Repeat(float v, float l);
 
  private:
+  // What each node held when the rebuild last read it.
+  struct NodeState {
+    PathNodeTangentMode mode = PathNodeTangentMode::Auto;
+    engine::Vector3 pos{0.0f};
+    float inTan_x = 0, outTan_x = 0, inTan_y = 0, outTan_y = 0, inTan_z = 0, outTan_z = 0;
+    float time = 0, metaData1 = 0, metaData2 = 0, physicsWeight = 1, widthMul = 1, extrude = 0;
+  };
+  std::vector<engine::Ref<PathNode>> nodeRefs_;
+  std::vector<NodeState> nodeState_;
   // Path points the progress search measures before its bisection, kept per cell and per candidate.
   struct CoarseScan {
     int count = 0;

@@ -29,6 +29,7 @@ void SkidmarkMaker::GenerateNewSkidMark() {
   _mesh = &meshFilter->mesh();
   mark = o->AddComponent<SkidMark>();
   markObject = o;
+  toMark_ = glm::inverse(o->transform().localToWorldMatrix());
   counter = 0;
 }
 
@@ -72,7 +73,7 @@ void SkidmarkMaker::LateUpdate() {
   const Vector3 dir = Vec3::Normalized(P - lastPos);
   if (c < distance) return;
   const Vector3 side = Vec3::Cross(dir, Vec3::up);
-  const engine::Matrix4 toMark = glm::inverse(markObject->transform().localToWorldMatrix());
+  const engine::Matrix4& toMark = toMark_;
   auto local = [&toMark](const Vector3& w) { return Vector3(toMark * engine::Vector4(w, 1.0f)); };
   std::vector<engine::Vector2> uvs;
   std::vector<int> tris;

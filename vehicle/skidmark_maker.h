@@ -50,4 +50,7 @@ class SkidmarkMaker : public engine::Component {
   void Start() override { GenerateNewSkidMark(); }
   void LateUpdate() override;
   void OnDestroy() override;
+
+ private:
+  engine::Matrix4 toMark_{1.0f};  // world to the current mark's space; marks stay where they are made
 };

@@ -48,8 +48,9 @@ PathCurve* MakePath(const std::string& name, const std::vector<Vector3>& points)
   }
   auto* path = root->AddComponent<PathCurve>();
   path->ForceRefresh();
-  // The nodes are read once, by the rebuild; inactive, they cost the frame loop nothing.
-  for (PathNode* n : path->nodes) n->gameObject().SetActive(false);
+  // A built track never moves: the path keeps what its nodes held, and the node objects go, so
+  // that the frame loop does not walk hundreds of idle objects.
+  for (PathNode* n : path->nodes) engine::Object::Destroy(&n->gameObject());
   return path;
 }
 

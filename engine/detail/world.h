@@ -25,6 +25,7 @@ struct World {
   std::vector<Component*> componentsToDestroy;
   std::vector<std::pair<double, Ref<Object>>> objectsToDestroy;  // game time when due
   bool anyDeadObject = false;
+  uint64_t activationEpoch = 0;  // grows with every activation change and every destruction
 
   std::map<std::string, std::function<void()>> builders;
   std::vector<Scene> loaded;
@@ -47,6 +48,7 @@ World& world();
 // Life-cycle helpers shared by the object and loop code.
 struct Lifecycle {
   static void ActivationCall(Component& c, bool nowActive);
+  static void SetHierarchyActive(Object& o, bool active) { o.hierarchyActive_ = active; }
   static void EnsureStarted(Component& c);
   static void DestroyComponentCalls(Component& c, bool objectActive);
   static void DestroySubtree(Object& o, bool active);

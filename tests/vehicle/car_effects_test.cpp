@@ -52,7 +52,9 @@ TEST_F(CarEffectsTest, ARibbonGrowsEveryTenthOfAMetreBesideTheMakersPath) {
     EXPECT_NEAR(l.x, -0.05f, 1e-5f);
     EXPECT_NEAR(r.x, 0.05f, 1e-5f);
     EXPECT_NEAR(l.z, r.z, 1e-5f);
-    if (k > 0) EXPECT_GE(l.z, World(*m, 2 * k - 2).z);
+    if (k > 0) {
+      EXPECT_GE(l.z, World(*m, 2 * k - 2).z);
+    }
   }
   EXPECT_NEAR(World(*m, 2 * m->counter - 1).z, 2.62f, 0.1f);
   // Texture coordinates run along the ribbon and carry on from mark to mark.

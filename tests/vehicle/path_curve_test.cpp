@@ -141,6 +141,14 @@ TEST_F(PathCurveTest, NodeModesAndLateNodes) {
   path->ForceRefresh();
   EXPECT_FLOAT_EQ(path->lenght, 15.0f);
 
+  // Nodes whose objects are gone keep what they held; the path keeps its shape.
+  for (PathNode* n : path->nodes) Object::Destroy(&n->gameObject());
+  Loop::Frame(0.02f);
+  path->ForceRefresh();
+  EXPECT_FLOAT_EQ(path->lenght, 15.0f);
+  EXPECT_EQ(path->ProgressToPos(5), Vector3(3, 0, 4));
+  EXPECT_EQ(path->nodes[0], nullptr);
+
   // CustomTime nodes key their x/y/z at their own times; metadata stays at summed distances.
   Object* root = Object::Create("custom");
   const float times[] = {0, 50, 80};
