@@ -46,6 +46,26 @@ TEST_F(ContentTest, BuiltInCarsAndTrackLoadAndDrive) {
   EXPECT_FALSE(CarFactory::Load("../cars/pejvak").Success);
 }
 
+TEST_F(ContentTest, TheBuiltInRampThrowsACarIntoTheAirLongEnoughForTheNotice) {
+  const Track t = TrackBuilder::Build(TrackBuilder::Load("kavir").Item);
+  const auto [pos, heading] = t.StartPose(0);
+  Car* car = MakeCar(CarFactory::Load("pejvak").Item, t.mainWay->ProgressToSidePos(100, 0), heading, false);
+  RaceServices::hooks().getCurrentCar = [car] { return car; };
+  std::vector<std::string> notices;
+  RaceServices::hooks().showNotif = [&](const std::string& a, const std::string& b) { notices.push_back(a + b); };
+  float flight = 0, landing = 0;
+  car->onAirEnd += [&](float s) { flight = std::max(flight, s); };
+  car->onCollidGround += [&](float v) { landing = std::min(landing, v); };
+  car->canMove = true;
+  car->speed = 33;
+  car->SetInputMove(1);
+  for (int i = 0; i < 150 && flight == 0; ++i) Step();
+  EXPECT_GT(flight, 0.6f);  // the ramp's drop is 2.4 m
+  EXPECT_LT(landing, -4.0f);
+  EXPECT_EQ(notices.size(), 1u);
+  EXPECT_GT(t.mainWay->PosToProgress(car->GetPosition()), 180.0f);  // landed past the ramp's end
+}
+
 TEST_F(ContentTest, BadCarRecordsAreRefusedWithAReason) {
   struct Case {
     const char* what;
