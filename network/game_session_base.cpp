@@ -36,13 +36,11 @@ int32_t IntMember(const nlohmann::json& obj, const char* key) {
   return v.get<int32_t>();
 }
 
-nlohmann::json ArrayText(const nlohmann::json& obj, const char* key) {
+std::string TextMember(const nlohmann::json& obj, const char* key) {
   const auto it = obj.find(key);
-  if (it == obj.end() || it->is_null()) return nlohmann::json::array();
+  if (it == obj.end() || it->is_null()) return {};
   if (!it->is_string()) throw std::invalid_argument(std::string("\"") + key + "\" is no text");
-  auto parsed = nlohmann::json::parse(it->get<std::string>(), nullptr, false);
-  if (!parsed.is_array()) throw std::invalid_argument(std::string("\"") + key + "\" holds no JSON array");
-  return parsed;
+  return it->get<std::string>();
 }
 
 FlexData::Ptr Document(const nlohmann::json& v) {
@@ -102,7 +100,9 @@ void GameSessionBase::Start() {
 
 void GameSessionBase::Update() {
   if (isOnline) clock_.SmoothLatency(engine::Time::deltaTime());
-  const double now = engine::Time::timeAsDouble();
+  // Slices of 0.02 s; the tolerance keeps a rounding remainder (5 x 0.02f against 0.1f) from
+  // making a slice of its own.
+  const double now = engine::Time::timeAsDouble() - 1e-6;
   while (lastUpdated < now) {
     lastUpdated += clock_.updateInterval;
     StepCall();
@@ -295,15 +295,15 @@ void GameSessionBase::OnRecievedDeteminesticMessage(const nlohmann::json& messag
     const auto& session = Member(message, "GameSession");
     if (!session.is_object()) throw std::invalid_argument("\"GameSession\" is no object");
     const auto config = session.find("Config");
-    auto keys = ArrayText(session, "KeyEntities");
-    auto entities = ArrayText(session, "DataEntities");
+    auto keys = FinishResult::ReadKeys(TextMember(session, "KeyEntities"));
+    auto entities = FinishResult::ReadEntities(TextMember(session, "DataEntities"));
     const auto flex = message.find("ClientFlexData");
     auto document = flex == message.end() || flex->is_null() ? FlexData::New() : Document(*flex);
     SetRandomState(seed);
     MatchConfig = VelmoServer::MatchConfig::Parse(config != session.end() && config->is_object() ? *config
                                                                                                 : nlohmann::json::object());
-    keyEntityDatas_ = std::move(keys);
-    valueEntity_ = std::move(entities);
+    keyEntityDatas = std::move(keys);
+    valueEntity = std::move(entities);
     ClientFlexData = std::move(document);
   } else if (type == "EnterMember") {
     _EnterMember(SessionMember::Parse(Member(message, "Member")), false);

@@ -122,8 +122,12 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
   const SessionMember::Ptr& OwnerPlayer() const { return OwnerPlayer_; }
   const SessionClock& clock() const { return clock_; }
   size_t QueuedEntries() const { return packetBuffer_base.size(); }
-  const nlohmann::json& keyEntityDatas() const { return keyEntityDatas_; }
-  const nlohmann::json& valueEntity() const { return valueEntity_; }
+  // The entity a key of "SessionData" names, or none.
+  std::shared_ptr<Velmo::Entity> GetEntity(const std::string& key) const {
+    return FinishResult::FindEntity(keyEntityDatas, valueEntity, key);
+  }
+  std::vector<Velmo::KeyEntityData> keyEntityDatas;
+  std::vector<std::shared_ptr<Velmo::Entity>> valueEntity;
 
  protected:
   // One step call (a 0.02 s slice of engine time).
@@ -146,8 +150,6 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
   std::vector<std::shared_ptr<GS_OBJECT_INFO>> sessionObjects, newRegisterObjects, newDestroyObjects;
   bool newRegisterSessionObjectFalg = false;
   bool newDestroySessionObjectFalg = false;
-  nlohmann::json keyEntityDatas_ = nlohmann::json::array();
-  nlohmann::json valueEntity_ = nlohmann::json::array();
   std::map<int32_t, Velmo::Data::FlexData::Ptr> _temp_member_clientFlexData, _temp_team_ClientFlexData;
   float Time_ = 0, UnScaledTime_ = 0, DeltaTime_ = 0.02f, UnScaledDeltaTime_ = 0.02f;
   bool IsFinishedGame_ = false;

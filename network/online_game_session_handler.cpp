@@ -87,7 +87,7 @@ void OnlineGameSessionHandler::NetFinishedPlayer(int32_t playerId, float finishe
     for (const auto& p : session->players) {
       nlohmann::ordered_json s;
       s["playerId"] = p->playerId();
-      s["finishTime"] = p->finishTime;
+      s["finishTime"] = FinishInfo::JsonNumber(p->finishTime);
       s["order"] = p->finishOrder;
       states.push_back(std::move(s));
       engine::Log::Info(p->nickname() + " " + std::to_string(p->finishOrder) + " " + std::to_string(p->finishTime));

@@ -1,5 +1,6 @@
 #include "network/session_member.h"
 
+#include <charconv>
 #include <stdexcept>
 
 #include "core/util.h"
@@ -62,6 +63,14 @@ float SessionMember::GetReource(const std::string& name, float fallback) {
   return it->get<float>();
 }
 
+std::shared_ptr<VelmoServer::AccountInfo> SessionMember::AccountInfo() const {
+  auto info = std::make_shared<VelmoServer::AccountInfo>(Resource.value_or(nlohmann::json()));
+  info->Nickname = Nickname;
+  info->Avatar = Avatar ? Avatar : FlexData::New();
+  info->AccountId = AccountId;
+  return info;
+}
+
 std::vector<SessionMember::Ptr> SessionTeam::Members() const {
   std::vector<SessionMember::Ptr> out;
   if (GameSessionBase == nullptr) return out;
@@ -79,12 +88,21 @@ void FinishInfo::SetTeamScore(int32_t teamId, float score) {
   teams_.emplace_back(teamId, score);
 }
 
+double FinishInfo::JsonNumber(float value) {
+  // The float's shortest text, so 35.2f is written 35.2 and not as its double expansion.
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  double out = value;
+  std::from_chars(text, end, out);
+  return out;
+}
+
 nlohmann::ordered_json FinishInfo::ToJObject() const {
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
   for (const auto& [id, score] : teams_) {
     nlohmann::ordered_json t;
     t["TeamId"] = id;
-    t["Score"] = score;
+    t["Score"] = JsonNumber(score);
     array.push_back(std::move(t));
   }
   nlohmann::ordered_json out;
@@ -95,15 +113,8 @@ nlohmann::ordered_json FinishInfo::ToJObject() const {
 std::shared_ptr<FinishResult> FinishResult::Parse(const nlohmann::json* obj, const std::string& ownAccountId) {
   if (obj == nullptr || !obj->is_object() || obj->empty()) return nullptr;
   auto r = std::make_shared<FinishResult>();
-  const auto arrayText = [&](const char* key) {
-    const auto text = Text(*obj, key);
-    if (text.empty()) return nlohmann::json::array();
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (!parsed.is_array()) throw std::invalid_argument(std::string("\"") + key + "\" holds no JSON array");
-    return parsed;
-  };
-  r->keyEntityDatas = arrayText("KeyEntities");
-  r->valueEntity = arrayText("DataEntities");
+  r->keyEntityDatas = ReadKeys(Text(*obj, "KeyEntities"));
+  r->valueEntity = ReadEntities(Text(*obj, "DataEntities"));
   const auto flex = obj->find("ClientFlexData");
   r->ClientFlexData = flex != obj->end() && flex->is_object() ? FlexData::Parse(*flex) : FlexData::New();
   r->SessionId = Text(*obj, "SessionId");
@@ -125,4 +136,40 @@ std::shared_ptr<FinishResult> FinishResult::Parse(const nlohmann::json* obj, con
     for (const auto& m : *members) r->Memebers.push_back(SessionMember::Parse(m, ownAccountId));
   }
   return r;
+}
+
+namespace {
+nlohmann::json ArrayOf(const std::string& text) {
+  if (text.empty()) return nlohmann::json::array();
+  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  if (!parsed.is_array()) throw std::invalid_argument("the text holds no JSON array");
+  return parsed;
+}
+}  // namespace
+
+std::vector<Velmo::KeyEntityData> FinishResult::ReadKeys(const std::string& jsonArrayText) {
+  std::vector<Velmo::KeyEntityData> out;
+  for (const auto& e : ArrayOf(jsonArrayText)) {
+    if (!e.is_object()) throw std::invalid_argument("a key-entity reference is no object");
+    out.push_back(Velmo::KeyEntityData::Parse(e));
+  }
+  return out;
+}
+
+std::vector<std::shared_ptr<Velmo::Entity>> FinishResult::ReadEntities(const std::string& jsonArrayText) {
+  std::vector<std::shared_ptr<Velmo::Entity>> out;
+  for (const auto& e : ArrayOf(jsonArrayText)) out.push_back(Velmo::Entity::Parse(e));
+  return out;
+}
+
+std::shared_ptr<Velmo::Entity> FinishResult::FindEntity(const std::vector<Velmo::KeyEntityData>& keys,
+                                                        const std::vector<std::shared_ptr<Velmo::Entity>>& entities,
+                                                        const std::string& key) {
+  for (const auto& k : keys) {
+    if (k.Key != key) continue;
+    for (const auto& e : entities)
+      if (e && e->name == k.EntityName && e->group == k.EntityGroup) return e;
+    return nullptr;
+  }
+  return nullptr;
 }

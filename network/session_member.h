@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/entity.h"
+#include "backend/velmo_server_account.h"
 #include "backend/velmo_server_match.h"
 #include "core/flex_data.h"
 
@@ -39,6 +41,8 @@ class SessionMember {
   static Ptr Parse(const nlohmann::json& obj, const std::string& ownAccountId = {});
   // The named resource as a float, or the fallback; an unset Resource becomes {} first.
   float GetReource(const std::string& name, float fallback);
+  // The account summary made from Resource, with the member's nickname, avatar and account id.
+  std::shared_ptr<VelmoServer::AccountInfo> AccountInfo() const;
 };
 
 class SessionTeam {
@@ -57,6 +61,8 @@ class FinishInfo {
   // {"TeamsScore": [{"TeamId", "Score"}, ...]} in the order the teams were first added.
   nlohmann::ordered_json ToJObject() const;
   const std::vector<std::pair<int32_t, float>>& teams() const { return teams_; }
+  // A float as the JSON number of its shortest text.
+  static double JsonNumber(float value);
 
  private:
   std::vector<std::pair<int32_t, float>> teams_;
@@ -69,8 +75,8 @@ class FinishResult {
     float Score = 0.0f;
     Velmo::Data::FlexData::Ptr ClientFlexData;
   };
-  nlohmann::json keyEntityDatas = nlohmann::json::array();  // key-entity references, as sent
-  nlohmann::json valueEntity = nlohmann::json::array();     // entities, as sent
+  std::vector<Velmo::KeyEntityData> keyEntityDatas;
+  std::vector<std::shared_ptr<Velmo::Entity>> valueEntity;
   std::string SessionId;
   std::vector<Team> Teams;
   std::vector<SessionMember::Ptr> Memebers;
@@ -80,4 +86,14 @@ class FinishResult {
   // None for a missing (non-object) or empty object. Throws std::invalid_argument for members
   // of the wrong type.
   static std::shared_ptr<FinishResult> Parse(const nlohmann::json* obj, const std::string& ownAccountId = {});
+  // The entity the key names (through keyEntityDatas), or none.
+  std::shared_ptr<Velmo::Entity> GetEntity(const std::string& key) const { return FindEntity(keyEntityDatas, valueEntity, key); }
+
+  // The key-entity references and the entities of a JSON array text (empty text: none). Throws
+  // std::invalid_argument when the text holds no array or an element cannot be read.
+  static std::vector<Velmo::KeyEntityData> ReadKeys(const std::string& jsonArrayText);
+  static std::vector<std::shared_ptr<Velmo::Entity>> ReadEntities(const std::string& jsonArrayText);
+  static std::shared_ptr<Velmo::Entity> FindEntity(const std::vector<Velmo::KeyEntityData>& keys,
+                                                   const std::vector<std::shared_ptr<Velmo::Entity>>& entities,
+                                                   const std::string& key);
 };

@@ -36,7 +36,9 @@ class GameSessionTest : public testing_support::EngineTest {
   void Open(float t = 0.0f) {
     net.Deliver(Control(t, {{"Type", "SessionData"},
                             {"Seed", 42},
-                            {"GameSession", {{"Config", {{"Name", "MainMatch"}}}, {"KeyEntities", "[]"}, {"DataEntities", "[]"}}},
+                            {"GameSession", {{"Config", {{"Name", "MainMatch"}}},
+                                             {"KeyEntities", R"([{"Key":"track","EntityGroup":"Tracks","EntityName":"city"}])"},
+                                             {"DataEntities", R"([{"name":"city","group":"Tracks"}])"}}},
                             {"ClientFlexData", {{"winTrophy", 10}, {"loseTrophy", 5}}}}));
     net.Deliver(Control(t, {{"Type", "EnterMember"}, {"Member", MemberJson(1, 1, "acc-1", "me")}}));
     net.Deliver(Control(t, {{"Type", "EnterMember"}, {"Member", MemberJson(2, 2, "acc-2", "rival")}}));
@@ -73,6 +75,9 @@ TEST_F(GameSessionTest, ACallRunsInTheFirstStepThatReachesItsStampNotOnReceipt) 
   net.Deliver(Tick(20.0f));
   engine::Loop::Frame(0.02f);  // more than 2 s behind: the clock jumps and the steps catch up
   EXPECT_EQ(handler->Members.size(), 2u);
+  EXPECT_EQ(handler->RandomState(), 42);
+  ASSERT_TRUE(handler->GetEntity("track"));
+  EXPECT_EQ(handler->GetEntity("track")->name, "city");
   ASSERT_TRUE(handler->OwnerPlayer());
   EXPECT_EQ(handler->OwnerPlayer()->PlayerId, 1);
   ASSERT_EQ(ran.size(), 1u);
