@@ -26,7 +26,7 @@ class LineCollider : public PhysicsObject {
 
  private:
   // Cells of the x-z plane that lie within reach of the edge, built from the path once per rebuild.
-  static constexpr float kCell = 4.0f;
+  static constexpr float kCell = 1.0f;
   static constexpr float kReach = 3.0f;  // the largest radius the cells answer for
   void BuildReach();
   int revision_ = -1;

@@ -185,10 +185,13 @@ Track TrackBuilder::Build(const TrackSpec& spec) {
     if (p >= way->lenght) break;
   }
   Strip(gl, gr, v, t);
-  const float floor = lo.y - 0.5f;
-  Strip({{lo.x - 200, floor, lo.z - 200}, {lo.x - 200, floor, hi.z + 200}},
-        {{hi.x + 200, floor, lo.z - 200}, {hi.x + 200, floor, hi.z + 200}}, v, t);
   track.ground = GroundMesh("Ground", std::move(v), std::move(t));
+  // The plane under everything is a box of its own: one slab test rather than two triangles in
+  // every cell of the road's grid.
+  Object* floor = Object::Create("Floor");
+  floor->set_layer(VehicleLayers::Ground);
+  floor->transform().set_position({(lo.x + hi.x) * 0.5f, lo.y - 1.0f, (lo.z + hi.z) * 0.5f});
+  floor->AddComponent<engine::BoxCollider>()->size = {hi.x - lo.x + 400.0f, 1.0f, hi.z - lo.z + 400.0f};
 
   // Ramps: a surface rising from the road to its height, ending in a drop.
   for (const auto& ramp : spec.ramps) {

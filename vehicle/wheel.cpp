@@ -29,8 +29,12 @@ void wheel::Update() {
     lastWorkingMode = false;
     return;
   }
-  if (spin) spin->set_localRotation(engine::Quat::Euler(0.0f, 0.0f, deltaForward / RasScale * 57.29578f));
-  transform().set_localRotation(engine::Quat::Euler(0.0f, 0.0f, angle));
+  // A roll about z alone: the Euler composition reduces to this one rotation.
+  if (spin) spin->set_localRotation(engine::Quat::AngleAxis(deltaForward / RasScale * 57.29578f, Vec3::forward));
+  if (angle != shownAngle_) {
+    transform().set_localRotation(engine::Quat::AngleAxis(angle, Vec3::forward));
+    shownAngle_ = angle;
+  }
   Placement(false);
 }
 
@@ -39,11 +43,11 @@ void wheel::Placement(bool force) {
   myPos = t.position();
   deltaForward += Vec3::Magnitude(myPos - lastPos);
   lastPos = myPos;
-  parentPos = _parent ? _parent->position() : myPos;
   const int n = rayCastFrame + 1;
   rayCastFrame = n > 5 ? 0 : n;
   rayCast = force || n > 5;
   if (rayCast) {
+    parentPos = _parent ? _parent->position() : myPos;
     engine::RaycastHit hit;
     if (engine::Physics::Linecast(parentPos + Vec3::up * 5.0f, parentPos - Vec3::up * 5.0f, &hit, hitMask)) {
       distanceToGround = engine::Mathf::Clamp(parentPos.y - hit.point.y, -30.0f * springH, 0.5f * springH + RasScale);
@@ -60,6 +64,7 @@ void wheel::Placement(bool force) {
     springBuffer = 0.0f;
   }
   wheelPos = sprigedPos - Vec3::up * RasScale;
-  t.set_position(myPos);
+  // Without a cast the wheel stays where it is: writing its place back would only round it.
+  if (rayCast) t.set_position(myPos);
   lastWorkingMode = working;
 }

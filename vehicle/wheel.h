@@ -2,6 +2,8 @@
 // One wheel of a car: kept on the ground under its anchor by a line-cast every sixth frame, with a
 // sprung ground contact point from which the car tilts its chassis; spun by the distance it
 // travelled; hidden or shown for the car's blink.
+#include <cmath>
+
 #include "engine/mesh.h"
 #include "engine/object.h"
 
@@ -43,4 +45,5 @@ class wheel : public engine::Component {
 
  private:
   void Placement(bool force);
+  float shownAngle_ = NAN;  // the roll last written to the wheel's own rotation
 };

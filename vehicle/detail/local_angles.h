@@ -15,7 +15,11 @@ class LocalAngles {
     return angles_;
   }
   void Set(engine::Transform& t, const engine::Vector3& e) {
-    t.set_localEulerAngles(e);
+    // The rotation about z, then x, then y, leaving out the turns by zero.
+    engine::Quaternion q = e.y != 0.0f ? engine::Quat::AngleAxis(e.y, engine::Vec3::up) : engine::Quat::identity;
+    if (e.x != 0.0f) q = q * engine::Quat::AngleAxis(e.x, engine::Vec3::right);
+    if (e.z != 0.0f) q = q * engine::Quat::AngleAxis(e.z, engine::Vec3::forward);
+    t.set_localRotation(q);
     written_ = t.localRotation();
     angles_ = e;
   }
