@@ -11,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "backend/binary_frame.h"
 #include "core/game_connection.h"
 #include "core/util.h"
 #include "engine/engine.h"
@@ -201,6 +202,24 @@ class RaceSessionLoopbackTest : public testing_support::EngineTest {
 };
 
 TEST_F(RaceSessionLoopbackTest, TwoClientsRaceAndAgree) { RunRace(0.0, 0.0); }
+
+TEST_F(RaceSessionLoopbackTest, AMemberWhoseConnectionEndsIsReportedAsLeft) {
+  const std::vector<nlohmann::json> members = {Member(1, "acc-A", "A"), Member(2, "acc-B", "B")};
+  NetClient& a = Connect("acc-A", 100.0f, members);
+  NetClient& b = Connect("acc-B", 100.0f, members);
+  int left = 0;
+  a.relay.handler.OnLeftPlayer = [&](const Zandrel::ZandrelPlayer::Ptr& p) { left += p->playerId() == 2; };
+  service->Host(kSessionId, {{"Name", "MainMatch"}}, members);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return a.handler->Members.size() == 2 && a.handler->Time() > 0.5f; }, 10.0));
+  // Frames of a client that is no member, or of another session, are not routed.
+  const size_t dropped = service->DroppedFrames();
+  b.connection->Send(Velmo::BinaryFrame::WriteSessionFrame(1234, std::vector<uint8_t>{2, 0, 0, 0, 0}), false, false);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return service->DroppedFrames() > dropped; }, 10.0));
+  b.connection->Disconnect(false);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return left == 1; }, 10.0));
+  EXPECT_TRUE(a.handler->MemberById(2)->Left);
+  EXPECT_FALSE(service->Inspect(kSessionId)->closed);
+}
 
 TEST_F(RaceSessionLoopbackTest, TwoClientsAgreeWithDelayedAndJitteredDelivery) { RunRace(0.1, 0.12); }
 
