@@ -42,16 +42,29 @@ struct Pool {
       });
     }
   }
-  ~Pool() {
+  void Stop() {
     guard.reset();
     io.stop();
     for (auto& t : threads) t.join();
+    threads.clear();
+  }
+};
+
+// At exit the pool's threads stop, but the io_context itself is never destroyed: detached
+// worker threads may still hold sockets and strands bound to it.
+struct PoolStopper {
+  Pool* pool = new Pool;
+  ~PoolStopper() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (g_active.load() > 0 && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pool->Stop();
   }
 };
 
 Pool& ThePool() {
-  static Pool pool;
-  return pool;
+  static PoolStopper stopper;
+  return *stopper.pool;
 }
 
 }  // namespace
