@@ -1,6 +1,8 @@
 // AI drivers racing on the built-in track.
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "fixtures.h"
@@ -226,6 +228,25 @@ TEST_F(AiDriverTest, ADriftManoeuvreWaitsFourSecondsAfterTheLastOne) {
   }
   EXPECT_TRUE(braked);
   EXPECT_NEAR(ai->lastDrift, Time::fixedTime(), 1e-6f);
+}
+
+TEST_F(AiDriverTest, MissingTuningCurvesFallBackWithAWarning) {
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "ai");
+  std::ofstream(dir.path() / "ai" / "partial.json")
+      << R"({"ai_roadAngleToSteer": {"keys": [[-10, -1], [10, 1]]}, "ai_deltaPowerToMul": "bad"})";
+  const std::string root = Resources::root();
+  Resources::SetRoot(dir.str());
+  ShareResource tuning;
+  EXPECT_TRUE(tuning.Load("ai/partial"));
+  EXPECT_FLOAT_EQ(tuning.ai_roadAngleToSteer.Evaluate(20), 1.0f);  // read
+  EXPECT_EQ(log->Count("curve ai_deltaPowerToMul is missing or unreadable", LogLevel::Warning), 1u);
+  EXPECT_EQ(log->Count("curve aiDeltaDistanceToAdditiveGas is missing or unreadable", LogLevel::Warning), 1u);
+  EXPECT_GT(tuning.ai_deltaPowerToMul.Evaluate(30), tuning.ai_deltaPowerToMul.Evaluate(-30));  // the default
+  EXPECT_FALSE(tuning.Load("ai/none"));
+  EXPECT_TRUE(log->Contains("AI tuning 'ai/none' is missing or unreadable"));
+  EXPECT_FLOAT_EQ(tuning.ai_roadAngleToSteer.Evaluate(20), 0.5f);  // back to the defaults
+  Resources::SetRoot(root);
 }
 
 TEST_F(AiDriverTest, AWayWithoutLengthIsRefused) {

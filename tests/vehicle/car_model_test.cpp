@@ -3,7 +3,12 @@
 
 #include "fixtures.h"
 #include "vehicle/car_collider_physics.h"
+#include "engine/audio.h"
+#include "engine/input.h"
+#include "engine/screen.h"
 #include "vehicle/car_property.h"
+#include "vehicle/car_sounds.h"
+#include "vehicle/engine_sound.h"
 #include "vehicle/exhaust.h"
 #include "vehicle/skidmark_maker.h"
 #include "vehicle/wheel.h"
@@ -90,6 +95,40 @@ TEST_F(CarModelTest, InputSetters) {
   car->nitroSpeed = 5;
   EXPECT_FLOAT_EQ(car->GetSpeedKM(), 54.0f);
   EXPECT_FLOAT_EQ(car->GetVelocity(), 15.0f);
+}
+
+TEST_F(CarModelTest, TouchAndTiltInputs) {
+  Input::SetAcceleration({-0.4f, 0, 0});
+  Loop::Frame(0.02f);
+  car->InputNitro = true;
+  car->GetInputMobile();
+  EXPECT_EQ(car->InputMove, 1.0f);
+  EXPECT_FLOAT_EQ(car->InputSteer, -0.4f);
+  EXPECT_EQ(car->InputBrake, 0.0f);
+  EXPECT_FALSE(car->InputNitro);  // no touch
+  Input::SetMouseButton(0, true);
+  Input::SetMousePosition({100, 300, 0});  // left half: brake
+  Loop::Frame(0.02f);
+  car->GetInputMobile();
+  EXPECT_EQ(car->InputBrake, 1.0f);
+  EXPECT_FALSE(car->InputNitro);
+  Input::SetMousePosition({Screen::width() * 0.5f, 300, 0});  // the middle counts as the right half
+  Loop::Frame(0.02f);
+  car->GetInputMobile();
+  EXPECT_EQ(car->InputBrake, 0.0f);
+  EXPECT_TRUE(car->InputNitro);
+  Input::SetMouseButton(0, false);
+  Input::SetAcceleration({0, 0, 0});
+}
+
+TEST_F(CarModelTest, SoundsOffForGood) {
+  Object* sound = &car->transform().Find("Sound")->gameObject();
+  car->TurnOffAllSounds();
+  EXPECT_FALSE(car->GetComponent<EngineSound>()->enabled());
+  EXPECT_FALSE(car->GetComponent<AudioSource>()->enabled());
+  EXPECT_FALSE(car->GetComponent<CarSounds>()->enabled());
+  EXPECT_FALSE(sound->activeSelf());
+  EXPECT_EQ(car->transform().parent(), nullptr);  // a car lives at the scene root
 }
 
 TEST_F(CarModelTest, BlinkingHidesTheBodyInHalfTwentiethsOfASecond) {
