@@ -7,6 +7,7 @@
 #include "backend/velmo_config.h"
 #include "backend/velmo_server_content.h"
 #include "backend/velmo_server_domain.h"
+#include "backend/velmo_server_inbox.h"
 #include "backend/velmo_server_match.h"
 #include "backend/velmo_server_resource.h"
 #include "backend/velmo_server_services.h"
@@ -62,6 +63,8 @@ struct VelmoServerStatics {
     VelmoServer::Market::ShopProducts.reset();
     VelmoServer::PhoneNumber::Reset();
     VelmoServer::GooglePlay::Reset();
+    VelmoServer::ABTesting::abTestingItems.clear();
+    VelmoServer::Inbox::Reset();
     Velmo::Entity::ResetStatics();
   }
 };
@@ -114,7 +117,7 @@ void VelmoServer::Awake() {
   LastVersionAvailable = Version;
   CurrentSession = std::make_shared<Match>(-1);
   FDVelmoIdsVersions = FlexData::New();
-  gameConnection_ = std::make_shared<GameConnection>();
+  gameConnection_ = std::make_shared<GameConnection>(ConnectionOptions);
   const std::string name = engine::PlayerPrefs::GetString(kLanguagePref, "Farsi");
   if (const auto lan = LanguageFromName(name))
     language = *lan;

@@ -65,7 +65,12 @@ class VelmoServer : public engine::Component {
   class CancelledMatchResult;
   class AccountInfo;       // another account's summary (velmo_server_account.h)
   class AccountProfile;
-  class Lobby;             // the lobby the server pushes (not part of this client yet)
+  class Lobby;             // the lobby the server pushes (velmo_server_lobby.h)
+  class Leaderboard;       // boards by name (velmo_server_leaderboard.h)
+  class Timer;             // countdowns on the server clock (velmo_server_timer.h)
+  struct Redeem;           // gift codes (velmo_server_account_link.h)
+  struct Inbox;            // the mailbox (velmo_server_inbox.h)
+  struct Report;
   class ClanInfo;          // a club summary (the social services)
   struct Maintenance;      // velmo_server_services.h
   struct Firebase;
@@ -252,6 +257,7 @@ class VelmoServer : public engine::Component {
 
   // Settings of every new message connection (resume window, keep-alive, ...); tests shorten them.
   static inline Velmo::Core::GameConnection::Options ConnectionOptions;
+
   // Settable clock periods (seconds) of the after-frame work.
   static inline float FlushPeriod = 0.033333335f;
   static inline float SavePeriod = 1.0f;

@@ -2,6 +2,7 @@
 // Modules of the backend client whose state comes with the login content: the store catalogue,
 // the phone number, the Google Play account link and the A/B test groups. Their requests belong
 // with their screens. Main thread only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,18 @@ struct VelmoServer::Market {
 struct VelmoServer::PhoneNumber {
   static inline std::optional<std::string> phoneNumber;
   static inline bool isVerifyPhoneNumber = false;
+  // Requests (velmo_server_account_link.cpp); on success the state follows the reply.
+  enum class Status { Successful = 0, Error = 1 };
+  struct Result {
+    PhoneNumber::Status status = Status::Error;
+    std::string Error;
+    static Result Parse(const nlohmann::json& result);
+  };
+  using OnResult = std::function<void(const Result&)>;
+  static void SetPhoneNumber(const std::string& phoneNumber, OnResult onResult = {}, engine::Object* Target = nullptr);
+  static void RequestVerifyCode(OnResult onResult = {}, engine::Object* Target = nullptr);
+  static void SetVerifyCode(const std::string& code, OnResult onResult = {}, engine::Object* Target = nullptr);
+  static void RemovePhoneNumber(OnResult onResult = {}, engine::Object* Target = nullptr);
   static void FillFromContent(const nlohmann::json& content);
   static void Reset() {
     phoneNumber.reset();
@@ -39,6 +52,16 @@ struct VelmoServer::PhoneNumber {
 };
 
 struct VelmoServer::GooglePlay {
+  // Requests (velmo_server_account_link.cpp).
+  struct Result {
+    bool Success = false;
+  };
+  class AccountInfo;  // backend/velmo_server_account_link.h
+  static void SignIn(const std::string& Email, const std::string& UserId, std::function<void(const Result&)> onResponse = {});
+  static void SignOut(std::function<void(const Result&)> onResponse = {});
+  static void FindAccount(const std::string& Email, const std::string& UserId,
+                          std::function<void(const AccountInfo&)> onResponse = {});
+
   static inline bool IsConnect = false;
   static inline std::optional<std::string> CurrentEmail;
   static inline std::optional<std::string> CurrentUserId;
@@ -62,4 +85,7 @@ struct VelmoServer::ABTesting {
   // "ABTestings": the array of items (throws when it is no array).
   static void FillFromContent(const nlohmann::json& items);
   static GroupType GroupFromName(const std::string& name);
+  static bool Exist(const std::string& Name);
+  static bool Exist(const std::string& Name, GroupType groupType);
+  static std::vector<Item> GetItems() { return abTestingItems; }
 };

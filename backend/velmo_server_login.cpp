@@ -6,6 +6,7 @@
 #include "backend/entity.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
+#include "backend/velmo_server_inbox.h"
 #include "backend/velmo_server_content.h"
 #include "backend/velmo_server_domain.h"
 #include "backend/velmo_server_match.h"
@@ -325,6 +326,7 @@ void VelmoServer::ApplyContent(const json& content) {
   entities = std::move(newEntities);
   Market::FillFromContent(storeText);
   if (social_.applyContent) runHook("social data", [&] { social_.applyContent(content); });
+  if (const auto inbox = content.find("Inbox"); inbox != content.end()) Inbox::FillFromContent(*inbox);
   PhoneNumber::FillFromContent(content);
   if (!gameSession.empty()) {
     HasGameSession = true;

@@ -7,6 +7,8 @@
 #include "backend/detail/safe_what.h"
 #include "backend/entity.h"
 #include "backend/velmo_server.h"
+#include "backend/velmo_server_inbox.h"
+#include "backend/velmo_server_lobby.h"
 #include "backend/velmo_server_domain.h"
 #include "backend/velmo_server_resource.h"
 #include "backend/velmo_server_services.h"
@@ -144,7 +146,12 @@ void VelmoServer::Dispatch(const json& message) {
       social_.clanRawPacket(Text(*data, "Type"), data->value("Data", json()));
   } else if (type == "Inbox.RawData") {
     const json* data = ObjectMember(message, "Data");
-    if (data && social_.inboxRawPacket) social_.inboxRawPacket(Text(*data, "Type"), data->value("Data", json()));
+    if (data) {
+      Inbox::___RAW_PACKET___(Text(*data, "Type"), data->value("Data", json()));
+      if (social_.inboxRawPacket) social_.inboxRawPacket(Text(*data, "Type"), data->value("Data", json()));
+    }
+  } else if (type == "Lobby.Set" || type == "Lobby.UnSet" || type == "Lobby") {
+    Lobby::ApplyPush(type, message);
   } else if (type == "Friends") {
     const json* data = ObjectMember(message, "Data");
     if (data && social_.friendsRawPacket) social_.friendsRawPacket(Text(*data, "Type"), data->value("Data", json()));
@@ -154,7 +161,7 @@ void VelmoServer::Dispatch(const json& message) {
     if (social_.chatRoomPacket)
       social_.chatRoomPacket(Text(message, "roomId"), Text(message, "dataType"), message.value("data", json()));
   }
-  // Any other type (lobby pushes included, which no module of this client handles yet) is ignored.
+  // Any other type is ignored.
 }
 
 void VelmoServer::ApplyEntityUpdate(const json& message) {

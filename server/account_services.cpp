@@ -33,7 +33,7 @@ std::optional<DateTime> IsoDate(const std::string& text) {
 
 // --- Google Play ----------------------------------------------------------------------------------
 
-json GooglePlayLinks::SignIn(Accounts& accounts, json& account, const json& input) {
+json GooglePlayLinks::SignIn(const Accounts& accounts, json& account, const json& input) {
   const std::string email = Text(input, "Email"), userId = Text(input, "UserId");
   if (email.empty() || userId.empty()) return Fail("BadIdentity");
   const std::string self = Text(account, "AccountId");
@@ -52,11 +52,11 @@ json GooglePlayLinks::SignOut(json& account) {
   return Ok();
 }
 
-json GooglePlayLinks::FindAccount(Accounts& accounts, const json& asking, const json& input,
+json GooglePlayLinks::FindAccount(const Accounts& accounts, const json& asking, const json& input,
                                   const IssueToken& issueToken, const ProfileOf& profileOf) {
   const std::string email = Text(input, "Email"), userId = Text(input, "UserId");
   if (email.empty() || userId.empty()) return {{"Exist", false}};
-  for (auto& [id, other] : accounts) {
+  for (const auto& [id, other] : accounts) {
     const auto link = other.find("GooglePlay");
     if (link == other.end() || !link->is_object() || Text(*link, "Email") != email || Text(*link, "UserId") != userId)
       continue;
@@ -154,7 +154,7 @@ GiftCodes::GiftCodes(const json& codes) {
   }
 }
 
-json GiftCodes::Use(std::map<std::string, json>& accounts, json& account, const json& input, DateTime now) const {
+json GiftCodes::Use(const std::map<std::string, json>& accounts, json& account, const json& input, DateTime now) const {
   auto fail = [](const char* error) { return json{{"Status", "Faild"}, {"Error", error}}; };
   const std::string code = Text(input, "Code");
   const auto it = codes_.find(code);

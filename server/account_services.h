@@ -25,10 +25,10 @@ class GooglePlayLinks {
   using IssueToken = std::function<std::string(const std::string& accountId)>;
   using ProfileOf = std::function<nlohmann::json(const nlohmann::json& account, bool owner)>;
 
-  static nlohmann::json SignIn(Accounts& accounts, nlohmann::json& account, const nlohmann::json& input);
+  static nlohmann::json SignIn(const Accounts& accounts, nlohmann::json& account, const nlohmann::json& input);
   static nlohmann::json SignOut(nlohmann::json& account);
   // {"Exist": false} or {"Exist": true, "LoginToken", "ProfileData": {..., "Owner"}}.
-  static nlohmann::json FindAccount(Accounts& accounts, const nlohmann::json& asking, const nlohmann::json& input,
+  static nlohmann::json FindAccount(const Accounts& accounts, const nlohmann::json& asking, const nlohmann::json& input,
                                     const IssueToken& issueToken, const ProfileOf& profileOf);
   // The content's "GooglePlay": {"Exist", "Email", "UserId"} ({"Exist": false} when unlinked).
   static nlohmann::json Content(const nlohmann::json& account);
@@ -75,7 +75,7 @@ class GiftCodes {
   explicit GiftCodes(const nlohmann::json& codes);
   // {"Status": "Success", "FlexData": {...}} or {"Status": "Faild", "Error": "UnValid" | "Finished"
   // | "ExpiredTime"}.
-  nlohmann::json Use(std::map<std::string, nlohmann::json>& accounts, nlohmann::json& account,
+  nlohmann::json Use(const std::map<std::string, nlohmann::json>& accounts, nlohmann::json& account,
                      const nlohmann::json& input, Velmo::Core::DateTime now) const;
 
  private:

@@ -1,5 +1,7 @@
 #include "server/account_store.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +12,9 @@
 
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+
+#include "core/date_time.h"
+#include "core/force_fix_util.h"
 
 namespace korvask::server {
 namespace {
@@ -117,6 +122,7 @@ std::string AccountStore::Create(Account** created) {
       {"Profile", nlohmann::json::object()},
       {"Resources", nlohmann::json::object()},
       {"Matches", nlohmann::json::array()},
+      {"RegisterDateTime", Velmo::Core::ForceFixUtil::DateTimeToString(Velmo::Core::DateTime::UtcNow())},
   };
   auto& stored = accounts_[id] = std::move(account);
   if (created) *created = &stored;
@@ -126,9 +132,25 @@ std::string AccountStore::Create(Account** created) {
 Account* AccountStore::FindByToken(const std::string& token) {
   if (token.empty()) return nullptr;
   const std::string hash = HashToken(token);
-  for (auto& [id, account] : accounts_)
+  for (auto& [id, account] : accounts_) {
     if (account.value("TokenHash", "") == hash) return &account;
+    const auto more = account.find("MoreTokenHashes");
+    if (more != account.end() && more->is_array() && std::find(more->begin(), more->end(), hash) != more->end())
+      return &account;
+  }
   return nullptr;
+}
+
+std::string AccountStore::IssueToken(const std::string& accountId) {
+  Account* account = FindById(accountId);
+  if (!account) return "";
+  const std::string token = RandomHex(24);
+  auto& more = (*account)["MoreTokenHashes"];
+  if (!more.is_array()) more = nlohmann::json::array();
+  more.push_back(HashToken(token));
+  // A few devices at most; the oldest extra token goes first.
+  while (more.size() > 4) more.erase(more.begin());
+  return token;
 }
 
 Account* AccountStore::FindById(const std::string& accountId) {

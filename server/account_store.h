@@ -27,6 +27,9 @@ class AccountStore {
   // A new account with a fresh id, unique id and token; returns the token (in clear, once).
   std::string Create(Account** created = nullptr);
   Account* FindByToken(const std::string& token);
+  // One more login token for an existing account (its earlier tokens stay valid; at most four
+  // extra ones are kept); in clear, once. Empty for an unknown account.
+  std::string IssueToken(const std::string& accountId);
   Account* FindById(const std::string& accountId);
   const std::map<std::string, Account>& All() const { return accounts_; }
 

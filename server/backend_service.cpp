@@ -91,6 +91,7 @@ BackendService::BackendService(Server& server, BackendOptions options)
                  session["Members"].get<std::vector<json>>());
   };
   InstallHandlers();
+  InstallAccountServices();
 }
 
 BackendService::~BackendService() = default;
@@ -135,6 +136,7 @@ void BackendService::TickTimers() {
 }
 
 void BackendService::Stop() {
+  if (serverTimers_) serverTimers_->Stop();
   if (ticker_) {
     ticker_->cancel();
     ticker_.reset();
@@ -473,7 +475,7 @@ json BackendService::Content(const Account& account) {
     abTests.push_back({{"Name", test.value("Name", "")}, {"Group", group}, {"Dimension", test.value("Dimension", "")}});
   }
   const auto session = matches_.ActiveSessionOf(id);
-  return {
+  json content = {
       {"Entities", catalog_->Entities().dump()},
       {"Nickname", account.value("Nickname", "")},
       {"Avatar", account.value("Avatar", "{}")},
@@ -496,6 +498,8 @@ json BackendService::Content(const Account& account) {
       {"GooglePlay", {{"Exist", false}}},
       {"Clan", {{"Exist", false}}},
   };
+  AddAccountContent(account, content);
+  return content;
 }
 
 json BackendService::ProfileOf(const Account& account, bool owner) const {
@@ -568,6 +572,10 @@ void BackendService::ChangeDocument(const std::string& accountId, const std::str
     for (const auto& s : it->second)
       JsonRouter::Push(s, {{"type", "FlexData.Update"}, {"DomainName", domain}, {"Diff", diff}});
   });
+}
+
+std::optional<std::string> BackendService::LastPhoneCode(const std::string& accountId) {
+  return OnIo([&] { return phones_.LastCode(accountId); });
 }
 
 bool BackendService::PushTo(const std::string& accountId, const json& message) {

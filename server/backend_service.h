@@ -20,12 +20,15 @@
 #include <boost/asio/steady_timer.hpp>
 #include <nlohmann/json.hpp>
 
+#include "server/account_services.h"
 #include "server/account_store.h"
 #include "server/entity_catalog.h"
 #include "server/json_router.h"
+#include "server/leaderboards.h"
 #include "server/match_maker.h"
 #include "server/message_handler.h"
 #include "server/race_session_service.h"
+#include "server/server_timers.h"
 
 namespace korvask::server {
 
@@ -90,6 +93,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   size_t OnlineClients(const std::string& accountId);
   // The race sessions hosted for the matches formed (their delivery switch, their state).
   RaceSessionService& RaceSessions() { return *races_; }
+  // The phone verification code last "sent" to the account (no text message leaves this server).
+  std::optional<std::string> LastPhoneCode(const std::string& accountId);
 
  private:
   struct ClientState;
@@ -104,6 +109,10 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   nlohmann::json Content(const Account& account);
   nlohmann::json ProfileOf(const Account& account, bool owner) const;
   void TickTimers();
+  // Leaderboards, server timers, the Google Play link, phone numbers and gift codes
+  // (backend_service_accounts.cpp).
+  void InstallAccountServices();
+  void AddAccountContent(const Account& account, nlohmann::json& content) const;
 
   Server& server_;
   BackendOptions options_;
@@ -125,6 +134,10 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::vector<std::string> requestLog_;
   std::vector<std::pair<std::string, nlohmann::json>> requestInputs_;
   std::vector<nlohmann::json> reports_;
+  std::unique_ptr<Leaderboards> leaderboards_;
+  std::unique_ptr<ServerTimers> serverTimers_;
+  PhoneNumbers phones_;
+  std::unique_ptr<GiftCodes> giftCodes_;
 };
 
 }  // namespace korvask::server

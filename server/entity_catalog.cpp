@@ -4,6 +4,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "engine/resources.h"
+
 namespace korvask::server {
 
 const char* EntityCatalog::BuiltIn() {
@@ -60,6 +62,15 @@ EntityCatalog::EntityCatalog(const std::filesystem::path& folder, std::string* e
       if (error) *error = "catalog.json cannot be used (" + std::string(e.what()) + "); serving the built-in catalog";
     }
   }
+  // The game's own catalog from its content, when it ships one and it reads.
+  if (const auto shipped = engine::Resources::LoadJson("server_catalog")) {
+    try {
+      Read(*shipped);
+      return;
+    } catch (const std::exception& e) {
+      if (error) *error = "the shipped catalog cannot be used (" + std::string(e.what()) + "); serving the built-in one";
+    }
+  }
   Read(nlohmann::json::parse(BuiltIn()));
 }
 
@@ -76,6 +87,8 @@ void EntityCatalog::Read(const nlohmann::json& catalog) {
   entities_ = list("Entities");
   storeProducts_ = list("StoreProducts");
   abTests_ = list("ABTests");
+  leaderboards_ = list("Leaderboards");
+  redeemCodes_ = list("RedeemCodes");
 }
 
 nlohmann::json EntityCatalog::Find(const std::string& group, const std::string& name) const {

@@ -1,7 +1,7 @@
 #pragma once
 // The remote content the local backend serves: entities (remote parameters, shop entities,
-// prizes), store products and A/B tests, read from "catalog.json" in its data folder, or the
-// built-in catalog when that file does not exist.
+// prizes), store products, A/B tests, leaderboards and gift codes, read from "catalog.json" in
+// its data folder, else from the game's content ("server_catalog"), else the built-in catalog.
 #include <filesystem>
 #include <string>
 
@@ -17,6 +17,8 @@ class EntityCatalog {
   const nlohmann::json& Entities() const { return entities_; }            // array of entity objects
   const nlohmann::json& StoreProducts() const { return storeProducts_; }  // array of products
   const nlohmann::json& ABTests() const { return abTests_; }              // array of {"Name", "Groups", "Dimension"}
+  const nlohmann::json& Leaderboards() const { return leaderboards_; }    // array of board configurations
+  const nlohmann::json& RedeemCodes() const { return redeemCodes_; }      // array of gift codes
   // The entity with exactly this group and name; null when none.
   nlohmann::json Find(const std::string& group, const std::string& name) const;
 
@@ -27,6 +29,8 @@ class EntityCatalog {
   nlohmann::json entities_ = nlohmann::json::array();
   nlohmann::json storeProducts_ = nlohmann::json::array();
   nlohmann::json abTests_ = nlohmann::json::array();
+  nlohmann::json leaderboards_ = nlohmann::json::array();
+  nlohmann::json redeemCodes_ = nlohmann::json::array();
 };
 
 }  // namespace korvask::server

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/flex_data.h"
 #include "engine/color.h"
@@ -17,6 +18,9 @@ class PrefsTree {
  public:
   // The document whose "Prefs" child holds the prefs (made on first use).
   explicit PrefsTree(Velmo::Data::FlexData& document) : document_(document) {}
+  // The same, keeping the document alive (none: an empty document of its own).
+  explicit PrefsTree(Velmo::Data::FlexData::Ptr document)
+      : keep_(document ? std::move(document) : Velmo::Data::FlexData::New()), document_(*keep_) {}
 
   // Whether the last part names a child of the node the other parts lead to (those are made
   // on the way; the test itself makes nothing).
@@ -53,6 +57,7 @@ class PrefsTree {
   // or a part is no number.
   bool ReadFloats(std::string_view key, float* out, int count) const;
 
+  Velmo::Data::FlexData::Ptr keep_;
   Velmo::Data::FlexData& document_;
 };
 
