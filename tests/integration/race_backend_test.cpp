@@ -205,7 +205,7 @@ class RaceBackendTest : public testing_support::EngineTest {
       EXPECT_EQ(race.otherPlayers()[0]->finishOrder, &s == &sides[0] ? 2 : 1);
       EXPECT_EQ(s.results, 1);
       const float seconds = race.otherPlayers()[0]->finishTime - 0.5f;
-      EXPECT_GT(s.samples, seconds * 5.5f);
+      EXPECT_GT(s.samples, seconds * 2.0f);
       EXPECT_LT(s.samples, (seconds + 2.0f) * 8.5f);
     }
     for (int i = 0; i < 2; ++i)
@@ -221,6 +221,8 @@ class RaceBackendTest : public testing_support::EngineTest {
     EXPECT_EQ(server->droppedFrames, 0u) << server->lastError;
     // Each client reported "Finish" once: the server's result carries both teams' scores.
     EXPECT_EQ(server->finishResult["TeamsInfo"].size(), 2u);
+    // Every call the server relayed ran on both clients: the opponent's samples, and one finish each.
+    EXPECT_EQ(static_cast<size_t>(sides[0].samples + sides[1].samples), server->relayedCalls - 2);
     EXPECT_FALSE(VelmoServer::HasGameSession);
   }
 

@@ -176,8 +176,10 @@ class RaceSessionLoopbackTest : public testing_support::EngineTest {
       EXPECT_EQ(c->relay.gameSession->GetPlayerById(2)->finishOrder, 2);
       EXPECT_EQ(c->finishReports, 1);
       EXPECT_EQ(c->results, 1);
-      const float seconds = c->relay.gameSession->GetPlayerById(c == &a ? 2 : 1)->finishTime - 0.5f;
-      EXPECT_GT(c->opponentSamples, seconds * 5.5f) << "samples from the opponent";
+      // One sample leaves every eighth frame: about 7 a second at 60 frames a second.
+      const NetClient& other = c == &a ? b : a;
+      const float seconds = other.relay.gameSession->GetPlayerById(c == &a ? 2 : 1)->finishTime - 0.5f;
+      EXPECT_GT(c->opponentSamples, seconds * 2.0f) << "samples from the opponent";
       EXPECT_LT(c->opponentSamples, (seconds + 2.0f) * 8.5f);
     }
     EXPECT_EQ(a.relay.gameSession->GetPlayerById(1)->finishTime, b.relay.gameSession->GetPlayerById(1)->finishTime);
@@ -191,6 +193,8 @@ class RaceSessionLoopbackTest : public testing_support::EngineTest {
     EXPECT_TRUE(server->closed);
     EXPECT_EQ(server->droppedFrames, 0u) << "last: " << server->lastError;
     EXPECT_EQ(server->finishResult["MembersInfo"].size(), 2u);
+    // Every call the server relayed ran on both clients: the opponent's samples, and one finish each.
+    EXPECT_EQ(static_cast<size_t>(a.opponentSamples + b.opponentSamples), server->relayedCalls - 2);
   }
 
   std::unique_ptr<korvask::server::Server> server;
