@@ -1,6 +1,7 @@
 #include "network/network_game_session_object.h"
 
 #include <exception>
+#include <stdexcept>
 #include <typeinfo>
 
 #include "engine/log.h"
@@ -67,6 +68,14 @@ void NetworkGameSessionObject::NetUpdate() {
 void NetworkGameSessionObject::NetDestroy() {
   if (ObjectInfo_->IsDestroy) return;
   if (GameSessionBase* session = Session()) session->DestroySessionObjectHere(ObjectInfo_);
+}
+
+NetworkGameSessionObject* NetworkGameSessionObject::NetInstance(const engine::ObjectTemplate& source,
+                                                                const engine::Vector3& position,
+                                                                const engine::Quaternion& rotation) {
+  if (!source) throw std::invalid_argument("Source is null");
+  engine::Object* copy = source.Instantiate(position, rotation);
+  return copy != nullptr ? copy->GetComponent<NetworkGameSessionObject>() : nullptr;
 }
 
 // --- remote calls ----------------------------------------------------------------------------

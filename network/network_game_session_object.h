@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/object_template.h"
 #include "network/session_member.h"
 #include "network/session_remote_call.h"
 #include "network/session_routine.h"
@@ -80,6 +81,11 @@ class NetworkGameSessionObject : public engine::Component {
   void OnRecievedPacket(const SessionMember::Ptr& caller, std::span<const uint8_t> payload, bool fromNet);
   // Asks the session to destroy this object in its next step.
   void NetDestroy();
+  // A new object made from the template at the position and rotation; its session-object
+  // component (which registered itself as it woke), or none when it has none. Throws
+  // std::invalid_argument "Source is null" for an empty template.
+  static NetworkGameSessionObject* NetInstance(const engine::ObjectTemplate& source, const engine::Vector3& position,
+                                               const engine::Quaternion& rotation);
 
   // Session routines.
   void IECall(SessionRoutine routine);

@@ -325,6 +325,23 @@ TEST_F(GameSessionTest, ObjectsStartAndDieInTheStepsAndRoutinesWaitSessionTime) 
   EXPECT_FALSE(alive);
 }
 
+TEST_F(GameSessionTest, SessionObjectsFromATemplateRegisterAsTheyWake) {
+  Create(false);
+  handler->InitSandBox({});
+  Frames(2);
+  const engine::ObjectTemplate probeTemplate([] {
+    auto* o = engine::Object::Create("Probe");
+    o->AddComponent<Probe>();
+    return o;
+  });
+  auto* made = NetworkGameSessionObject::NetInstance(probeTemplate, engine::Vector3(1, 2, 3), engine::Quat::identity);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->ObjectInfo()->ObjectId, 2);
+  EXPECT_EQ(made->transform().position(), engine::Vector3(1, 2, 3));
+  EXPECT_THROW(NetworkGameSessionObject::NetInstance(engine::ObjectTemplate(), {}, engine::Quat::identity),
+               std::invalid_argument);
+}
+
 TEST_F(GameSessionTest, SeededDrawsDependOnTheStateAlone) {
   Create(false);
   auto* a = engine::Object::Create("A")->AddComponent<Probe>();
