@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/member_type.h"
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_account.h"
 #include "core/date_time.h"
 
 enum class NetworkMode { TurnBase_deterministic = 1, Rush_deterministic = 2, RealTime_override = 3, OpenWorld_override = 4 };
-enum class MemberType { Viewer = 0, Player = 1, Bot = 2 };
 
 class VelmoServer::MatchConfig {
  public:

@@ -52,7 +52,9 @@ SessionMember::Ptr SessionMember::Parse(const nlohmann::json& obj, const std::st
   m->Left = RequiredBool(obj, "Left");
   m->Giveup = RequiredBool(obj, "Giveup");
   if (const auto res = obj.find("Resource"); res != obj.end() && res->is_object()) m->Resource = *res;
-  m->Owner = !ownAccountId.empty() && m->AccountId == ownAccountId;
+  // Without an id given, the member is the local player's when it is the backend client's account.
+  const std::string& own = ownAccountId.empty() ? VelmoServer::AccountId : ownAccountId;
+  m->Owner = !own.empty() && m->AccountId == own;
   return m;
 }
 
