@@ -1,30 +1,100 @@
-// korvask: the game, headless. Runs the engine loop until stopped or for the given time.
+// korvask: the game, headless. Starts the local backend in-process (unless told to use another),
+// connects, registers or logs in, loads the player's content, prints what happens, and runs the
+// engine loop until stopped or for the given time.
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "backend/velmo_config.h"
+#include "backend/velmo_server.h"
+#include "backend/velmo_server_resource.h"
+#include "core/util.h"
 #include "engine/engine.h"
+#include "server/local_backend.h"
 
 namespace {
+
+// The build's version, compared by the backend with the versions it offers.
+constexpr const char* kVersion = "1.5";
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
-  std::cout << "usage: korvask [--frames N] [--seconds S] [--fast] [--data DIR]\n"
-               "  --frames N   stop after N frames\n"
-               "  --seconds S  stop after S seconds of engine time\n"
-               "  --fast       run frames as fast as possible instead of in real time\n"
-               "  --data DIR   the persistent data folder\n";
+  std::cout << "usage: korvask [--frames N] [--seconds S] [--fast] [--data DIR] [--backend URL]\n"
+               "  --frames N     stop after N frames\n"
+               "  --seconds S    stop after S seconds of engine time\n"
+               "  --fast         run frames as fast as possible instead of in real time\n"
+               "  --data DIR     the persistent data folder (default: the user's data folder)\n"
+               "  --backend URL  the backend to use, tcp://HOST:PORT or ws://HOST:PORT (also KORVASK_BACKEND);\n"
+               "                 without it a local backend runs in-process on a free loopback port\n";
+}
+
+void Say(const std::string& line) { std::cout << "korvask: " << line << std::endl; }
+
+std::filesystem::path DefaultDataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "korvask";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "korvask";
+  return std::filesystem::current_path() / "korvask-data";
+}
+
+const char* ReasonName(Velmo::Core::DisconnectReason r) {
+  using R = Velmo::Core::DisconnectReason;
+  switch (r) {
+    case R::RemoteDisconnect: return "the server closed the connection";
+    case R::FromClient: return "closed by the game";
+    case R::ServerDown: return "the server is down";
+    case R::NotFoundHost: return "host not found";
+    case R::None: return "the connection was lost";
+    case R::Error: return "the login could not be completed";
+    case R::LowNetwork: return "the network is too slow";
+    case R::ServerError: return "server error";
+    case R::NotFoundInstanceListener: return "the server instance is not listening";
+    default: return "disconnected";
+  }
+}
+
+std::string Summary() {
+  std::ostringstream out;
+  out << "logged in: account " << VelmoServer::AccountId << " (unique id " << VelmoServer::UniqueId << "), nickname "
+      << VelmoServer::Nickname() << "; resources:";
+  const auto& resources = VelmoServer::Instance()->resources;
+  if (resources.empty()) out << " none";
+  for (const auto& r : resources) out << " " << r->Name << " " << r->Value();
+  const auto client = VelmoServer::ClientFlexData(), profile = VelmoServer::ProfileFlexData();
+  out << "; documents: Client " << (client ? client->Children().size() : 0) << " keys, Profile "
+      << (profile ? profile->Children().size() : 0) << " keys";
+  return out.str();
+}
+
+void ReportProgress() {
+  VelmoServer::OnConnectToServer.Subscribe([] {
+    Say(VelmoServer::HasLoginToken() ? "connected; logging in with the stored token"
+                                     : "connected; registering a new account");
+  });
+  VelmoServer::OnLoginToServer.Subscribe([] { Say(Summary()); });
+  VelmoServer::OnDisconnect.Subscribe([](Velmo::Core::DisconnectReason r) {
+    Say(std::string("disconnected: ") + ReasonName(r) + " (" + std::to_string(static_cast<int>(r)) + ")");
+  });
+  VelmoServer::OnForceUpdate.Subscribe([] { Say("the backend asks for a newer version of the game"); });
+  VelmoServer::OnMaintenance.Subscribe([] { Say("the backend is under maintenance"); });
+  VelmoServer::OnNotFoundAccount.Subscribe([] { Say("the backend does not know this player's account"); });
+  VelmoServer::OnLimitedAccount.Subscribe([] { Say("this player's account is limited"); });
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   engine::RunOptions options;
+  std::optional<std::string> dataFolder;
+  std::optional<std::string> backendUrl;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto next = [&]() -> std::optional<std::string> {
@@ -43,9 +113,11 @@ int main(int argc, char** argv) {
       } else if (arg == "--fast") {
         options.realtime = false;
       } else if (arg == "--data") {
-        auto v = next();
-        if (!v) throw std::invalid_argument("--data needs a folder");
-        engine::Application::SetPersistentDataPath(*v);
+        dataFolder = next();
+        if (!dataFolder) throw std::invalid_argument("--data needs a folder");
+      } else if (arg == "--backend") {
+        backendUrl = next();
+        if (!backendUrl) throw std::invalid_argument("--backend needs a URL");
       } else if (arg == "--help" || arg == "-h") {
         Usage();
         return 0;
@@ -58,14 +130,62 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!backendUrl)
+    if (const char* env = std::getenv("KORVASK_BACKEND"); env && *env) backendUrl = env;
+
+  const std::filesystem::path data = dataFolder ? std::filesystem::path(*dataFolder) : DefaultDataFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  engine::Application::SetPersistentDataPath(data.string());
+  engine::Application::version = kVersion;
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   engine::Runtime::MarkMainThread();
+  Velmo::Core::Util::Init();
+  engine::Log::Info("korvask started");
+
+  const auto config = VelmoConfig::Load();
+  if (!config) {
+    std::cerr << "korvask: the backend settings (content velmo_config) are missing or unreadable\n";
+    return 1;
+  }
+  std::unique_ptr<korvask::server::LocalBackend> local;
+  if (backendUrl) {
+    if (!VelmoConfig::SetBackendOverride(*backendUrl)) {
+      std::cerr << "korvask: --backend takes tcp://HOST:PORT or ws://HOST:PORT, not " << *backendUrl << "\n";
+      return 2;
+    }
+  } else {
+    korvask::server::LocalBackendOptions o;
+    o.server.address = "127.0.0.1";
+    o.server.port = 0;
+    o.backend.dataFolder = data / "local-backend";
+    o.backend.apiKey = config->ApiKey();
+    o.backend.highestVersion = config->Version();
+    local = std::make_unique<korvask::server::LocalBackend>(o);
+    std::string error;
+    if (!local->Start(&error)) {
+      std::cerr << "korvask: the local backend cannot start: " << error << "\n";
+      return 1;
+    }
+    VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(local->Port()));
+    Say("local backend on 127.0.0.1:" + std::to_string(local->Port()) + ", accounts in " +
+        (data / "local-backend").string());
+  }
+
+  VelmoServer::Instance();
+  ReportProgress();
+  const auto target = VelmoConfig::Load();
+  Say("connecting to " + target->ServerAddress() + ":" + std::to_string(target->Port()));
+  VelmoServer::Connect();
+
   options.targetFrameRate = engine::Application::targetFrameRate;
   options.stop = [] { return g_stop != 0; };
-  engine::Log::Info("korvask started");
   engine::Loop::Run(options);
-  engine::Log::Info("korvask stopped after " + std::to_string(engine::Time::frameCount()) + " frames");
+  if (VelmoServer::HasInstance()) VelmoServer::Instance()->WaitForWriters();
+  engine::Runtime::Reset();  // the client ends before the backend it talks to
+  if (local) local->Stop();
+  engine::Log::Info("korvask stopped");
   return 0;
 }

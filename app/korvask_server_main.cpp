@@ -1,5 +1,6 @@
-// korvask-server: the local backend on one port (TCP and WebSocket, UDP side channel).
-//   korvask-server [--address A] [--port N] [--listener ID] [--keepalive SECONDS]
+// korvask-server: the local backend on one port (TCP and WebSocket, UDP side channel) with its
+// JSON service; accounts are kept in the data folder.
+//   korvask-server [--address A] [--port N] [--listener ID] [--keepalive SECONDS] [--data DIR] [--api-key KEY]
 #include <pthread.h>
 #include <signal.h>
 
@@ -8,21 +9,23 @@
 #include <string>
 
 
-#include "server/echo_handler.h"
-#include "server/server.h"
+#include "server/local_backend.h"
 
 namespace {
 
 int Usage() {
-  std::cerr << "usage: korvask-server [--address A] [--port N] [--listener ID] [--keepalive SECONDS]\n";
+  std::cerr << "usage: korvask-server [--address A] [--port N] [--listener ID] [--keepalive SECONDS] [--data DIR]"
+               " [--api-key KEY]\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  korvask::server::ServerOptions options;
+  korvask::server::LocalBackendOptions backendOptions;
+  korvask::server::ServerOptions& options = backendOptions.server;
   options.port = 7000;
+  backendOptions.backend.dataFolder = "korvask-server-data";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](std::string& out) {
@@ -36,6 +39,8 @@ int main(int argc, char** argv) {
       else if (arg == "--port" && value(v)) options.port = static_cast<uint16_t>(std::stoi(v));
       else if (arg == "--listener" && value(v)) options.listenerId = v;
       else if (arg == "--keepalive" && value(v)) options.keepAliveTime = std::stod(v);
+      else if (arg == "--data" && value(v)) backendOptions.backend.dataFolder = v;
+      else if (arg == "--api-key" && value(v)) backendOptions.backend.apiKey = v;
       else return Usage();
     } catch (const std::exception&) {
       return Usage();
@@ -49,8 +54,7 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
-  korvask::server::Server server(options);
-  server.AddService("", std::make_shared<korvask::server::EchoHandler>());
+  korvask::server::LocalBackend server(backendOptions);
   std::string error;
   if (!server.Start(&error)) {
     std::cerr << "korvask-server: cannot listen on " << options.address << ":" << options.port << ": " << error << "\n";

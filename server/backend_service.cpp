@@ -236,6 +236,7 @@ void BackendService::InstallHandlers() {
     Account* account = nullptr;
     const std::string token = accounts_->Create(&account);
     (*account)["Language"] = Text(input, "Language", "Farsi");
+    for (const auto& [name, value] : options_.startingResources) ResourceValue(*account, name) = value;
     State(s).accountId = (*account)["AccountId"];
     SaveNow();
     reply({{"LoginToken", token}});

@@ -42,6 +42,8 @@ struct BackendOptions {
   std::string serverVersion = "1.0";
   std::chrono::milliseconds botWait{10000};   // a lone player gets a bot after this long
   std::chrono::milliseconds saveDelay{100};   // account changes are written at most this often
+  // What a new account starts with.
+  std::map<std::string, double> startingResources = {{"Coin", 1000}, {"Gem", 20}, {"Level", 1}, {"Xp", 0}, {"Trophy", 0}};
 };
 
 class BackendService : public MessageHandler, public std::enable_shared_from_this<BackendService> {
