@@ -11,6 +11,7 @@
 #include "backend/velmo_server_match.h"
 #include "backend/velmo_server_resource.h"
 #include "backend/velmo_server_services.h"
+#include "core/connection.h"
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -66,6 +67,7 @@ struct VelmoServerStatics {
     VelmoServer::ABTesting::abTestingItems.clear();
     VelmoServer::Inbox::Reset();
     Velmo::Entity::ResetStatics();
+    FlexData::EntityLookup = nullptr;
   }
 };
 
@@ -118,6 +120,10 @@ void VelmoServer::Awake() {
   CurrentSession = std::make_shared<Match>(-1);
   FDVelmoIdsVersions = FlexData::New();
   gameConnection_ = std::make_shared<GameConnection>(ConnectionOptions);
+  // Entity references inside data trees ("group,name") resolve through this client's entities.
+  FlexData::EntityLookup = [](const std::string& group, const std::string& name) -> std::shared_ptr<Velmo::Entity> {
+    return HasInstance() ? EntityManager::GetEntity(name, group) : nullptr;
+  };
   const std::string name = engine::PlayerPrefs::GetString(kLanguagePref, "Farsi");
   if (const auto lan = LanguageFromName(name))
     language = *lan;
@@ -259,6 +265,8 @@ std::shared_ptr<VelmoServer::Match> VelmoServer::GetCurrentSessionMatch() { retu
 
 void VelmoServer::Update() {
   if (instance_ != this) return;
+  sentBytes = Velmo::Core::Connection::SentBytes();
+  receivedBytes = Velmo::Core::Connection::ReceivedBytes();
   const float dt = engine::Time::unscaledDeltaTime();
   LoginTimer += dt;
   ServerTimer += dt;

@@ -187,3 +187,12 @@ TEST_F(EntityTest, RemoteCallRepliesFindTheirCallbackOnce) {
   EXPECT_FALSE(Entity::HasPendingRpc(id));
   EXPECT_EQ(log->Count("Bad binary message", engine::LogLevel::Error), 1u);
 }
+
+TEST_F(EntityTest, DataTreeReferencesResolveThroughTheClientsEntities) {
+  const auto params = List(EntityJson("Global", "Params", json::array()));
+  auto tree = Velmo::Data::FlexData::New();
+  (*tree)["ref"].asEntity("Global", "Params");
+  (*tree)["gone"].asEntity("Global", "Gone");
+  EXPECT_EQ((*tree)["ref"].asEntity(), params);
+  EXPECT_EQ((*tree)["gone"].asEntity(), nullptr);
+}

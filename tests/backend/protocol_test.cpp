@@ -149,3 +149,18 @@ TEST_F(ProtocolTest, TheLoginTokenAndTheApiKeyNeverReachTheLog) {
   }
   EXPECT_GT(log->Lines().size(), 0u);
 }
+
+TEST_F(ProtocolTest, AnEntityUpdateRunsItsCallbackAlsoWhenTheServerHasNoSuchEntity) {
+  auto local = Velmo::Entity::Parse(
+      json{{"name", "LocalOnly"}, {"group", "Global"}, {"properties", {{{"name", "v"}, {"type", "Int"}, {"data", "5"}}}}});
+  VelmoServer::Instance()->entities.push_back(local);
+  bool failedDone = false, done = false;
+  local->Update([&] { failedDone = true; });
+  const auto params = VelmoServer::EntityManager::GetEntity("Global>Params");
+  params->properties.clear();
+  params->Update([&] { done = true; });
+  ASSERT_TRUE(PumpUntil([&] { return failedDone && done; }));
+  EXPECT_EQ(local->Item("v")->AsInt(), 5);
+  EXPECT_TRUE(params->HasProperty("FuelMax"));  // the same object took the server's properties
+  EXPECT_EQ(VelmoServer::EntityManager::GetEntity("Global>Params"), params);
+}
