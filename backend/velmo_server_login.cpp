@@ -120,6 +120,9 @@ void VelmoServer::Process_Login() {
   input["PackageName"] = PackageName;
   input["SdkVersion"] = SdkVersion;
   try {
+    // Changes still waiting in the documents' diff trees go into the local change set first, so
+    // the save (and the offline data it carries) holds them and the reload keeps them.
+    if (!IsOnline) SyncDomains();
     SaveVSaveData(false);
     LoadVSaveData();
   } catch (const std::exception& e) {

@@ -109,18 +109,7 @@ void GameNetwork::LinkRaceRelay() {
 
 void GameNetwork::Match(int32_t coins, int32_t carScore, const nlohmann::json& car,
                         std::function<void(const VelmoServer::MatchResult&)> onResult, MatchType type) {
-  const auto input = GameSessionRelay::BuildMatchInput(coins, carScore, car, type);
-  VelmoServer::Match::Make(GameSessionRelay::kMatchName, input, [onResult = std::move(onResult)](const VelmoServer::MatchResult& r) {
-    const bool success = r.Status == VelmoServer::Status::Success;
-    engine::Log::Info(std::string("Match.Make Status : ") + (success ? "Success" : "Faild"));
-    if (!success) {
-      if (onResult) onResult(r);
-      return;
-    }
-    std::vector<SessionMember::Ptr> members;
-    for (const auto& m : r.Members) members.push_back(SessionMember::Parse(m, VelmoServer::AccountId));
-    GameSessionRelay::Current().OnMatchSucceeded(r.Id, members);
-  });
+  GameSessionRelay::Current().Match(coins, carScore, car, std::move(onResult), type);
 }
 
 std::shared_ptr<GameNetwork::GameSession> GameNetwork::GetSession() { return GameSessionRelay::Current().gameSession; }

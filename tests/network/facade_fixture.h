@@ -93,6 +93,11 @@ class FacadeTest : public testing_support::EngineTest {
   // What the game does at start: the main-thread queue, the backend client, the facade with
   // the image server's address, a recording handler.
   void Prepare() {
+    // A server that goes away is given up on within about a second.
+    VelmoServer::ConnectionOptions.resumeWindow = 1.0;
+    VelmoServer::ConnectionOptions.link.keepAliveTime = 0.1;
+    VelmoServer::ConnectionOptions.link.linkDisconnectTime = 0.6;
+    VelmoServer::ConnectionOptions.link.resumeRetryDelay = 0.2;
     Velmo::Core::Util::Init();
     VelmoServer::Instance();
     auto* resource = ZandrelResource::instance();

@@ -48,9 +48,6 @@ TEST_F(FacadeTest, EachDisconnectReasonIsMappedAsTheTableSays) {
 
 // The reasons the transport and the backend really produce, each through the facade.
 TEST_F(FacadeTest, RealDisconnectsReachTheHandlerMapped) {
-  VelmoServer::ConnectionOptions.link.keepAliveTime = 0.1;
-  VelmoServer::ConnectionOptions.link.linkDisconnectTime = 0.6;
-  VelmoServer::ConnectionOptions.resumeWindow = 1.0;
   const uint16_t closed = ClosedPort();
   const std::string port = std::to_string(backend->Port());
   auto& faults = backend->server().Faults();
