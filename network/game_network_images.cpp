@@ -58,7 +58,8 @@ engine::Routine GameNetwork::UploadRoutine(std::shared_ptr<engine::Texture2D> im
   fields.push_back({"extensions", {'j', 'p', 'g'}, std::nullopt, ""});
   const auto request = detail::WebRequest::PostForm(ImageServerUrl() + "/zandrel/uploader.php", std::move(fields));
   request->Send();
-  co_await engine::WaitUntil([request] { return request->isDone(); });
+  // Frame by frame (a capturing predicate as a co_await temporary is not safe with our compiler).
+  while (!request->isDone()) co_await engine::NextFrame();
   if (const auto failure = request->error(); !failure) {
     const std::string id = request->text();
     engine::Log::Info("upload done :" + id);
@@ -83,7 +84,8 @@ engine::Routine GameNetwork::DownloadRoutine(std::string imageId, TextureCallbac
   engine::Log::Info("DownloadFromServer");
   const auto request = detail::WebRequest::Get(ImageServerUrl() + "/zandrel/files/" + imageId + ".jpg");
   request->Send();
-  co_await engine::WaitUntil([request] { return request->isDone(); });
+  // Frame by frame (a capturing predicate as a co_await temporary is not safe with our compiler).
+  while (!request->isDone()) co_await engine::NextFrame();
   std::optional<std::string> failure = request->error();
   std::shared_ptr<engine::Texture2D> texture;
   if (!failure) {
