@@ -310,6 +310,8 @@ class VelmoServer : public engine::Component {
   float flushTimer_ = 0.0f;
   float CheckSaveTimer_ = 0.0f;
   nlohmann::json lastLoadedSaveData_ = nlohmann::json::object();
+  // The save counter of the last login reply, taken over once that login's content is applied.
+  std::optional<int32_t> loginSaveNumberId_;
   struct Writer {
     std::shared_ptr<Velmo::Core::WorkerThread> thread;
     std::shared_ptr<std::atomic<bool>> done;

@@ -1,5 +1,6 @@
 // Register, login and the player's content.
 #include <stdexcept>
+#include <utility>
 
 #include "backend/detail/date_text.h"
 #include "backend/detail/safe_what.h"
@@ -156,8 +157,11 @@ void VelmoServer::OnLoginReply(const json& result, const std::optional<VelmoConf
   if (highest == result.end() || !highest->is_number())
     throw std::invalid_argument("the login reply has no HighestAvailableVersion");
   LastVersionAvailable = highest->get<double>();
+  // The new counter counts only once the content has rebuilt the resources with zero deltas: a
+  // save made in between still carries the deltas this login sent, so it keeps the old counter
+  // and the server will not take those deltas twice.
   if (const auto n = result.find("SaveNumberId"); n != result.end() && n->is_number_integer())
-    SaveNumberId = n->get<int32_t>();
+    loginSaveNumberId_ = n->get<int32_t>();
   IsUpdateAvailable = config && config->Version() < LastVersionAvailable;
   const auto statusMember = result.find("Status");
   if (statusMember == result.end() || !statusMember->is_string()) return;
@@ -342,6 +346,7 @@ void VelmoServer::ApplyContent(const json& content) {
   RebuildDomains(clientTree, profileTree, json::object(), json::object());
   SetServerTime(*serverTime);
   Resource::RebuildFromContent(resourceDetails);
+  if (loginSaveNumberId_) SaveNumberId = *std::exchange(loginSaveNumberId_, std::nullopt);
   ABTesting::FillFromContent(abTests);
   GooglePlay::FillFromContent(googlePlay);
   if (social_.applyClanContent) runHook("clan", [&] { social_.applyClanContent(content); });

@@ -91,3 +91,30 @@ TEST_F(OfflineTest, OfflineChangesReachTheServerAtTheNextLoginOnce) {
   EXPECT_EQ(ServerValue("Gem"), 5);
   EXPECT_EQ(Resource::Get("Coin"), 109);
 }
+
+TEST_F(OfflineTest, ALoginWhoseContentNeverArrivedIsNotCountedTwice) {
+  ASSERT_TRUE(ConnectAndLogin());
+  account = VelmoServer::AccountId;
+  const double start = ServerValue("Coin");
+  GoOffline();
+  Resource::Earn("Coin", 25, "race");
+  LetItSave();
+  Restart();
+  StartServer();
+  // The login is taken (the server counts the 25), but the content never comes through.
+  service().OverrideContent("ServerVersion", std::nullopt);
+  bool failed = false;
+  VelmoServer::OnDisconnect.Subscribe([&](Velmo::Core::DisconnectReason r) {
+    if (r == Velmo::Core::DisconnectReason::Error) failed = true;
+  });
+  VelmoServer::Connect();
+  ASSERT_TRUE(PumpUntil([&] { return failed; }));
+  EXPECT_EQ(ServerValue("Coin"), start + 25);
+  Resource::Earn("Coin", 0, "a change that makes the client save meanwhile");
+  LetItSave();
+  service().ClearContentFaults();
+  Restart();
+  ASSERT_TRUE(ConnectAndLogin());
+  EXPECT_EQ(ServerValue("Coin"), start + 25);
+  EXPECT_EQ(Resource::Get("Coin"), start + 25);
+}
