@@ -11,6 +11,10 @@
 // Routines belong to a component (or to no one) and stop with it. Write them as
 // member functions or capture-less lambdas: a coroutine keeps its arguments, not a
 // lambda's captures.
+// GCC 12 destroys a lambda temporary that stands inside a co_await expression twice. A lambda
+// whose captures have destructors (a shared_ptr, a string) must be named before the co_await:
+//   const auto done = [request] { return request->isDone(); };
+//   co_await engine::WaitUntil(done);
 #include <coroutine>
 #include <cstdint>
 #include <functional>

@@ -27,10 +27,12 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   }
 }
 
-// A wait of at most `seconds` of unscaled time for `done`.
-engine::Routine WaitFor(std::function<bool()> done, double seconds) {
+// A wait of at most `seconds` of unscaled time for `done` (an awaitable, not a routine of its
+// own, so no callable is handed to a coroutine by value).
+engine::WaitUntil WaitFor(std::function<bool()> done, double seconds) {
   const double deadline = engine::Time::unscaledTimeAsDouble() + seconds;
-  co_await engine::WaitUntil([done, deadline] { return done() || engine::Time::unscaledTimeAsDouble() >= deadline; });
+  return engine::WaitUntil(
+      [done = std::move(done), deadline] { return done() || engine::Time::unscaledTimeAsDouble() >= deadline; });
 }
 
 template <class A, class B>
@@ -163,7 +165,8 @@ engine::Routine ConvertorUtil::IEConvert() {
     auto confirmed = std::make_shared<int>(0);
     VelmoServer::CheckSyncProfileFlexData([confirmed] { ++*confirmed; }, &gameObject());
     VelmoServer::CheckSyncClientFlexData([confirmed] { ++*confirmed; }, &gameObject());
-    co_await WaitFor([confirmed] { return *confirmed == 2; }, options().confirmWait);
+    const auto bothConfirmed = [confirmed] { return *confirmed == 2; };  // named: see engine/routine.h
+    co_await WaitFor(bothConfirmed, options().confirmWait);
     if (finished) co_return;
     if (*confirmed != 2) {
       GiveUp("the backend did not confirm the copy");
