@@ -14,8 +14,14 @@
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_resource.h"
+#include "legacy/convertor_util.h"
+#include "legacy/legacy_token.h"
+#include "network/game_network.h"
+#include "network/zandrel_resource.h"
 #include "core/util.h"
 #include "engine/engine.h"
+#include "server/image_server.h"
+#include "server/legacy_server.h"
 #include "server/local_backend.h"
 
 namespace {
@@ -27,13 +33,15 @@ volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 void Usage() {
-  std::cout << "usage: korvask [--frames N] [--seconds S] [--fast] [--data DIR] [--backend URL]\n"
+  std::cout << "usage: korvask [--frames N] [--seconds S] [--fast] [--data DIR] [--backend URL] [--previous-version]\n"
                "  --frames N     stop after N frames\n"
                "  --seconds S    stop after S seconds of engine time\n"
                "  --fast         run frames as fast as possible instead of in real time\n"
                "  --data DIR     the persistent data folder (default: the user's data folder)\n"
                "  --backend URL  the backend to use, tcp://HOST:PORT or ws://HOST:PORT (also KORVASK_BACKEND);\n"
-               "                 without it a local backend runs in-process on a free loopback port\n";
+               "                 without it a local backend runs in-process on a free loopback port\n"
+               "  --previous-version  with the local backend: the device holds the token of an account of the\n"
+               "                 previous game version (seeded on the local older server), which start-up copies\n";
 }
 
 void Say(const std::string& line) { std::cout << "korvask: " << line << std::endl; }
@@ -95,6 +103,7 @@ int main(int argc, char** argv) {
   engine::RunOptions options;
   std::optional<std::string> dataFolder;
   std::optional<std::string> backendUrl;
+  bool previousVersion = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     auto next = [&]() -> std::optional<std::string> {
@@ -118,6 +127,8 @@ int main(int argc, char** argv) {
       } else if (arg == "--backend") {
         backendUrl = next();
         if (!backendUrl) throw std::invalid_argument("--backend needs a URL");
+      } else if (arg == "--previous-version") {
+        previousVersion = true;
       } else if (arg == "--help" || arg == "-h") {
         Usage();
         return 0;
@@ -151,6 +162,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::unique_ptr<korvask::server::LocalBackend> local;
+  std::unique_ptr<korvask::server::LegacyServer> legacy;
+  std::unique_ptr<korvask::server::ImageServer> images;
   if (backendUrl) {
     if (!VelmoConfig::SetBackendOverride(*backendUrl)) {
       std::cerr << "korvask: --backend takes tcp://HOST:PORT or ws://HOST:PORT, not " << *backendUrl << "\n";
@@ -172,19 +185,63 @@ int main(int argc, char** argv) {
     VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(local->Port()));
     Say("local backend on 127.0.0.1:" + std::to_string(local->Port()) + ", accounts in " +
         (data / "local-backend").string());
+    // The older server and the image server, on the local backend's io thread.
+    try {
+      legacy = std::make_unique<korvask::server::LegacyServer>(local->server().io(),
+                                                                korvask::server::LegacyServer::Options{});
+      legacy->Start();
+      images = std::make_unique<korvask::server::ImageServer>(
+          local->server().io(), korvask::server::ImageServerOptions{"127.0.0.1", 0, data / "local-backend" / "pictures"});
+      images->Start();
+    } catch (const std::exception& e) {
+      std::cerr << "korvask: the local older server or image server cannot start: " << e.what() << "\n";
+      return 1;
+    }
+    auto* resource = ZandrelResource::instance();
+    resource->serverAddress = "127.0.0.1";
+    resource->port = legacy->port();
+    resource->fileServerPort = images->port();
+    Say("older server on 127.0.0.1:" + std::to_string(legacy->port()) + ", image server on 127.0.0.1:" +
+        std::to_string(images->port()));
+    if (previousVersion) {
+      korvask::server::LegacyAccount old;
+      old.nickname = "previous-player";
+      old.coins = 2500;
+      old.gems = 40;
+      old.level = 9;
+      old.experience = 120;
+      old.trophy = 35;
+      old.wins = 12;
+      old.lose = 5;
+      old.prefs = {{"int", "tutorialStep", "4"}, {"bool", "Settings.musicStatus", "True"}};
+      old.publicObjects = {{"CAR", "pride", nlohmann::json{{"name", "pride"}, {"engine", 2}}}};
+      Zandrel::legacy::LegacyToken::Store(legacy->AddAccount(old));
+    }
   }
 
   VelmoServer::Instance();
   ReportProgress();
   const auto target = VelmoConfig::Load();
-  Say("connecting to " + target->ServerAddress() + ":" + std::to_string(target->Port()));
-  VelmoServer::Connect();
+  // Start-up: the one-time copy of a previous version's account, then the login.
+  auto* migration = engine::Object::Create("Logo")->AddComponent<Zandrel::ConvertorUtil>();
+  migration->OnFinishedSync.Subscribe([migration, target] {
+    Say(migration->succeeded ? "start-up: the account check is done"
+                             : "start-up: the previous version's account was not copied; it is tried again next time");
+    // As the logo scene does, the login follows once the migration's own finish has run.
+    Velmo::Core::Util::Run_mainThread([target] {
+      Say("connecting to " + target->ServerAddress() + ":" + std::to_string(target->Port()));
+      VelmoServer::Connect();
+    });
+  });
+  migration->OnStartConvert();
 
   options.targetFrameRate = engine::Application::targetFrameRate;
   options.stop = [] { return g_stop != 0; };
   engine::Loop::Run(options);
   if (VelmoServer::HasInstance()) VelmoServer::Instance()->WaitForWriters();
   engine::Runtime::Reset();  // the client ends before the backend it talks to
+  if (images) images->Stop();
+  if (legacy) legacy->Stop();
   if (local) local->Stop();
   engine::Log::Info("korvask stopped");
   return 0;

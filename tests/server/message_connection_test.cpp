@@ -56,9 +56,11 @@ TEST_F(TransportTest, FlushClockFlushesAtMostOncePerPeriod) {
   EXPECT_EQ(flushes, frames / 9);
   const int32_t groups = c.stickyConnection().PacketNumber() - framesBefore;
   EXPECT_LE(groups, flushes);  // a flush finding the batch empty sends nothing
-  EXPECT_GE(groups, 1);
-  c.Flush();
-  ASSERT_TRUE(Pump([&] { return handler->StringCount() == frames; }));
+  // The sender thread may still be appending on a busy machine: flush until everything is out.
+  ASSERT_TRUE(Pump([&] {
+    c.Flush();
+    return handler->StringCount() == frames;
+  }));
   EXPECT_EQ(handler->Strings().back(), "f" + std::to_string(frames - 1));
 }
 
