@@ -19,6 +19,7 @@
 #include "legacy/legacy_records.h"
 #include "legacy/line_value.h"
 #include "legacy/ordered_map.h"
+#include "network/image_transfer.h"
 #include "network/zandrel_types.h"
 
 namespace Zandrel {
@@ -264,6 +265,14 @@ class GameNetworkOld : public engine::Component {
   void GetClubLeaderboard(std::function<void(std::vector<legacy::ClubLeaderboardRowData>)> result,
                           std::function<void(ClubErrors)> error);
   void JoinToClub(int64_t clubId, std::function<void()> success, std::function<void(ClubErrors)> error);
+
+  // Pictures on the image server (port `fileServerPort` of the older link's host); both report
+  // "Login error" while the link has no login.
+  static void ImageUploader(std::shared_ptr<engine::Texture2D> image, ImageTransfer::TextCallback onUpload,
+                            ImageTransfer::TextCallback error, bool isSquare);
+  static void ImageDownloader(const std::string& imageId, ImageTransfer::TextureCallback onDownload,
+                              ImageTransfer::TextCallback error);
+  static PictureCache& imageCache();
 
   // A missing name or key is an error for the caller (std::out_of_range).
   float RemoteEvalulateLineValue(const std::string& name, float time);

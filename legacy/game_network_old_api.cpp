@@ -7,6 +7,7 @@
 #include "legacy/game_network_old.h"
 #include "legacy/legacy_token.h"
 #include "network/request_records.h"
+#include "network/zandrel_resource.h"
 
 namespace Zandrel {
 namespace {
@@ -459,6 +460,41 @@ void GameNetworkOld::GetClubLeaderboard(std::function<void(std::vector<legacy::C
 
 void GameNetworkOld::JoinToClub(int64_t clubId, std::function<void()>, std::function<void(ClubErrors)>) {
   ClubRequest("join", nlohmann::json{{"clubId", clubId}}.dump(), nullptr);
+}
+
+// --- pictures ---------------------------------------------------------------------------------
+
+PictureCache& GameNetworkOld::imageCache() {
+  static PictureCache cache;
+  return cache;
+}
+
+namespace {
+std::string ImageServerUrl() {
+  const ZandrelResource* r = ZandrelResource::instance();
+  return "http://" + r->serverAddress + ":" + std::to_string(r->fileServerPort);
+}
+}  // namespace
+
+void GameNetworkOld::ImageUploader(std::shared_ptr<engine::Texture2D> image, ImageTransfer::TextCallback onUpload,
+                                   ImageTransfer::TextCallback error, bool isSquare) {
+  GameNetworkOld* n = instance();
+  if (!n->isLogin) {
+    if (error) error("Login error");
+    return;
+  }
+  n->StartRoutine(ImageTransfer::Upload(ImageServerUrl(), std::move(image), isSquare, imageCache(), std::move(onUpload),
+                                        std::move(error)));
+}
+
+void GameNetworkOld::ImageDownloader(const std::string& imageId, ImageTransfer::TextureCallback onDownload,
+                                     ImageTransfer::TextCallback error) {
+  GameNetworkOld* n = instance();
+  if (!n->isLogin) {
+    if (error) error("Login error");
+    return;
+  }
+  n->StartRoutine(ImageTransfer::Download(ImageServerUrl(), imageId, imageCache(), std::move(onDownload), std::move(error)));
 }
 
 // --- remote parameters ------------------------------------------------------------------------

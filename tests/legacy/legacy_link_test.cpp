@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "legacy_fixture.h"
+#include "server/image_server.h"
 
 using namespace Zandrel;
 using legacy_test::LegacyLinkTest;
@@ -163,4 +164,44 @@ TEST_F(LegacyLinkTest, TheStoredTokenIsNeverOnDiskInClear) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(bytes.find(token), std::string::npos) << entry.path();
   }
+}
+
+TEST_F(LegacyLinkTest, PicturesGoUpAndComeBackByIdOnlyWithALogin) {
+  testing_support::TempDir pictures;
+  boost::asio::io_context io;
+  auto work = boost::asio::make_work_guard(io);
+  korvask::server::ImageServer images(io, korvask::server::ImageServerOptions{"127.0.0.1", 0, pictures.path()});
+  images.Start();
+  std::thread thread([&] { io.run(); });
+  ZandrelResource::instance()->fileServerPort = images.port();
+  GameNetworkOld::imageCache().clear();
+
+  auto picture = std::make_shared<engine::Texture2D>(64, 48);
+  std::string refused;
+  GameNetworkOld::ImageUploader(picture, nullptr, [&](const std::string& e) { refused = e; }, false);
+  EXPECT_EQ(refused, "Login error");
+
+  GameNetworkOld::Connect();
+  ASSERT_TRUE(PumpRealtime([&] { return recorder.count("content") == 1; }));
+  std::string id, failure;
+  GameNetworkOld::ImageUploader(picture, [&](const std::string& i) { id = i; }, [&](const std::string& e) { failure = e; },
+                                true);
+  ASSERT_TRUE(PumpRealtime([&] { return !id.empty() || !failure.empty(); }));
+  ASSERT_TRUE(failure.empty()) << failure;
+  GameNetworkOld::imageCache().clear();  // as on another device
+  std::shared_ptr<engine::Texture2D> back;
+  GameNetworkOld::ImageDownloader(id, [&](const std::shared_ptr<engine::Texture2D>& t) { back = t; },
+                                  [&](const std::string& e) { failure = e; });
+  ASSERT_TRUE(PumpRealtime([&] { return back || !failure.empty(); }));
+  ASSERT_TRUE(back) << failure;
+  EXPECT_EQ(back->width, 48);  // the centred square of a 64 x 48 picture
+  EXPECT_EQ(back->height, 48);
+  bool cached = false;
+  GameNetworkOld::ImageDownloader(id, [&](const std::shared_ptr<engine::Texture2D>&) { cached = true; }, nullptr);
+  EXPECT_TRUE(cached);  // answered within the call
+
+  images.Stop();
+  work.reset();
+  io.stop();
+  thread.join();
 }
