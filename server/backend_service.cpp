@@ -75,6 +75,9 @@ BackendService::BackendService(Server& server, BackendOptions options)
   catalog_ = std::make_unique<EntityCatalog>(options_.dataFolder, &error);
   if (!error.empty()) Util::LogError("Local backend: " + error);
   matches_.onSession = [this](const json& session, const std::string& matchName) {
+    // Matched players leave their waiting room.
+    if (lobbies_)
+      for (const auto& m : session["Members"]) lobbies_->Leave(m.value("AccountId", ""));
     json members = json::array();
     for (const auto& m : session["Members"])
       members.push_back({{"Info", {{"AccountId", m.value("AccountId", "")}, {"Nickname", m.value("Nickname", "")},
@@ -193,6 +196,7 @@ void BackendService::OnClose(const std::shared_ptr<ClientSession>& session, Clos
   const ClientState& state = State(session);
   if (state.accountId.empty()) return;
   matches_.Cancel(state.accountId);
+  if (lobbies_) lobbies_->Leave(state.accountId, false);
   auto it = online_.find(state.accountId);
   if (it == online_.end()) return;
   it->second.erase(session);
@@ -373,10 +377,17 @@ void BackendService::InstallHandlers() {
                       {"FlexData", flex != input.end() && flex->is_object() ? *flex : json::object()},
                       {"Resource", PublicResources(account)}};
     entrant.reply = [reply](const json& result) { reply(result); };
+    if (lobbies_) {
+      json member = {{"Nickname", entrant.member["Nickname"]}, {"Avatar", entrant.member["Avatar"]},
+                     {"IsOnline", true}, {"UniqueId", account.value("UniqueId", "")},
+                     {"Resources", entrant.member["Resource"]}, {"FlexData", entrant.member["FlexData"]}};
+      lobbies_->Join(matchName, entrant.accountId, std::move(member));
+    }
     matches_.Enqueue(matchName, std::move(entrant));
   });
   namedLogged("Match.Cancel", [this](const Session&, Account& account, const json&, Reply reply) {
     const bool waiting = matches_.Cancel(account["AccountId"]);
+    if (lobbies_) lobbies_->Leave(account["AccountId"]);
     reply({{"Data", waiting ? json{{"Success", true}} : json{{"Success", false}, {"Error", "NotInQueue"}}}});
   });
   namedLogged("Match.History", [](const Session&, Account& account, const json& input, Reply reply) {

@@ -25,6 +25,7 @@
 #include "server/entity_catalog.h"
 #include "server/json_router.h"
 #include "server/leaderboards.h"
+#include "server/lobby_rooms.h"
 #include "server/match_maker.h"
 #include "server/message_handler.h"
 #include "server/race_session_service.h"
@@ -140,6 +141,7 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::unique_ptr<ServerTimers> serverTimers_;
   PhoneNumbers phones_;
   std::unique_ptr<GiftCodes> giftCodes_;
+  std::unique_ptr<LobbyRooms> lobbies_;
 };
 
 }  // namespace korvask::server

@@ -22,6 +22,21 @@ void BackendService::InstallAccountServices() {
     for (const auto& s : it->second) JsonRouter::Push(s, message);
   });
   giftCodes_ = std::make_unique<GiftCodes>(catalog_->RedeemCodes());
+  lobbies_ = std::make_unique<LobbyRooms>([this](const std::string& accountId, const json& message) {
+    const auto it = online_.find(accountId);
+    if (it == online_.end()) return;
+    for (const auto& s : it->second) JsonRouter::Push(s, message);
+  });
+  // A member's chat line into its lobby.
+  router_.OnMessage("Lobby", [this](const Session& s, const json& message) {
+    ++messageCounts_["Lobby"];
+    Account* account = LoggedIn(s);
+    const auto data = message.find("Data");
+    if (!account || data == message.end() || !data->is_object() || data->value("Type", "") != "Message") return;
+    const auto text = data->find("Message");
+    if (text == data->end() || !text->is_string()) return;
+    lobbies_->Message((*account)["AccountId"], text->get<std::string>());
+  });
 
   // Recorded like every request; answered only for a logged-in session.
   auto logged = [this](const std::string& name, std::function<void(const Session&, Account&, const json&, Reply)> handler) {
