@@ -193,6 +193,7 @@ TEST_F(FacadePlayerTest, TheInboxHoldsPushedMessagesNewestFirst) {
   EXPECT_TRUE(list[1]->isDone);
   EXPECT_NEAR(gift->timeSpan.TotalDays(), 0.5, 0.01);
   // Reading sends one request; reading again sends nothing.
+  ASSERT_TRUE(Settle());
   const auto unknownBefore = [&] {
     const auto l = service().RequestLog();
     return std::count(l.begin(), l.end(), "(unknown)");
