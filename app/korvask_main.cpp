@@ -23,6 +23,7 @@
 #include "server/image_server.h"
 #include "server/legacy_server.h"
 #include "server/local_backend.h"
+#include "ui/facade_services.h"
 
 namespace {
 
@@ -220,6 +221,9 @@ int main(int argc, char** argv) {
   }
 
   VelmoServer::Instance();
+  // The facade, and the services the toolkit and the platform adapters take from it.
+  Zandrel::GameNetwork::instance();
+  InstallFacadeServices();
   ReportProgress();
   const auto target = VelmoConfig::Load();
   // Start-up: the one-time copy of a previous version's account, then the login.

@@ -30,6 +30,7 @@ void GameNetwork::ResetStatics() {
                   &onChangeExperience, &onChangeTrophy})
     e->Clear();
   ClearImageCache();
+  NetworkRequestFrame::requests.clear();
 }
 
 const int GameNetwork::resetHook_ = engine::Runtime::AddResetHook(&GameNetwork::ResetStatics);

@@ -1,6 +1,17 @@
 #include "network/request_records.h"
 
+#include <algorithm>
+
 namespace Zandrel {
+
+void NetworkRequestFrame::OnReceivedResponse(classes::DataFrame& frame) {
+  const auto it = std::find_if(requests.begin(), requests.end(),
+                               [&](const auto& r) { return r && r->id == frame.id(); });
+  if (it == requests.end()) return;
+  const auto request = *it;
+  requests.erase(it);
+  if (request->responseAction) request->responseAction(frame);
+}
 
 void NetworkRequestFrame::make(const classes::DataFrame& frame, std::function<void(classes::DataFrame&)> receiver) {
   frame_ = frame;

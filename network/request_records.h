@@ -2,7 +2,9 @@
 // The facade's request base and the request records built on it. The base has no channel:
 // a request is built and dropped, and its callback never runs.
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "network/data_frame.h"
 
@@ -12,6 +14,10 @@ class NetworkRequestFrame {
  public:
   Velmo::Core::Guid id;
   std::function<void(classes::DataFrame&)> responseAction;
+  // Open requests waiting for their reply; nothing adds to it, since the base has no channel.
+  static inline std::vector<std::shared_ptr<NetworkRequestFrame>> requests;
+  // Hands the reply to the first open request with the frame's id (taken off the list first).
+  static void OnReceivedResponse(classes::DataFrame& frame);
   // Builds nothing that leaves the device.
   void make(const classes::DataFrame& frame, std::function<void(classes::DataFrame&)> receiver);
   const classes::DataFrame& frame() const { return frame_; }
