@@ -13,12 +13,10 @@
 // Main thread only.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,18 +25,17 @@
 #include "backend/velmo_server.h"
 #include "core/ctime.h"
 #include "core/date_time.h"
+#include "core/disconnect_reason.h"
 #include "core/flex_data.h"
 #include "engine/color.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/texture2d.h"
+#include "network/game_session.h"
+#include "network/game_session_relay.h"
 #include "network/online_timer.h"
 #include "network/request_records.h"
 #include "network/zandrel_types.h"
-
-#include "core/disconnect_reason.h"
-#include "network/game_session.h"
-#include "network/game_session_relay.h"
 
 namespace Zandrel {
 
@@ -203,6 +200,23 @@ class GameNetwork : public engine::Component {
                     std::function<void(const VelmoServer::MatchResult&)> onResult = {}, MatchType type = MatchType::Leauge);
   static std::shared_ptr<GameSession> GetSession();
   static int32_t GetNetworkFramerate() { return GameSessionRelay::GetNetworkFramerate(); }
+  // Called by the race session handler while it runs the session's remote calls.
+  static void internal_inGame_OnLeftPlayer(const ZandrelPlayer::Ptr& p) { GameSessionRelay::Current().internal_inGame_OnLeftPlayer(p); }
+  static void internal_inGame_OnFinishedPlayer(const ZandrelPlayer::Ptr& p) {
+    GameSessionRelay::Current().internal_inGame_OnFinishedPlayer(p);
+  }
+  static void internal_inGame_OnFinishedGame(const std::string& text) {
+    GameSessionRelay::Current().internal_inGame_OnFinishedGame(text);
+  }
+  static void internal_inGame_OnInternalMessage(const ZandrelPlayer::Ptr& p, const std::string& message) {
+    GameSessionRelay::Current().internal_inGame_OnInternalMessage(p, message);
+  }
+  static void internal_inGame_CarStream(const ZandrelPlayer::Ptr& p, float time, bool isReady, const engine::Vector3& position,
+                                        float forwardVelocity, float rotation, float brake, float nitro, float steer,
+                                        float move, float drift) {
+    GameSessionRelay::Current().internal_inGame_CarStream(p, time, isReady, position, forwardVelocity, rotation, brake,
+                                                          nitro, steer, move, drift);
+  }
 
   // --- inbox, invitations, account link and small requests ---
   // Sorted: newest first, read or done ones as if a day older.

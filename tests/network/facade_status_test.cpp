@@ -170,3 +170,26 @@ TEST_F(FacadeTest, AnExistingFacadeIsFoundAndAGoneHandlerIsSilent) {
 }
 
 }  // namespace
+
+namespace {
+
+// The race relay reports through the facade's handler.
+TEST_F(FacadeTest, AMatchIsHeardByTheInstalledHandler) {
+  service().SetBotWait(std::chrono::milliseconds(50));
+  ASSERT_TRUE(Login());
+  const auto empty = GameNetwork::GetSession();
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->players.empty());
+  bool failed = false;
+  GameNetwork::Match(100, 300, nlohmann::json{{"name", "Hornet"}}, [&](const VelmoServer::MatchResult&) { failed = true; });
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return recorder.session != nullptr; }));
+  EXPECT_FALSE(failed);  // a success is told only through the handler
+  EXPECT_EQ(GameNetwork::GetSession(), recorder.session);
+  EXPECT_TRUE(recorder.session->isInSession);
+  ASSERT_EQ(recorder.session->players.size(), 2u);
+  ASSERT_TRUE(recorder.session->me());
+  EXPECT_EQ(recorder.session->me()->car().value("name", ""), "Hornet");
+  EXPECT_TRUE(log->Contains("Match.Make Status : Success"));
+}
+
+}  // namespace
