@@ -2,6 +2,7 @@
 
 #include "network/game_network.h"
 #include "network/settings_menu.h"
+#include "platform/analytics.h"
 #include "ui/platform_facade.h"
 #include "ui/ui_services.h"
 #include "ui/ui_settings.h"
@@ -12,6 +13,7 @@ void InstallFacadeServices() {
   ui.facadeConnected = [] { return GameNetwork::GetStatus() == Zandrel::GameNetoworkStatus::Connected; };
   ui.getBoolean = [](const std::string& key, bool def) { return GameNetwork::GetBoolean(key, def); };
   ui.setBoolean = [](const std::string& key, bool value) { GameNetwork::SetBoolean(key, value); };
+  ui.designEvent = [](const std::string& eventId) { platform::Analytics::DesignEvent(eventId); };
 
   UiSettingsSource::Set([]() -> std::optional<UiSettings> {
     const auto s = Zandrel::SettingsMenu::GetSettings();
