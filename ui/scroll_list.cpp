@@ -31,6 +31,16 @@ float ScrollListBase::Ease(float value, float target) {
   return engine::Mathf::Lerp(value, target, engine::Time::deltaTime() * 8.0f);
 }
 
+void ScrollListBase::ScrollTo(float offset, bool animated) {
+  if (animated) {
+    targetScroll = offset;
+    animate = true;
+  } else {
+    scroll = offset;
+  }
+  deltaPos = 0.0f;
+}
+
 void ScrollListBase::SendFocus(const std::vector<engine::Ref<engine::Object>>& items, int focused) {
   for (size_t i = 0; i < items.size(); ++i)
     SendHandler(items[i].get(), static_cast<int>(i) == focused ? "SetFocused" : "SetUnFocused");
@@ -69,13 +79,7 @@ void List::ShowIndex(int index, bool animated) {
   if (items.empty()) return;
   index = std::min(index, static_cast<int>(items.size()) - 1);
   const float offset = Clamp(-static_cast<float>(index) * itemDistance, width - contentWidth, 0.0f);
-  if (animated) {
-    targetScroll = offset;
-    animate = true;
-  } else {
-    scroll = offset;
-  }
-  deltaPos = 0.0f;
+  ScrollTo(offset, animated);
   SendFocus(items, index);
 }
 

@@ -37,6 +37,8 @@ class ScrollListBase : public engine::Component, public engine::PointerHandler {
   void Parent(engine::Object* item, const engine::Vector3& localPosition);
   void MoveRoot(const engine::Vector3& localPosition);
   static float Ease(float value, float target);
+  // Moves to `offset`, gliding there when animated; the drag's momentum ends.
+  void ScrollTo(float offset, bool animated);
   void SendFocus(const std::vector<engine::Ref<engine::Object>>& items, int focused);
   void DestroyRootChildren();
 };

@@ -37,13 +37,7 @@ void StepList::ShowIndex(int index, bool animated) {
   if (items.empty()) return;
   index = std::min(index, static_cast<int>(items.size()) - 1);
   const float offset = -static_cast<float>(index) * itemDistance;
-  if (animated) {
-    targetScroll = offset;
-    animate = true;
-  } else {
-    scroll = offset;
-  }
-  deltaPos = 0.0f;
+  ScrollTo(offset, animated);
   SendFocus(items, index);
 }
 
@@ -114,13 +108,7 @@ void StepListVertical::ShowIndex(int index, bool animated) {
   if (items.empty()) return;
   index = std::clamp(index, 0, static_cast<int>(items.size()) - 1);
   const float offset = static_cast<float>(index) * itemDistance;
-  if (animated) {
-    targetScroll = offset;
-    animate = true;
-  } else {
-    scroll = offset;
-  }
-  deltaPos = 0.0f;
+  ScrollTo(offset, animated);
   SendFocus(items, index);
 }
 

@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "bench_baseline.h"
+
 #include "core/flex_data.h"
 
 using Velmo::Data::FlexData;
@@ -70,34 +72,10 @@ void ParseAndDump(const std::string& text) {
   benchmark::DoNotOptimize(doc.dump());
 }
 
-// Mean seconds per call of `work`, over at least 0.2 s.
-template <class Work>
-double SecondsPerCall(Work&& work) {
-  using Clock = std::chrono::steady_clock;
-  work();  // warm up
-  int64_t calls = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    work();
-    ++calls;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.2);
-  return elapsed / static_cast<double>(calls);
-}
-
-// Runs `op` under the benchmark's timing and reports its ratio to `baseline`.
+// Runs `op` under the benchmark's timing and reports its ratio to the nlohmann baseline.
 template <class Op, class Baseline>
 void RunAgainst(benchmark::State& state, Op&& op, Baseline&& baseline) {
-  const double baselineSeconds = SecondsPerCall(baseline);
-  using Clock = std::chrono::steady_clock;
-  const auto start = Clock::now();
-  for (auto _ : state) op();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const double perOp = seconds / static_cast<double>(state.iterations());
-  state.counters["flexdata_us"] = perOp * 1e6;
-  state.counters["nlohmann_us"] = baselineSeconds * 1e6;
-  state.counters["ratio"] = perOp / baselineSeconds;
+  bench_support::RunAgainst(state, op, baseline, "flexdata_us", "nlohmann_us");
 }
 
 void BM_Nlohmann_ParseDump_LargeDocument(benchmark::State& state) {

@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_baseline.h"
+
 #include "core/binary_stream.h"
 #include "engine/engine.h"
 #include "network/game_session_relay.h"
@@ -21,31 +23,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench_support::RunAgainst;
 
-template <class Work>
-double SecondsPerCall(Work&& work) {
-  work();
-  int64_t calls = 0;
-  const auto start = Clock::now();
-  double elapsed = 0;
-  do {
-    work();
-    ++calls;
-    elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (elapsed < 0.2);
-  return elapsed / static_cast<double>(calls);
-}
-
+// The shared timing, counting items as well.
 template <class Op, class Baseline>
-double RunAgainst(benchmark::State& state, Op&& op, Baseline&& baseline) {
-  const double baselineSeconds = SecondsPerCall(baseline);
-  const auto start = Clock::now();
-  for (auto _ : state) op();
-  const double perOp = std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(state.iterations());
-  state.counters["us"] = perOp * 1e6;
-  state.counters["baseline_us"] = baselineSeconds * 1e6;
-  state.counters["ratio"] = perOp / baselineSeconds;
+double RunCounted(benchmark::State& state, Op&& op, Baseline&& baseline) {
+  const double perOp = RunAgainst(state, op, baseline);
   state.SetItemsProcessed(state.iterations());
   return perOp;
 }
@@ -67,7 +50,7 @@ const int32_t kCarStream = SessionRemoteCall::MethodId("NetGetCarStreamData");
 void BM_CarSampleWrite(benchmark::State& state) {
   const auto args = CarSample(1.0f);
   const RawSample sample{2, 1.0f, true, {12.5f, 0.3f, 251.0f}, {33, 91, 0, 1, -0.25f, 1, 0.5f}};
-  RunAgainst(
+  RunCounted(
       state, [&] { benchmark::DoNotOptimize(SessionRemoteCall::Write(kCarStream, args)); },
       [&] {
         std::vector<uint8_t> out(sizeof(RawSample));
@@ -79,7 +62,7 @@ void BM_CarSampleWrite(benchmark::State& state) {
 void BM_CarSampleRead(benchmark::State& state) {
   const auto payload = SessionRemoteCall::Write(kCarStream, CarSample(1.0f));
   std::vector<uint8_t> raw(sizeof(RawSample));
-  RunAgainst(
+  RunCounted(
       state, [&] { benchmark::DoNotOptimize(SessionRemoteCall::Read(payload)); },
       [&] {
         RawSample s;
@@ -166,7 +149,7 @@ void BM_SessionStep(benchmark::State& state) {
   {
     Race busy;
     Race idle;
-    const double perStep = RunAgainst(
+    const double perStep = RunCounted(
         state,
         [&] {
           busy.session->OnRecievedRowPacket(busy.Sample(1));

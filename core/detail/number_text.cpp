@@ -43,6 +43,24 @@ std::string NonFinite(double value) {
   return value > 0 ? "Infinity" : "-Infinity";
 }
 
+// The digits of `d` without an exponent: "123.45", "0.00012"; the sign only when asked.
+std::string FixedPoint(const Decimal& d, bool withSign) {
+  std::string out = withSign ? "-" : "";
+  const int count = static_cast<int>(d.digits.size());
+  if (d.scale > 0) {
+    for (int i = 0; i < d.scale; ++i) out += i < count ? d.digits[static_cast<size_t>(i)] : '0';
+  } else {
+    out += '0';
+  }
+  const int intDigits = d.scale > 0 ? d.scale : 0;
+  if (count > intDigits) {
+    out += '.';
+    if (d.scale < 0) out.append(static_cast<size_t>(-d.scale), '0');
+    out += d.digits.substr(static_cast<size_t>(intDigits));
+  }
+  return out;
+}
+
 template <class F>
 std::string General(F value, int precision) {
   if (!std::isfinite(value)) return NonFinite(static_cast<double>(value));
@@ -56,7 +74,10 @@ std::string General(F value, int precision) {
   const int maxDigits = count > precision ? count : precision;
   if (d.scale > maxDigits || d.scale < -3) {
     out += d.digits[0];
-    if (count > 1) out += "." + d.digits.substr(1);
+    if (count > 1) {
+      out += '.';
+      out.append(d.digits, 1);
+    }
     const int exponent = d.scale - 1;
     out += exponent < 0 ? "E-" : "E+";
     const int a = exponent < 0 ? -exponent : exponent;
@@ -64,18 +85,7 @@ std::string General(F value, int precision) {
     out += std::to_string(a);
     return out;
   }
-  if (d.scale > 0) {
-    for (int i = 0; i < d.scale; ++i) out += i < count ? d.digits[i] : '0';
-  } else {
-    out += '0';
-  }
-  const int intDigits = d.scale > 0 ? d.scale : 0;
-  if (count > intDigits) {
-    out += '.';
-    if (d.scale < 0) out.append(static_cast<size_t>(-d.scale), '0');
-    out += d.digits.substr(static_cast<size_t>(intDigits));
-  }
-  return out;
+  return out + FixedPoint(d, false);
 }
 
 bool StartsWith(std::string_view text, size_t at, std::string_view part) {
@@ -99,7 +109,8 @@ bool Normalise(std::string_view text, std::string_view decimalSeparator, std::st
     special = std::numeric_limits<double>::quiet_NaN();
     return true;
   }
-  out = negative ? "-" : "";
+  out.clear();
+  if (negative) out += '-';
   int mantissaDigits = 0;
   while (i < text.size()) {
     if (text[i] >= '0' && text[i] <= '9') {
@@ -205,20 +216,7 @@ std::string MaxDecimalsText(double value, int decimals) {
   }
   StripTrailingZeros(d);
   if (d.digits.empty()) return "0";
-  std::string out = d.negative ? "-" : "";
-  const int count = static_cast<int>(d.digits.size());
-  if (d.scale > 0) {
-    for (int i = 0; i < d.scale; ++i) out += i < count ? d.digits[static_cast<size_t>(i)] : '0';
-  } else {
-    out += '0';
-  }
-  const int intDigits = d.scale > 0 ? d.scale : 0;
-  if (count > intDigits) {
-    out += '.';
-    if (d.scale < 0) out.append(static_cast<size_t>(-d.scale), '0');
-    out += d.digits.substr(static_cast<size_t>(intDigits));
-  }
-  return out;
+  return FixedPoint(d, d.negative);
 }
 
 std::string WithDecimalSeparator(std::string text, std::string_view separator) {
