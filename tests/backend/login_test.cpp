@@ -94,7 +94,9 @@ TEST_F(BackendTest, EveryLoginStatusRaisesItsEventOnce) {
       EXPECT_EQ(raised.maintenanceStart, 1);
       EXPECT_EQ(VelmoServer::Maintenance::LDesc.English, "soon");
     }
-    if (std::string(c.status) == "ServerError") EXPECT_EQ(raised.otherDisconnects, 1);  // the close that follows
+    if (std::string(c.status) == "ServerError") {
+      EXPECT_EQ(raised.otherDisconnects, 1);  // the close that follows
+    }
     c.undo();
   }
 }

@@ -1,11 +1,7 @@
 // The toolkit's and the platform adapters' services filled from the real facade, against the
 // local backend: hints remembered as the player's prefs, the push token sent to the backend,
 // design events written by the analytics service.
-#include <filesystem>
-#include <fstream>
-
 #include "../network/facade_fixture.h"
-#include "engine/loop.h"
 #include "platform/analytics.h"
 #include "platform/push_messaging.h"
 #include "ui/facade_services.h"
@@ -84,12 +80,8 @@ TEST_F(FacadeServicesTest, TheToolkitsDesignEventsReachTheAnalyticsFile) {
   TutorialManager::TutorialStart("FirstSession");
   TutorialManager::TutorialStep(2, "FirstSession");
   std::vector<std::string> ids;
-  std::ifstream in(std::filesystem::path(engine::Application::persistentDataPath()) / platform::Analytics::kFile);
-  for (std::string line; std::getline(in, line);) {
-    const json e = json::parse(line, nullptr, false);
-    ASSERT_FALSE(e.is_discarded()) << line;
+  for (const json& e : testing_support::JsonLines(platform::Analytics::kFile))
     if (e.value("kind", "") == "design") ids.push_back(e.value("id", ""));
-  }
   EXPECT_EQ(ids, (std::vector<std::string>{"Tutorial:Start", "Tutorial:StepNew:02"}));
 }
 

@@ -8,22 +8,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/loop.h"
+#include "test_support.h"
 
 namespace platform_test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-inline std::filesystem::path DataFile(const std::string& name) {
-  return std::filesystem::path(engine::Application::persistentDataPath()) / name;
-}
-
-inline std::vector<nlohmann::json> JsonLines(const std::string& name) {
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(DataFile(name));
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-  return lines;
-}
+using testing_support::DataFile;
+using testing_support::JsonLines;
 
 inline void WriteText(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::create_directories(file.parent_path());

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -44,6 +45,22 @@ bool PumpUntil(const std::function<bool()>& pred, double maxSeconds, float dt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+std::filesystem::path DataFile(const std::string& name) {
+  return std::filesystem::path(engine::Application::persistentDataPath()) / name;
+}
+
+std::vector<nlohmann::json> JsonLines(const std::string& name) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(DataFile(name));
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+    EXPECT_FALSE(parsed.is_discarded()) << name << ": " << line;
+    lines.push_back(std::move(parsed));
+  }
+  return lines;
 }
 
 }  // namespace testing_support

@@ -4,8 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 
@@ -38,5 +40,10 @@ class EngineTest : public ::testing::Test {
 // Runs frames of `dt` until `pred` holds or `maxSeconds` of wall time pass; true when it held.
 // For tests against real sockets and threads.
 bool PumpUntil(const std::function<bool()>& pred, double maxSeconds = 5.0, float dt = 1.0f / 60.0f);
+
+// A file in the engine's data folder.
+std::filesystem::path DataFile(const std::string& name);
+// Each non-empty line of a data-folder file read as JSON (a damaged line fails the test).
+std::vector<nlohmann::json> JsonLines(const std::string& name);
 
 }  // namespace testing_support

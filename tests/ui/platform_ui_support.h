@@ -13,6 +13,7 @@
 #include "core/date_time.h"
 #include "core/server_time.h"
 #include "engine/loop.h"
+#include "test_support.h"
 #include "ui/platform_facade.h"
 
 namespace platform_ui_test {
@@ -44,17 +45,8 @@ struct FakeFacade {
   ~FakeFacade() { Velmo::Core::ServerTime::SetSource({}); }
 };
 
-inline std::filesystem::path DataFile(const std::string& name) {
-  return std::filesystem::path(engine::Application::persistentDataPath()) / name;
-}
-
-inline std::vector<nlohmann::json> JsonLines(const std::string& name) {
-  std::vector<nlohmann::json> lines;
-  std::ifstream in(DataFile(name));
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
-  return lines;
-}
+using testing_support::DataFile;
+using testing_support::JsonLines;
 
 inline void Seconds(double s) { engine::Loop::RunSeconds(s, kFrame); }
 
