@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/detail/guarded_call.h"
 #include "engine/detail/world.h"
 #include "engine/random.h"
 #include "engine/routine.h"
@@ -51,16 +52,7 @@ void ForEachEnabled(F&& call) {
   }
 }
 
-template <class F>
-void Guard(Component& c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error(std::string(what) + " of " + c.name() + " failed: " + e.what());
-  } catch (...) {
-    Log::Error(std::string(what) + " of " + c.name() + " failed");
-  }
-}
+using detail::Guarded;
 
 std::string DefaultDataPath() {
   if (const char* env = std::getenv("KORVASK_DATA"); env && *env) return env;
@@ -86,12 +78,12 @@ void Application::SetPersistentDataPath(std::string path) { DataPath() = std::mo
 void Application::NotifyQuit() {
   if (quitting_) return;
   quitting_ = true;
-  ForEachEnabled([](Component& c) { Guard(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+  ForEachEnabled([](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
 }
 
 void Application::SetPaused(bool paused) {
   paused_ = paused;
-  ForEachEnabled([paused](Component& c) { Guard(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+  ForEachEnabled([paused](Component& c) { Guarded(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
 }
 
 void Time::Reset() {
@@ -128,7 +120,7 @@ void Loop::Frame(float dt) {
     Time::time_ = Time::fixedTime_;
     ForEachEnabled([](Component& c) {
       detail::Lifecycle::EnsureStarted(c);
-      if (!c.destroyed() && c.enabled()) Guard(c, "FixedUpdate", [&] { c.FixedUpdate(); });
+      if (!c.destroyed() && c.enabled()) Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); });
     });
     const auto hooks = w.physicsHooks;
     for (const auto& [id, hook] : hooks) hook();
@@ -139,11 +131,11 @@ void Loop::Frame(float dt) {
 
   ForEachEnabled([](Component& c) {
     detail::Lifecycle::EnsureStarted(c);
-    if (!c.destroyed() && c.enabled()) Guard(c, "Update", [&] { c.Update(); });
+    if (!c.destroyed() && c.enabled()) Guarded(c, "Update", [&] { c.Update(); });
   });
   detail::RunFrameRoutines();
   ForEachEnabled([](Component& c) {
-    if (detail::Lifecycle::Started(c)) Guard(c, "LateUpdate", [&] { c.LateUpdate(); });
+    if (detail::Lifecycle::Started(c)) Guarded(c, "LateUpdate", [&] { c.LateUpdate(); });
   });
   detail::RunEndOfFrameRoutines();
   detail::Lifecycle::CollectDead();

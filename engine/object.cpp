@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/detail/guarded_call.h"
 #include "engine/detail/world.h"
 #include "engine/loop.h"
 #include "engine/scene.h"
@@ -13,16 +14,7 @@
 namespace engine {
 namespace {
 
-template <class F>
-void Guarded(const Component& c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error(std::string(what) + " of " + c.name() + " failed: " + e.what());
-  } catch (...) {
-    Log::Error(std::string(what) + " of " + c.name() + " failed");
-  }
-}
+using detail::Guarded;
 
 void ApplyActivation(Object& o, bool now, bool top) {
   if (!top && !o.activeSelf()) return;  // its own flag keeps it inactive either way
