@@ -33,6 +33,7 @@
 #include "engine/texture2d.h"
 #include "network/game_session.h"
 #include "network/game_session_relay.h"
+#include "network/image_transfer.h"
 #include "network/online_timer.h"
 #include "network/request_records.h"
 #include "network/zandrel_types.h"
@@ -60,8 +61,8 @@ class GameNetwork : public engine::Component {
   using ZandrelPlayer = Zandrel::ZandrelPlayer;
 
   using VOID = Velmo::StaticEvent<>;
-  using TextCallback = std::function<void(const std::string&)>;
-  using TextureCallback = std::function<void(const std::shared_ptr<engine::Texture2D>&)>;
+  using TextCallback = ImageTransfer::TextCallback;
+  using TextureCallback = ImageTransfer::TextureCallback;
 
   // --- instance state ---
   std::string connectionToken = "NONE";  // kept for the screens; unused here
@@ -191,7 +192,7 @@ class GameNetwork : public engine::Component {
   static void ImageDownloader(const std::string& imageId, TextureCallback onDownload = {}, TextCallback error = {});
   static std::shared_ptr<engine::Texture2D> CachedImage(const std::string& imageId);
   // The picture's JPEG quality.
-  static constexpr int kJpegQuality = 30;
+  static constexpr int kJpegQuality = ImageTransfer::kJpegQuality;
 
   // --- online race (the relay in network/game_session_relay.h does the work) ---
   // Asks the matchmaking for a race under "MainMatch"; a success raises OnMatched, a failure

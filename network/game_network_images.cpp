@@ -1,20 +1,15 @@
 // Pictures on the image server: uploads and downloads as routines on the facade, and the cache
 // of every picture seen in the run.
-#include <map>
-
-#include "engine/log.h"
-#include "network/detail/jpeg_codec.h"
-#include "network/detail/web_request.h"
 #include "network/game_network.h"
+#include "network/image_transfer.h"
 #include "network/zandrel_resource.h"
-#include "network/zandrel_util.h"
 
 namespace Zandrel {
 
 namespace {
 
-std::map<std::string, std::shared_ptr<engine::Texture2D>>& Cache() {
-  static std::map<std::string, std::shared_ptr<engine::Texture2D>> cache;
+PictureCache& Cache() {
+  static PictureCache cache;
   return cache;
 }
 
@@ -51,24 +46,9 @@ engine::Routine GameNetwork::UploadRoutine(std::shared_ptr<engine::Texture2D> im
     if (error) error(kLoginError);
     co_return;
   }
-  if (isSquare) image = ZandrelUtil::ImageSquare(image);
-  std::vector<uint8_t> jpeg = image ? detail::EncodeJpeg(*image, kJpegQuality) : std::vector<uint8_t>();
-  std::vector<detail::FormField> fields;
-  fields.push_back({"file", std::move(jpeg), std::string("file.jpg"), "application/octet-stream"});
-  fields.push_back({"extensions", {'j', 'p', 'g'}, std::nullopt, ""});
-  const auto request = detail::WebRequest::PostForm(ImageServerUrl() + "/zandrel/uploader.php", std::move(fields));
-  request->Send();
-  // Frame by frame (a capturing predicate as a co_await temporary is not safe with our compiler).
-  while (!request->isDone()) co_await engine::NextFrame();
-  if (const auto failure = request->error(); !failure) {
-    const std::string id = request->text();
-    engine::Log::Info("upload done :" + id);
-    if (image && !Cache().count(id)) Cache()[id] = image;
-    if (onUpload) onUpload(id);
-  } else {
-    engine::Log::Info("Error during upload: " + *failure);
-    if (error) error(*failure);
-  }
+  auto upload = ImageTransfer::Upload(ImageServerUrl(), std::move(image), isSquare, Cache(), std::move(onUpload),
+                                      std::move(error));
+  co_await upload;
   co_await engine::NextFrame();
 }
 
@@ -77,30 +57,9 @@ engine::Routine GameNetwork::DownloadRoutine(std::string imageId, TextureCallbac
     if (error) error(kLoginError);
     co_return;
   }
-  if (const auto cached = CachedImage(imageId)) {
-    if (onDownload) onDownload(cached);
-    co_return;
-  }
-  engine::Log::Info("DownloadFromServer");
-  const auto request = detail::WebRequest::Get(ImageServerUrl() + "/zandrel/files/" + imageId + ".jpg");
-  request->Send();
-  // Frame by frame (a capturing predicate as a co_await temporary is not safe with our compiler).
-  while (!request->isDone()) co_await engine::NextFrame();
-  std::optional<std::string> failure = request->error();
-  std::shared_ptr<engine::Texture2D> texture;
-  if (!failure) {
-    // A reply that is no readable picture is an error, not a blank texture in the cache.
-    std::string why;
-    texture = detail::DecodeJpeg(request->data(), &why);
-    if (!texture) failure = why;
-  }
-  if (!failure) {
-    if (!Cache().count(imageId)) Cache()[imageId] = texture;
-    if (onDownload) onDownload(texture);
-  } else {
-    if (error) error(*failure);
-    engine::Log::Info(*failure);
-  }
+  auto download = ImageTransfer::Download(ImageServerUrl(), std::move(imageId), Cache(), std::move(onDownload),
+                                          std::move(error));
+  co_await download;
 }
 
 }  // namespace Zandrel

@@ -1,8 +1,5 @@
 // The facade's prefs, online timers, public objects, resources and remote parameters: thin
 // operations over the backend client's documents, resources and entities.
-#include <cmath>
-#include <limits>
-
 #include "backend/entity.h"
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_resource.h"
@@ -10,6 +7,7 @@
 #include "core/force_fix_util.h"
 #include "engine/log.h"
 #include "network/detail/prefs_tree.h"
+#include "network/detail/whole_number.h"
 #include "network/game_network.h"
 
 namespace Zandrel {
@@ -18,6 +16,7 @@ using Velmo::Core::CTime;
 using Velmo::Core::TimeSpan;
 using Velmo::Data::FlexData;
 using Resource = VelmoServer::Resource;
+using detail::Truncate;
 
 namespace {
 
@@ -27,16 +26,6 @@ detail::PrefsTree Prefs() { return detail::PrefsTree(VelmoServer::ClientFlexData
 FlexData::Ptr ProfileDocument() {
   auto doc = VelmoServer::ProfileFlexData();
   return doc ? doc : FlexData::New();
-}
-
-// Toward zero, held inside the type's range (a stored value out of range or NaN must not wrap).
-template <class I>
-I Truncate(float value) {
-  if (std::isnan(value)) return 0;
-  const double v = std::trunc(static_cast<double>(value));
-  if (v <= static_cast<double>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
-  if (v >= static_cast<double>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
-  return static_cast<I>(v);
 }
 
 std::shared_ptr<Velmo::Property> RemoteProperty(std::string_view entityAddress, const std::string& key) {

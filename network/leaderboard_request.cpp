@@ -1,10 +1,10 @@
 #include "network/leaderboard_request.h"
 
-#include <cmath>
 
 #include "backend/velmo_server_leaderboard.h"
 #include "backend/velmo_server_services.h"
 #include "core/util.h"
+#include "network/detail/whole_number.h"
 
 namespace Zandrel::classes {
 
@@ -13,12 +13,7 @@ using Velmo::Core::Util;
 
 namespace {
 
-int32_t Truncate(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
+int32_t Truncate(float v) { return detail::Truncate<int32_t>(v); }
 
 // A row without account info keeps its rank and change; the rest stays empty.
 LeaderboardRowData Row(const VelmoServer::Leaderboard::Result::Row& row) {

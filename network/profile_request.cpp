@@ -1,10 +1,10 @@
 #include "network/profile_request.h"
 
-#include <cmath>
 #include <stdexcept>
 
 #include "backend/velmo_server_account.h"
 #include "backend/velmo_server_resource.h"
+#include "network/detail/whole_number.h"
 
 namespace Zandrel::classes {
 
@@ -13,12 +13,7 @@ using Velmo::Data::FlexData;
 
 namespace {
 
-int32_t Truncate(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483647.0f) return INT32_MAX;
-  if (v <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
+int32_t Truncate(float v) { return detail::Truncate<int32_t>(v); }
 
 }  // namespace
 
