@@ -42,8 +42,6 @@ double Number(const json& obj, const char* key, double def) {
   return def;
 }
 
-std::string NowIso() { return Velmo::Core::DateTime::UtcNow().ToRoundTripString(); }
-
 json ResourceDetails(const Account& account) {
   json list = json::array();
   for (const auto& [name, r] : account["Resources"].items())
@@ -305,7 +303,7 @@ void BackendService::InstallHandlers() {
     reply({{"Success", true}});
   });
 
-  named("ServerTime", [](const Session&, const json&, Reply reply) { reply({{"ServerTime_utc", NowIso()}}); });
+  named("ServerTime", [this](const Session&, const json&, Reply reply) { reply({{"ServerTime_utc", NowIso()}}); });
 
   namedLogged("Profile.ChangeNickname", [this](const Session&, Account& account, const json& input, Reply reply) {
     const std::string nickname = Text(input, "NewNickname");

@@ -20,6 +20,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <nlohmann/json.hpp>
 
+#include "core/date_time.h"
 #include "server/account_services.h"
 #include "server/account_store.h"
 #include "server/entity_catalog.h"
@@ -43,6 +44,7 @@ struct BackendOptions {
   std::string serverVersion = "1.0";
   std::chrono::milliseconds botWait{10000};   // a lone player gets a bot after this long
   std::chrono::milliseconds saveDelay{100};   // account changes are written at most this often
+  std::chrono::seconds clockOffset{0};        // how far the server's clock runs ahead of the machine's
   // What a new account starts with.
   std::map<std::string, double> startingResources = {{"Coin", 1000}, {"Gem", 20}, {"Level", 1}, {"Xp", 0}, {"Trophy", 0}};
 };
@@ -105,6 +107,9 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   auto OnIo(F&& fn) -> decltype(fn());
   void InstallHandlers();
   void MarkDirty();
+  // The server's clock: the machine's UTC clock moved by the clock offset.
+  Velmo::Core::DateTime Now() const;
+  std::string NowIso() const { return Now().ToRoundTripString(); }
   void SaveNow();
   ClientState& State(const std::shared_ptr<ClientSession>& session);
   Account* LoggedIn(const std::shared_ptr<ClientSession>& session);

@@ -64,7 +64,7 @@ void BackendService::InstallAccountServices() {
     sources.accounts = &accounts_->All();
     sources.isOnline = [this](const std::string& id) { return online_.count(id) != 0; };
     sources.findEntity = [this](const std::string& g, const std::string& n) { return catalog_->Find(g, n); };
-    reply({{"Data", leaderboards_->Get(name, account["AccountId"], sources, DateTime::UtcNow())}});
+    reply({{"Data", leaderboards_->Get(name, account["AccountId"], sources, Now())}});
   });
 
   logged("Timer.Set", [this](const Session&, Account& account, const json& input, Reply reply) {
@@ -87,18 +87,22 @@ void BackendService::InstallAccountServices() {
     changed(reply, phones_.SetPhoneNumber(account, input));
   });
   logged("PhoneNumber.VerifyRequestCode", [this](const Session&, Account& account, const json&, Reply reply) {
-    reply(phones_.RequestVerifyCode(account, DateTime::UtcNow()));
+    reply(phones_.RequestVerifyCode(account, Now()));
   });
   logged("PhoneNumber.SetVerifyCode", [this, changed](const Session&, Account& account, const json& input, Reply reply) {
-    changed(reply, phones_.SetVerifyCode(account, input, DateTime::UtcNow()));
+    changed(reply, phones_.SetVerifyCode(account, input, Now()));
   });
   logged("PhoneNumber.RemovePhoneNumber", [changed](const Session&, Account& account, const json&, Reply reply) {
     changed(reply, PhoneNumbers::RemovePhoneNumber(account));
   });
 
   logged("Redeem.Use", [this, changed](const Session&, Account& account, const json& input, Reply reply) {
-    changed(reply, giftCodes_->Use(accounts_->All(), account, input, DateTime::UtcNow()));
+    changed(reply, giftCodes_->Use(accounts_->All(), account, input, Now()));
   });
+}
+
+DateTime BackendService::Now() const {
+  return DateTime::UtcNow().AddSeconds(static_cast<double>(options_.clockOffset.count()));
 }
 
 void BackendService::AddAccountContent(const Account& account, json& content) const {

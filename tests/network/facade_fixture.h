@@ -84,6 +84,7 @@ class FacadeTest : public testing_support::EngineTest {
     korvask::server::LocalBackendOptions o;
     o.backend.dataFolder = serverData.path();
     o.backend.saveDelay = std::chrono::milliseconds(0);
+    o.backend.clockOffset = serverClockOffset;
     backend = std::make_unique<korvask::server::LocalBackend>(o);
     std::string error;
     ASSERT_TRUE(backend->Start(&error)) << error;
@@ -122,6 +123,7 @@ class FacadeTest : public testing_support::EngineTest {
   }
   korvask::server::BackendService& service() { return backend->service(); }
 
+  std::chrono::seconds serverClockOffset{0};  // set before SetUp to run the server's clock ahead
   testing_support::TempDir serverData;
   std::unique_ptr<korvask::server::LocalBackend> backend;
   boost::asio::io_context imagesIo_;

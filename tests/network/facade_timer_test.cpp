@@ -12,8 +12,13 @@ using Velmo::Core::DateTime;
 
 namespace {
 
+// The server's clock runs six hours ahead of the machine's, so a timer on the device's clock
+// would start six hours off.
+constexpr double kServerAhead = 6 * 3600.0;
+
 class FacadeTimerTest : public FacadeTest {
  protected:
+  FacadeTimerTest() { serverClockOffset = std::chrono::seconds(static_cast<int>(kServerAhead)); }
   json StoredTimer(const std::string& key) {
     const auto account = service().AccountById(VelmoServer::AccountId);
     return account ? account->value("Client", json::object()).value("Timers", json::object()).value(key, json::object())
@@ -27,6 +32,8 @@ TEST_F(FacadeTimerTest, AThreeSecondTimerFinishesOnTheServerClock) {
   auto timer = GameNetwork::AddTimer("car/1.engine", Velmo::Core::CTime(0, 0, 0, 3));
   ASSERT_TRUE(timer);
   EXPECT_EQ(timer->key, "car_1_engine");
+  EXPECT_NEAR((timer->startDateTime - started).TotalSeconds(), 0, 1.0);
+  EXPECT_NEAR((timer->startDateTime - DateTime::UtcNow()).TotalSeconds(), kServerAhead, 60);
   DateTime finishedAt;
   int heard = 0;
   timer->SetOnFinished([&](Zandrel::OnlineTimer&) {
@@ -50,17 +57,28 @@ TEST_F(FacadeTimerTest, AThreeSecondTimerFinishesOnTheServerClock) {
 
 TEST_F(FacadeTimerTest, ARunningTimerSurvivesARestartOfTheGame) {
   ASSERT_TRUE(Login());
-  GameNetwork::AddTimer("upgrade.engine", 3);
+  const DateTime start = GameNetwork::AddTimer("upgrade.engine", 3)->startDateTime;
   ASSERT_TRUE(testing_support::PumpUntil([&] { return !StoredTimer("upgrade_engine").empty(); }));
   Restart();
   ASSERT_TRUE(Login());
+  const DateTime loggedInAt = VelmoServer::ServerTime_utc();
   ASSERT_TRUE(GameNetwork::HasTimer("upgrade/engine"));
   auto timer = GameNetwork::GetTimer("upgrade.engine");
-  EXPECT_FALSE(timer->finished);
   EXPECT_EQ(timer->time, 3);
-  bool heard = false;
-  timer->SetOnFinished([&](Zandrel::OnlineTimer&) { heard = true; });
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return heard; }));
+  // It runs on from its first start (kept to the second), not from the restart.
+  EXPECT_NEAR((timer->startDateTime - start).TotalSeconds(), 0, 1.0);
+  std::optional<DateTime> heardAt;
+  timer->SetOnFinished([&](Zandrel::OnlineTimer&) { heardAt = VelmoServer::ServerTime_utc(); });
+  // A slow restart may find it over already: then the rebuild finished it, silently.
+  if (!timer->finished) {
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return heardAt.has_value(); }));
+  }
+  EXPECT_TRUE(timer->finished);
+  const double after = ((heardAt ? *heardAt : loggedInAt) - start).TotalSeconds();
+  EXPECT_GE(after, 1.0);
+  if (heardAt) {
+    EXPECT_LT(after, 3.0 + 22.0 / 60.0 + 1.0);
+  }
   EXPECT_LE(timer->RemainTime().TotalSecondes(), 0);
 }
 
