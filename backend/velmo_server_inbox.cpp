@@ -25,9 +25,7 @@ std::shared_ptr<InboxMessage> InboxMessage::Parse(const json& obj) {
 void InboxMessage::Seen(std::function<void(bool)> onResult) const {
   nlohmann::ordered_json input = {{"Id", id}};
   VelmoServer::Request("Inbox.ReadMessage", std::move(input), [onResult = std::move(onResult)](const VelmoServer::ResponseClass& r) {
-    const bool ok = Util::AsBoolDef(r.result, "Status", false);
-    if (ok) --VelmoServer::Inbox::UnreadMessages;
-    if (onResult) onResult(ok);
+    if (onResult) onResult(Util::AsBoolDef(r.result, "Status", false));
   });
 }
 

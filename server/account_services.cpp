@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/guid.h"
+
 namespace korvask::server {
 
 using nlohmann::json;
@@ -174,6 +176,65 @@ json GiftCodes::Use(const std::map<std::string, json>& accounts, json& account, 
   if (!account["RedeemedCodes"].is_array()) account["RedeemedCodes"] = json::array();
   account["RedeemedCodes"].push_back(code);
   return {{"Status", "Success"}, {"FlexData", entry.flexData}};
+}
+
+// --- inbox ----------------------------------------------------------------------------------------
+
+json InboxMessages::Add(json& account, const json& message, DateTime now) {
+  json& inbox = account["Inbox"];
+  if (!inbox.is_array()) inbox = json::array();
+  const auto text = [&](const char* key) { return message.is_object() ? Text(message, key) : std::string(); };
+  const std::string date = text("dateTime");
+  const json flexData = message.is_object() ? message.value("flexData", json()) : json();
+  json stored = {{"id", Velmo::Core::Guid::NewGuid().ToString()},
+                 {"fromId", text("fromId")},
+                 {"subject", text("subject")},
+                 {"body", text("body")},
+                 {"flexData", flexData.is_string() ? flexData.get<std::string>() : flexData.is_object() ? flexData.dump() : "{}"},
+                 {"dateTime", date.empty() ? now.ToRoundTripString() : date},
+                 {"isRead", false}};
+  inbox.push_back(stored);
+  return stored;
+}
+
+json InboxMessages::GetList(const json& account, const json& input) {
+  const auto number = [&](const char* key, int64_t def) {
+    return input.is_object() && input.contains(key) && input[key].is_number_integer() ? input[key].get<int64_t>() : def;
+  };
+  const int64_t page = std::clamp<int64_t>(number("page", 1), 1, 1'000'000'000);
+  const int64_t perPage = std::clamp<int64_t>(number("perPage", 20), 1, 100);
+  json items = json::array();
+  const auto it = account.find("Inbox");
+  if (it != account.end() && it->is_array()) {
+    const int64_t count = static_cast<int64_t>(it->size());
+    // Newest first: the last stored is item 0.
+    for (int64_t i = (page - 1) * perPage; i < std::min(count, page * perPage); ++i) items.push_back((*it)[count - 1 - i]);
+  }
+  return {{"Items", items}};
+}
+
+json InboxMessages::ReadMessage(json& account, const json& input) {
+  const std::string id = Text(input, "Id");
+  const auto it = account.find("Inbox");
+  if (!id.empty() && it != account.end() && it->is_array())
+    for (auto& m : *it)
+      if (m.is_object() && Text(m, "id") == id) {
+        m["isRead"] = true;
+        return {{"Status", true}};
+      }
+  return {{"Status", false}, {"Error", "NotFoundMessage"}};
+}
+
+json InboxMessages::Content(const json& account) {
+  int count = 0, unread = 0;
+  const auto it = account.find("Inbox");
+  if (it != account.end() && it->is_array())
+    for (const auto& m : *it) {
+      ++count;
+      const auto read = m.is_object() ? m.find("isRead") : m.end();
+      if (read == m.end() || !read->is_boolean() || !read->get<bool>()) ++unread;
+    }
+  return {{"messageCount", count}, {"unreadMessageCount", unread}};
 }
 
 }  // namespace korvask::server

@@ -87,4 +87,20 @@ class GiftCodes {
   std::map<std::string, Entry> codes_;
 };
 
+// "Inbox.GetList" and "Inbox.ReadMessage" over account["Inbox"], the account's messages in the
+// order they came: {"id" (the server's own), "fromId", "subject", "body", "flexData" (JSON text),
+// "dateTime" (ISO), "isRead"}.
+class InboxMessages {
+ public:
+  // Stores a message for the account under a new id and returns it as stored. The text fields
+  // come from `message`; "dateTime" too when it is a text, else `now`.
+  static nlohmann::json Add(nlohmann::json& account, const nlohmann::json& message, Velmo::Core::DateTime now);
+  // {"Items": [...]}: page `page` (from 1) of `perPage` messages (1 to 100), newest first.
+  static nlohmann::json GetList(const nlohmann::json& account, const nlohmann::json& input);
+  // {"Status": true} once the message is marked read; {"Status": false, "Error"} for an unknown id.
+  static nlohmann::json ReadMessage(nlohmann::json& account, const nlohmann::json& input);
+  // The content's "Inbox": {"messageCount", "unreadMessageCount"}.
+  static nlohmann::json Content(const nlohmann::json& account);
+};
+
 }  // namespace korvask::server

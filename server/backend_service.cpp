@@ -588,6 +588,23 @@ std::optional<std::string> BackendService::LastPhoneCode(const std::string& acco
   return OnIo([&] { return phones_.LastCode(accountId); });
 }
 
+std::optional<json> BackendService::SendInboxMessage(const std::string& accountId, const json& message) {
+  return OnIo([&]() -> std::optional<json> {
+    Account* account = accounts_->FindById(accountId);
+    if (!account) return std::nullopt;
+    json stored = InboxMessages::Add(*account, message, Now());
+    MarkDirty();
+    if (const auto it = online_.find(accountId); it != online_.end())
+      for (const auto& s : it->second)
+        JsonRouter::Push(s, {{"type", "Inbox.RawData"}, {"Data", {{"Type", "NewMessage"}, {"Data", {{"message", stored}}}}}});
+    return stored;
+  });
+}
+
+std::vector<json> BackendService::Reports() {
+  return OnIo([&] { return reports_; });
+}
+
 bool BackendService::PushTo(const std::string& accountId, const json& message) {
   return OnIo([&] {
     const auto it = online_.find(accountId);

@@ -98,6 +98,12 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   size_t OnlineClients(const std::string& accountId);
   // The race sessions hosted for the matches formed (their delivery switch, their state).
   RaceSessionService& RaceSessions() { return *races_; }
+  // Stores a message in the account's inbox (see InboxMessages::Add) and pushes it to the
+  // account's logged-in clients as a new message; none when there is no such account.
+  std::optional<nlohmann::json> SendInboxMessage(const std::string& accountId, const nlohmann::json& message);
+  // The reports received ("Report.Account" and "Report.AccountReport"), with the reporter's id
+  // under "From".
+  std::vector<nlohmann::json> Reports();
   // The phone verification code last "sent" to the account (no text message leaves this server).
   std::optional<std::string> LastPhoneCode(const std::string& accountId);
 

@@ -96,6 +96,20 @@ void BackendService::InstallAccountServices() {
     changed(reply, PhoneNumbers::RemovePhoneNumber(account));
   });
 
+  logged("Inbox.GetList", [](const Session&, Account& account, const json& input, Reply reply) {
+    reply(InboxMessages::GetList(account, input));
+  });
+  logged("Inbox.ReadMessage", [changed](const Session&, Account& account, const json& input, Reply reply) {
+    changed(reply, InboxMessages::ReadMessage(account, input));
+  });
+  logged("Report.AccountReport", [this](const Session&, Account& account, const json& input, Reply reply) {
+    const auto text = [&](const char* key) {
+      return input.is_object() && input.contains(key) && input[key].is_string() ? input[key].get<std::string>() : "";
+    };
+    reports_.push_back({{"From", account["AccountId"]}, {"AccountId", text("AccountId")}, {"Reason", text("Reason")}});
+    reply({{"Success", true}});
+  });
+
   logged("Redeem.Use", [this, changed](const Session&, Account& account, const json& input, Reply reply) {
     changed(reply, giftCodes_->Use(accounts_->All(), account, input, Now()));
   });
@@ -107,6 +121,7 @@ DateTime BackendService::Now() const {
 
 void BackendService::AddAccountContent(const Account& account, json& content) const {
   content["GooglePlay"] = GooglePlayLinks::Content(account);
+  content["Inbox"] = InboxMessages::Content(account);
   PhoneNumbers::AddToContent(account, content);
   // "Global>System" carries the account's own register date.
   const auto registered = account.find("RegisterDateTime");

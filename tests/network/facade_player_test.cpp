@@ -153,36 +153,35 @@ TEST_F(FacadePlayerTest, ResourcesAreWholeNumbersAndChangesAreHeard) {
   }));
 }
 
-TEST_F(FacadePlayerTest, TheInboxHoldsPushedMessagesNewestFirst) {
+// The inbox: the first page of 50 the login fetches, plus the messages pushed since.
+TEST_F(FacadePlayerTest, TheInboxIsTheLoginsFirstPagePlusPushedMessages) {
+  ASSERT_TRUE(Settle());  // the login's own page is in
   EXPECT_TRUE(GameNetwork::GetInboxMessages().empty());
+  const std::string me = VelmoServer::AccountId;
   const auto now = Velmo::Core::DateTime::UtcNow();
-  auto message = [&](const std::string& id, double daysAgo, bool read, json data) {
-    return json{{"type", "Inbox.RawData"},
-                {"Data",
-                 {{"Type", "NewMessage"},
-                  {"Data",
-                   {{"message",
-                     {{"id", id},
-                      {"subject", "s" + id},
-                      {"body", "b" + id},
-                      {"flexData", data.dump()},
-                      {"dateTime", now.AddDays(-daysAgo).ToRoundTripString()},
-                      {"isRead", read}}}}}}}};
+  auto send = [&](const std::string& subject, double daysAgo, const json& data) {
+    const auto stored = service().SendInboxMessage(
+        me, {{"subject", subject}, {"body", "b" + subject}, {"flexData", data.dump()},
+             {"dateTime", now.AddDays(-daysAgo).ToRoundTripString()}});
+    EXPECT_TRUE(stored);
+    return stored.value_or(json::object()).value("id", "");
+  };
+  auto subjects = [] {
+    std::vector<std::string> out;
+    for (const auto& m : GameNetwork::GetInboxMessages()) out.push_back(m->title);
+    return out;
   };
   const int unreadBefore = GameNetwork::GetUnreadInboxCount();
-  ASSERT_TRUE(service().PushTo(VelmoServer::AccountId, message("old", 2, false, json::object())));
-  ASSERT_TRUE(service().PushTo(
-      VelmoServer::AccountId,
-      message("gift", 0.5, false, {{"link", "https://x"}, {"imgLink", "img"}, {"gift", {{"gem", 5}, {"coin", 100}}}})));
-  ASSERT_TRUE(service().PushTo(VelmoServer::AccountId, message("read", 0.2, true, {{"_meta_isDone", "True"}})));
+  send("old", 2, json::object());
+  const std::string giftId =
+      send("gift", 0.5, {{"link", "https://x"}, {"imgLink", "img"}, {"gift", {{"gem", 5}, {"coin", 100}}}});
+  send("done", 0.2, {{"_meta_isDone", "True"}});
   ASSERT_TRUE(testing_support::PumpUntil([] { return GameNetwork::GetInboxMessages().size() == 3; }));
-  const auto list = GameNetwork::GetInboxMessages();
-  EXPECT_EQ(list[0]->id, "gift");  // key 1.5
-  EXPECT_EQ(list[1]->id, "read");  // key 2.2
-  EXPECT_EQ(list[2]->id, "old");   // key 3
+  // Keys 1.5, 2.2 (done counts a day older) and 3.
+  EXPECT_EQ(subjects(), (std::vector<std::string>{"gift", "done", "old"}));
   EXPECT_EQ(GameNetwork::GetUnreadInboxCount(), unreadBefore + 3);
-  const auto& gift = list[0];
-  EXPECT_EQ(gift->title, "sgift");
+  const auto gift = GameNetwork::GetInboxMessages()[0];
+  EXPECT_EQ(gift->id, giftId);
   EXPECT_EQ(gift->description, "bgift");
   EXPECT_EQ(gift->link, "https://x");
   EXPECT_EQ(gift->imgLink, "img");
@@ -190,29 +189,51 @@ TEST_F(FacadePlayerTest, TheInboxHoldsPushedMessagesNewestFirst) {
   EXPECT_EQ(static_cast<int32_t>(gift->gift.coin), 100);
   EXPECT_EQ(gift->gift.car, "");
   EXPECT_EQ(gift->type(), GameNetwork::InboxMessage::Type::Private);
-  EXPECT_TRUE(list[1]->isDone);
+  EXPECT_FALSE(gift->isRead);
   EXPECT_NEAR(gift->timeSpan.TotalDays(), 0.5, 0.01);
-  // Reading sends one request; reading again sends nothing.
+
+  // Read once on the server; a second read sends nothing. Done stays on this device.
+  gift->Read();
+  gift->Read();
   ASSERT_TRUE(Settle());
-  const auto unknownBefore = [&] {
-    const auto l = service().RequestLog();
-    return std::count(l.begin(), l.end(), "(unknown)");
-  }();
-  gift->Read();
-  gift->Read();
-  list[1]->Read();  // already read
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return VelmoServer::Instance()->PendingRequestCount() == 0; }));
-  const auto log = service().RequestLog();
-  EXPECT_EQ(std::count(log.begin(), log.end(), "(unknown)"), unknownBefore + 1);
+  const auto reads = service().RequestInputs("Inbox.ReadMessage");
+  ASSERT_EQ(reads.size(), 1u);
+  EXPECT_EQ(reads[0].value("Id", ""), giftId);
   EXPECT_TRUE(gift->isRead);
   gift->Done();
   EXPECT_TRUE(gift->isDone);
+
+  // The next login's list is the server's: the read mark kept, the local done mark gone.
+  Restart();
+  ASSERT_TRUE(Login());
+  ASSERT_TRUE(testing_support::PumpUntil([] { return GameNetwork::GetInboxMessages().size() == 3; }));
+  EXPECT_EQ(subjects(), (std::vector<std::string>{"done", "gift", "old"}));  // 2.2, 2.5, 3
+  const auto again = GameNetwork::GetInboxMessages();
+  EXPECT_TRUE(again[1]->isRead);
+  EXPECT_FALSE(again[1]->isDone);
+  EXPECT_TRUE(again[0]->isDone);
+  EXPECT_EQ(GameNetwork::GetUnreadInboxCount(), 2);
+
+  // Only the first page of 50 comes with a login; a later push is added to it.
+  Restart();
+  for (int i = 0; i < 50; ++i) send("filler" + std::to_string(i), 0.1, json::object());
+  ASSERT_TRUE(Login());
+  ASSERT_TRUE(testing_support::PumpUntil([] { return GameNetwork::GetInboxMessages().size() == 50; }));
+  for (const auto& s : subjects()) EXPECT_EQ(s.rfind("filler", 0), 0u) << s;
+  send("late", 0, json::object());
+  ASSERT_TRUE(testing_support::PumpUntil([] { return GameNetwork::GetInboxMessages().size() == 51; }));
+  EXPECT_EQ(subjects().front(), "late");
 }
 
 TEST_F(FacadePlayerTest, ReportsLogAndTheRequestBaseSendsNothing) {
   GameNetwork::ReportAccount("A123");
   EXPECT_TRUE(log->Contains("account id : A123       reason : "));
   ASSERT_TRUE(testing_support::PumpUntil([&] { return log->Contains("report success"); }));
+  const auto reports = service().Reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].value("AccountId", ""), "A123");
+  EXPECT_EQ(reports[0].value("Reason", "x"), "");
+  EXPECT_EQ(reports[0].value("From", ""), VelmoServer::AccountId);
   // The invitation's requests are built and dropped: no callback, nothing on the wire.
   GameNetwork::SetInteger("inviteFriendCount", 3);
   EXPECT_EQ(GameNetwork::invite().inviteCount(), 3);
