@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
 
   const auto config = VelmoConfig::Load();
   if (!config) {
-    std::cerr << "korvask: the backend settings (content velmo_config) are missing or unreadable\n";
+    std::cerr << "korvask: the backend settings (content VelmoConfig) are missing or unreadable\n";
     return 1;
   }
   std::unique_ptr<korvask::server::LocalBackend> local;

@@ -23,7 +23,7 @@ class TranslatorConfig {
   // {"items": [{"key": text, "text": {"Fa": .., "En": .., ...}}, ...]}; items that are not
   // objects or whose text is not an object are skipped.
   static TranslatorConfig FromJson(const nlohmann::json& asset);
-  // The built asset (content file "translator"); none when missing or unreadable.
+  // The built asset (content file "Translator"); none when missing or unreadable.
   static std::optional<TranslatorConfig> Load();
-  static constexpr const char* kResourceName = "translator";
+  static constexpr const char* kResourceName = "Translator";
 };

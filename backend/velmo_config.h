@@ -1,5 +1,5 @@
 #pragma once
-// VelmoConfig: the backend settings asset made with the build (content "velmo_config"): build
+// VelmoConfig: the backend settings asset made with the build (content "VelmoConfig"): build
 // name, server address, service name, port, version and API key. The asset keeps each value in
 // its protected text form; values are decoded on every read. The address and port can be
 // overridden at run time (the game's --backend option or KORVASK_BACKEND).
@@ -34,7 +34,7 @@ class VelmoConfig {
   static bool SetBackendOverride(std::string_view url);
   static void ClearBackendOverride();
 
-  static constexpr const char* kResourceName = "velmo_config";
+  static constexpr const char* kResourceName = "VelmoConfig";
 
  private:
   Velmo::Core::SString BuildName_, ServerAddress_, ServiceName_, ApiKey_;

@@ -130,7 +130,7 @@ class VelmoServer : public engine::Component {
   static constexpr const char* kSaveDataKey = "_____vsd______";
   static constexpr const char* kInitDataKey = "_____vid______";
   // The fallback init data shipped with the game (in VelmoPrefs' protected byte form).
-  static constexpr const char* kOfflineDataResource = "velmo_offline_data";
+  static constexpr const char* kOfflineDataResource = "VelmoOfflineData";
 
   // --- events (raised on the main thread, only when they have subscribers) ---
   static inline EVENT OnConnectToServer;  // the connection stands; register or login follows

@@ -25,7 +25,7 @@ class TranslatorTest : public EngineTest {
   }
   void UseContent(const std::string& translatorText) {
     engine::Resources::SetRoot(content_.str());
-    std::ofstream(content_.path() / "translator.json") << translatorText;
+    std::ofstream(content_.path() / "Translator.json") << translatorText;
   }
   TempDir content_;
   std::string previousRoot_;
