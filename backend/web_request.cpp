@@ -69,19 +69,35 @@ std::optional<Url> ParseUrl(const std::string& text) {
 
 struct Outcome {
   std::optional<std::string> error;
+  int code = 0;
   std::string body;
+};
+
+struct Call {
+  Url url;
+  std::string method, contentType, body;
+  WebRequest::Headers headers;
+  WebRequest::Options options;
 };
 
 // Arguments by value: a coroutine must not keep references to its caller's frame.
 template <class Stream>
-asio::awaitable<Outcome> Exchange(Stream& stream, Url url, WebRequest::Headers headers, size_t maxBodyBytes) {
-  http::request<http::empty_body> request{http::verb::get, url.target, 11};
-  request.set(http::field::host, url.host);
+asio::awaitable<Outcome> Exchange(Stream& stream, Call call) {
+  http::request<http::string_body> request{call.method == "POST" ? http::verb::post : http::verb::get,
+                                           call.url.target, 11};
+  const bool defaultPort = call.url.port == (call.url.https ? "443" : "80");
+  request.set(http::field::host, defaultPort ? call.url.host : call.url.host + ":" + call.url.port);
   request.set(http::field::user_agent, "korvask");
-  for (const auto& [name, value] : headers) request.set(name, value);
+  for (const auto& [name, value] : call.headers) request.set(name, value);
+  if (call.method == "POST") {
+    request.set(http::field::content_type, call.contentType);
+    request.body() = std::move(call.body);
+  }
+  request.prepare_payload();
   co_await http::async_write(stream, request, asio::use_awaitable);
   beast::flat_buffer buffer;
   http::response_parser<http::string_body> parser;
+  const size_t maxBodyBytes = call.options.maxBodyBytes;
   parser.body_limit(maxBodyBytes);
   parser.header_limit(16 * 1024);
   co_await http::async_read_header(stream, buffer, parser, asio::use_awaitable);
@@ -91,28 +107,48 @@ asio::awaitable<Outcome> Exchange(Stream& stream, Url url, WebRequest::Headers h
   co_await http::async_read(stream, buffer, parser, asio::use_awaitable);
   Outcome outcome;
   const unsigned status = parser.get().result_int();
+  outcome.code = static_cast<int>(status);
   if (status < 200 || status >= 300)
     outcome.error = "HTTP/1.1 " + std::to_string(status) + " " + std::string(parser.get().reason());
   else
-    outcome.body = parser.get().body();
+    outcome.body = std::move(parser.get().body());
   co_return outcome;
 }
 
-// The whole fetch; every step runs under the one deadline of the lowest stream layer.
-asio::awaitable<Outcome> Fetch(Url url, WebRequest::Headers headers, WebRequest::Options options) {
+// A failure of one step, told by the step it happened in.
+struct StepFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The whole exchange; every step runs under the one deadline of the lowest stream layer.
+asio::awaitable<Outcome> Fetch(Call call) {
   auto executor = co_await asio::this_coro::executor;
   tcp::resolver resolver(executor);
   beast::tcp_stream tcpStream(executor);
-  asio::steady_timer resolveDeadline(executor, options.timeout);
+  asio::steady_timer resolveDeadline(executor, call.options.timeout);
   resolveDeadline.async_wait([&](beast::error_code ec) {
     if (!ec) resolver.cancel();
   });
-  const auto endpoints = co_await resolver.async_resolve(url.host, url.port, asio::use_awaitable);
+  tcp::resolver::results_type endpoints;
+  try {
+    endpoints = co_await resolver.async_resolve(call.url.host, call.url.port, asio::use_awaitable);
+  } catch (const beast::system_error& e) {
+    if (e.code() == asio::error::operation_aborted) throw beast::system_error(beast::error::timeout);
+    throw StepFailure("Cannot resolve destination host");
+  }
   resolveDeadline.cancel();
-  tcpStream.expires_after(options.timeout);
-  if (!url.https) {
-    co_await tcpStream.async_connect(endpoints, asio::use_awaitable);
-    Outcome outcome = co_await Exchange(tcpStream, url, headers, options.maxBodyBytes);
+  tcpStream.expires_after(call.options.timeout);
+  const auto connect = [](auto& lowest, const tcp::resolver::results_type& to) -> asio::awaitable<void> {
+    try {
+      co_await lowest.async_connect(to, asio::use_awaitable);
+    } catch (const beast::system_error& e) {
+      if (e.code() == beast::error::timeout) throw;
+      throw StepFailure("Cannot connect to destination host");
+    }
+  };
+  if (!call.url.https) {
+    co_await connect(tcpStream, endpoints);
+    Outcome outcome = co_await Exchange(tcpStream, std::move(call));
     beast::error_code ec;
     tcpStream.socket().shutdown(tcp::socket::shutdown_both, ec);
     co_return outcome;
@@ -121,12 +157,12 @@ asio::awaitable<Outcome> Fetch(Url url, WebRequest::Headers headers, WebRequest:
   tls.set_default_verify_paths();
   tls.set_verify_mode(asio::ssl::verify_peer);
   beast::ssl_stream<beast::tcp_stream> stream(std::move(tcpStream), tls);
-  if (!SSL_set_tlsext_host_name(stream.native_handle(), url.host.c_str()))
+  if (!SSL_set_tlsext_host_name(stream.native_handle(), call.url.host.c_str()))
     throw beast::system_error(beast::error_code(static_cast<int>(::ERR_get_error()), asio::error::get_ssl_category()));
-  stream.set_verify_callback(asio::ssl::host_name_verification(url.host));
-  co_await beast::get_lowest_layer(stream).async_connect(endpoints, asio::use_awaitable);
+  stream.set_verify_callback(asio::ssl::host_name_verification(call.url.host));
+  co_await connect(beast::get_lowest_layer(stream), endpoints);
   co_await stream.async_handshake(asio::ssl::stream_base::client, asio::use_awaitable);
-  Outcome outcome = co_await Exchange(stream, url, headers, options.maxBodyBytes);
+  Outcome outcome = co_await Exchange(stream, std::move(call));
   co_return outcome;
 }
 
@@ -137,52 +173,64 @@ WebRequest::Options& WebRequest::Defaults() {
   return options;
 }
 
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Headers headers) {
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Headers headers, std::optional<Options> options) {
+  return Start({"GET", std::move(url), {}, {}, std::move(headers), options.value_or(Defaults())});
+}
+
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string contentType, std::string body, Headers headers,
+                                             std::optional<Options> options) {
+  return Start({"POST", std::move(url), std::move(contentType), std::move(body), std::move(headers),
+                options.value_or(Defaults())});
+}
+
+std::shared_ptr<WebRequest> WebRequest::Start(Exchange exchange) {
   auto request = std::make_shared<WebRequest>();
-  const Options options = Defaults();
-  Velmo::Core::Util::Run_newThread([request, url = std::move(url), headers = std::move(headers), options] {
-    request->Run(url, headers, options);
-  });
+  Velmo::Core::Util::Run_newThread(
+      [request, exchange = std::move(exchange)] { request->Run(exchange); });
   return request;
 }
 
-void WebRequest::Run(const std::string& text, const Headers& headers, Options options) {
-  const auto url = ParseUrl(text);
+void WebRequest::Run(const Exchange& exchange) {
+  const auto url = ParseUrl(exchange.url);
   if (!url) {
-    Finish("Unsupported URL", {});
+    Finish("Unsupported URL", 0, {});
     return;
   }
   asio::io_context io;
   std::optional<Outcome> outcome;
   std::exception_ptr failure;
-  asio::co_spawn(io, Fetch(*url, headers, options), [&](std::exception_ptr e, Outcome result) {
+  Call call{*url, exchange.method, exchange.contentType, exchange.body, exchange.headers, exchange.options};
+  asio::co_spawn(io, Fetch(std::move(call)), [&](std::exception_ptr e, Outcome result) {
     failure = e;
     if (!e) outcome = std::move(result);
   });
   io.run();
   if (outcome) {
-    Finish(std::move(outcome->error), std::move(outcome->body));
+    Finish(std::move(outcome->error), outcome->code, std::move(outcome->body));
     return;
   }
   try {
     if (failure) std::rethrow_exception(failure);
-    Finish("Request failed", {});
+    Finish("Request failed", 0, {});
+  } catch (const StepFailure& e) {
+    Finish(e.what(), 0, {});
   } catch (const beast::system_error& e) {
     if (e.code() == beast::error::timeout || e.code() == asio::error::operation_aborted)
-      Finish("Request timeout", {});
+      Finish("Request timeout", 0, {});
     else if (e.code() == http::error::body_limit)
-      Finish("Response too large", {});
+      Finish("Response too large", 0, {});
     else
-      Finish(e.code().message(), {});
+      Finish(e.code().message(), 0, {});
   } catch (const std::exception& e) {
-    Finish(e.what(), {});
+    Finish(e.what(), 0, {});
   }
 }
 
-void WebRequest::Finish(std::optional<std::string> error, std::string body) {
+void WebRequest::Finish(std::optional<std::string> error, int code, std::string body) {
   {
     std::lock_guard lock(lock_);
     error_ = std::move(error);
+    code_ = code;
     text_ = std::move(body);
   }
   done_.store(true, std::memory_order_release);
@@ -196,4 +244,14 @@ std::optional<std::string> WebRequest::error() const {
 std::string WebRequest::text() const {
   std::lock_guard lock(lock_);
   return text_;
+}
+
+std::vector<uint8_t> WebRequest::data() const {
+  std::lock_guard lock(lock_);
+  return std::vector<uint8_t>(text_.begin(), text_.end());
+}
+
+int WebRequest::responseCode() const {
+  std::lock_guard lock(lock_);
+  return code_;
 }

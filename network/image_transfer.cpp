@@ -2,7 +2,7 @@
 
 #include "engine/log.h"
 #include "network/detail/jpeg_codec.h"
-#include "network/detail/web_request.h"
+#include "network/detail/form_post.h"
 #include "network/zandrel_util.h"
 
 namespace Zandrel {
@@ -14,8 +14,7 @@ engine::Routine ImageTransfer::Upload(std::string baseUrl, std::shared_ptr<engin
   std::vector<detail::FormField> fields;
   fields.push_back({"file", std::move(jpeg), std::string("file.jpg"), "application/octet-stream"});
   fields.push_back({"extensions", {'j', 'p', 'g'}, std::nullopt, ""});
-  const auto request = detail::WebRequest::PostForm(baseUrl + "/zandrel/uploader.php", std::move(fields));
-  request->Send();
+  const auto request = detail::PostForm(baseUrl + "/zandrel/uploader.php", fields);
   while (!request->isDone()) co_await engine::NextFrame();
   if (const auto failure = request->error(); !failure) {
     const std::string id = request->text();
@@ -35,8 +34,7 @@ engine::Routine ImageTransfer::Download(std::string baseUrl, std::string imageId
     co_return;
   }
   engine::Log::Info("DownloadFromServer");
-  const auto request = detail::WebRequest::Get(baseUrl + "/zandrel/files/" + imageId + ".jpg");
-  request->Send();
+  const auto request = WebRequest::Get(baseUrl + "/zandrel/files/" + imageId + ".jpg", {}, detail::PictureLimits());
   while (!request->isDone()) co_await engine::NextFrame();
   std::optional<std::string> failure = request->error();
   std::shared_ptr<engine::Texture2D> texture;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "network/detail/jpeg_codec.h"
-#include "network/detail/web_request.h"
+#include "network/detail/form_post.h"
 #include "server/detail/multipart_form.h"
 #include "server/image_server.h"
 #include "test_support.h"
@@ -18,7 +18,8 @@
 namespace {
 
 using Zandrel::detail::FormField;
-using Zandrel::detail::WebRequest;
+using Zandrel::detail::PictureLimits;
+using Zandrel::detail::PostForm;
 namespace fs = std::filesystem;
 
 std::shared_ptr<engine::Texture2D> Gradient(int w, int h) {
@@ -62,12 +63,11 @@ class ImageServerTest : public testing_support::EngineTest {
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(server_->port()); }
 
   std::shared_ptr<WebRequest> Run(std::shared_ptr<WebRequest> r) {
-    r->Send();
     EXPECT_TRUE(testing_support::PumpUntil([&] { return r->isDone(); }));
     return r;
   }
   std::shared_ptr<WebRequest> Upload(std::vector<FormField> fields) {
-    return Run(WebRequest::PostForm(Base() + "/zandrel/uploader.php", std::move(fields)));
+    return Run(PostForm(Base() + "/zandrel/uploader.php", std::move(fields)));
   }
   static FormField File(std::vector<uint8_t> bytes, std::string name = "file.jpg") {
     return {"file", std::move(bytes), std::move(name), "application/octet-stream"};
@@ -91,7 +91,7 @@ TEST_F(ImageServerTest, UploadedPictureComesBackByItsIdWithTheSameSize) {
   EXPECT_TRUE(korvask::server::ImageServer::IsImageId(id)) << id;
   EXPECT_EQ(Listing(server_->folder()), std::vector<std::string>{id + ".jpg"});
 
-  const auto down = Run(WebRequest::Get(Base() + "/zandrel/files/" + id + ".jpg"));
+  const auto down = Run(WebRequest::Get(Base() + "/zandrel/files/" + id + ".jpg", {}, PictureLimits()));
   ASSERT_FALSE(down->error()) << *down->error();
   EXPECT_EQ(down->data(), jpeg);
   const auto picture = Zandrel::detail::DecodeJpeg(down->data());
@@ -158,18 +158,18 @@ TEST_F(ImageServerTest, DownloadsOnlyServeStoredIds) {
   const std::string unknown(32, 'a');
   for (const std::string& name : std::vector<std::string>{"../secret.jpg", "%2e%2e/secret.jpg", "..%2fsecret.jpg", "notanid.jpg",
                                  unknown + ".jpg", std::string(32, 'A') + ".jpg", unknown, ""}) {
-    const auto r = Run(WebRequest::Get(Base() + "/zandrel/files/" + name));
+    const auto r = Run(WebRequest::Get(Base() + "/zandrel/files/" + name, {}, PictureLimits()));
     ASSERT_TRUE(r->error()) << name;
     EXPECT_EQ(*r->error(), "HTTP/1.1 404 Not Found") << name;
   }
-  const auto wrongMethod = Run(WebRequest::PostForm(Base() + "/zandrel/files/" + unknown + ".jpg", {}));
+  const auto wrongMethod = Run(PostForm(Base() + "/zandrel/files/" + unknown + ".jpg", {}));
   EXPECT_EQ(wrongMethod->error().value_or(""), "HTTP/1.1 405 Method Not Allowed");
 }
 
 TEST_F(ImageServerTest, UnreachableServerGivesTheClientsErrorText) {
   const uint16_t port = server_->port();
   server_->Stop();
-  const auto r = Run(WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/zandrel/files/x.jpg"));
+  const auto r = Run(WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/zandrel/files/x.jpg", {}, PictureLimits()));
   EXPECT_EQ(r->error().value_or(""), "Cannot connect to destination host");
 }
 
