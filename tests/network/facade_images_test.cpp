@@ -110,6 +110,14 @@ TEST_F(FacadeImagesTest, DamagedOrMissingPicturesAreErrorsAndNotCached) {
   EXPECT_FALSE(GameNetwork::CachedImage(*up.id));
   const auto missing = Download(std::string(32, 'b'));
   EXPECT_EQ(missing.error.value_or(""), "HTTP/1.1 404 Not Found");
+  // No picture, or one without pixels, is refused by the server and cached under nothing.
+  for (auto nothing : {std::shared_ptr<engine::Texture2D>(), std::make_shared<engine::Texture2D>(0, 0)}) {
+    const auto empty = Upload(nothing);
+    ASSERT_TRUE(empty.error);
+    EXPECT_EQ(empty.error->rfind("HTTP/1.1 4", 0), 0u) << *empty.error;
+    EXPECT_FALSE(empty.id);
+  }
+  EXPECT_EQ(images_->uploads(), 1);
   // An id that is no name of the server's reaches no file.
   const auto climbing = Download("../leaderboards");
   EXPECT_EQ(climbing.error.value_or(""), "HTTP/1.1 404 Not Found");
