@@ -67,6 +67,34 @@ TEST_F(FacadePlayerTest, TheShopCatalogueComesFromTheContentEntities) {
   EXPECT_EQ(reward->group, "ShopGem");
 }
 
+TEST_F(FacadePlayerTest, EachLoginReplacesTheStoreProducts) {
+  const json products = json::array(
+      {{{"ProductId", "gem_small"}, {"IRR_Price", 120000.5}, {"Dullers_Price", 0.49}, {"KeyEntitys", json::array()}},
+       {{"ProductId", "gem_big"},
+        {"IRR_Price", 900000},
+        {"Dullers_Price", 3.99},
+        {"KeyEntitys",
+         {{{"Key", "Lost"}, {"EntityGroup", "Nowhere"}, {"EntityName", "Nothing"}},
+          {{"Key", "Reward"}, {"EntityGroup", "ShopGem"}, {"EntityName", "GemPack2"}}}}}});
+  service().OverrideContent("StoreProducts", products.dump());
+  Restart();
+  ASSERT_TRUE(Login());
+  const auto& list = VelmoServer::Market::ShopProducts;
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 2u);  // the six of the first login are gone
+  EXPECT_EQ((*list)[0].ProductId, "gem_small");
+  EXPECT_DOUBLE_EQ((*list)[0].IRR_Price, 120000.5);
+  EXPECT_DOUBLE_EQ((*list)[1].Dullers_Price, 3.99);
+  const auto reward = (*list)[1].GetEntity("Reward");
+  ASSERT_TRUE(reward);
+  EXPECT_EQ(reward->name, "GemPack2");
+  // No key entries, a key in other letters, or an entity the content lacks: no entity.
+  EXPECT_EQ((*list)[0].GetEntity("Reward"), nullptr);
+  EXPECT_EQ((*list)[1].GetEntity("reward"), nullptr);
+  EXPECT_EQ((*list)[1].GetEntity("Lost"), nullptr);
+  service().ClearContentFaults();
+}
+
 TEST_F(FacadePlayerTest, RemoteParametersReadTheContentEntities) {
   EXPECT_EQ(GameNetwork::RemoteKeyValueInt("DailyVideoCount"), 10.0f);
   EXPECT_EQ(GameNetwork::RemoteKeyValueInt("TimerTime.NextVideo.Default"), 5.0f);
