@@ -9,6 +9,7 @@ namespace {
 
 using korvask::server::GiftCodes;
 using korvask::server::GooglePlayLinks;
+using korvask::server::InboxMessages;
 using korvask::server::Leaderboards;
 using korvask::server::PhoneNumbers;
 using nlohmann::json;
@@ -201,6 +202,49 @@ TEST(GooglePlayLinksTest, AnIdentityLinksToOneAccount) {
   GooglePlayLinks::SignOut(accounts["a"]);
   EXPECT_EQ(GooglePlayLinks::Content(accounts["a"]), (json{{"Exist", false}}));
   EXPECT_EQ(GooglePlayLinks::SignIn(accounts, accounts["b"], id)["Success"], true);
+}
+
+// Requests come off the network: any page, size or id gives a list or a refusal, never a fault.
+TEST(InboxMessagesTest, PagesNewestFirstAndReadMarksByTheServersIds) {
+  json account = Account("a", {});
+  const DateTime now{2024, 3, 4, 10, 0, 0, DateTimeKind::Utc};
+  std::vector<std::string> ids;
+  for (int i = 0; i < 5; ++i)
+    ids.push_back(InboxMessages::Add(account, {{"id", "mine"}, {"subject", "s" + std::to_string(i)}, {"flexData", {{"k", i}}}},
+                                     now)["id"]);
+  EXPECT_NE(ids[0], "mine");  // the server names its messages
+  EXPECT_NE(ids[0], ids[1]);
+  EXPECT_EQ(account["Inbox"][0]["flexData"], "{\"k\":0}");
+  EXPECT_EQ(account["Inbox"][0]["dateTime"], now.ToRoundTripString());
+  auto subjects = [&](const json& input) {
+    std::vector<std::string> out;
+    const json list = InboxMessages::GetList(account, input);
+    for (const auto& m : list["Items"]) out.push_back(m["subject"]);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  const std::pair<json, V> pages[] = {
+      {{{"page", 1}, {"perPage", 2}}, V{"s4", "s3"}},
+      {{{"page", 3}, {"perPage", 2}}, V{"s0"}},
+      {{{"page", 4}, {"perPage", 2}}, V{}},
+      {{{"page", 0}, {"perPage", 0}}, V{"s4"}},  // raised to page 1 of one
+      {{{"page", -7}, {"perPage", 1000}}, V{"s4", "s3", "s2", "s1", "s0"}},
+      {{{"page", int64_t{1} << 62}, {"perPage", 100}}, V{}},
+      {{{"page", "2"}, {"perPage", "x"}}, V{"s4", "s3", "s2", "s1", "s0"}},
+      {json("not an object"), V{"s4", "s3", "s2", "s1", "s0"}},
+  };
+  for (const auto& [input, expected] : pages) EXPECT_EQ(subjects(input), expected) << input;
+
+  EXPECT_EQ(InboxMessages::Content(account), (json{{"messageCount", 5}, {"unreadMessageCount", 5}}));
+  EXPECT_EQ(InboxMessages::ReadMessage(account, {{"Id", ids[2]}}), (json{{"Status", true}}));
+  for (const json& bad : {json{{"Id", "nope"}}, json{{"Id", ""}}, json{{"Id", 3}}, json::object(), json(nullptr)})
+    EXPECT_EQ(InboxMessages::ReadMessage(account, bad)["Status"], false) << bad;
+  EXPECT_EQ(InboxMessages::Content(account), (json{{"messageCount", 5}, {"unreadMessageCount", 4}}));
+  // A damaged stored entry counts as unread and breaks nothing.
+  account["Inbox"].push_back("garbage");
+  EXPECT_EQ(InboxMessages::Content(account), (json{{"messageCount", 6}, {"unreadMessageCount", 5}}));
+  EXPECT_EQ(InboxMessages::ReadMessage(account, {{"Id", ids[0]}})["Status"], true);
+  EXPECT_TRUE(InboxMessages::GetList(Account("b", {}), {{"page", 1}})["Items"].empty());
 }
 
 }  // namespace
