@@ -469,13 +469,6 @@ PictureCache& GameNetworkOld::imageCache() {
   return cache;
 }
 
-namespace {
-std::string ImageServerUrl() {
-  const ZandrelResource* r = ZandrelResource::instance();
-  return "http://" + r->serverAddress + ":" + std::to_string(r->fileServerPort);
-}
-}  // namespace
-
 void GameNetworkOld::ImageUploader(std::shared_ptr<engine::Texture2D> image, ImageTransfer::TextCallback onUpload,
                                    ImageTransfer::TextCallback error, bool isSquare) {
   GameNetworkOld* n = instance();
@@ -483,7 +476,7 @@ void GameNetworkOld::ImageUploader(std::shared_ptr<engine::Texture2D> image, Ima
     if (error) error("Login error");
     return;
   }
-  n->StartRoutine(ImageTransfer::Upload(ImageServerUrl(), std::move(image), isSquare, imageCache(), std::move(onUpload),
+  n->StartRoutine(ImageTransfer::Upload(ImageTransfer::ServerUrl(), std::move(image), isSquare, imageCache(), std::move(onUpload),
                                         std::move(error)));
 }
 
@@ -494,7 +487,7 @@ void GameNetworkOld::ImageDownloader(const std::string& imageId, ImageTransfer::
     if (error) error("Login error");
     return;
   }
-  n->StartRoutine(ImageTransfer::Download(ImageServerUrl(), imageId, imageCache(), std::move(onDownload), std::move(error)));
+  n->StartRoutine(ImageTransfer::Download(ImageTransfer::ServerUrl(), imageId, imageCache(), std::move(onDownload), std::move(error)));
 }
 
 // --- remote parameters ------------------------------------------------------------------------

@@ -258,7 +258,6 @@ class GameNetwork : public engine::Component {
   engine::Routine UploadRoutine(std::shared_ptr<engine::Texture2D> image, TextCallback onUpload, TextCallback error,
                                 bool isSquare);
   engine::Routine DownloadRoutine(std::string imageId, TextureCallback onDownload, TextCallback error);
-  static std::string ImageServerUrl();
 
   std::shared_ptr<OnlineTimerList> timers_;
   std::vector<Purchase> purchases_;

@@ -2,7 +2,6 @@
 // of every picture seen in the run.
 #include "network/game_network.h"
 #include "network/image_transfer.h"
-#include "network/zandrel_resource.h"
 
 namespace Zandrel {
 
@@ -24,11 +23,6 @@ std::shared_ptr<engine::Texture2D> GameNetwork::CachedImage(const std::string& i
   return it == Cache().end() ? nullptr : it->second;
 }
 
-std::string GameNetwork::ImageServerUrl() {
-  const ZandrelResource* resource = ZandrelResource::instance();
-  return "http://" + resource->serverAddress + ":" + std::to_string(resource->fileServerPort);
-}
-
 void GameNetwork::ImageUploader(std::shared_ptr<engine::Texture2D> image, TextCallback onUpload, TextCallback error,
                                 bool isSquare) {
   GameNetwork* self = instance();
@@ -46,7 +40,7 @@ engine::Routine GameNetwork::UploadRoutine(std::shared_ptr<engine::Texture2D> im
     if (error) error(kLoginError);
     co_return;
   }
-  auto upload = ImageTransfer::Upload(ImageServerUrl(), std::move(image), isSquare, Cache(), std::move(onUpload),
+  auto upload = ImageTransfer::Upload(ImageTransfer::ServerUrl(), std::move(image), isSquare, Cache(), std::move(onUpload),
                                       std::move(error));
   co_await upload;
   co_await engine::NextFrame();
@@ -57,7 +51,7 @@ engine::Routine GameNetwork::DownloadRoutine(std::string imageId, TextureCallbac
     if (error) error(kLoginError);
     co_return;
   }
-  auto download = ImageTransfer::Download(ImageServerUrl(), std::move(imageId), Cache(), std::move(onDownload),
+  auto download = ImageTransfer::Download(ImageTransfer::ServerUrl(), std::move(imageId), Cache(), std::move(onDownload),
                                           std::move(error));
   co_await download;
 }

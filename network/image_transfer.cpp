@@ -3,9 +3,15 @@
 #include "engine/log.h"
 #include "network/detail/jpeg_codec.h"
 #include "network/detail/form_post.h"
+#include "network/zandrel_resource.h"
 #include "network/zandrel_util.h"
 
 namespace Zandrel {
+
+std::string ImageTransfer::ServerUrl() {
+  const ZandrelResource* resource = ZandrelResource::instance();
+  return "http://" + resource->serverAddress + ":" + std::to_string(resource->fileServerPort);
+}
 
 engine::Routine ImageTransfer::Upload(std::string baseUrl, std::shared_ptr<engine::Texture2D> image, bool isSquare,
                                       PictureCache& cache, TextCallback onUpload, TextCallback error) {

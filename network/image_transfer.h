@@ -18,6 +18,8 @@ struct ImageTransfer {
   using TextCallback = std::function<void(const std::string&)>;
   using TextureCallback = std::function<void(const std::shared_ptr<engine::Texture2D>&)>;
 
+  // "http://" + the resource object's host + ":" + its image server port.
+  static std::string ServerUrl();
   // POST baseUrl + "/zandrel/uploader.php" with the fields "file" (JPEG) and "extensions"
   // ("jpg"); the reply body is the image id.
   static engine::Routine Upload(std::string baseUrl, std::shared_ptr<engine::Texture2D> image, bool isSquare,
