@@ -33,6 +33,23 @@ engine::Routine ImageTransfer::Upload(std::string baseUrl, std::shared_ptr<engin
   }
 }
 
+std::string ImageTransfer::DownloadUrl(const std::string& baseUrl, const std::string& imageId) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string url = baseUrl + "/zandrel/files/";
+  for (const char c : imageId) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || c == '-' || c == '.' || c == '_' || c == '~') {
+      url += c;
+    } else {
+      url += '%';
+      url += hex[b >> 4];
+      url += hex[b & 15];
+    }
+  }
+  return url + ".jpg";
+}
+
 engine::Routine ImageTransfer::Download(std::string baseUrl, std::string imageId, PictureCache& cache,
                                         TextureCallback onDownload, TextCallback error) {
   if (const auto it = cache.find(imageId); it != cache.end()) {
@@ -40,7 +57,7 @@ engine::Routine ImageTransfer::Download(std::string baseUrl, std::string imageId
     co_return;
   }
   engine::Log::Info("DownloadFromServer");
-  const auto request = WebRequest::Get(baseUrl + "/zandrel/files/" + imageId + ".jpg", {}, detail::PictureLimits());
+  const auto request = WebRequest::Get(DownloadUrl(baseUrl, imageId), {}, detail::PictureLimits());
   while (!request->isDone()) co_await engine::NextFrame();
   std::optional<std::string> failure = request->error();
   std::shared_ptr<engine::Texture2D> texture;

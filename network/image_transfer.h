@@ -24,7 +24,10 @@ struct ImageTransfer {
   // ("jpg"); the reply body is the image id.
   static engine::Routine Upload(std::string baseUrl, std::shared_ptr<engine::Texture2D> image, bool isSquare,
                                 PictureCache& cache, TextCallback onUpload, TextCallback error);
-  // GET baseUrl + "/zandrel/files/" + id + ".jpg", unless the cache holds the id.
+  // baseUrl + "/zandrel/files/" + id + ".jpg"; the id (another player's data) stays one path
+  // segment: every byte but letters, digits and "-._~" is percent-encoded.
+  static std::string DownloadUrl(const std::string& baseUrl, const std::string& imageId);
+  // GET DownloadUrl(baseUrl, id), unless the cache holds the id.
   static engine::Routine Download(std::string baseUrl, std::string imageId, PictureCache& cache,
                                   TextureCallback onDownload, TextCallback error);
 };

@@ -133,6 +133,21 @@ TEST_F(FacadeImagesTest, AStoppedImageServerGivesTheClientsError) {
 
 }  // namespace
 
+// An id comes from another player's data: whatever it holds, it names one file of the folder.
+TEST(ImageTransferTest, TheIdStaysOnePathSegment) {
+  const std::string base = "http://h:88";
+  const std::pair<std::string, std::string> cases[] = {
+      {"0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef"},
+      {"../../admin", "..%2F..%2Fadmin"},
+      {"x.jpg?q=1#frag", "x.jpg%3Fq%3D1%23frag"},
+      {"a b\\c", "a%20b%5Cc"},
+      {"\xC3\xA9", "%C3%A9"},
+      {"", ""},
+  };
+  for (const auto& [id, segment] : cases)
+    EXPECT_EQ(Zandrel::ImageTransfer::DownloadUrl(base, id), base + "/zandrel/files/" + segment + ".jpg") << id;
+}
+
 TEST(ZandrelUtilTest, ImageSquareCutsTheCentre) {
   EXPECT_EQ(Zandrel::ZandrelUtil::ImageSquare(nullptr), nullptr);
   auto tall = std::make_shared<engine::Texture2D>(3, 7);
