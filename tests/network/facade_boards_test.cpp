@@ -184,6 +184,18 @@ TEST_F(FacadeBoardsTest, AProfileIsParsedIntoItsRecord) {
   EXPECT_TRUE(own.publicObjects.empty());
 }
 
+// Another player's published object that is no JSON: the reply is dropped with a logged error.
+TEST_F(FacadeBoardsTest, AProfileWithADamagedPublishedObjectCallsNothingBack) {
+  service().ChangeDocument(first, "Profile", {{"PublicObject", {{"CAR", {{"Broken", "{not json"}}}}}});
+  bool called = false;
+  ProfileRequest::Make(first, [&](const ProfileData&) { called = true; });
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(called);
+  EXPECT_EQ(log->Count("published object CAR/Broken is not JSON", engine::LogLevel::Error), 1u);
+  // The game goes on: the next profile still comes.
+  EXPECT_TRUE(Profile(second).exist);
+}
+
 TEST_F(FacadeBoardsTest, GiftCodesAnswerWithTheirStatus) {
   using Redeem = VelmoServer::Redeem;
   auto use = [&](const std::string& code) {
@@ -202,6 +214,35 @@ TEST_F(FacadeBoardsTest, GiftCodesAnswerWithTheirStatus) {
   EXPECT_EQ(use("NO-SUCH-CODE").Status, Redeem::Status::UnValid);
   EXPECT_EQ(use("").Status, Redeem::Status::UnValid);
   EXPECT_FALSE(use("NO-SUCH-CODE").FlexData);
+}
+
+TEST(BoardRecords, RowsAndStatisticsFromJson) {
+  using Zandrel::classes::LeaderboardRowData;
+  const LeaderboardRowData row(json{{"userId", 9007199254740993LL}, {"rank", 4}, {"level", 9}, {"trophy", 300},
+                                    {"deltaChange", -2}, {"nickname", "N"}, {"isOnline", true}, {"avatar", "img"},
+                                    {"flag", 6}});
+  EXPECT_EQ(row.userId, "9007199254740993");  // a 64-bit number kept whole as text
+  EXPECT_EQ(row.rank, 4);
+  EXPECT_EQ(row.deltaChange, -2);
+  EXPECT_TRUE(row.isOnline);
+  EXPECT_EQ(row.flag, 6);
+  for (const json& bare : {json::object(), json("not an object"), json{{"userId", nullptr}, {"rank", "x"}}}) {
+    const LeaderboardRowData empty(bare);
+    EXPECT_EQ(empty.userId, "") << bare;
+    EXPECT_EQ(empty.rank, 0) << bare;
+    EXPECT_EQ(empty.nickname, "") << bare;
+  }
+
+  using Zandrel::classes::ProfileDataObject;
+  ProfileDataObject none(std::nullopt);
+  EXPECT_EQ(none.maxTrophy, 0);
+  EXPECT_EQ(none.GetInteger("maxTrophy", 7), 7);
+  none.SetMaxTrophy(40);  // makes the object it lacked
+  EXPECT_EQ(none.GetInteger("maxTrophy", 0), 40);
+  ProfileDataObject odd(json{{"maxTrophy", "many"}, {"speed", 1.5}});
+  EXPECT_EQ(odd.maxTrophy, 0);  // not a number: absent
+  EXPECT_FLOAT_EQ(odd.GetFloat("speed", 0), 1.5f);
+  EXPECT_EQ(odd.GetJson(), (json{{"maxTrophy", 0}}));
 }
 
 TEST(RedeemResult, StatusFromTheReply) {
