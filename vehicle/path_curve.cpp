@@ -324,3 +324,9 @@ Vector3 PathCurve::GetWayPoint(const WayPointData& data) const {
   return ProgressToPos(data.progress) +
          data.extrude * engine::Vec3::Cross(ProgressToDir(data.progress), engine::Vec3::up);
 }
+
+Vector3 PathCurve::GetAvgPoints() const {
+  Vector3 sum(0.0f);
+  for (int i = 0; i < 10; ++i) sum += ProgressToPos(lenght * 0.1f * static_cast<float>(i));
+  return {(sum.x + sum.z) / 10.0f, sum.y / 10.0f, 0.0f};
+}

@@ -77,6 +77,8 @@ class PathCurve : public engine::Component {
   // Progress and signed sideways distance, positive to the left.
   WayPointData GetPointData(const engine::Vector3& pos);
   engine::Vector3 GetWayPoint(const WayPointData& data) const;
+  // Ten samples at 0, 0.1, ... 0.9 of the length: ((sum x + sum z) / 10, sum y / 10, 0).
+  engine::Vector3 GetAvgPoints() const;
 
   void InitClusteing();
   static uint64_t PosToIndex(int x, int y, int z);

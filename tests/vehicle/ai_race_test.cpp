@@ -179,6 +179,53 @@ TEST_F(AiDriverTest, SideTestsCompareAFifthOfTheSidewaysGaps) {
   EXPECT_EQ(me->GetNearestProgressOpponent(), other);
 }
 
+TEST_F(AiDriverTest, SideStepsAwayFromACloseDriverForTheirDrawnTime) {
+  AICAR* me = Driver({0, 10, 0}, AIType::Opponent);
+  AICAR* left = Driver({-3, 10, 0}, AIType::Opponent);
+  AICAR* right = Driver({3, 10, 0}, AIType::Opponent);
+  Step();
+  me->rW1 = me->rW2 = 1.0f;
+  me->roadAngle_bySpeed = 0;  // the look-ahead part of the steering is 0
+  me->wayProgress = left->wayProgress = right->wayProgress = 300;
+  me->inputExtrude = 0;
+  struct Case {
+    const char* what;
+    float leftExtrude, rightExtrude;
+    float lo, hi;          // the steering offset drawn
+    int minSteps, maxSteps;  // steps the side step lasts
+  } cases[] = {
+      {"close on the left: steer right", -2, 50, 0.2f, 0.3f, 15, 21},   // 0.3 .. 0.4 s
+      {"close on the right: steer left", -50, 2, -0.3f, -0.2f, 15, 21},  // 0.3 .. 0.4 s
+  };
+  for (const auto& c : cases) {
+    left->inputExtrude = c.leftExtrude;
+    right->inputExtrude = c.rightExtrude;
+    const RoutineHandle h = me->StartRoutine(me->AI_DRIVE(1));
+    EXPECT_GE(me->steerTarget, c.lo) << c.what;
+    EXPECT_LE(me->steerTarget, c.hi) << c.what;
+    EXPECT_EQ(me->steerSpeed, 100.0f);
+    int steps = 0;
+    while (Routines::IsRunning(h) && steps < 100) {
+      Step();
+      ++steps;
+      EXPECT_EQ(me->car->InputBrake, 0.0f);
+      EXPECT_FLOAT_EQ(me->car->InputMove, me->difficultyGassIntencity * me->gassMul);
+    }
+    EXPECT_GE(steps, c.minSteps) << c.what;
+    EXPECT_LE(steps, c.maxSteps) << c.what;
+  }
+  // A driver closing in on the other side ends the first side step after one step, and the
+  // second one then steers away from it.
+  left->inputExtrude = -2;
+  right->inputExtrude = 50;
+  const RoutineHandle h = me->StartRoutine(me->AI_DRIVE(1));
+  EXPECT_GT(me->steerTarget, 0.0f);
+  right->inputExtrude = 1;
+  Step();
+  EXPECT_LT(me->steerTarget, 0.0f);
+  me->StopRoutine(h);
+}
+
 TEST_F(AiDriverTest, StopBrakesForGoodAndDestroyedDriversLeaveTheLists) {
   AICAR* a = Driver({0, 10, 0}, AIType::Opponent);
   AICAR* b = Driver({3, 10, 0}, AIType::Opponent);

@@ -105,6 +105,15 @@ TEST_F(PathCurveTest, SidewaysConventions) {
   EXPECT_NEAR(Vec3::Distance(circle->GetNearestPoint(outside), OnCircle(1.1f, R)), 0.0f, 0.1f);
 }
 
+TEST_F(PathCurveTest, AveragePointFoldsZIntoX) {
+  // A straight diagonal: samples at 0, 0.1 .. 0.9 of it lie at x = z = 0, 10 .. 90, y = 2.
+  PathCurve* diagonal = MakePath({{0, 2, 0}, {100, 2, 100}}, "diagonal");
+  const Vector3 avg = diagonal->GetAvgPoints();
+  EXPECT_NEAR(avg.x, 90.0f, 1e-3f);  // (450 + 450) / 10, not the mean point's 45
+  EXPECT_NEAR(avg.y, 2.0f, 1e-4f);
+  EXPECT_EQ(avg.z, 0.0f);
+}
+
 TEST_F(PathCurveTest, FarPositionsStillGetAProgressAndTheirCellIsKept) {
   circle->PosToProgress(OnCircle(0.5f, R));  // builds the hash
   const size_t cells = circle->_posToProgressClustering.size();
