@@ -201,6 +201,7 @@ void PathCurve::InitClusteing() {
   _selectedProgress = std::move(selected);
   _selectedProgressLength = static_cast<int>(_selectedProgress.size());
   selectedPos_.clear();
+  selectedRevision_ = revision_;
   std::vector<uint64_t> keys;
   for (float s : _selectedProgress) {
     selectedPos_.push_back(ProgressToPos(s));
@@ -225,6 +226,11 @@ float PathCurve::PosToProgress(const Vector3& pos) {
   const uint64_t key = CellKey(pos);
   auto it = _posToProgressClustering.find(key);
   if (it == _posToProgressClustering.end()) {
+    // The hash keeps its progress values, but a new cell measures them on the path as it is now.
+    if (selectedRevision_ != revision_) {
+      for (size_t i = 0; i < _selectedProgress.size(); ++i) selectedPos_[i] = ProgressToPos(_selectedProgress[i]);
+      selectedRevision_ = revision_;
+    }
     std::vector<float> list;
     const Vector3 corner(static_cast<float>(CellIndex(pos.x) * unit), static_cast<float>(CellIndex(pos.y) * unit),
                          static_cast<float>(CellIndex(pos.z) * unit));

@@ -105,6 +105,7 @@ class PathCurve : public engine::Component {
   // ProgressToPos, starting the key search at the segment `hint` names (and updating it).
   engine::Vector3 PosAt(float p, size_t& hint) const;
   std::vector<engine::Vector3> selectedPos_;  // ProgressToPos of each selected progress value
+  int selectedRevision_ = -1;                 // the rebuild selectedPos_ was measured on
   std::unordered_map<uint64_t, std::vector<engine::Vector3>> candidatePos_;
   std::unordered_map<uint32_t, CoarseScan> coarse_;
   bool coarseLoop_ = false;  // `loop` as it was when coarse_ was filled

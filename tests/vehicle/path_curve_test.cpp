@@ -137,6 +137,17 @@ TEST_F(PathCurveTest, StretchesPassingCloseByAreBothCandidates) {
   EXPECT_GT(back, 200.0f);
 }
 
+TEST_F(PathCurveTest, ANewCellAfterARebuildIsMeasuredOnTheMovedPath) {
+  PathCurve* path = MakePath({{0, 0, 0}, {0, 0, 500}, {0, 0, 1000}});
+  EXPECT_NEAR(path->PosToProgress({0, 0, 500}), 500.0f, 0.1f);  // builds the hash
+  // The path moves 400 m along z; the hash keeps its progress values.
+  for (PathNode* n : path->nodes) n->transform().set_position(n->transform().position() + Vector3(0, 0, 400));
+  path->Refresh();
+  ASSERT_FLOAT_EQ(path->ProgressToPos(0).z, 400.0f);
+  // A cell no query has seen: its candidates are the boundary values near it on the path as it is now.
+  EXPECT_NEAR(path->PosToProgress({0, 0, 1210}), 810.0f, 0.1f);
+}
+
 TEST_F(PathCurveTest, NodeModesAndLateNodes) {
   PathCurve* path = MakePath({{0, 0, 0}, {3, 0, 4}, {3, 0, 14}});
   EXPECT_FLOAT_EQ(path->lenght, 15.0f);
