@@ -20,7 +20,7 @@ void MessageWindow::Show(MessageWindowType t, const std::string& text) {
   isActive = true;
   if (auto* r = rootView.get()) r->SetActive(true);
   Page::set_backWork(false);
-  StartRoutine(ShowSequence());
+  StartSequence(ShowSequence());
 }
 
 engine::Routine MessageWindow::ShowSequence() {
@@ -64,10 +64,17 @@ void MessageWindow::DoBtn(std::string handler) {
 void MessageWindow::Hide(bool animate) {
   Page::set_backWork(true);
   isActive = false;
-  if (animate)
-    StartRoutine(HideSequence());
-  else if (auto* r = rootView.get())
-    r->SetActive(false);
+  if (animate) {
+    StartSequence(HideSequence());
+  } else {
+    StopRoutine(sequence_);
+    if (auto* r = rootView.get()) r->SetActive(false);
+  }
+}
+
+void MessageWindow::StartSequence(engine::Routine sequence) {
+  StopRoutine(sequence_);
+  sequence_ = StartRoutine(std::move(sequence));
 }
 
 engine::Routine MessageWindow::HideSequence() {

@@ -39,4 +39,8 @@ class MessageWindow : public engine::Component {
   void ShowButtons(bool ok, bool yesNo);
   engine::Routine ShowSequence();
   engine::Routine HideSequence();
+  // The show or hide sequence under way: a new Show or Hide replaces it, so a window opened
+  // again while its last close is still running stays open.
+  void StartSequence(engine::Routine sequence);
+  engine::RoutineHandle sequence_;
 };

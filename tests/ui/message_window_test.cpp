@@ -121,3 +121,27 @@ TEST_F(MessageWindowTest, HideWithoutAnimationClosesAtOnce) {
   EXPECT_FALSE(window->rootView->activeSelf());
   EXPECT_TRUE(Page::backWork());
 }
+
+TEST_F(MessageWindowTest, OpenedAgainWhileClosingItStaysOpen) {
+  Page::set_backWork(true);
+  window->Show(MessageWindow::MessageWindowType::yes_no, "?");
+  window->SetYesNoBtn("", "", &target->gameObject(), "OnOk", "OnOk");
+  Seconds(0.85);
+  Tap({2, -1, 0});  // no: the window starts closing
+  Seconds(0.3);
+  ASSERT_FALSE(window->isActive);
+  window->Show(MessageWindow::MessageWindowType::ok, "again");
+  window->SetOkBtn("", &target->gameObject(), "OnOk");
+  Seconds(1.0);  // past the end of the first close
+  EXPECT_TRUE(window->isActive);
+  EXPECT_TRUE(window->rootView->activeSelf());
+  EXPECT_TRUE(window->okBtn->gameObject().activeSelf());
+  EXPECT_FALSE(window->noBtn->gameObject().activeSelf());
+  EXPECT_FALSE(Page::backWork());
+  // Closed again before its buttons came up: they stay hidden while it goes.
+  window->Show(MessageWindow::MessageWindowType::ok, "third");
+  window->Hide(true);
+  Seconds(0.85);
+  EXPECT_FALSE(window->rootView->activeSelf());
+  EXPECT_FALSE(window->okBtn->gameObject().activeSelf());
+}
