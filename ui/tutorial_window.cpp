@@ -18,14 +18,20 @@ void TutorialWindowBase::Play(const std::string& clip) {
   if (auto* a = GetComponent<engine::Animation>()) a->Play(clip);
 }
 
+void TutorialWindowBase::StartContinueLater() {
+  StopRoutine(continueLater_);
+  continueLater_ = StartRoutine(ShowContinueLater());
+}
+
 void TutorialWindowBase::Show() {
+  ++openings_;
   isActive = true;
   SetShown(rootView.get(), true);
   Play("TutorialShow");
   ShowText(0);
   if (auto* c = continueBtn.get(); c && c->activeSelf()) {
     c->SetActive(false);
-    StartRoutine(ShowContinueLater());
+    StartContinueLater();
   }
   if (blocksBackKey()) Page::set_backWork(false);
 }
@@ -83,33 +89,37 @@ void TutorialWindowBase::Hide(bool animate) {
   Page::set_backWork(true);
   SetShown(actionArrow.get(), false);
   SetShown(continueBtn.get(), false);
+  StopRoutine(continueLater_);
   isActive = false;
   if (animate) {
     StartRoutine(HideSequence());
   } else {
+    const int opening = openings_;
     DoEndAction();
-    SetShown(rootView.get(), false);
+    if (openings_ == opening) SetShown(rootView.get(), false);
   }
 }
 
 float TutorialWindowBase::HideWait() { return 0.8f; }
 
 engine::Routine TutorialWindowBase::HideSequence() {
+  const int opening = openings_;
   if (!isHideCharachter) {
     Play("TutorialHide");
     co_await engine::WaitRealSeconds(HideWait());
   }
   DoEndAction();
-  SetShown(rootView.get(), false);
+  if (openings_ == opening) SetShown(rootView.get(), false);
 }
 
 void TutorialWindowBase::OnlyShowIndex(int index) {
+  ++openings_;
   isActive = true;
   SetShown(rootView.get(), true);
   Play("TutorialShow");
   if (auto* d = descText.get()) d->SetText(PageText(texts, index));
   SetShown(continueBtn.get(), false);
-  StartRoutine(ShowContinueLater());
+  StartContinueLater();
 }
 
 void TutorialWindowBase::DoEndAction() {
@@ -164,13 +174,15 @@ void TutorialWindow::Close() {
   Page::set_backWork(true);
   SetShown(actionArrow.get(), false);
   SetShown(continueBtn.get(), false);
+  StopRoutine(continueLater_);
   StartRoutine(CloseSequence());
 }
 
 engine::Routine TutorialWindow::CloseSequence() {
+  const int opening = openings_;
   Play("TutorialHide");
   co_await engine::WaitRealSeconds(0.8);
-  SetShown(rootView.get(), false);
+  if (openings_ == opening) SetShown(rootView.get(), false);
 }
 
 void TutorialWindow::SetContinueBtnText(const std::string& text) {

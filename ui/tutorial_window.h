@@ -53,6 +53,11 @@ class TutorialWindowBase : public engine::Component {
   void Play(const std::string& clip);
   engine::Routine ShowContinueLater();
   engine::Routine HideSequence();
+  void StartContinueLater();
+  // Each opening counts; a close still under way leaves the view on when the window was opened
+  // again meanwhile, and closing drops a pending Continue.
+  int openings_ = 0;
+  engine::RoutineHandle continueLater_;
 };
 
 class TutorialWindow : public TutorialWindowBase {

@@ -258,3 +258,40 @@ TEST_F(TutorialTest, TheFunnelReportsSteps) {
   UiServices::Get().isA = [] { return true; };
   EXPECT_EQ(TutorialManager::GetABString(), "A");
 }
+
+TEST_F(TutorialTest, AWindowOpenedAgainWhileClosingStaysOpen) {
+  auto* w = MakeWindow<TutorialWindow>({"one"}, end);
+  Frames();
+  Page::set_backWork(true);
+  w->Show();
+  Seconds(1.3);
+  w->Continue();  // the last page: the window starts closing
+  Seconds(0.3);
+  w->Show();
+  Seconds(1.3);  // past the end of the first close, and Continue is back
+  EXPECT_EQ(end->Names(), std::vector<std::string>{"OnOk"});  // the close still ends as it would
+  EXPECT_TRUE(w->isActive);
+  EXPECT_TRUE(w->rootView->activeSelf());
+  EXPECT_TRUE(w->continueBtn->activeSelf());
+  EXPECT_FALSE(Page::backWork());
+
+  // Closed before its Continue came up: the button stays hidden while the window goes.
+  w->Close();
+  Seconds(0.3);
+  w->OnlyShowIndex(0);
+  Seconds(0.3);
+  w->Hide(true);
+  Seconds(1.5);
+  EXPECT_FALSE(w->rootView->activeSelf());
+  EXPECT_FALSE(w->continueBtn->activeSelf());
+
+  // An end handler that opens the window again keeps it open.
+  auto* mini = MakeWindow<TutorialMiniCircleWindow>({"a"}, end);
+  mini->endObject = &mini->gameObject();
+  mini->endFunc = "Show";
+  Frames();
+  mini->Show();
+  mini->Hide(false);
+  EXPECT_TRUE(mini->isActive);
+  EXPECT_TRUE(mini->rootView->activeSelf());
+}
