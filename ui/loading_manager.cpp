@@ -47,6 +47,7 @@ void LoadingManager::Init() {
 
 void LoadingManager::Show() {
   Init();
+  StopRoutine(hiding_);
   pLerp = 0.0f;
   pLerpTarget = 0.3f;
   if (auto* t = prcentTxt.get()) t->text.clear();
@@ -86,7 +87,10 @@ engine::Routine LoadingManager::ContinueRoutine(std::string name) {
   Hide();
 }
 
-void LoadingManager::Hide() { StartRoutine(HideRoutine()); }
+void LoadingManager::Hide() {
+  StopRoutine(hiding_);
+  hiding_ = StartRoutine(HideRoutine());
+}
 
 engine::Routine LoadingManager::HideRoutine() {
   engine::Animation* a = anim.get();

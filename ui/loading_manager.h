@@ -41,6 +41,7 @@ class LoadingManager : public engine::Component {
   engine::Routine ContinueRoutine(std::string name);
   engine::Routine HideRoutine();
   engine::Ref<engine::Animation> anim;
+  engine::RoutineHandle hiding_;  // a new Show ends it, so the next load keeps its overlay
 };
 
 // The controller of the scene "Loading": starts the second step of the load.

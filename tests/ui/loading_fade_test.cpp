@@ -33,6 +33,13 @@ void RegisterOverlay() {
                       }));
 }
 
+class Redirect : public Component {
+ public:
+  void Update() override {
+    if (!LoadingManager::instance()->loading) LoadingManager::LoadScene("Garage");
+  }
+};
+
 class LoadingTest : public testing_support::EngineTest {
  protected:
   void SetUp() override {
@@ -109,6 +116,24 @@ TEST_F(LoadingTest, AnUnknownSceneEndsWithAnErrorAndLaterLoadsWork) {
   LoadingManager::LoadScene("Garage");
   for (int i = 0; i < 600 && m->loading; ++i) Frames();
   EXPECT_EQ(SceneManager::GetActiveScene().name, "Garage");
+}
+
+TEST_F(LoadingTest, ALoadAskedWhileTheOverlayHidesKeepsTheOverlay) {
+  // The target scene asks for the next load as soon as it starts.
+  SceneManager::Register("Redirect", [] { Object::Create("redirect")->AddComponent<Redirect>(); });
+  LoadingManager::LoadScene("Redirect");
+  LoadingManager* m = LoadingManager::instance();
+  for (int i = 0; i < 600 && SceneManager::GetActiveScene().name != "Redirect"; ++i) Frames();
+  Frames(2);
+  ASSERT_TRUE(m->loading);
+  EXPECT_EQ(LoadingManager::levelName(), "Garage");
+  Seconds(0.45);  // longer than the first load's "Hide"
+  EXPECT_TRUE(m->loading);
+  EXPECT_TRUE(m->root->activeSelf());
+  for (int i = 0; i < 600 && m->loading; ++i) Frames();
+  EXPECT_EQ(SceneManager::GetActiveScene().name, "Garage");
+  Seconds(0.5);
+  EXPECT_FALSE(m->root->activeSelf());
 }
 
 TEST_F(LoadingTest, AMissingOverlayTemplateIsLoggedAndLoadsNothing) {
