@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "fixtures.h"
+#include "vehicle/car_collider_physics.h"
 #include "vehicle/share_resource.h"
 #include "vehicle/sphere_collider.h"
 
@@ -251,6 +252,44 @@ TEST_F(AiDriverTest, StopBrakesForGoodAndDestroyedDriversLeaveTheLists) {
   Object::DestroyImmediate(&a->gameObject());
   EXPECT_TRUE(b->opponnents.empty());
   EXPECT_EQ(std::count(AICAR::aiList.begin(), AICAR::aiList.end(), a), 0);
+}
+
+TEST_F(AiDriverTest, ANitroPickupIsFollowedByAPressOneToTwoSecondsLater) {
+  AICAR* ai = Driver({0, 10, 0}, AIType::Opponent);
+  Step();
+  Object* pickup = Object::Create("pickup");
+  pickup->set_tag("NitroPickUp");
+  Collider& tagged = *pickup->AddComponent<BoxCollider>();
+  Object* other = Object::Create("cone");
+  Collider& untagged = *other->AddComponent<BoxCollider>();
+  CarColliderPhysics& body = *ai->car->carCollidPhysics;
+
+  // Seconds from the pickup to the rising edge of the nitro button; -1 when none within `window`.
+  auto pressAfter = [&](Collider& c, float window) {
+    ai->car->InputNitro = false;
+    body.onTriggerEnter.Raise(c);
+    const float start = Time::time();
+    for (int i = 0; Time::time() - start < window; ++i) {
+      Step();
+      if (ai->car->InputNitro) return Time::time() - start;
+    }
+    return -1.0f;
+  };
+  EXPECT_EQ(pressAfter(tagged, 3), -1.0f);  // not driving yet
+
+  ai->GO();
+  ai->StopRoutine("AI_NITRO");  // its own presses would blur the count
+  int presses = 0;
+  for (int trial = 0; trial < 10; ++trial) {
+    const float t = pressAfter(tagged, 2.2f);
+    if (t < 0) continue;
+    ++presses;
+    EXPECT_GE(t, 1.0f);
+    EXPECT_LE(t, 2.0f + 0.021f);
+    ai->StopRoutine("AI_OnNitroPickUp");  // the wait after the press
+  }
+  EXPECT_GT(presses, 3);  // eight in ten on average
+  EXPECT_EQ(pressAfter(untagged, 3), -1.0f);
 }
 
 TEST_F(AiDriverTest, ADriftManoeuvreWaitsFourSecondsAfterTheLastOne) {
