@@ -18,13 +18,23 @@ PageStatics& S() {
   return s;
 }
 
+}  // namespace
+
 // The visible flag changes after the frame has been drawn.
-engine::Routine SetVisibleAtEndOfFrame(engine::Ref<Page> page, bool value) {
+engine::Routine ApplyVisibleAtEndOfFrame(engine::Ref<Page> page, bool value) {
   co_await engine::EndOfFrame();
-  if (Page* p = page.get()) p->visible = value;
+  Page* p = page.get();
+  if (!p || p->pendingVisible_ != value) co_return;  // a later request in the frame replaced it
+  p->pendingVisible_.reset();
+  p->visible = value;
 }
 
-}  // namespace
+void Page::ScheduleVisible(bool value) {
+  const bool differs = pendingVisible_ ? *pendingVisible_ != value : visible != value;
+  if (!differs) return;
+  pendingVisible_ = value;
+  engine::Routines::Start(ApplyVisibleAtEndOfFrame(engine::Ref<Page>(this), value));
+}
 
 Page* Page::currentPage() { return S().current.get(); }
 bool Page::backWork() { return S().backWork; }
@@ -34,7 +44,7 @@ void Page::Show() {
   S().current = this;
   if (auto* root = rootView.get()) root->SetActive(true);
   Init();
-  if (!visible) engine::Routines::Start(SetVisibleAtEndOfFrame(engine::Ref<Page>(this), true));
+  ScheduleVisible(true);
 }
 
 void Page::Show(Page* back) {
@@ -45,7 +55,7 @@ void Page::Show(Page* back) {
 void Page::Hide() {
   OnHideMenu();
   if (auto* root = rootView.get()) root->SetActive(false);
-  if (visible) engine::Routines::Start(SetVisibleAtEndOfFrame(engine::Ref<Page>(this), false));
+  ScheduleVisible(false);
 }
 
 void Page::Back() {

@@ -3,10 +3,12 @@
 // holds one back link, and takes the back key only while it is visible (from the end of the
 // frame in which it was shown), current, and while no modal window has switched the key off.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/camera.h"
 #include "engine/object.h"
+#include "engine/routine.h"
 #include "engine/sprite.h"
 
 class Page : public engine::Component {
@@ -38,4 +40,11 @@ class Page : public engine::Component {
   void Update() override { OnFrame(); }
 
   const engine::MethodTable& methods() const override;
+
+ private:
+  // Changes `visible` at the end of the frame; of several requests in one frame the last wins,
+  // so a page shown and hidden again (or the reverse) in one frame ends as it was left.
+  void ScheduleVisible(bool value);
+  friend engine::Routine ApplyVisibleAtEndOfFrame(engine::Ref<Page> page, bool value);
+  std::optional<bool> pendingVisible_;
 };

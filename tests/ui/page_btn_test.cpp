@@ -118,6 +118,26 @@ TEST_F(MenuTest, AHiddenPageIgnoresTheKeyWhileItsFlagIsStillSet) {
   EXPECT_EQ(a->hides, hides + 1);
 }
 
+TEST_F(MenuTest, APageThatGoesBackInTheFrameItWasShownLeavesTheRightPageVisible) {
+  Page::set_backWork(true);
+  CountingPage* a = MakePage("A", true);
+  CountingPage* b = MakePage("B");
+  Frames(2);
+  // B is shown from A and goes back at once, in the same frame.
+  a->Hide();
+  b->Show(a);
+  b->Back();
+  Frames();
+  EXPECT_TRUE(a->visible);
+  EXPECT_FALSE(b->visible);
+  EXPECT_EQ(Page::currentPage(), a);
+  TapKey("escape");  // A takes the key; B, hidden, never does
+  Frames();
+  EXPECT_EQ(a->backs, 1);
+  EXPECT_EQ(b->backs, 1);
+  EXPECT_FALSE(a->visible);
+}
+
 TEST_F(MenuTest, SpritesByNameComeFromTheButtonsFolder) {
   Sprites::Register("MenuSprites/Buttons", Sprite{"12", 64, 64, 100.0f});
   ASSERT_NE(Page::GetSpriteByName("12"), nullptr);
