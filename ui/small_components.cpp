@@ -3,6 +3,7 @@
 #include "engine/loop.h"
 #include "engine/screen.h"
 #include "engine/time.h"
+#include "network/settings_menu.h"
 #include "ui/btn.h"
 #include "ui/menu_sound_manager.h"
 #include "ui/ui_settings.h"
@@ -58,11 +59,6 @@ const engine::MethodTable& CountDowner::methods() const {
   return table;
 }
 
-engine::Vector2 GetResoulation(int level) {
-  const float f = level == 3 ? 0.65f : level == 2 ? 0.9f : 1.0f;
-  return {static_cast<float>(engine::Screen::width()) * f, static_cast<float>(engine::Screen::height()) * f};
-}
-
 void MatchScreenSize::Init(engine::Camera* camera) {
   const UiSettings settings = UiSettingsSource::Get().value_or(UiSettings{true, true, 0, 0});
   const float o = cam ? cam->orthographicSize : 5.0f;
@@ -71,7 +67,7 @@ void MatchScreenSize::Init(engine::Camera* camera) {
   transform().set_localScale({2.0f * o * aspect, 2.0f * o, s.z});
   transform().set_localPosition({0, 0, 0.5f});
   if (!camera) return;
-  const engine::Vector2 size = GetResoulation(settings.resoulationStatus);
+  const engine::Vector2 size = Zandrel::SettingsMenu::GetResoulation(settings.resoulationStatus);
   auto texture = std::make_shared<engine::RenderTexture>(static_cast<int>(size.x), static_cast<int>(size.y), 24);
   if (settings.graphicLevel == 0 || settings.graphicLevel == 1)
     texture->antiAliasing = 2;

@@ -55,8 +55,6 @@ class CountDowner : public engine::Component {
   const engine::MethodTable& methods() const override;
 };
 
-// The resolution factor of a resolution level: 0.65 at 3, 0.9 at 2, else 1.
-engine::Vector2 GetResoulation(int level);
 
 class MatchScreenSize : public engine::Component {
  public:
