@@ -64,7 +64,9 @@ ScrollListBase* BTN::List() const { return isInList ? gameObject().GetComponentI
 void BTN::OnMouseDown() {
   if (ScrollListBase* list = List()) list->PointerDown();
   flag = true;
-  dragged = false;  // a mark left by a drag that clicked nothing does not outlive its gesture
+  // A mark left by a drag that clicked nothing does not outlive its gesture; one that a click
+  // sequence is still to read stays, so a touch right after a flick does not call the handler.
+  if (pendingSequences_ == 0) dragged = false;
   if (workWithMouseDown) Click();
   oldDragPos = dragPos = PointerWorld();
   dis = 0.0f;
@@ -94,6 +96,14 @@ void BTN::Click() {
 }
 
 engine::Routine BTN::ClickSequence(bool withSound) {
+  // Counted while it runs; the count is left alone once the button is gone.
+  struct Pending {
+    engine::Ref<BTN> button;
+    explicit Pending(BTN* b) : button(b) { ++b->pendingSequences_; }
+    ~Pending() {
+      if (BTN* b = button.get()) --b->pendingSequences_;
+    }
+  } pending(this);
   if (withSound)
     if (MenuSoundManager* sound = MenuSoundManager::p()) sound->PlayClick(0);
   float a = 0.0f, b = 0.0f;

@@ -68,6 +68,7 @@ class BTN : public engine::Component, public engine::PointerHandler {
  private:
   engine::Ref<engine::SpriteRenderer> texture_;
   bool textureLooked_ = false;
+  int pendingSequences_ = 0;  // click sequences that have not yet sent (or dropped) their call
 };
 
 class ColorBTN : public BTN {

@@ -247,6 +247,26 @@ TEST_F(MenuTest, ASidewaysDragInAListCancelsTheClickButNotItsSound) {
   EXPECT_EQ(rig.receiver->calls.size(), 2u);
 }
 
+TEST_F(MenuTest, ATouchRightAfterAFlickDoesNotRestoreTheFlickedClick) {
+  ButtonRig rig = MakeButton(4.0f);
+  rig.btn->isInList = true;
+  Frames();
+  Press({-1.0f, 0, 0});
+  DragTo({-0.5f, 0, 0});
+  Release();        // a flick: its click sequence waits for the 0.5 s animation
+  Seconds(0.1);
+  Press({0, 0, 0});  // the finger comes down again to stop the list
+  Seconds(0.6);
+  Release();
+  Seconds(0.6);
+  EXPECT_TRUE(rig.receiver->calls.empty());
+  // Once that sequence has gone, a press starts a clean gesture again.
+  Seconds(2.0);
+  Tap({0, 0, 0});
+  Seconds(0.6);
+  EXPECT_EQ(rig.receiver->calls.size(), 1u);
+}
+
 TEST_F(MenuTest, AReleaseOffTheButtonCallsNothing) {
   ButtonRig rig = MakeButton();
   Frames();
