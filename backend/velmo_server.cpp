@@ -305,6 +305,7 @@ void VelmoServer::OnApplicationPause(bool paused) {
 void VelmoServer::OnApplicationQuit() {
   if (instance_ == this) {
     try {
+      KeepPendingChangesLocally();
       SaveVSaveData(false);
     } catch (const std::exception& e) {
       engine::Log::Error(std::string("Saving the local data failed: ") + e.what());

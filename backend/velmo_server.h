@@ -292,6 +292,9 @@ class VelmoServer : public engine::Component {
   void RebuildDomains(const nlohmann::json& client, const nlohmann::json& profile, const nlohmann::json& clientChanges,
                       const nlohmann::json& profileChanges);
   void SyncDomains();
+  // Moves the documents' unsynced writes into their local change sets (at quit: no request could
+  // leave any more, and the next login carries the change sets).
+  void KeepPendingChangesLocally();
   nlohmann::ordered_json BuildSaveData();
   void StartWriter(std::function<void()> work);
 

@@ -89,6 +89,15 @@ void VelmoServer::RebuildDomains(const json& client, const json& profile, const 
   make("Profile", profile, profileChanges);
 }
 
+void VelmoServer::KeepPendingChangesLocally() {
+  for (const auto& [name, domain] : domainsToSync_) {
+    if (!domain->ServerSyncDiffData) continue;
+    Velmo::Core::Util::CombineJson(domain->LocalSyncDiffData, domain->ServerSyncDiffData->ToJObject());
+    domain->ServerSyncDiffData->Clear();
+  }
+  domainsToSync_.clear();
+}
+
 void VelmoServer::SyncDomains() {
   const auto listed = domainsToSync_;
   for (const auto& [name, domain] : listed) {

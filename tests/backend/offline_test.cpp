@@ -118,3 +118,26 @@ TEST_F(OfflineTest, ALoginWhoseContentNeverArrivedIsNotCountedTwice) {
   EXPECT_EQ(ServerValue("Coin"), start + 25);
   EXPECT_EQ(Resource::Get("Coin"), start + 25);
 }
+
+TEST_F(OfflineTest, DocumentWritesOfTheLastFrameBeforeQuittingReachTheNextLogin) {
+  ASSERT_TRUE(ConnectAndLogin());
+  account = VelmoServer::AccountId;
+  // Online, and offline, a write made just before the app quits has not yet been synced.
+  (*VelmoServer::ClientFlexData())["Prefs"]["online"].asString("1");
+  engine::Application::NotifyQuit();
+  Restart();
+  EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, (json{{"Prefs", {{"online", "1"}}}}));
+  ASSERT_TRUE(ConnectAndLogin());
+  EXPECT_EQ(ServerClient()["Prefs"]["online"], "1");
+
+  GoOffline();
+  (*VelmoServer::ClientFlexData())["Prefs"]["offline"].asString("2");
+  engine::Application::NotifyQuit();
+  Restart();
+  EXPECT_EQ((*VelmoServer::ClientFlexData())["Prefs"]["offline"].asString(), "2");
+  EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, (json{{"Prefs", {{"offline", "2"}}}}));
+  StartServer();
+  ASSERT_TRUE(ConnectAndLogin());
+  EXPECT_EQ(ServerClient()["Prefs"]["offline"], "2");
+  EXPECT_EQ(ServerClient()["Prefs"]["online"], "1");
+}
