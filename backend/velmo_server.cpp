@@ -109,6 +109,12 @@ VelmoServer* VelmoServer::Instance() {
 
 void VelmoServer::Awake() {
   translator_ = TranslatorConfig::Load();
+  CurrentSession = std::make_shared<Match>(-1);
+  FDVelmoIdsVersions = FlexData::New();
+  gameConnection_ = std::make_shared<GameConnection>(ConnectionOptions);
+  // A duplicate destroys itself when it starts; until then it leaves the running client's
+  // static state as it stands.
+  if (instance_ && instance_ != this) return;
   Avatar = FlexData::New();
   Maintenance::IsMaster = true;
   Version = 0.0;
@@ -117,9 +123,6 @@ void VelmoServer::Awake() {
   } catch (const std::exception&) {
   }
   LastVersionAvailable = Version;
-  CurrentSession = std::make_shared<Match>(-1);
-  FDVelmoIdsVersions = FlexData::New();
-  gameConnection_ = std::make_shared<GameConnection>(ConnectionOptions);
   // Entity references inside data trees ("group,name") resolve through this client's entities.
   FlexData::EntityLookup = [](const std::string& group, const std::string& name) -> std::shared_ptr<Velmo::Entity> {
     return HasInstance() ? EntityManager::GetEntity(name, group) : nullptr;

@@ -93,12 +93,21 @@ TEST_F(EngineTest, InstanceIsOneObjectAndAPlacedDuplicateDestroysItself) {
   VelmoServer* first = VelmoServer::Instance();
   EXPECT_EQ(VelmoServer::Instance(), first);
   EXPECT_EQ(first->gameObject().name(), "VELMO");
+  // The running client's state is its own: a duplicate that is about to go leaves it alone.
+  (*VelmoServer::Avatar)["skin"].asString("red");
+  VelmoServer::LastVersionAvailable = 2.5;
+  VelmoServer::language = VelmoServer::Language::English;
+  const auto session = first->CurrentSession;
   engine::Object* extra = engine::Object::Create("extra");
   extra->AddComponent<VelmoServer>();
   engine::Loop::Frame(0.01f);
   engine::Loop::Frame(0.01f);
   EXPECT_EQ(engine::Object::FindObjectsOfType<VelmoServer>().size(), 1u);
   EXPECT_EQ(VelmoServer::Instance(), first);
+  EXPECT_EQ((*VelmoServer::Avatar)["skin"].asString(), "red");
+  EXPECT_EQ(VelmoServer::LastVersionAvailable, 2.5);
+  EXPECT_EQ(VelmoServer::language, VelmoServer::Language::English);
+  EXPECT_EQ(first->CurrentSession, session);
   engine::Object::Destroy(&first->gameObject());
   engine::Loop::Frame(0.01f);
   EXPECT_FALSE(VelmoServer::HasInstance());
