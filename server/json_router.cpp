@@ -51,6 +51,8 @@ bool JsonRouter::Route(const Session& session, const std::string& text, std::str
     if (data == message.end() || !data->is_object()) return fail("an answer without Data");
     const auto pending = clientRequests_.find(data->value("Id", ""));
     if (pending == clientRequests_.end()) return true;
+    // Only the client that was asked may answer.
+    if (pending->second.session.lock() != session) return fail("an answer from a client that was not asked");
     auto answer = std::move(pending->second.answer);
     clientRequests_.erase(pending);
     if (answer) answer(OptionalText(*data, "Result"), OptionalText(*data, "Error"));

@@ -164,3 +164,30 @@ TEST_F(ProtocolTest, AnEntityUpdateRunsItsCallbackAlsoWhenTheServerHasNoSuchEnti
   EXPECT_TRUE(params->HasProperty("FuelMax"));  // the same object took the server's properties
   EXPECT_EQ(VelmoServer::EntityManager::GetEntity("Global>Params"), params);
 }
+
+TEST_F(ProtocolTest, OnlyTheClientThatWasAskedCanAnswerTheServersRequest) {
+  backend_testing::HttpFixtureServer web;
+  auto answer = service().RequestClient(account, "WebRequest:GET", {{"Url", web.Url("/slow")}});
+  // Another client sends an answer to that request (the server's ids are easy to guess), then a
+  // request of its own, whose reply shows that the answer was handled before it.
+  Velmo::Core::GameConnection other(VelmoServer::ConnectionOptions);
+  bool replied = false;
+  other.OnRecievedString.Subscribe([&](const std::string& text) {
+    if (text.find("\"forged-check\"") != std::string::npos) replied = true;
+  });
+  other.Connect("127.0.0.1", backend->Port(), VelmoConfig::Load()->ServiceName());
+  ASSERT_TRUE(PumpUntil([&] { return other.Status() == Velmo::Core::GameConnection::ConnectionStatus::Connected; }));
+  for (const char* id : {"S0", "S1", "S2"})
+    other.Send(json{{"type", "Response"}, {"Data", {{"Id", id}, {"Result", "forged"}, {"Error", nullptr}}}}.dump(), true,
+               false);
+  other.Send(json{{"type", "Request"}, {"data", {{"name", "ServerTime"}, {"id", "forged-check"}, {"input", json::object()}}}}
+                 .dump(),
+             true, false);
+  ASSERT_TRUE(PumpUntil([&] { return replied; }));
+  EXPECT_NE(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+  ASSERT_TRUE(PumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15));
+  const json got = answer.get();
+  // The asked client's own answer: the fixture's slow page is not found.
+  EXPECT_EQ(got, (json{{"Result", nullptr}, {"Error", "HTTP/1.1 404 Not Found"}}));
+  other.Disconnect(true);
+}
