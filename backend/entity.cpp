@@ -55,16 +55,15 @@ bool Entity::HasProperty(std::string_view propertyName) const {
 size_t Entity::Hash() const { return std::hash<std::string>()(group) * 31 + std::hash<std::string>()(name); }
 
 void Entity::Update(std::function<void()> onDone, engine::Object* target) {
-  std::weak_ptr<Entity> self;
-  // The listed entity object is the one that takes the new properties.
-  for (const auto& e : VelmoServer::Instance()->entities)
-    if (e.get() == this) self = e;
-  Entity* raw = this;
-  const bool listed = !self.expired();
+  // The reply finds this entity only while it still stands; one held by no shared owner is the
+  // caller's to keep alive.
+  const std::weak_ptr<Entity> self = weak_from_this();
+  Entity* const unowned = self.expired() ? this : nullptr;
   VelmoServer::Request(
       "Entity.Update", nlohmann::ordered_json{{"Name", name}, {"Group", group}},
-      [self, raw, listed, onDone](const VelmoServer::ResponseClass& response) {
-        Entity* target = listed ? self.lock().get() : raw;
+      [self, unowned, onDone](const VelmoServer::ResponseClass& response) {
+        const std::shared_ptr<Entity> owned = self.lock();
+        Entity* target = owned ? owned.get() : unowned;
         try {
           if (target && Core::Util::AsBoolDef(response.result, "Success", false)) {
             const auto data = response.result.find("Data");

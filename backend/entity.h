@@ -34,7 +34,7 @@ struct RPCCallBack {
   std::string Value;
 };
 
-class Entity {
+class Entity : public std::enable_shared_from_this<Entity> {
  public:
   using ONCHANGE = engine::Event<Entity&>;
   // One argument of a remote call; none (monostate) writes nothing.

@@ -159,7 +159,12 @@ TEST_F(ProtocolTest, AnEntityUpdateRunsItsCallbackAlsoWhenTheServerHasNoSuchEnti
   const auto params = VelmoServer::EntityManager::GetEntity("Global>Params");
   params->properties.clear();
   params->Update([&] { done = true; });
-  ASSERT_TRUE(PumpUntil([&] { return failedDone && done; }));
+  // An entity that nobody holds any more when the reply comes is left alone; its callback runs.
+  auto dropped = Velmo::Entity::Parse(json{{"name", "Params"}, {"group", "Global"}});
+  bool droppedDone = false;
+  dropped->Update([&] { droppedDone = true; });
+  dropped.reset();
+  ASSERT_TRUE(PumpUntil([&] { return failedDone && done && droppedDone; }));
   EXPECT_EQ(local->Item("v")->AsInt(), 5);
   EXPECT_TRUE(params->HasProperty("FuelMax"));  // the same object took the server's properties
   EXPECT_EQ(VelmoServer::EntityManager::GetEntity("Global>Params"), params);
