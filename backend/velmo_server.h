@@ -305,6 +305,10 @@ class VelmoServer : public engine::Component {
   static inline std::map<std::string, std::shared_ptr<DomainFlexData>> domains_;
   static inline std::map<std::string, std::shared_ptr<DomainFlexData>> domainsToSync_;
   static inline std::mutex saveLock_;
+  // Saves are numbered as they are built; a writer that comes after a newer save's writer (a
+  // thread that was slow to start, then the quit's own save) leaves the newer one in place.
+  static inline uint64_t savesBuilt_ = 0;    // main thread
+  static inline uint64_t lastSaveWritten_ = 0;  // under saveLock_
 
   std::shared_ptr<Velmo::Core::GameConnection> gameConnection_;
   std::vector<uint64_t> connectionSubscriptions_;

@@ -95,10 +95,13 @@ ordered_json VelmoServer::BuildSaveData() {
 
 void VelmoServer::SaveVSaveData(bool onThread) {
   ordered_json save = BuildSaveData();
-  auto write = [save = std::move(save)] {
+  const uint64_t number = ++savesBuilt_;
+  auto write = [save = std::move(save), number] {
     const std::string text = save.dump();
     std::lock_guard lock(saveLock_);
+    if (number < lastSaveWritten_) return;
     VelmoPrefs::SetBytes(kSaveDataKey, Utf8(text));
+    lastSaveWritten_ = number;
   };
   if (onThread)
     StartWriter(std::move(write));
