@@ -298,6 +298,7 @@ void VelmoServer::ApplyContent(const json& content) {
   const std::string storeText = storeProducts.is_string() ? storeProducts.get<std::string>() : storeProducts.dump();
   const json storeCheck = json::parse(storeText);
   if (!storeCheck.is_array()) throw std::invalid_argument("StoreProducts is not an array");
+  for (const auto& product : storeCheck) Market::Product::Parse(product);
 
   const json& gameSession = Required(content, "GameSession");
   if (!gameSession.is_object()) throw std::invalid_argument("GameSession is not an object");
@@ -309,6 +310,8 @@ void VelmoServer::ApplyContent(const json& content) {
   if (!resourceDetails.is_array()) throw std::invalid_argument("Resources.Detail is not an array");
   const json& abTests = Required(content, "ABTestings");
   if (!abTests.is_array()) throw std::invalid_argument("ABTestings is not an array");
+  for (const auto& test : abTests)
+    if (!test.is_object()) throw std::invalid_argument("an A/B test is not an object");
   const json& googlePlay = Required(content, "GooglePlay");
   if (!googlePlay.is_object()) throw std::invalid_argument("GooglePlay is not an object");
   for (const auto& r : resourceDetails)

@@ -132,7 +132,9 @@ TEST_F(BackendTest, AContentReplyLackingARequiredMemberEndsInAFailureEvent) {
            {"Entities", std::nullopt},
            {"Resources.Detail", json("not an array")},
            {"ServerTime_utc", json(12)},
-           {"GameSession", json::array()}}) {
+           {"GameSession", json::array()},
+           {"StoreProducts", json("[{\"ProductId\": \"p1\"}, 7]")},
+           {"ABTestings", json::array({json{{"Name", "t"}, {"Group", "A"}}, "B"})}}) {
     service().ClearContentFaults();
     service().OverrideContent(key, value);
     Restart();
@@ -149,6 +151,7 @@ TEST_F(BackendTest, AContentReplyLackingARequiredMemberEndsInAFailureEvent) {
     EXPECT_EQ(logins, 0) << key;
     EXPECT_FALSE(VelmoServer::IsOnline) << key;
     EXPECT_EQ(VelmoServer::Instance()->entities.size(), entitiesBefore) << key;
+    EXPECT_EQ(VelmoServer::ServerVersion, 0.0f) << key;  // nothing of the reply was applied
     EXPECT_EQ(log->Count("The content reply cannot be used", engine::LogLevel::Error), 1u) << key;
     log->Clear();
   }
