@@ -25,7 +25,7 @@
 using engine::Object;
 using engine::Vector3;
 using nlohmann::json;
-using Result = Velmo::Core::FuncResult<CarSpec>;
+using Result = Velmo::Core::FuncResult<CarTuning>;
 
 namespace {
 
@@ -73,10 +73,10 @@ struct Reader {
 
 Result CarFactory::Parse(const json& j, const std::string& name) {
   if (!j.is_object()) return Result::Error("Car '" + name + "': the record is not an object");
-  CarSpec spec;
-  spec.name = name;
+  CarTuning tuning;
+  tuning.name = name;
   Reader r{name, {}};
-  if (!r.Status(j, "minCarStatus", spec.minCarStatus) || !r.Status(j, "maxCarStatus", spec.maxCarStatus))
+  if (!r.Status(j, "minCarStatus", tuning.minCarStatus) || !r.Status(j, "maxCarStatus", tuning.maxCarStatus))
     return Result::Error(r.error);
 
   const auto gears = j.find("gears");
@@ -91,33 +91,33 @@ Result CarFactory::Parse(const json& j, const std::string& name) {
       v[i] = static_cast<float>(d);
     }
     if (!(v[0] < v[1])) return Result::Error("Car '" + name + "': a gear row's minSpeed is not below its maxSpeed");
-    spec.gears.push_back({v[0], v[1], v[2], v[3], v[4]});
+    tuning.gears.push_back({v[0], v[1], v[2], v[3], v[4]});
   }
 
   if (const auto up = j.find("upgrade"); up != j.end() && up->is_object()) {
-    r.Optional(*up, "topSpeed", 0, 1, spec.upgrade.topSpeed);
-    r.Optional(*up, "acceleration", 0, 1, spec.upgrade.acceleration);
-    r.Optional(*up, "handeling", 0, 1, spec.upgrade.handeling);
-    r.Optional(*up, "nitro", 0, 1, spec.upgrade.nitro);
+    r.Optional(*up, "topSpeed", 0, 1, tuning.upgrade.topSpeed);
+    r.Optional(*up, "acceleration", 0, 1, tuning.upgrade.acceleration);
+    r.Optional(*up, "handeling", 0, 1, tuning.upgrade.handeling);
+    r.Optional(*up, "nitro", 0, 1, tuning.upgrade.nitro);
   }
-  r.Optional(j, "collisionForce", 0, 100, spec.collisionForce);
-  r.Optional(j, "collisionRotationForce", 0, 1000, spec.collisionRotationForce);
-  float period = static_cast<float>(spec.skipFrameCount);
+  r.Optional(j, "collisionForce", 0, 100, tuning.collisionForce);
+  r.Optional(j, "collisionRotationForce", 0, 1000, tuning.collisionRotationForce);
+  float period = static_cast<float>(tuning.skipFrameCount);
   r.Optional(j, "skipFrameCount", 1, 100, period);
-  spec.skipFrameCount = static_cast<int>(period);
+  tuning.skipFrameCount = static_cast<int>(period);
 
   if (const auto m = j.find("model"); m != j.end() && m->is_object()) {
-    r.Optional(*m, "sphereRadius", 0.1f, 10, spec.sphereRadius);
-    r.Optional(*m, "sphereFront", -10, 10, spec.sphereFront);
-    r.Optional(*m, "sphereBack", -10, 10, spec.sphereBack);
-    r.Optional(*m, "wheelRadius", 0.05f, 3, spec.wheelRadius);
-    r.Optional(*m, "springH", 0, 2, spec.springH);
-    r.Optional(*m, "wheelFront", -10, 10, spec.wheelFront);
-    r.Optional(*m, "wheelBack", -10, 10, spec.wheelBack);
-    r.Optional(*m, "wheelTrack", 0.1f, 5, spec.wheelTrack);
-    float exhausts = static_cast<float>(spec.exhausts);
+    r.Optional(*m, "sphereRadius", 0.1f, 10, tuning.sphereRadius);
+    r.Optional(*m, "sphereFront", -10, 10, tuning.sphereFront);
+    r.Optional(*m, "sphereBack", -10, 10, tuning.sphereBack);
+    r.Optional(*m, "wheelRadius", 0.05f, 3, tuning.wheelRadius);
+    r.Optional(*m, "springH", 0, 2, tuning.springH);
+    r.Optional(*m, "wheelFront", -10, 10, tuning.wheelFront);
+    r.Optional(*m, "wheelBack", -10, 10, tuning.wheelBack);
+    r.Optional(*m, "wheelTrack", 0.1f, 5, tuning.wheelTrack);
+    float exhausts = static_cast<float>(tuning.exhausts);
     r.Optional(*m, "exhausts", 0, 4, exhausts);
-    spec.exhausts = static_cast<int>(exhausts);
+    tuning.exhausts = static_cast<int>(exhausts);
     if (const auto size = m->find("collider"); size != m->end()) {
       bool ok = size->is_array() && size->size() == 3;
       Vector3 v(0.0f);
@@ -127,7 +127,7 @@ Result CarFactory::Parse(const json& j, const std::string& name) {
         v[static_cast<int>(i)] = static_cast<float>(d);
       }
       if (ok)
-        spec.colliderSize = v;
+        tuning.colliderSize = v;
       else
         engine::Log::Warning("Car '" + name + "': collider " + size->dump() + " is not usable; the default is kept");
     }
@@ -136,17 +136,17 @@ Result CarFactory::Parse(const json& j, const std::string& name) {
     auto text = [&](const char* key, std::string& out) {
       if (const auto it = s->find(key); it != s->end() && it->is_string()) out = it->get<std::string>();
     };
-    text("engine", spec.engineClip);
-    text("gearUp", spec.gearUpClip);
-    text("gearDown", spec.gearDownClip);
-    text("crash", spec.crashClip);
-    text("nitro", spec.nitroClip);
-    text("nitroEnd", spec.nitroEndClip);
-    text("addNitro", spec.addNitroClip);
-    text("drift", spec.driftClip);
-    text("wind", spec.windClip);
+    text("engine", tuning.engineClip);
+    text("gearUp", tuning.gearUpClip);
+    text("gearDown", tuning.gearDownClip);
+    text("crash", tuning.crashClip);
+    text("nitro", tuning.nitroClip);
+    text("nitroEnd", tuning.nitroEndClip);
+    text("addNitro", tuning.addNitroClip);
+    text("drift", tuning.driftClip);
+    text("wind", tuning.windClip);
   }
-  return Result::Successful(std::move(spec));
+  return Result::Successful(std::move(tuning));
 }
 
 Result CarFactory::Load(const std::string& name) {
@@ -181,8 +181,8 @@ engine::ObjectTemplate FlareTemplate(const std::string& name) {
 
 }  // namespace
 
-Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float heading) {
-  Object* root = Object::Create("Car:" + spec.name);
+Car* CarFactory::Create(const CarTuning& tuning, const Vector3& position, float heading) {
+  Object* root = Object::Create("Car:" + tuning.name);
   root->SetActive(false);  // fields are wired before the components wake
   root->transform().set_position(position);
   root->transform().set_rotation(engine::Quat::Euler(0.0f, heading, 0.0f));
@@ -195,12 +195,12 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
   auto* sounds = root->AddComponent<CarSounds>();
   root->AddComponent<AICAR>();
 
-  car->minCarStatus = spec.minCarStatus;
-  car->maxCarStatus = spec.maxCarStatus;
-  car->gears = spec.gears;
-  car->CollisionForce = spec.collisionForce;
-  car->CollisionRotationForce = spec.collisionRotationForce;
-  car->skipFrameCount = spec.skipFrameCount;
+  car->minCarStatus = tuning.minCarStatus;
+  car->maxCarStatus = tuning.maxCarStatus;
+  car->gears = tuning.gears;
+  car->CollisionForce = tuning.collisionForce;
+  car->CollisionRotationForce = tuning.collisionRotationForce;
+  car->skipFrameCount = tuning.skipFrameCount;
   car->hitMask = VehicleLayers::GroundMask;
 
   Object* pivot = Child(root, "driftPivot", Vector3(0.0f));
@@ -211,18 +211,18 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
   car->body = &body->transform();
 
   const char* names[] = {"wheelFL", "wheelFR", "wheelBL", "wheelBR"};
-  const Vector3 anchors[] = {{-spec.wheelTrack, spec.wheelRadius, spec.wheelFront},
-                             {spec.wheelTrack, spec.wheelRadius, spec.wheelFront},
-                             {-spec.wheelTrack, spec.wheelRadius, spec.wheelBack},
-                             {spec.wheelTrack, spec.wheelRadius, spec.wheelBack}};
+  const Vector3 anchors[] = {{-tuning.wheelTrack, tuning.wheelRadius, tuning.wheelFront},
+                             {tuning.wheelTrack, tuning.wheelRadius, tuning.wheelFront},
+                             {-tuning.wheelTrack, tuning.wheelRadius, tuning.wheelBack},
+                             {tuning.wheelTrack, tuning.wheelRadius, tuning.wheelBack}};
   engine::Transform** slots[] = {&car->wheelFL, &car->wheelFR, &car->wheelBL, &car->wheelBR};
   for (int i = 0; i < 4; ++i) {
     Object* anchor = Child(root, names[i], anchors[i]);
     *slots[i] = &anchor->transform();
     Object* w = Child(anchor, "wheel", Vector3(0.0f));
     auto* wc = w->AddComponent<wheel>();
-    wc->Radius = spec.wheelRadius;
-    wc->springH = spec.springH;
+    wc->Radius = tuning.wheelRadius;
+    wc->springH = tuning.springH;
     wc->hitMask = VehicleLayers::GroundMask;
     wc->view = Child(w, "view", Vector3(0.0f));
     wc->spin = &wc->view->transform();
@@ -230,26 +230,26 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
 
   auto sphere = [&](const char* name, float z, bool edges) {
     auto* s = Child(root, name, {0.0f, 0.5f, z})->AddComponent<Sphere_Collider>();
-    s->radius = spec.sphereRadius;
+    s->radius = tuning.sphereRadius;
     s->isDynanic = true;
     s->collidLineColliders = edges;
     s->physicsParent = group;
     return s;
   };
-  car->frontCollider = sphere("frontCollider", spec.sphereFront, true);
-  car->backCollider = sphere("backCollider", spec.sphereBack, false);
+  car->frontCollider = sphere("frontCollider", tuning.sphereFront, true);
+  car->backCollider = sphere("backCollider", tuning.sphereBack, false);
 
-  Object* colliderObject = Child(root, "carCollider", {0.0f, spec.colliderSize.y * 0.5f, 0.0f});
+  Object* colliderObject = Child(root, "carCollider", {0.0f, tuning.colliderSize.y * 0.5f, 0.0f});
   colliderObject->set_layer(VehicleLayers::CarCollider);
   auto* rb = colliderObject->AddComponent<engine::Rigidbody>();
   rb->useGravity = false;
-  colliderObject->AddComponent<engine::BoxCollider>()->size = spec.colliderSize;
+  colliderObject->AddComponent<engine::BoxCollider>()->size = tuning.colliderSize;
   car->carCollidPhysics = colliderObject->AddComponent<CarColliderPhysics>();
   engine::Physics::IgnoreLayerCollision(VehicleLayers::CarCollider, VehicleLayers::CarCollider);
   engine::Physics::IgnoreLayerCollision(VehicleLayers::CarCollider, VehicleLayers::Ground);
 
   // The exhausts and the light templates sit on the car object itself: nothing reads their place.
-  for (int i = 0; i < spec.exhausts; ++i) {
+  for (int i = 0; i < tuning.exhausts; ++i) {
     auto* e = root->AddComponent<Exhaust>();
     e->nitroParticles = {Particles(root, true)};
     e->nitroParticles1 = {Particles(root, true)};
@@ -258,8 +258,8 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
     e->nitroFlares = {root->AddComponent<OptimizeFlare>()};
     e->nitroFlares1 = {root->AddComponent<OptimizeFlare>()};
   }
-  for (float x : {-spec.wheelTrack, spec.wheelTrack}) {
-    Object* m = Child(root, "skidmarks", {x, 0.02f, spec.wheelBack});
+  for (float x : {-tuning.wheelTrack, tuning.wheelTrack}) {
+    Object* m = Child(root, "skidmarks", {x, 0.02f, tuning.wheelBack});
     auto* maker = m->AddComponent<SkidmarkMaker>();
     maker->material.name = "skidmark";
     maker->particles = {Particles(m, false)};
@@ -290,21 +290,21 @@ Car* CarFactory::Create(const CarSpec& spec, const Vector3& position, float head
     if (auto c = ClipLibrary::Get(name)) clips.push_back(std::move(c));
     return clips;
   };
-  sounds->gearUp = pool(spec.gearUpClip);
-  sounds->gearDown = pool(spec.gearDownClip);
-  sounds->crash = pool(spec.crashClip);
-  sounds->nitroSound = ClipLibrary::Get(spec.nitroClip);
-  sounds->nitroEnd = ClipLibrary::Get(spec.nitroEndClip);
-  sounds->addNitroSound = ClipLibrary::Get(spec.addNitroClip);
-  sounds->driftAudioSource->clip = ClipLibrary::Get(spec.driftClip);
-  sounds->airAudioSource->clip = ClipLibrary::Get(spec.windClip);
-  engineSource->clip = ClipLibrary::Get(spec.engineClip);
+  sounds->gearUp = pool(tuning.gearUpClip);
+  sounds->gearDown = pool(tuning.gearDownClip);
+  sounds->crash = pool(tuning.crashClip);
+  sounds->nitroSound = ClipLibrary::Get(tuning.nitroClip);
+  sounds->nitroEnd = ClipLibrary::Get(tuning.nitroEndClip);
+  sounds->addNitroSound = ClipLibrary::Get(tuning.addNitroClip);
+  sounds->driftAudioSource->clip = ClipLibrary::Get(tuning.driftClip);
+  sounds->airAudioSource->clip = ClipLibrary::Get(tuning.windClip);
+  engineSource->clip = ClipLibrary::Get(tuning.engineClip);
   engineSound->mainMixer = std::make_shared<engine::AudioMixer>(
       "CarMixer", std::vector<std::string>{EngineSound::kCenterFreq, EngineSound::kFrequencyGain,
                                            EngineSound::kOctave, EngineSound::kVolume});
 
   root->SetActive(true);
-  car->InstallUpgrade(spec.upgrade);
+  car->InstallUpgrade(tuning.upgrade);
   car->previewCarStatus = car->currentCarStatus;
   car->RecalculatePreviewCarScore();
   car->PlaceOnGround();

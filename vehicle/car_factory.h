@@ -9,7 +9,7 @@
 #include "core/util.h"
 #include "vehicle/car.h"
 
-struct CarSpec {
+struct CarTuning {
   std::string name;
   Car::CarStatus minCarStatus, maxCarStatus;
   Car::CarStatus upgrade;  // installed level of each group, 0..1
@@ -34,8 +34,8 @@ class CarFactory {
  public:
   // The record checked: stats, gear table and geometry must be finite and in range; optional
   // tuning missing or absurd falls back to its default with a warning.
-  static Velmo::Core::FuncResult<CarSpec> Parse(const nlohmann::json& record, const std::string& name);
-  static Velmo::Core::FuncResult<CarSpec> Load(const std::string& name);
+  static Velmo::Core::FuncResult<CarTuning> Parse(const nlohmann::json& record, const std::string& name);
+  static Velmo::Core::FuncResult<CarTuning> Load(const std::string& name);
   // A car of the model at the position and heading, upgrades installed, placed on the ground.
-  static Car* Create(const CarSpec& spec, const engine::Vector3& position, float heading);
+  static Car* Create(const CarTuning& tuning, const engine::Vector3& position, float heading);
 };

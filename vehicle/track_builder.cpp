@@ -10,7 +10,7 @@
 using engine::Object;
 using engine::Vector3;
 using nlohmann::json;
-using Result = Velmo::Core::FuncResult<TrackSpec>;
+using Result = Velmo::Core::FuncResult<TrackLayout>;
 
 namespace {
 
@@ -79,10 +79,10 @@ void Strip(const std::vector<Vector3>& left, const std::vector<Vector3>& right, 
 
 Result TrackBuilder::Parse(const json& j, const std::string& name) {
   if (!j.is_object()) return Result::Error("Track '" + name + "': the record is not an object");
-  TrackSpec spec;
-  spec.name = name;
+  TrackLayout layout;
+  layout.name = name;
   Reader r{"Track '" + name + "': ", {}};
-  spec.loop = j.value("loop", true);
+  layout.loop = j.value("loop", true);
   const auto nodes = j.find("nodes");
   if (nodes == j.end() || !nodes->is_array()) return Result::Error(r.prefix + "the nodes are missing");
   for (const auto& row : *nodes) {
@@ -90,53 +90,53 @@ Result TrackBuilder::Parse(const json& j, const std::string& name) {
     if (!row.is_array() || row.size() != 3 || !Finite(row[0], c[0]) || !Finite(row[1], c[1]) || !Finite(row[2], c[2]) ||
         std::fabs(c[0]) > 1e5 || std::fabs(c[1]) > 1e4 || std::fabs(c[2]) > 1e5)
       return Result::Error(r.prefix + "a node is not three finite coordinates: " + row.dump());
-    spec.nodes.emplace_back(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
+    layout.nodes.emplace_back(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
   }
   double length = 0.0;
-  for (size_t i = 1; i < spec.nodes.size(); ++i) length += engine::Vec3::Distance(spec.nodes[i - 1], spec.nodes[i]);
-  if (spec.nodes.size() < 2 || !(length > 1.0))
+  for (size_t i = 1; i < layout.nodes.size(); ++i) length += engine::Vec3::Distance(layout.nodes[i - 1], layout.nodes[i]);
+  if (layout.nodes.size() < 2 || !(length > 1.0))
     return Result::Error(r.prefix + "a track needs at least two nodes at distinct positions");
   if (length > 100000.0) return Result::Error(r.prefix + "the centre line is longer than 100 km");
-  if (spec.loop && engine::Vec3::Distance(spec.nodes.front(), spec.nodes.back()) > 0.01f)
-    spec.nodes.push_back(spec.nodes.front());
+  if (layout.loop && engine::Vec3::Distance(layout.nodes.front(), layout.nodes.back()) > 0.01f)
+    layout.nodes.push_back(layout.nodes.front());
 
-  if (!r.Number(j, "roadWidth", 2, 100, spec.roadWidth) || !r.Number(j, "groundMargin", 0, 100, spec.groundMargin))
+  if (!r.Number(j, "roadWidth", 2, 100, layout.roadWidth) || !r.Number(j, "groundMargin", 0, 100, layout.groundMargin))
     return Result::Error(r.error);
   for (const auto& ramp : j.value("ramps", json::array())) {
-    TrackSpec::Ramp rp;
+    TrackLayout::Ramp rp;
     if (!ramp.is_object() || !r.Number(ramp, "progress", 0, length, rp.progress, true) ||
         !r.Number(ramp, "length", 1, 1000, rp.length, true) || !r.Number(ramp, "height", 0.1, 50, rp.height, true) ||
         !r.Number(ramp, "width", 1, 100, rp.width))
       return Result::Error(r.error.empty() ? r.prefix + "a ramp is not an object" : r.error);
-    spec.ramps.push_back(rp);
+    layout.ramps.push_back(rp);
   }
   for (const auto& c : j.value("checkpoints", json::array())) {
     double v;
     if (!Finite(c, v) || v < 0 || v > length) return Result::Error(r.prefix + "a checkpoint is out of range: " + c.dump());
-    spec.checkpoints.push_back(static_cast<float>(v));
+    layout.checkpoints.push_back(static_cast<float>(v));
   }
   for (const auto& p : j.value("nitroPickups", json::array())) {
-    TrackSpec::Pickup pk;
+    TrackLayout::Pickup pk;
     if (!p.is_object() || !r.Number(p, "progress", 0, length, pk.progress, true) ||
         !r.Number(p, "side", -100, 100, pk.side))
       return Result::Error(r.error.empty() ? r.prefix + "a nitro pickup is not an object" : r.error);
-    spec.nitroPickups.push_back(pk);
+    layout.nitroPickups.push_back(pk);
   }
   if (const auto s = j.find("start"); s != j.end()) {
-    if (!s->is_object() || !r.Number(*s, "progress", 0, length, spec.startProgress) ||
-        !r.Number(*s, "spacing", 1, 100, spec.startSpacing))
+    if (!s->is_object() || !r.Number(*s, "progress", 0, length, layout.startProgress) ||
+        !r.Number(*s, "spacing", 1, 100, layout.startSpacing))
       return Result::Error(r.error.empty() ? r.prefix + "the start is not an object" : r.error);
     if (const auto lanes = s->find("lanes"); lanes != s->end()) {
-      spec.startLanes.clear();
+      layout.startLanes.clear();
       double v;
       if (lanes->is_array())
         for (const auto& l : *lanes)
-          if (Finite(l, v) && std::fabs(v) < spec.roadWidth * 0.5) spec.startLanes.push_back(static_cast<float>(v));
-      if (spec.startLanes.empty() || (lanes->is_array() && spec.startLanes.size() != lanes->size()))
+          if (Finite(l, v) && std::fabs(v) < layout.roadWidth * 0.5) layout.startLanes.push_back(static_cast<float>(v));
+      if (layout.startLanes.empty() || (lanes->is_array() && layout.startLanes.size() != lanes->size()))
         return Result::Error(r.prefix + "the start lanes must be offsets inside the road");
     }
   }
-  return Result::Successful(std::move(spec));
+  return Result::Successful(std::move(layout));
 }
 
 Result TrackBuilder::Load(const std::string& name) {
@@ -145,21 +145,21 @@ Result TrackBuilder::Load(const std::string& name) {
   return Parse(*j, name);
 }
 
-Track TrackBuilder::Build(const TrackSpec& spec) {
+Track TrackBuilder::Build(const TrackLayout& layout) {
   Track track;
-  track.spec = spec;
-  PathCurve* way = MakePath("MainWay", spec.nodes);
-  way->loop = spec.loop;
+  track.layout = layout;
+  PathCurve* way = MakePath("MainWay", layout.nodes);
+  way->loop = layout.loop;
   way->isStatic = true;
   track.mainWay = way;
-  const float half = spec.roadWidth * 0.5f;
+  const float half = layout.roadWidth * 0.5f;
 
   std::vector<Vector3> left, right;
   for (const auto& key : way->xCurve.keys()) {
     left.push_back(way->ProgressToSidePos(key.time, -half));
     right.push_back(way->ProgressToSidePos(key.time, half));
   }
-  if (spec.loop && !left.empty()) {
+  if (layout.loop && !left.empty()) {
     left.back() = left.front();
     right.back() = right.front();
   }
@@ -174,7 +174,7 @@ Track TrackBuilder::Build(const TrackSpec& spec) {
   // Ground: a strip under the road and its margins, and a wide plane below everything.
   std::vector<Vector3> gl, gr, v;
   std::vector<int> t;
-  const float outer = half + spec.groundMargin;
+  const float outer = half + layout.groundMargin;
   Vector3 lo(1e30f), hi(-1e30f);
   for (float s = 0.0f;; s += 2.0f) {
     const float p = std::fmin(s, way->lenght);
@@ -194,7 +194,7 @@ Track TrackBuilder::Build(const TrackSpec& spec) {
   floor->AddComponent<engine::BoxCollider>()->size = {hi.x - lo.x + 400.0f, 1.0f, hi.z - lo.z + 400.0f};
 
   // Ramps: a surface rising from the road to its height, ending in a drop.
-  for (const auto& ramp : spec.ramps) {
+  for (const auto& ramp : layout.ramps) {
     std::vector<Vector3> rl, rr, rv;
     std::vector<int> rt;
     const int steps = std::max(1, static_cast<int>(std::ceil(ramp.length)));
@@ -209,7 +209,7 @@ Track TrackBuilder::Build(const TrackSpec& spec) {
     GroundMesh("Ramp", std::move(rv), std::move(rt));
   }
 
-  for (const auto& pk : spec.nitroPickups) {
+  for (const auto& pk : layout.nitroPickups) {
     Object* o = Object::Create("NitroPickup");
     o->transform().set_position(way->ProgressToSidePos(pk.progress, pk.side));
     auto* pickup = o->AddComponent<NitroPickup>();
@@ -228,12 +228,12 @@ Track TrackBuilder::Build(const TrackSpec& spec) {
 }
 
 std::pair<Vector3, float> Track::StartPose(int slot) const {
-  if (!mainWay || spec.startLanes.empty()) return {Vector3(0.0f), 0.0f};
-  const int lanes = static_cast<int>(spec.startLanes.size());
+  if (!mainWay || layout.startLanes.empty()) return {Vector3(0.0f), 0.0f};
+  const int lanes = static_cast<int>(layout.startLanes.size());
   const int row = std::max(0, slot) / lanes;
-  float p = spec.startProgress - static_cast<float>(row) * spec.startSpacing;
-  if (spec.loop && mainWay->lenght > 0.0f) p = PathCurve::Repeat(p, mainWay->lenght);
+  float p = layout.startProgress - static_cast<float>(row) * layout.startSpacing;
+  if (layout.loop && mainWay->lenght > 0.0f) p = PathCurve::Repeat(p, mainWay->lenght);
   const Vector3 dir = mainWay->ProgressToDir(p);
-  return {mainWay->ProgressToSidePos(p, spec.startLanes[static_cast<size_t>(std::max(0, slot) % lanes)]),
+  return {mainWay->ProgressToSidePos(p, layout.startLanes[static_cast<size_t>(std::max(0, slot) % lanes)]),
           std::atan2(dir.x, dir.z) * engine::Mathf::Rad2Deg};
 }

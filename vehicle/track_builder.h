@@ -14,7 +14,7 @@
 #include "vehicle/nitro_pickup.h"
 #include "vehicle/path_curve.h"
 
-struct TrackSpec {
+struct TrackLayout {
   struct Ramp {
     float progress = 0.0f;  // where it begins, metres along the centre line
     float length = 30.0f;
@@ -39,7 +39,7 @@ struct TrackSpec {
 };
 
 struct Track {
-  TrackSpec spec;
+  TrackLayout layout;
   PathCurve* mainWay = nullptr;
   LineCollider* leftEdge = nullptr;
   LineCollider* rightEdge = nullptr;
@@ -53,7 +53,7 @@ struct Track {
 class TrackBuilder {
  public:
   // A track needs at least two distinct nodes; numbers must be finite and in range.
-  static Velmo::Core::FuncResult<TrackSpec> Parse(const nlohmann::json& record, const std::string& name);
-  static Velmo::Core::FuncResult<TrackSpec> Load(const std::string& name);
-  static Track Build(const TrackSpec& spec);
+  static Velmo::Core::FuncResult<TrackLayout> Parse(const nlohmann::json& record, const std::string& name);
+  static Velmo::Core::FuncResult<TrackLayout> Load(const std::string& name);
+  static Track Build(const TrackLayout& layout);
 };

@@ -97,15 +97,15 @@ class AiDriverTest : public vehicle_test::CarWorld {
  protected:
   void SetUp() override {
     CarWorld::SetUp();
-    TrackSpec spec;
-    spec.name = "straight";
-    spec.loop = false;
-    spec.nodes = {{0, 10, -200}, {0, 10, 0}, {0, 10, 800}};
+    TrackLayout layout;
+    layout.name = "straight";
+    layout.loop = false;
+    layout.nodes = {{0, 10, -200}, {0, 10, 0}, {0, 10, 800}};
     Ground({0, 9.5f, 0}, {4000, 1, 4000});
-    book = std::make_unique<vehicle_test::RaceBook>(TrackBuilder::Build(spec));
+    book = std::make_unique<vehicle_test::RaceBook>(TrackBuilder::Build(layout));
   }
   AICAR* Driver(Vector3 pos, AIType type) {
-    Car* car = MakeCar(vehicle_test::PlainSpec(), pos, 0, type == AIType::Player);
+    Car* car = MakeCar(vehicle_test::PlainTuning(), pos, 0, type == AIType::Player);
     auto* ai = car->GetComponent<AICAR>();
     ai->aiType = type;
     book->Add(car);

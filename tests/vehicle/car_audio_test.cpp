@@ -240,11 +240,11 @@ TEST_F(CarAudioTest, WindFollowsTheSpeed) {
 }
 
 TEST_F(CarAudioTest, MissingClipsAreLoggedOnceAndTheCarDrivesOnSilent) {
-  CarSpec spec = CarFactory::Load("pejvak").Item;
-  spec.engineClip = "clips/no_such_engine";
-  spec.crashClip = "clips/no_such_crash";
-  Car* a = MakeCar(spec, {30, 0, 0});
-  Car* b = MakeCar(spec, {60, 0, 0});
+  CarTuning tuning = CarFactory::Load("pejvak").Item;
+  tuning.engineClip = "clips/no_such_engine";
+  tuning.crashClip = "clips/no_such_crash";
+  Car* a = MakeCar(tuning, {30, 0, 0});
+  Car* b = MakeCar(tuning, {60, 0, 0});
   EXPECT_EQ(log->Count("clips/no_such_engine"), 1u);
   EXPECT_EQ(log->Count("clips/no_such_crash"), 1u);
   auto* bs = b->GetComponent<CarSounds>();

@@ -68,7 +68,7 @@ TEST_F(CarCollisionTest, AWallTurnsTheCarAlongItOnItsForwardSide) {
 }
 
 TEST_F(CarCollisionTest, CarsPushEachOtherByTheirClosingSpeed) {
-  Car* other = MakeCar(vehicle_test::PlainSpec(), {0, 0, 2.5f}, 0, false);
+  Car* other = MakeCar(vehicle_test::PlainTuning(), {0, 0, 2.5f}, 0, false);
   other->velocity = {0, 0, -10};
   car->velocity = {0, 0, 10};
   car->speed = 10;
@@ -182,12 +182,12 @@ TEST_F(CarCollisionTest, PickupsFlagsAndScenery) {
 }
 
 TEST_F(CarCollisionTest, AWallOfTheTrackKeepsTheCarOnTheRoad) {
-  TrackSpec spec;
-  spec.name = "straight";
-  spec.loop = false;
-  spec.nodes = {{0, 0, -100}, {0, 0, 0}, {0, 0, 400}};
-  spec.roadWidth = 14;
-  TrackBuilder::Build(spec);
+  TrackLayout layout;
+  layout.name = "straight";
+  layout.loop = false;
+  layout.nodes = {{0, 0, -100}, {0, 0, 0}, {0, 0, 400}};
+  layout.roadWidth = 14;
+  TrackBuilder::Build(layout);
   car->paused = false;
   car->transform().set_position({0, 0, 0});
   car->RotationY = 30;  // heading into the right wall at x = 7

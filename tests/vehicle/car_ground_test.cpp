@@ -23,7 +23,7 @@ class CarGroundTest : public vehicle_test::CarWorld {
 
 TEST_F(CarGroundTest, DrivingOffALedgeFliesFallsAndLands) {
   Ground({0, 1.5f, -50}, {20, 3, 100});  // a platform 3 m high ending at z = 0
-  Car* car = MakeCar(vehicle_test::PlainSpec(), {0, 3, -2}, 0);
+  Car* car = MakeCar(vehicle_test::PlainTuning(), {0, 3, -2}, 0);
   ASSERT_NEAR(car->GetPosition().y, 3.0f, 1e-4f);  // placed on the platform
   car->canMove = true;
   car->speed = 10;
@@ -56,7 +56,7 @@ TEST_F(CarGroundTest, DrivingOffALedgeFliesFallsAndLands) {
 
 TEST_F(CarGroundTest, FlightNoticeForTheLocalPlayersCarOnly) {
   Car* car = MakeCar();
-  Car* other = MakeCar(vehicle_test::PlainSpec(), {10, 0, 0}, 0, false);
+  Car* other = MakeCar(vehicle_test::PlainTuning(), {10, 0, 0}, 0, false);
   RaceServices::hooks().getCurrentCar = [car] { return car; };
   struct Case {
     float air;
@@ -80,7 +80,7 @@ TEST_F(CarGroundTest, FlightNoticeForTheLocalPlayersCarOnly) {
 }
 
 TEST_F(CarGroundTest, ARampCannotThrowTheCarUpFasterThan4) {
-  Car* car = MakeCar(vehicle_test::PlainSpec(), {0, 10, 0}, 0);
+  Car* car = MakeCar(vehicle_test::PlainTuning(), {0, 10, 0}, 0);
   car->paused = true;
   car->transform().set_position({0, 10, 0});  // nothing within 0.4 m below
   for (float up : {6.0f, 3.0f}) {
@@ -115,7 +115,7 @@ TEST_F(CarGroundTest, BodyTiltTargetsFollowTheAcceleration) {
 
 TEST_F(CarGroundTest, ThePlayersSprungHeightNeverSinksBelowTheGround) {
   Car* player = MakeCar();
-  Car* ai = MakeCar(vehicle_test::PlainSpec(), {10, 0, 0}, 0, false);
+  Car* ai = MakeCar(vehicle_test::PlainTuning(), {10, 0, 0}, 0, false);
   for (Car* c : {player, ai}) c->paused = true;
   RaceServices::hooks().getCurrentCar = [player] { return player; };
   player->transform().set_position({0, -0.3f, 0});
@@ -133,7 +133,7 @@ TEST_F(CarGroundTest, ThePlayersSprungHeightNeverSinksBelowTheGround) {
 
 TEST_F(CarGroundTest, FarCarsTakeTheCheapPathUntilTheNextCheck) {
   Car* player = MakeCar();
-  Car* far = MakeCar(vehicle_test::PlainSpec(), {40, 0, 0}, 0, false);
+  Car* far = MakeCar(vehicle_test::PlainTuning(), {40, 0, 0}, 0, false);
   RaceServices::hooks().getCurrentCar = [player] { return player; };
   Step();  // started: the first check is spread over 0.5 s; make it due now
   far->nextNearCheckTime = 0;
@@ -155,7 +155,7 @@ TEST_F(CarGroundTest, FarCarsTakeTheCheapPathUntilTheNextCheck) {
 
 TEST_F(CarGroundTest, FarCarsEaseTowardTheGroundAndNeverStartAJump) {
   Car* player = MakeCar();
-  Car* far = MakeCar(vehicle_test::PlainSpec(), {100, 0, 0}, 0, false);
+  Car* far = MakeCar(vehicle_test::PlainTuning(), {100, 0, 0}, 0, false);
   RaceServices::hooks().getCurrentCar = [player] { return player; };
   Step();
   far->nextNearCheckTime = 0;
@@ -170,7 +170,7 @@ TEST_F(CarGroundTest, FarCarsEaseTowardTheGroundAndNeverStartAJump) {
 }
 
 TEST_F(CarGroundTest, PlaceOnGroundFindsTheWheelsAndTheGroundBelow) {
-  Car* car = MakeCar(vehicle_test::PlainSpec(), {0, 7, 0}, 0);
+  Car* car = MakeCar(vehicle_test::PlainTuning(), {0, 7, 0}, 0);
   EXPECT_NEAR(car->GetPosition().y, 0.0f, 1e-4f);  // within 10 m below
   ASSERT_NE(car->_wheelBR, nullptr);
   EXPECT_TRUE(car->_wheelBR->inited);

@@ -97,7 +97,7 @@ TEST_F(CarMotionTest, MotionMovesAlongTheHeadingWithTheBounce) {
 
 TEST_F(CarMotionTest, BrakingIntoATurnStartsADriftAbove80) {
   for (float kmh : {90.0f, 79.0f}) {
-    Car* c = MakeCar(vehicle_test::PlainSpec(), {0, 0, 500}, 0);
+    Car* c = MakeCar(vehicle_test::PlainTuning(), {0, 0, 500}, 0);
     c->canMove = true;
     c->speed = kmh / 3.6f;
     int starts = 0;
@@ -117,7 +117,7 @@ TEST_F(CarMotionTest, BrakingIntoATurnStartsADriftAbove80) {
 
 TEST_F(CarMotionTest, HoldingATurnAtSpeedStartsADriftAfterTheHandlingTime) {
   for (float steerInput : {0.7f, 0.5f}) {
-    Car* c = MakeCar(vehicle_test::PlainSpec(), {0, 0, 500}, 0);
+    Car* c = MakeCar(vehicle_test::PlainTuning(), {0, 0, 500}, 0);
     c->canMove = true;
     c->speed = 130 / 3.6f;
     float steerTimeAtStart = -1;

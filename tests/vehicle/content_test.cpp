@@ -23,17 +23,17 @@ class ContentTest : public vehicle_test::CarWorld {};
 
 TEST_F(ContentTest, BuiltInCarsAndTrackLoadAndDrive) {
   for (const char* name : {"pejvak", "tondar", "simorgh"}) {
-    const auto spec = CarFactory::Load(name);
-    ASSERT_TRUE(spec.Success) << spec.ErrorMessage;
-    EXPECT_GE(spec.Item.gears.size(), 5u);
-    EXPECT_FALSE(spec.Item.engineClip.empty());
+    const auto tuning = CarFactory::Load(name);
+    ASSERT_TRUE(tuning.Success) << tuning.ErrorMessage;
+    EXPECT_GE(tuning.Item.gears.size(), 5u);
+    EXPECT_FALSE(tuning.Item.engineClip.empty());
   }
   const auto track = TrackBuilder::Load("kavir");
   ASSERT_TRUE(track.Success) << track.ErrorMessage;
   const Track t = TrackBuilder::Build(track.Item);
   EXPECT_GT(t.mainWay->lenght, 1000.0f);
   EXPECT_EQ(t.pickups.size(), 3u);
-  EXPECT_EQ(t.spec.checkpoints.size(), 4u);
+  EXPECT_EQ(t.layout.checkpoints.size(), 4u);
   // The start grid lies on the road, facing along it.
   for (int slot = 0; slot < 8; ++slot) {
     const auto [pos, heading] = t.StartPose(slot);

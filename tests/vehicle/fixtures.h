@@ -48,12 +48,12 @@ inline std::vector<engine::Vector3> CirclePoints(float r, int count, float y = 0
 namespace vehicle_test {
 
 // A car model with plain stats: the given ones at every upgrade level.
-inline CarSpec PlainSpec(Car::CarStatus stats = {100.0f, 60.0f, 75.0f, 14.7f}) {
-  CarSpec spec;
-  spec.name = "test";
-  spec.minCarStatus = spec.maxCarStatus = stats;
-  spec.gears = {{0, 15, 1, 1000, 5000}, {15, 30, 1, 3000, 6000}, {30, 60, 1, 4000, 7000}};
-  return spec;
+inline CarTuning PlainTuning(Car::CarStatus stats = {100.0f, 60.0f, 75.0f, 14.7f}) {
+  CarTuning tuning;
+  tuning.name = "test";
+  tuning.minCarStatus = tuning.maxCarStatus = stats;
+  tuning.gears = {{0, 15, 1, 1000, 5000}, {15, 30, 1, 3000, 6000}, {30, 60, 1, 4000, 7000}};
+  return tuning;
 }
 
 // A flat world: ground at y = 0 over a 4 km square, the frame-length keeper and the input holder.
@@ -73,9 +73,9 @@ class CarWorld : public testing_support::EngineTest {
     g->AddComponent<engine::BoxCollider>()->size = size;
     return g;
   }
-  Car* MakeCar(const CarSpec& spec = PlainSpec(), engine::Vector3 pos = {0, 0, 0}, float heading = 0.0f,
+  Car* MakeCar(const CarTuning& tuning = PlainTuning(), engine::Vector3 pos = {0, 0, 0}, float heading = 0.0f,
                bool player = true) {
-    Car* car = CarFactory::Create(spec, pos, heading);
+    Car* car = CarFactory::Create(tuning, pos, heading);
     car->ctrlType = player ? Car::CarCtrlType::player : Car::CarCtrlType::aiInput;
     if (player) RaceServices::hooks().getCurrentCar = [car] { return car; };
     return car;

@@ -98,7 +98,7 @@ class CarNitroStepTest : public vehicle_test::CarWorld {
   void SetUp() override {
     CarWorld::SetUp();
     RaceServices::hooks().showNotif = [this](const std::string& t, const std::string& x) { notices.push_back(t + "|" + x); };
-    car = MakeCar(vehicle_test::PlainSpec({100, 60, 75, 16}));
+    car = MakeCar(vehicle_test::PlainTuning({100, 60, 75, 16}));
     car->canMove = true;
     car->onNitroStart += [this](int level) {
       starts.push_back(level);
