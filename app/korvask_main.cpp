@@ -1,175 +1,157 @@
 // korvask: the game, headless. Starts the local backend in-process (unless told to use another),
-// connects, registers or logs in, loads the player's content, prints what happens, and runs the
-// engine loop until stopped or for the given time.
+// copies a previous version's account once, logs in, prints what happens with the elapsed time,
+// tries again after a lost connection, and runs the engine loop until stopped or for the given
+// frames or time. The exit code tells how the run went (see --help).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <string_view>
+#include <thread>
 
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "app/facade_services.h"
+#include "app/game_options.h"
+#include "app/login_flow.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
-#include "backend/velmo_server_resource.h"
+#include "core/backend_address.h"
+#include "core/util.h"
+#include "engine/engine.h"
 #include "legacy/convertor_util.h"
 #include "legacy/legacy_token.h"
 #include "network/game_network.h"
 #include "network/zandrel_resource.h"
-#include "core/util.h"
-#include "engine/engine.h"
+#include "race/race_scenes.h"
 #include "server/image_server.h"
 #include "server/legacy_server.h"
 #include "server/local_backend.h"
-#include "ui/facade_services.h"
+#include "social/social_services.h"
+
+using backend::VelmoConfig;
+using backend::VelmoServer;
+using korvask::app::ExitCode;
+using Velmo::Core::BackendAddress;
 
 namespace {
 
 // The build's version, compared by the backend with the versions it offers.
 constexpr const char* kVersion = "1.5";
+// How long a limit waits for start-up or a login attempt that is under way.
+constexpr auto kLoginGrace = std::chrono::seconds(60);
 
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-void Usage() {
-  std::cout << "usage: korvask [--frames N] [--seconds S] [--fast] [--data DIR] [--backend URL] [--previous-version]\n"
-               "  --frames N     stop after N frames\n"
-               "  --seconds S    stop after S seconds of engine time\n"
-               "  --fast         run frames as fast as possible instead of in real time\n"
-               "  --data DIR     the persistent data folder (default: the user's data folder)\n"
-               "  --backend URL  the backend to use, tcp://HOST:PORT or ws://HOST:PORT (also KORVASK_BACKEND);\n"
-               "                 without it a local backend runs in-process on a free loopback port\n"
-               "  --previous-version  with the local backend: the device holds the token of an account of the\n"
-               "                 previous game version (seeded on the local older server), which start-up copies\n";
-}
-
-void Say(const std::string& line) { std::cout << "korvask: " << line << std::endl; }
-
-std::filesystem::path DefaultDataFolder() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "korvask";
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return std::filesystem::path(home) / ".local" / "share" / "korvask";
-  return std::filesystem::current_path() / "korvask-data";
-}
-
-const char* ReasonName(Velmo::Core::DisconnectReason r) {
-  using R = Velmo::Core::DisconnectReason;
-  switch (r) {
-    case R::RemoteDisconnect: return "the server closed the connection";
-    case R::FromClient: return "closed by the game";
-    case R::ServerDown: return "the server is down";
-    case R::NotFoundHost: return "host not found";
-    case R::None: return "the connection was lost";
-    case R::Error: return "the login could not be completed";
-    case R::LowNetwork: return "the network is too slow";
-    case R::ServerError: return "server error";
-    case R::NotFoundInstanceListener: return "the server instance is not listening";
-    default: return "disconnected";
+// Progress lines on stdout, each with the seconds since the program started.
+class Progress {
+ public:
+  void operator()(const std::string& line) const {
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "korvask [%6.1f s] ", elapsed);
+    std::cout << stamp << line << std::endl;
   }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+int StartupError(const std::string& text) {
+  std::cerr << "korvask: " << text << "\n";
+  return ExitCode::kStartupError;
 }
 
-std::string Summary() {
-  std::ostringstream out;
-  out << "logged in: account " << VelmoServer::AccountId << " (unique id " << VelmoServer::UniqueId << "), nickname "
-      << VelmoServer::Nickname() << "; resources:";
-  const auto& resources = VelmoServer::Instance()->resources;
-  if (resources.empty()) out << " none";
-  for (const auto& r : resources) out << " " << r->Name << " " << r->Value();
-  const auto client = VelmoServer::ClientFlexData(), profile = VelmoServer::ProfileFlexData();
-  out << "; documents: Client " << (client ? client->Children().size() : 0) << " keys, Profile "
-      << (profile ? profile->Children().size() : 0) << " keys";
-  return out.str();
+// The data folder, made when missing; the reason when it cannot be used.
+std::optional<std::string> PrepareDataFolder(const std::filesystem::path& data) {
+  std::error_code ec;
+  std::filesystem::create_directories(data, ec);
+  if (ec) return ec.message();
+  if (!std::filesystem::is_directory(data, ec)) return "it is not a folder";
+  if (::access(data.c_str(), W_OK | X_OK) != 0) return "it is not writable";
+  return std::nullopt;
 }
 
-void ReportProgress() {
-  VelmoServer::OnConnectToServer.Subscribe([] {
-    Say(VelmoServer::HasLoginToken() ? "connected; logging in with the stored token"
-                                     : "connected; registering a new account");
-  });
-  VelmoServer::OnLoginToServer.Subscribe([] { Say(Summary()); });
-  VelmoServer::OnDisconnect.Subscribe([](Velmo::Core::DisconnectReason r) {
-    Say(std::string("disconnected: ") + ReasonName(r) + " (" + std::to_string(static_cast<int>(r)) + ")");
-  });
-  VelmoServer::OnForceUpdate.Subscribe([] { Say("the backend asks for a newer version of the game"); });
-  VelmoServer::OnMaintenance.Subscribe([] { Say("the backend is under maintenance"); });
-  VelmoServer::OnNotFoundAccount.Subscribe([] { Say("the backend does not know this player's account"); });
-  VelmoServer::OnLimitedAccount.Subscribe([] { Say("this player's account is limited"); });
+// An io thread of our own, for an older server when no local backend runs.
+struct OwnIo {
+  boost::asio::io_context io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work = boost::asio::make_work_guard(io);
+  std::thread thread{[this] { io.run(); }};
+  ~OwnIo() {
+    work.reset();
+    io.stop();
+    thread.join();
+  }
+};
+
+korvask::server::LegacyAccount PreviousPlayer() {
+  korvask::server::LegacyAccount old;
+  old.nickname = "previous-player";
+  old.coins = 2500;
+  old.gems = 40;
+  old.level = 9;
+  old.experience = 120;
+  old.trophy = 35;
+  old.wins = 12;
+  old.lose = 5;
+  old.prefs = {{"int", "tutorialStep", "4"}, {"bool", "Settings.musicStatus", "True"}};
+  old.publicObjects = {{"CAR", "pride", nlohmann::json{{"name", "pride"}, {"engine", 2}}}};
+  return old;
 }
+
+std::string HostPort(const std::string& host, int port) { return host + ":" + std::to_string(port); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::RunOptions options;
-  std::optional<std::string> dataFolder;
-  std::optional<std::string> backendUrl;
-  bool previousVersion = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    auto next = [&]() -> std::optional<std::string> {
-      if (i + 1 >= argc) return std::nullopt;
-      return std::string(argv[++i]);
-    };
-    try {
-      if (arg == "--frames") {
-        auto v = next();
-        if (!v) throw std::invalid_argument("--frames needs a number");
-        options.maxFrames = std::stol(*v);
-      } else if (arg == "--seconds") {
-        auto v = next();
-        if (!v) throw std::invalid_argument("--seconds needs a number");
-        options.maxSeconds = std::stod(*v);
-      } else if (arg == "--fast") {
-        options.realtime = false;
-      } else if (arg == "--data") {
-        dataFolder = next();
-        if (!dataFolder) throw std::invalid_argument("--data needs a folder");
-      } else if (arg == "--backend") {
-        backendUrl = next();
-        if (!backendUrl) throw std::invalid_argument("--backend needs a URL");
-      } else if (arg == "--previous-version") {
-        previousVersion = true;
-      } else if (arg == "--help" || arg == "-h") {
-        Usage();
-        return 0;
-      } else {
-        throw std::invalid_argument("unknown option " + std::string(arg));
-      }
-    } catch (const std::exception& e) {
-      std::cerr << "korvask: " << e.what() << "\n";
-      Usage();
-      return 2;
-    }
+  std::string usageError;
+  const auto parsed = korvask::app::ParseGameOptions(argc, argv, std::getenv("KORVASK_BACKEND"), &usageError);
+  if (!parsed) {
+    std::cerr << "korvask: " << usageError << "\nkorvask: run korvask --help for the options\n";
+    return ExitCode::kBadUsage;
   }
-  if (!backendUrl)
-    if (const char* env = std::getenv("KORVASK_BACKEND"); env && *env) backendUrl = env;
+  const korvask::app::GameOptions& options = *parsed;
+  if (options.help) {
+    std::cout << korvask::app::GameUsage();
+    return ExitCode::kLoggedIn;
+  }
+  const Progress say;
 
-  const std::filesystem::path data = dataFolder ? std::filesystem::path(*dataFolder) : DefaultDataFolder();
-  std::error_code ec;
-  std::filesystem::create_directories(data, ec);
+  const std::filesystem::path data =
+      options.dataFolder ? std::filesystem::path(*options.dataFolder) : korvask::app::DefaultGameDataFolder();
+  if (const auto why = PrepareDataFolder(data))
+    return StartupError("cannot use the data folder " + data.string() + ": " + *why);
   engine::Application::SetPersistentDataPath(data.string());
   engine::Application::version = kVersion;
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  std::optional<engine::Engine> run(std::in_place);  // the game's run; dropped before the backend stops
   engine::Runtime::MarkMainThread();
   Velmo::Core::Util::Init();
   engine::Log::Info("korvask started");
+  say("data folder " + data.string());
 
   const auto config = VelmoConfig::Load();
-  if (!config) {
-    std::cerr << "korvask: the backend settings (content VelmoConfig) are missing or unreadable\n";
-    return 1;
-  }
+  if (!config) return StartupError("the backend settings (content VelmoConfig) are missing or unreadable");
   std::unique_ptr<korvask::server::LocalBackend> local;
+  std::unique_ptr<OwnIo> ownIo;
   std::unique_ptr<korvask::server::LegacyServer> legacy;
   std::unique_ptr<korvask::server::ImageServer> images;
-  if (backendUrl) {
-    if (!VelmoConfig::SetBackendOverride(*backendUrl)) {
-      std::cerr << "korvask: --backend takes tcp://HOST:PORT or ws://HOST:PORT, not " << *backendUrl << "\n";
-      return 2;
-    }
+  BackendAddress target;
+  auto* resource = ZandrelResource::instance();
+  const int contentImagePort = resource->fileServerPort;
+  if (options.backend) {
+    target = *options.backend;
   } else {
     korvask::server::LocalBackendOptions o;
     o.server.address = "127.0.0.1";
@@ -179,74 +161,146 @@ int main(int argc, char** argv) {
     o.backend.highestVersion = config->Version();
     local = std::make_unique<korvask::server::LocalBackend>(o);
     std::string error;
-    if (!local->Start(&error)) {
-      std::cerr << "korvask: the local backend cannot start: " << error << "\n";
-      return 1;
-    }
-    VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(local->Port()));
-    Say("local backend on 127.0.0.1:" + std::to_string(local->Port()) + ", accounts in " +
-        (data / "local-backend").string());
-    // The older server and the image server, on the local backend's io thread.
+    if (!local->Start(&error)) return StartupError("the local backend cannot start: " + error);
+    target = BackendAddress{BackendAddress::Scheme::Tcp, o.server.address, local->Port()};
+    say("local backend on " + HostPort(target.host, target.port) + ", accounts in " + o.backend.dataFolder.string());
     try {
-      legacy = std::make_unique<korvask::server::LegacyServer>(local->server().io(),
-                                                                korvask::server::LegacyServer::Options{});
-      legacy->Start();
       images = std::make_unique<korvask::server::ImageServer>(
-          local->server().io(), korvask::server::ImageServerOptions{"127.0.0.1", 0, data / "local-backend" / "pictures"});
+          local->server().io(),
+          korvask::server::ImageServerOptions{target.host, 0, data / "local-backend" / "pictures"});
       images->Start();
     } catch (const std::exception& e) {
-      std::cerr << "korvask: the local older server or image server cannot start: " << e.what() << "\n";
-      return 1;
+      return StartupError(std::string("the local image server cannot start: ") + e.what());
     }
-    auto* resource = ZandrelResource::instance();
+    resource->serverAddress = target.host;
+    resource->fileServerPort = images->port();
+  }
+  VelmoConfig::SetBackendOverride(target);
+
+  // The older server: the one named, else an in-process one beside the local backend or for
+  // --previous-version, else the content's.
+  if (options.legacy) {
+    resource->serverAddress = options.legacy->host;
+    resource->port = options.legacy->port;
+    if (!images || options.legacy->host != target.host) resource->fileServerPort = contentImagePort;
+  } else if (local || options.previousVersion) {
+    try {
+      boost::asio::io_context* io = nullptr;
+      if (local) {
+        io = &local->server().io();
+      } else {
+        ownIo = std::make_unique<OwnIo>();
+        io = &ownIo->io;
+      }
+      legacy = std::make_unique<korvask::server::LegacyServer>(*io, korvask::server::LegacyServer::Options{});
+      legacy->Start();
+    } catch (const std::exception& e) {
+      return StartupError(std::string("the in-process server of the previous version cannot start: ") + e.what());
+    }
     resource->serverAddress = "127.0.0.1";
     resource->port = legacy->port();
-    resource->fileServerPort = images->port();
-    Say("older server on 127.0.0.1:" + std::to_string(legacy->port()) + ", image server on 127.0.0.1:" +
-        std::to_string(images->port()));
-    if (previousVersion) {
-      korvask::server::LegacyAccount old;
-      old.nickname = "previous-player";
-      old.coins = 2500;
-      old.gems = 40;
-      old.level = 9;
-      old.experience = 120;
-      old.trophy = 35;
-      old.wins = 12;
-      old.lose = 5;
-      old.prefs = {{"int", "tutorialStep", "4"}, {"bool", "Settings.musicStatus", "True"}};
-      old.publicObjects = {{"CAR", "pride", nlohmann::json{{"name", "pride"}, {"engine", 2}}}};
-      Zandrel::legacy::LegacyToken::Store(legacy->AddAccount(old));
-    }
+  }
+  const std::string legacyWhere = HostPort(resource->serverAddress, resource->port);
+  if (legacy)
+    say("previous version's server (in-process) on " + legacyWhere +
+        (images ? ", image server on " + HostPort(target.host, images->port()) : std::string()));
+  if (options.previousVersion) {
+    const auto old = PreviousPlayer();
+    Zandrel::legacy::LegacyToken::Store(legacy->AddAccount(old));
+    say("previous version: seeded the account \"" + old.nickname + "\" (coins " + std::to_string(old.coins) +
+        ", gems " + std::to_string(old.gems) + ", level " + std::to_string(old.level) + ", " +
+        std::to_string(old.prefs.size()) + " prefs, " + std::to_string(old.publicObjects.size()) +
+        " public object) on " + legacyWhere + " and put its token on the device");
+  } else if (options.legacyToken) {
+    Zandrel::legacy::LegacyToken::Store(*options.legacyToken);
+    say("previous version: put the given login token on the device, for the server at " + legacyWhere);
   }
 
   VelmoServer::Instance();
   // The facade, and the services the toolkit and the platform adapters take from it.
   Zandrel::GameNetwork::instance();
   InstallFacadeServices();
-  ReportProgress();
-  const auto target = VelmoConfig::Load();
+  social::InstallSocialServices();
+  race::RegisterRaceScenes();
+  korvask::app::LoginFlow login(target, say);
+
   // Start-up: the one-time copy of a previous version's account, then the login.
+  const bool copying = Zandrel::legacy::LegacyToken::Read() != "NONE";
+  if (copying) say("start-up: copying the previous version's account from " + legacyWhere);
   auto* migration = engine::Object::Create("Logo")->AddComponent<Zandrel::ConvertorUtil>();
-  migration->OnFinishedSync.Subscribe([migration, target] {
-    Say(migration->succeeded ? "start-up: the account check is done"
-                             : "start-up: the previous version's account was not copied; it is tried again next time");
+  migration->OnFinishedSync.Subscribe([migration, copying, &login, &say] {
+    if (copying)
+      say(migration->succeeded
+              ? "start-up: the previous version's account was copied"
+              : "start-up: the previous version's account was not copied; it is tried again next time");
     // As the logo scene does, the login follows once the migration's own finish has run.
-    Velmo::Core::Util::Run_mainThread([target] {
-      Say("connecting to " + target->ServerAddress() + ":" + std::to_string(target->Port()));
-      VelmoServer::Connect();
-    });
+    Velmo::Core::Util::Run_mainThread([&login] { login.Start(); });
   });
   migration->OnStartConvert();
 
-  options.targetFrameRate = engine::Application::targetFrameRate;
-  options.stop = [] { return g_stop != 0; };
-  engine::Loop::Run(options);
+  int64_t frames = 0;
+  const double startTime = engine::Time::unscaledTimeAsDouble();
+  std::optional<std::chrono::steady_clock::time_point> limitReached;
+  auto stop = [&] {
+    ++frames;
+    if (g_stop) {
+      say("stopping: asked to by a signal");
+      return true;
+    }
+    login.Tick();
+    if (login.Refusal()) return true;
+    const bool limit = (options.frames && frames >= *options.frames) ||
+                       (options.seconds && engine::Time::unscaledTimeAsDouble() - startTime >= *options.seconds);
+    if (!limit) return false;
+    if (login.Started() && !login.AttemptUnderWay()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!limitReached) {
+      limitReached = now;
+      say(login.Started() ? "the limit is reached; waiting for the login under way"
+                          : "the limit is reached; waiting for start-up to end");
+    }
+    return now - *limitReached > kLoginGrace;
+  };
+  // Frames in real time; with --fast back to back once start-up is over (the copy of a previous
+  // version's account times its waits in game time, so it keeps to the clock).
+  using clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<clock::duration>(
+      std::chrono::duration<double>(1.0 / std::max(1, engine::Application::targetFrameRate())));
+  auto last = clock::now();
+  auto next = last + period;
+  while (!engine::Application::quitRequested()) {
+    float dt = std::chrono::duration<float>(period).count();
+    if (!options.fast || !login.Started()) {
+      std::this_thread::sleep_until(next);
+      const auto now = clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      next = std::max(next + period, now);
+    }
+    engine::Loop::Frame(dt);
+    if (stop()) break;
+  }
+  engine::Application::NotifyQuit();
+  login.Stop();
+
+  int code = ExitCode::kLoggedIn;
+  if (login.Refusal()) {
+    say("stopped: refused by the backend: " + *login.Refusal());
+    code = ExitCode::kRefused;
+  } else if (!login.LoggedInOnce()) {
+    say("stopped: never logged in: " +
+        (login.LastReason().empty() ? std::string("the login did not finish") : login.LastReason()));
+    code = ExitCode::kNeverLoggedIn;
+  } else {
+    say("stopped");
+  }
   if (VelmoServer::HasInstance()) VelmoServer::Instance()->WaitForWriters();
-  engine::Runtime::Reset();  // the client ends before the backend it talks to
-  if (images) images->Stop();
-  if (legacy) legacy->Stop();
+  run.reset();  // the client ends before the backend it talks to
+  // Each server before the io thread it runs on.
+  images.reset();
+  legacy.reset();
+  ownIo.reset();
   if (local) local->Stop();
   engine::Log::Info("korvask stopped");
-  return 0;
+  return code;
 }

@@ -1,23 +1,89 @@
 // korvask-server: the local backend on one port (TCP and WebSocket, UDP side channel) with its
-// JSON service; accounts are kept in the data folder.
-//   korvask-server [--address A] [--port N] [--listener ID] [--keepalive SECONDS] [--data DIR] [--api-key KEY]
+// JSON service; accounts are kept in the data folder. Logs each connection, login and
+// disconnect, and a summary every minute; stops cleanly on SIGINT or SIGTERM.
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <string>
 
-
+#include "app/option_values.h"
 #include "server/local_backend.h"
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: korvask-server [--address A] [--port N] [--listener ID] [--keepalive SECONDS] [--data DIR]"
-               " [--api-key KEY]\n";
-  return 2;
+using korvask::server::CloseReason;
+
+constexpr int kBadUsage = 2;
+constexpr double kLongestPeriod = 86400;
+
+std::filesystem::path DefaultDataFolder() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "korvask-server";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "korvask-server";
+  return std::filesystem::current_path() / "korvask-server-data";
 }
+
+std::string Usage() {
+  return "usage: korvask-server [OPTIONS]\n"
+         "Runs the game's local backend: plain TCP and WebSocket (no TLS) on one port, with a UDP side channel\n"
+         "on the same port number, until SIGINT (Ctrl-C) or SIGTERM; then it finishes its writes and stops.\n"
+         "\n"
+         "  --address A        the address to listen on (default 127.0.0.1)\n"
+         "  --port N           the port, 1 to 65535 (default 7000)\n"
+         "  --listener ID      the listener id given to clients (default L1)\n"
+         "  --keepalive S      seconds between keep-alives, above 0 and at most 86400 (default 4)\n"
+         "  --data DIR         where the accounts are kept (default: $XDG_DATA_HOME/korvask-server or\n"
+         "                     ~/.local/share/korvask-server; here " +
+         DefaultDataFolder().string() +
+         ")\n"
+         "  --api-key KEY      the key clients must send (default: any key is accepted)\n"
+         "  --summary S        seconds between summary lines, above 0 and at most 86400 (default 60)\n"
+         "  -h, --help         this text\n"
+         "\n"
+         "It logs one line per connection, login (with the account id) and disconnect (with its reason), and a\n"
+         "summary of connections, logins and requests per second.\n"
+         "Exit codes: 0 stopped by a signal; 1 cannot start (port taken, data folder unusable); 2 bad usage.\n";
+}
+
+const char* Why(CloseReason reason) {
+  switch (reason) {
+    case CloseReason::ClientClosed: return "the client closed it";
+    case CloseReason::ServerClosed: return "the server closed it";
+    case CloseReason::ResumeTimeout: return "the link broke and the client did not come back in time";
+    case CloseReason::ServerStopped: return "the server is stopping";
+  }
+  return "it ended";
+}
+
+// Log lines on stdout with the time of day; the io thread and the main thread both write.
+class ServerLog {
+ public:
+  void operator()(const std::string& line) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
+    std::lock_guard lock(mutex_);
+    std::cout << stamp << " korvask-server: " << line << std::endl;
+  }
+
+ private:
+  std::mutex mutex_;
+};
+
+struct Counters {
+  std::atomic<int64_t> open{0}, connections{0}, logins{0}, requests{0};
+};
 
 }  // namespace
 
@@ -25,45 +91,127 @@ int main(int argc, char** argv) {
   korvask::server::LocalBackendOptions backendOptions;
   korvask::server::ServerOptions& options = backendOptions.server;
   options.port = 7000;
-  backendOptions.backend.dataFolder = "korvask-server-data";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    try {
-      if (arg == "--address" && value(v)) options.address = v;
-      else if (arg == "--port" && value(v)) options.port = static_cast<uint16_t>(std::stoi(v));
-      else if (arg == "--listener" && value(v)) options.listenerId = v;
-      else if (arg == "--keepalive" && value(v)) options.keepAliveTime = std::stod(v);
-      else if (arg == "--data" && value(v)) backendOptions.backend.dataFolder = v;
-      else if (arg == "--api-key" && value(v)) backendOptions.backend.apiKey = v;
-      else return Usage();
-    } catch (const std::exception&) {
-      return Usage();
+  std::optional<std::string> dataFolder;
+  double summaryPeriod = 60;
+  std::string error;
+  auto bad = [&](const std::string& text) {
+    std::cerr << "korvask-server: " << text << "\nkorvask-server: run korvask-server --help for the options\n";
+    return kBadUsage;
+  };
+  korvask::app::Arguments args(argc, argv);
+  while (!args.Done()) {
+    const std::string_view arg = args.Take();
+    if (arg == "--help" || arg == "-h") {
+      std::cout << Usage();
+      return 0;
+    } else if (arg == "--address") {
+      const auto v = korvask::app::Text(arg, args.Next(), "an address", 253, &error);
+      if (!v) return bad(error);
+      options.address = *v;
+    } else if (arg == "--port") {
+      const auto v = korvask::app::Port(arg, args.Next(), &error);
+      if (!v) return bad(error);
+      options.port = *v;
+    } else if (arg == "--listener") {
+      const auto v = korvask::app::Text(arg, args.Next(), "an id", 64, &error);
+      if (!v) return bad(error);
+      options.listenerId = *v;
+    } else if (arg == "--keepalive") {
+      const auto v = korvask::app::Seconds(arg, args.Next(), kLongestPeriod, &error);
+      if (!v) return bad(error);
+      options.keepAliveTime = *v;
+    } else if (arg == "--data") {
+      if (!(dataFolder = korvask::app::Text(arg, args.Next(), "a folder", 4096, &error))) return bad(error);
+    } else if (arg == "--api-key") {
+      const auto v = korvask::app::Text(arg, args.Next(), "a key", 512, &error);
+      if (!v) return bad(error);
+      backendOptions.backend.apiKey = *v;
+    } else if (arg == "--summary") {
+      const auto v = korvask::app::Seconds(arg, args.Next(), kLongestPeriod, &error);
+      if (!v) return bad(error);
+      summaryPeriod = *v;
+    } else if (arg.substr(0, 1) == "-") {
+      return bad("unknown option " + korvask::app::Shown(arg));
+    } else {
+      return bad("unexpected argument " + korvask::app::Shown(arg) + " (the server takes options only)");
     }
   }
+  backendOptions.backend.dataFolder = dataFolder ? std::filesystem::path(*dataFolder) : DefaultDataFolder();
 
-  // Run until SIGINT or SIGTERM (blocked before any thread starts, so sigwait gets them).
+  // Run until SIGINT or SIGTERM (blocked before any thread starts, so sigtimedwait gets them).
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
+  ServerLog log;
+  std::error_code ec;
+  std::filesystem::create_directories(backendOptions.backend.dataFolder, ec);
+  if (ec || !std::filesystem::is_directory(backendOptions.backend.dataFolder)) {
+    std::cerr << "korvask-server: cannot use the data folder " << backendOptions.backend.dataFolder.string() << ": "
+              << (ec ? ec.message() : std::string("it is not a folder")) << "\n";
+    return 1;
+  }
+
   korvask::server::LocalBackend server(backendOptions);
-  std::string error;
+  Counters counters;
+  korvask::server::BackendService::SessionObserver observer;
+  observer.opened = [&](const korvask::server::ClientSession& s) {
+    ++counters.open;
+    ++counters.connections;
+    log("connection " + s.Id() + " opened (" + std::to_string(counters.open.load()) + " open)");
+  };
+  observer.loggedIn = [&](const korvask::server::ClientSession& s, const std::string& accountId) {
+    ++counters.logins;
+    log("connection " + s.Id() + " logged in as account " + accountId);
+  };
+  observer.closed = [&](const korvask::server::ClientSession& s, CloseReason reason) {
+    --counters.open;
+    log("connection " + s.Id() + " closed: " + Why(reason));
+  };
+  server.service().SetSessionObserver(std::move(observer));
+  server.service().SetRequestObserver([&](const std::string&, const nlohmann::json&) { ++counters.requests; });
   if (!server.Start(&error)) {
     std::cerr << "korvask-server: cannot listen on " << options.address << ":" << options.port << ": " << error << "\n";
     return 1;
   }
-  std::cout << "korvask-server listening on " << options.address << ":" << server.Port() << std::endl;
+  log("listening on " + options.address + ":" + std::to_string(server.Port()) + " (TCP and WebSocket), accounts in " +
+      backendOptions.backend.dataFolder.string());
 
-  int sig = 0;
-  sigwait(&set, &sig);
+  const auto period = std::chrono::duration<double>(summaryPeriod);
+  auto last = std::chrono::steady_clock::now();
+  int64_t lastConnections = 0, lastLogins = 0, lastRequests = 0;
+  for (;;) {
+    const auto wait =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(period - (std::chrono::steady_clock::now() - last));
+    timespec timeout{};
+    if (wait.count() > 0) {
+      timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
+    }
+    siginfo_t info{};
+    const int sig = sigtimedwait(&set, &info, &timeout);
+    if (sig == SIGINT || sig == SIGTERM) {
+      log(std::string("stopping (") + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
+          "): ending the sessions, writing the accounts");
+      break;
+    }
+    if (sig < 0 && errno == EINTR) continue;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < period) continue;
+    const double seconds = std::chrono::duration<double>(now - last).count();
+    const int64_t connections = counters.connections, logins = counters.logins, requests = counters.requests;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.2f", static_cast<double>(requests - lastRequests) / seconds);
+    log("summary: " + std::to_string(counters.open.load()) + " open, " + std::to_string(connections - lastConnections) +
+        " connections, " + std::to_string(logins - lastLogins) + " logins, " + rate + " requests per second");
+    last = now;
+    lastConnections = connections;
+    lastLogins = logins;
+    lastRequests = requests;
+  }
   server.Stop();
+  log("stopped");
   return 0;
 }

@@ -5,6 +5,9 @@
 #include "backend/binary_frame.h"
 #include "core/util.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
+
+using backend::VelmoServer;
 
 namespace Velmo {
 
@@ -13,9 +16,9 @@ namespace {
 // The backend client's channel: VelmoServer's current session, flags, account and Send.
 class BackendClientChannel : public BinaryFrameChannel {
  public:
-  bool Online() const override { return VelmoServer::IsOnline; }
-  std::string Account() const override { return VelmoServer::AccountId; }
-  void SetHasGameSession(bool value) override { VelmoServer::HasGameSession = value; }
+  bool Online() const override { return VelmoServer::IsOnline(); }
+  std::string Account() const override { return VelmoServer::AccountId(); }
+  void SetHasGameSession(bool value) override { VelmoServer::HasGameSession() = value; }
   std::shared_ptr<Record> CurrentRecord() override {
     if (!VelmoServer::HasInstance()) return BinaryFrameChannel::CurrentRecord();
     auto& current = VelmoServer::Instance()->CurrentSession;
@@ -35,10 +38,7 @@ class BackendClientChannel : public BinaryFrameChannel {
 
 }  // namespace
 
-BinaryFrameChannel& BinaryFrameChannel::Current() {
-  static BackendClientChannel channel;
-  return channel;
-}
+BinaryFrameChannel& BinaryFrameChannel::Current() { return engine::State<BackendClientChannel>(); }
 
 BinaryFrameChannel::BinaryFrameChannel() = default;
 
@@ -75,7 +75,8 @@ void BinaryFrameChannel::Receive(std::span<const uint8_t> message) {
       bufferedBytes_ = 0;
       for (const auto& b : record->PacketBuffer) bufferedBytes_ += b.bytes.size();
     }
-    if (record->PacketBuffer.size() >= kMaxBufferedFrames || bufferedBytes_ + frame.payload.size() > kMaxBufferedBytes) {
+    if (record->PacketBuffer.size() >= kMaxBufferedFrames ||
+        bufferedBytes_ + frame.payload.size() > kMaxBufferedBytes) {
       engine::Log::Error("Game session buffer is full; dropped a frame of session " + std::to_string(frame.idHash));
       return;
     }

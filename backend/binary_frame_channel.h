@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_match.h"
@@ -32,7 +32,7 @@ class SessionBinding {
 
   // At binding: the current session's id, its hash and its configuration (none when unknown).
   virtual void OnBindSession(const std::string& id, int32_t idHash,
-                             const std::shared_ptr<VelmoServer::MatchConfig>& config) = 0;
+                             const std::shared_ptr<backend::VelmoServer::MatchConfig>& config) = 0;
   virtual int32_t BoundIdHash() const = 0;
   // One inner session frame of the bound session.
   virtual void OnRecievedRowPacket(std::span<const uint8_t> innerFrame) = 0;
@@ -46,7 +46,7 @@ class SessionBinding {
 
 class BinaryFrameChannel {
  public:
-  using Record = VelmoServer::Match;
+  using Record = backend::VelmoServer::Match;
 
   // Bound of the unbound record's buffer; later frames are dropped with an error line.
   static constexpr size_t kMaxBufferedFrames = 8192;
@@ -79,7 +79,7 @@ class BinaryFrameChannel {
   void NewSession(int32_t idHash = 0);
   // A match reply names the current session: id, its hash and the configuration; the buffer and
   // the binding state are kept. Sets the has-session flag.
-  void NameSession(std::string id, std::shared_ptr<VelmoServer::MatchConfig> config);
+  void NameSession(std::string id, std::shared_ptr<backend::VelmoServer::MatchConfig> config);
   void NameSession(std::string id, const nlohmann::json& config);
 
   // One binary message of kind 10 from the server. A malformed one is logged and dropped.

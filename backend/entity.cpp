@@ -1,16 +1,33 @@
 #include "backend/entity.h"
 
+#include <map>
 #include <stdexcept>
 
 #include "backend/detail/safe_what.h"
 #include "backend/velmo_server.h"
-#include "core/binary_stream.h"
+#include "core/byte_codec.h"
 #include "core/flex_data.h"
 #include "core/guid.h"
 #include "core/util.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
+
+using backend::VelmoServer;
 
 namespace Velmo {
+
+namespace {
+
+// The callbacks of the run's remote calls waiting for their reply, by call id.
+struct PendingRpcs {
+  std::map<std::string, std::function<void(const RPCCallBack&)>> byCallId;
+};
+
+std::map<std::string, std::function<void(const RPCCallBack&)>>& RpcCallbacks() {
+  return engine::State<PendingRpcs>().byCallId;
+}
+
+}  // namespace
 
 std::shared_ptr<Entity> Entity::Parse(const nlohmann::json& obj) {
   if (!obj.is_object()) throw std::invalid_argument("an entity is not an object");
@@ -68,8 +85,7 @@ void Entity::Update(std::function<void()> onDone, engine::Object* target) {
           if (target && Core::Util::AsBoolDef(response.result, "Success", false)) {
             const auto data = response.result.find("Data");
             if (data != response.result.end()) {
-              const auto fresh =
-                  Parse(data->is_string() ? nlohmann::json::parse(data->get<std::string>()) : *data);
+              const auto fresh = Parse(data->is_string() ? nlohmann::json::parse(data->get<std::string>()) : *data);
               target->properties = std::move(fresh->properties);
             }
           }
@@ -83,16 +99,16 @@ void Entity::Update(std::function<void()> onDone, engine::Object* target) {
 
 std::vector<uint8_t> Entity::BuildRpcMessage(const Entity& entity, std::string_view callId, std::string_view method,
                                              const std::vector<Argument>& args) {
-  Core::BinaryWriter w;
+  Core::ByteWriter w;
   auto longText = [&w](std::string_view text) {
     w.WriteInt32(static_cast<int32_t>(text.size()));
     for (const char c : text) w.WriteByte(static_cast<uint8_t>(c));
   };
   w.WriteByte(1);
-  w.WriteString(entity.group);
-  w.WriteString(entity.name);
-  w.WriteString(callId);
-  w.WriteString(method);
+  w.WriteText(entity.group);
+  w.WriteText(entity.name);
+  w.WriteText(callId);
+  w.WriteText(method);
   for (const auto& arg : args) {
     std::visit(
         [&w, &longText](const auto& v) {
@@ -145,19 +161,19 @@ std::vector<uint8_t> Entity::BuildRpcMessage(const Entity& entity, std::string_v
 }
 
 std::string Entity::RPC(std::string_view method, std::function<void(const Velmo::RPCCallBack&)> callback,
-                 const std::vector<Argument>& args) {
+                        const std::vector<Argument>& args) {
   const std::string callId = Core::Util::CalculateMD5Hash(Core::Guid::NewGuid().ToString()).substr(0, 8);
-  if (callback) rpcCallbackDic_[callId] = std::move(callback);
+  if (callback) RpcCallbacks()[callId] = std::move(callback);
   const auto message = BuildRpcMessage(*this, callId, method, args);
   VelmoServer::Send(message, false, true);
   return callId;
 }
 
 void Entity::RPCCallBack(const std::string& callId, const Velmo::RPCCallBack& reply) {
-  const auto it = rpcCallbackDic_.find(callId);
-  if (it == rpcCallbackDic_.end()) return;
+  const auto it = RpcCallbacks().find(callId);
+  if (it == RpcCallbacks().end()) return;
   auto callback = std::move(it->second);
-  rpcCallbackDic_.erase(it);
+  RpcCallbacks().erase(it);
   try {
     callback(reply);
   } catch (const std::exception& e) {
@@ -165,23 +181,21 @@ void Entity::RPCCallBack(const std::string& callId, const Velmo::RPCCallBack& re
   }
 }
 
-bool Entity::HasPendingRpc(const std::string& callId) { return rpcCallbackDic_.count(callId) != 0; }
+bool Entity::HasPendingRpc(const std::string& callId) { return RpcCallbacks().count(callId) != 0; }
 
 void Entity::ReceiveRpcReply(const std::vector<uint8_t>& bytes) {
-  Core::BinaryReader r(bytes);
+  Core::ByteReader r(bytes);
   if (r.ReadByte() != 2) throw std::invalid_argument("not a remote call reply");
-  const std::string callId = r.ReadString();
+  const std::string callId = r.ReadText();
   Velmo::RPCCallBack reply;
   reply.Success = r.ReadBool();
-  reply.Error = r.ReadString();
+  reply.Error = r.ReadText();
   const int32_t length = r.ReadInt32();
-  if (length < 0 || static_cast<size_t>(length) > r.remaining()) throw std::out_of_range("truncated remote call reply");
+  if (length < 0 || static_cast<size_t>(length) > r.Remaining()) throw std::out_of_range("truncated remote call reply");
   reply.Value.reserve(static_cast<size_t>(length));
   for (int32_t i = 0; i < length; ++i) reply.Value.push_back(static_cast<char>(r.ReadByte()));
   RPCCallBack(callId, reply);
 }
-
-void Entity::ResetStatics() { rpcCallbackDic_.clear(); }
 
 KeyEntityData KeyEntityData::Parse(const nlohmann::json& obj) {
   KeyEntityData k;

@@ -65,7 +65,7 @@ class Entity : public std::enable_shared_from_this<Entity> {
   // uncompressed with the batch). The callback, when given, waits for its reply by call id.
   // Returns the call's id.
   std::string RPC(std::string_view method, std::function<void(const Velmo::RPCCallBack&)> callback = {},
-           const std::vector<Argument>& args = {});
+                  const std::vector<Argument>& args = {});
   // The kind-1 message of a call (exposed for the binary-frame reader and tests).
   static std::vector<uint8_t> BuildRpcMessage(const Entity& entity, std::string_view callId, std::string_view method,
                                               const std::vector<Argument>& args);
@@ -81,11 +81,6 @@ class Entity : public std::enable_shared_from_this<Entity> {
   // Equal when names and groups are equal (exact comparison).
   bool operator==(const Entity& other) const { return name == other.name && group == other.group; }
   size_t Hash() const;
-
-  static void ResetStatics();
-
- private:
-  static inline std::map<std::string, std::function<void(const Velmo::RPCCallBack&)>> rpcCallbackDic_;
 };
 
 // A key naming the entity found at a group and name.

@@ -6,6 +6,8 @@
 
 #include "backend/velmo_server.h"
 
+using backend::VelmoServer;
+
 namespace Velmo::Data {
 namespace {
 
@@ -85,7 +87,7 @@ const std::string* LString::TextOf(int language) const {
 }
 
 std::string LString::Value() const {
-  return ValueFor(static_cast<int>(VelmoServer::language), VelmoServer::Nickname());
+  return ValueFor(static_cast<int>(VelmoServer::language()), VelmoServer::Nickname());
 }
 
 std::string LString::ValueFor(int language, std::string_view nickname) const {
@@ -93,8 +95,7 @@ std::string LString::ValueFor(int language, std::string_view nickname) const {
   std::string text = own ? *own : std::string("NONE");
   if (text.empty()) text = English;
   if (Params) {
-    for (size_t i = 0; i < Params->size(); ++i)
-      ReplaceAll(text, "[P" + std::to_string(i) + "]", (*Params)[i].value);
+    for (size_t i = 0; i < Params->size(); ++i) ReplaceAll(text, "[P" + std::to_string(i) + "]", (*Params)[i].value);
   }
   if (language == 0 || language == 2) text = PersianDigits(text);
   ReplaceAll(text, "[NICKNAME]", nickname);

@@ -10,12 +10,14 @@
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_services.h"
 
+using backend::VelmoServer;
+
 namespace Velmo {
 namespace {
 
-constexpr std::array<const char*, 12> kTypeNames = {"None",        "String",     "Float",        "Int",
-                                                     "Curve",       "Bool",       "AssetBundle",  "Entity",
-                                                     "ArrayEntity", "Dictionary", "ArrayString",  "LString"};
+constexpr std::array<const char*, 12> kTypeNames = {"None",        "String",     "Float",       "Int",
+                                                    "Curve",       "Bool",       "AssetBundle", "Entity",
+                                                    "ArrayEntity", "Dictionary", "ArrayString", "LString"};
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
@@ -52,7 +54,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
 
 Property::Property(std::string propertyName, Type propertyType, std::optional<std::string> text)
     : name(std::move(propertyName)), type(propertyType), data_(std::move(text)) {}
-
 
 const char* Property::TypeName(Type t) {
   const auto i = static_cast<size_t>(t);

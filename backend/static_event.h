@@ -3,9 +3,9 @@
 // any thread (Velmo::Core::SafeEvent); they are raised on the main thread.
 #include "core/safe_event.h"
 
-namespace Velmo {
+namespace backend {
 
 template <class... Args>
 using StaticEvent = Velmo::Core::SafeEvent<Args...>;
 
-}  // namespace Velmo
+}  // namespace backend

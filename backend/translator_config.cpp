@@ -5,6 +5,8 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 
+namespace backend {
+
 const Velmo::Data::LString* TranslatorConfig::Get(std::string_view key) const {
   for (const auto& item : items)
     if (item.key == key) return &item.text;
@@ -35,3 +37,5 @@ std::optional<TranslatorConfig> TranslatorConfig::Load() {
   if (!asset) return std::nullopt;
   return FromJson(*asset);
 }
+
+}  // namespace backend

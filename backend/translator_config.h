@@ -9,6 +9,8 @@
 
 #include "backend/l_string.h"
 
+namespace backend {
+
 class TranslatorConfig {
  public:
   struct Item {
@@ -27,3 +29,5 @@ class TranslatorConfig {
   static std::optional<TranslatorConfig> Load();
   static constexpr const char* kResourceName = "Translator";
 };
+
+}  // namespace backend

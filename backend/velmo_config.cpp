@@ -1,6 +1,5 @@
 #include "backend/velmo_config.h"
 
-#include <charconv>
 #include <mutex>
 #include <stdexcept>
 
@@ -9,14 +8,15 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 
+namespace backend {
+
 using Velmo::Core::SVariant;
 
 namespace {
 
 struct Override {
   std::mutex lock;
-  std::optional<std::string> address;
-  std::optional<int32_t> port;
+  std::optional<Velmo::Core::BackendAddress> address;
 };
 
 Override& O() {
@@ -36,7 +36,7 @@ std::string VelmoConfig::ApiKey() const { return ApiKey_.ToString(); }
 std::string VelmoConfig::ServerAddress() const {
   {
     std::lock_guard lock(O().lock);
-    if (O().address) return *O().address;
+    if (O().address) return O().address->LinkHost();
   }
   return ServerAddress_.ToString();
 }
@@ -44,7 +44,7 @@ std::string VelmoConfig::ServerAddress() const {
 int32_t VelmoConfig::Port() const {
   {
     std::lock_guard lock(O().lock);
-    if (O().port) return *O().port;
+    if (O().address) return O().address->port;
   }
   return Port_.Value();
 }
@@ -86,35 +86,21 @@ std::optional<VelmoConfig> VelmoConfig::Load() {
   }
 }
 
-bool VelmoConfig::SetBackendOverride(std::string_view url) {
-  std::string scheme;
-  std::string_view rest;
-  for (const char* s : {"tcp", "ws", "wss"}) {
-    const std::string prefix = std::string(s) + "://";
-    if (url.substr(0, prefix.size()) == prefix) {
-      scheme = s;
-      rest = url.substr(prefix.size());
-      break;
-    }
-  }
-  if (scheme.empty()) return false;
-  if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-  const size_t colon = rest.rfind(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  const std::string_view host = rest.substr(0, colon);
-  const std::string_view portText = rest.substr(colon + 1);
-  int32_t port = 0;
-  const auto [ptr, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-  if (ec != std::errc() || ptr != portText.data() + portText.size() || port <= 0 || port > 65535) return false;
-  if (host.find_first_of("/?#@ ") != std::string_view::npos) return false;
+void VelmoConfig::SetBackendOverride(const Velmo::Core::BackendAddress& address) {
   std::lock_guard lock(O().lock);
-  O().address = scheme == "tcp" ? std::string(host) : scheme + "://" + std::string(host);
-  O().port = port;
+  O().address = address;
+}
+
+bool VelmoConfig::SetBackendOverride(std::string_view url) {
+  const auto address = Velmo::Core::BackendAddress::Parse(url);
+  if (!address) return false;
+  SetBackendOverride(*address);
   return true;
 }
 
 void VelmoConfig::ClearBackendOverride() {
   std::lock_guard lock(O().lock);
   O().address.reset();
-  O().port.reset();
 }
+
+}  // namespace backend

@@ -10,7 +10,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/backend_address.h"
 #include "core/protected_values.h"
+
+namespace backend {
 
 class VelmoConfig {
  public:
@@ -29,8 +32,8 @@ class VelmoConfig {
   // Protected text form of a plain value, as the asset keeps it.
   static std::string Protect(std::string_view plain);
 
-  // "tcp://host:port" (plain TCP), "ws://host:port" or "wss://host:port"; false when the URL
-  // is none of these (nothing changes then).
+  static void SetBackendOverride(const Velmo::Core::BackendAddress& address);
+  // The URL read as a Velmo::Core::BackendAddress; false when it is none (nothing changes then).
   static bool SetBackendOverride(std::string_view url);
   static void ClearBackendOverride();
 
@@ -41,3 +44,5 @@ class VelmoConfig {
   Velmo::Core::SInt Port_;
   Velmo::Core::SDouble Version_;
 };
+
+}  // namespace backend

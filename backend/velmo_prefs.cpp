@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -20,11 +21,14 @@
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/runtime.h"
+
+namespace backend {
 
 namespace fs = std::filesystem;
+using Velmo::Core::ForceFixUtil;
 using Velmo::detail::Base64Decode;
 using Velmo::detail::Base64Encode;
-using Velmo::Core::ForceFixUtil;
 
 namespace {
 
@@ -35,22 +39,43 @@ struct Store {
   std::string dataFolderPath;
 };
 
-Store& S() {
-  static Store s;
-  return s;
+// The store of a run belongs to the run's state; worker threads (the save writers) reach it
+// through the published pointer.
+struct Published {
+  std::mutex lock;
+  std::weak_ptr<Store> store;
+};
+
+Published& Door() {
+  static Published published;
+  return published;
 }
 
-[[maybe_unused]] const int kResetHook = engine::Runtime::AddResetHook([] {
-  Store& s = S();
-  std::lock_guard lock(s.lock);
-  s.save = {};
-  s.isLoaded = false;
-  s.dataFolderPath.clear();
-});
+struct PrefsState {
+  std::shared_ptr<Store> store = std::make_shared<Store>();
+  PrefsState() {
+    std::lock_guard lock(Door().lock);
+    Door().store = store;
+  }
+  ~PrefsState() {
+    std::lock_guard lock(Door().lock);
+    if (Door().store.lock() == store) Door().store.reset();
+  }
+  PrefsState(const PrefsState&) = delete;
+  PrefsState& operator=(const PrefsState&) = delete;
+};
+
+// The current run's store. Off the main thread before the run made one: a store of the call's
+// own, so nothing stays in memory past the run.
+std::shared_ptr<Store> S() {
+  if (engine::Runtime::IsMainThread()) return engine::State<PrefsState>().store;
+  std::lock_guard lock(Door().lock);
+  if (auto store = Door().store.lock()) return store;
+  return std::make_shared<Store>();
+}
 
 // The folder in use: the one taken at load, else the engine's data folder now.
-fs::path Root() {
-  Store& s = S();
+fs::path Root(Store& s) {
   if (s.dataFolderPath.empty()) s.dataFolderPath = engine::Application::persistentDataPath();
   return fs::path(s.dataFolderPath) / "vprefs";
 }
@@ -111,13 +136,12 @@ T ParseNumber(const std::string& text) {
   return value;
 }
 
-void LoadLocked() {
-  Store& s = S();
+void LoadLocked(Store& s) {
   if (s.isLoaded) return;
   try {
     s.dataFolderPath = engine::Application::persistentDataPath();
     s.save = {};
-    const fs::path folder = Root() / "t";
+    const fs::path folder = Root(s) / "t";
     fs::create_directories(folder);
     for (const auto& entry : fs::directory_iterator(folder)) {
       const std::string name = entry.path().filename().string();
@@ -149,26 +173,30 @@ std::string VelmoPrefs::EntryName(std::string_view key) {
 }
 
 std::string VelmoPrefs::BytePath(std::string_view key) {
-  std::lock_guard lock(S().lock);
-  return (Root() / "b" / EntryName(key)).string();
+  const auto store = S();
+  std::lock_guard lock(store->lock);
+  return (Root(*store) / "b" / EntryName(key)).string();
 }
 
 void VelmoPrefs::Init() {
-  std::lock_guard lock(S().lock);
-  LoadLocked();
+  const auto store = S();
+  std::lock_guard lock(store->lock);
+  LoadLocked(*store);
 }
 
 bool VelmoPrefs::IsLoaded() {
-  std::lock_guard lock(S().lock);
-  return S().isLoaded;
+  const auto store = S();
+  std::lock_guard lock(store->lock);
+  return store->isLoaded;
 }
 
 void VelmoPrefs::Clear() {
-  Store& s = S();
+  const auto store = S();
+  Store& s = *store;
   std::lock_guard lock(s.lock);
   try {
     std::error_code ec;
-    const fs::path root = Root();
+    const fs::path root = Root(s);
     if (fs::exists(root, ec)) fs::remove_all(root);
   } catch (const std::exception& e) {
     LogFailure("cannot clear", e);
@@ -178,19 +206,21 @@ void VelmoPrefs::Clear() {
 }
 
 bool VelmoPrefs::HasKey(std::string_view key) {
-  Store& s = S();
+  const auto store = S();
+  Store& s = *store;
   std::lock_guard lock(s.lock);
-  LoadLocked();
+  LoadLocked(s);
   const std::string name = EntryName(key);
   if (s.save.dicItems.count(name)) return true;
   std::error_code ec;
-  return fs::is_regular_file(Root() / "b" / name, ec);
+  return fs::is_regular_file(Root(s) / "b" / name, ec);
 }
 
 void VelmoPrefs::SetBytes(std::string_view key, std::span<const uint8_t> bytes) {
-  std::lock_guard lock(S().lock);
+  const auto store = S();
+  std::lock_guard lock(store->lock);
   try {
-    const fs::path folder = Root() / "b";
+    const fs::path folder = Root(*store) / "b";
     fs::create_directories(folder);
     WriteAtomically(folder / EntryName(key), Encode(bytes));
   } catch (const std::exception& e) {
@@ -199,9 +229,10 @@ void VelmoPrefs::SetBytes(std::string_view key, std::span<const uint8_t> bytes) 
 }
 
 std::optional<std::vector<uint8_t>> VelmoPrefs::GetBytes(std::string_view key) {
-  std::lock_guard lock(S().lock);
+  const auto store = S();
+  std::lock_guard lock(store->lock);
   try {
-    const fs::path folder = Root() / "b";
+    const fs::path folder = Root(*store) / "b";
     fs::create_directories(folder);
     const fs::path path = folder / EntryName(key);
     std::error_code ec;
@@ -214,17 +245,18 @@ std::optional<std::vector<uint8_t>> VelmoPrefs::GetBytes(std::string_view key) {
 }
 
 void VelmoPrefs::SetString(std::string_view key, std::string_view value) {
-  Store& s = S();
+  const auto store = S();
+  Store& s = *store;
   std::lock_guard lock(s.lock);
   try {
-    LoadLocked();
+    LoadLocked(s);
     const std::string name = EntryName(key);
     auto it = s.save.dicItems.find(name);
     if (it != s.save.dicItems.end() && it->second.value() == value) return;
     SaveData::Item item{name, {}};
     item.set_value(value);
     const auto& text = item.dValue;
-    WriteAtomically(Root() / "t" / name,
+    WriteAtomically(Root(s) / "t" / name,
                     std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     s.save.dicItems[name] = std::move(item);
   } catch (const std::exception& e) {
@@ -233,9 +265,10 @@ void VelmoPrefs::SetString(std::string_view key, std::string_view value) {
 }
 
 std::string VelmoPrefs::GetString(std::string_view key, std::string_view alter) {
-  Store& s = S();
+  const auto store = S();
+  Store& s = *store;
   std::lock_guard lock(s.lock);
-  LoadLocked();
+  LoadLocked(s);
   const auto it = s.save.dicItems.find(EntryName(key));
   if (it == s.save.dicItems.end()) return std::string(alter);
   return it->second.value();
@@ -273,3 +306,5 @@ std::vector<uint8_t> VelmoPrefs::Decode(std::span<const uint8_t> bytes) {
   for (auto& b : out) b = static_cast<uint8_t>(b - kShift);
   return out;
 }
+
+}  // namespace backend

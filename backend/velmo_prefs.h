@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace backend {
+
 class VelmoPrefs {
  public:
   struct SaveData {
@@ -62,3 +64,5 @@ class VelmoPrefs {
   // "<data folder>/vprefs/b/<name>" for the folder in use (for tools and tests).
   static std::string BytePath(std::string_view key);
 };
+
+}  // namespace backend

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 
+#include "backend/detail/velmo_server_state.h"
 #include "backend/entity.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server_content.h"
@@ -12,11 +13,16 @@
 #include "backend/velmo_server_resource.h"
 #include "backend/velmo_server_services.h"
 #include "core/connection.h"
+#include "core/game_connection.h"
 #include "core/util.h"
+#include "core/worker_thread.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/prefs.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
+
+namespace backend {
 
 using Velmo::Core::DateTime;
 using Velmo::Core::DisconnectReason;
@@ -25,55 +31,52 @@ using Velmo::Data::FlexData;
 
 namespace {
 
-constexpr std::array<const char*, 7> kLanguageNames = {"Farsi", "English", "Arabic", "Russian",
-                                                        "Deutsch", "French", "Spanish"};
+constexpr std::array<const char*, 7> kLanguageNames = {"Farsi",   "English", "Arabic", "Russian",
+                                                       "Deutsch", "French",  "Spanish"};
 
 }  // namespace
 
-// Static state starts afresh with every engine reset (each test gets a new client).
-struct VelmoServerStatics {
-  static void Reset() {
-    VelmoServer::instance_ = nullptr;
-    VelmoServer::nickname_.clear();
-    VelmoServer::serverTime_ = DateTime();
-    VelmoServer::social_ = {};
-    VelmoServer::domains_.clear();
-    VelmoServer::domainsToSync_.clear();
-    VelmoServer::language = VelmoServer::Language::Farsi;
-    VelmoServer::ServerVersion = 0.0f;
-    VelmoServer::Store = VelmoServer::StoreType::Cafebazaar;
-    VelmoServer::RateScore = -1;
-    VelmoServer::Avatar.reset();
-    VelmoServer::LoginTimer = VelmoServer::ServerTimer = 0.0f;
-    VelmoServer::AccountId.clear();
-    VelmoServer::UniqueId.clear();
-    VelmoServer::IsOnline = VelmoServer::HasGameSession = VelmoServer::IsUpdateAvailable = false;
-    VelmoServer::LastVersionAvailable = VelmoServer::Version = 0.0;
-    VelmoServer::FlushPeriod = 0.033333335f;
-    VelmoServer::SavePeriod = 1.0f;
-    VelmoServer::ConnectionOptions = Velmo::Core::GameConnection::Options{};
-    for (VelmoServer::EVENT* e : {&VelmoServer::OnConnectToServer, &VelmoServer::OnLoginToServer,
-                                  &VelmoServer::OnForceUpdate, &VelmoServer::OnMaintenance,
-                                  &VelmoServer::OnNotFoundAccount, &VelmoServer::OnLimitedAccount,
-                                  &VelmoServer::OnChangeLanguage})
-      e->Clear();
-    VelmoServer::OnServerError.Clear();
-    VelmoServer::OnDisconnect.Clear();
-    VelmoServer::Maintenance::Reset();
-    VelmoServer::Firebase::Reset();
-    VelmoServer::Market::ShopProducts.reset();
-    VelmoServer::PhoneNumber::Reset();
-    VelmoServer::GooglePlay::Reset();
-    VelmoServer::ABTesting::abTestingItems.clear();
-    VelmoServer::Inbox::Reset();
-    Velmo::Entity::ResetStatics();
-    FlexData::EntityLookup = nullptr;
-  }
-};
+// --- the static state of the run --------------------------------------------------------------
 
-namespace {
-[[maybe_unused]] const int kResetHook = engine::Runtime::AddResetHook(&VelmoServerStatics::Reset);
-}
+namespace detail {
+VelmoServerState::~VelmoServerState() { FlexData::EntityLookup = nullptr; }
+}  // namespace detail
+
+detail::VelmoServerState& VelmoServer::Statics() { return engine::State<detail::VelmoServerState>(); }
+
+VelmoServer::EVENT& VelmoServer::OnConnectToServer() { return Statics().OnConnectToServer; }
+VelmoServer::EVENT& VelmoServer::OnLoginToServer() { return Statics().OnLoginToServer; }
+VelmoServer::EVENT& VelmoServer::OnForceUpdate() { return Statics().OnForceUpdate; }
+VelmoServer::EVENT& VelmoServer::OnMaintenance() { return Statics().OnMaintenance; }
+VelmoServer::EVENT& VelmoServer::OnNotFoundAccount() { return Statics().OnNotFoundAccount; }
+VelmoServer::EVENT& VelmoServer::OnLimitedAccount() { return Statics().OnLimitedAccount; }
+VelmoServer::EVENT& VelmoServer::OnChangeLanguage() { return Statics().OnChangeLanguage; }
+VelmoServer::ERROR& VelmoServer::OnServerError() { return Statics().OnServerError; }
+VelmoServer::ONDISCONNECT& VelmoServer::OnDisconnect() { return Statics().OnDisconnect; }
+
+VelmoServer::Language& VelmoServer::language() { return Statics().language; }
+float& VelmoServer::ServerVersion() { return Statics().ServerVersion; }
+VelmoServer::StoreType& VelmoServer::Store() { return Statics().Store; }
+int32_t& VelmoServer::RateScore() { return Statics().RateScore; }
+FlexData::Ptr& VelmoServer::Avatar() { return Statics().Avatar; }
+float& VelmoServer::LoginTimer() { return Statics().LoginTimer; }
+float& VelmoServer::ServerTimer() { return Statics().ServerTimer; }
+std::string& VelmoServer::AccountId() { return Statics().AccountId; }
+std::string& VelmoServer::UniqueId() { return Statics().UniqueId; }
+bool& VelmoServer::IsOnline() { return Statics().IsOnline; }
+bool& VelmoServer::HasGameSession() { return Statics().HasGameSession; }
+double& VelmoServer::LastVersionAvailable() { return Statics().LastVersionAvailable; }
+bool& VelmoServer::IsUpdateAvailable() { return Statics().IsUpdateAvailable; }
+double& VelmoServer::Version() { return Statics().Version; }
+std::string& VelmoServer::PackageName() { return Statics().PackageName; }
+GameConnection::Options& VelmoServer::ConnectionOptions() { return Statics().ConnectionOptions; }
+
+VelmoServer::VelmoServer() : traffic_(std::make_shared<Velmo::Core::LinkTraffic>()) {}
+VelmoServer::~VelmoServer() = default;
+float& VelmoServer::FlushPeriod() { return Statics().FlushPeriod; }
+float& VelmoServer::SavePeriod() { return Statics().SavePeriod; }
+const std::string& VelmoServer::Nickname() { return Statics().nickname; }
+VelmoServer::SocialHooks& VelmoServer::Social() { return Statics().social; }
 
 const char* VelmoServer::LanguageName(Language lan) {
   const auto i = static_cast<size_t>(lan);
@@ -88,13 +91,13 @@ std::optional<VelmoServer::Language> VelmoServer::LanguageFromName(std::string_v
 
 // --- the singleton -----------------------------------------------------------------------------
 
-bool VelmoServer::HasInstance() { return instance_ != nullptr; }
+bool VelmoServer::HasInstance() { return Statics().instance != nullptr; }
 
 VelmoServer* VelmoServer::Instance() {
-  if (instance_) return instance_;
+  if (Statics().instance) return Statics().instance;
   engine::Object* object = engine::Object::Create("VELMO");
   auto* server = object->AddComponent<VelmoServer>();  // the creation step runs now
-  instance_ = server;
+  Statics().instance = server;
   engine::Object::DontDestroyOnLoad(object);
   try {
     server->LoadVInitData();
@@ -103,7 +106,7 @@ VelmoServer* VelmoServer::Instance() {
     engine::Log::Error(std::string("Loading the local data failed: ") + e.what());
   }
   // The rest of the client expects both documents to exist, whatever the files held.
-  if (domains_.empty()) server->RebuildDomains({}, {}, {}, {});
+  if (Statics().domains.empty()) server->RebuildDomains({}, {}, {}, {});
   return server;
 }
 
@@ -111,31 +114,31 @@ void VelmoServer::Awake() {
   translator_ = TranslatorConfig::Load();
   CurrentSession = std::make_shared<Match>(-1);
   FDVelmoIdsVersions = FlexData::New();
-  gameConnection_ = std::make_shared<GameConnection>(ConnectionOptions);
+  gameConnection_ = std::make_shared<GameConnection>(LinkOptions());
   // A duplicate destroys itself when it starts; until then it leaves the running client's
   // static state as it stands.
-  if (instance_ && instance_ != this) return;
-  Avatar = FlexData::New();
-  Maintenance::IsMaster = true;
-  Version = 0.0;
+  if (Statics().instance && Statics().instance != this) return;
+  Avatar() = FlexData::New();
+  Maintenance::IsMaster() = true;
+  Version() = 0.0;
   try {
-    Version = GetVersion();
+    Version() = GetVersion();
   } catch (const std::exception&) {
   }
-  LastVersionAvailable = Version;
+  LastVersionAvailable() = Version();
   // Entity references inside data trees ("group,name") resolve through this client's entities.
   FlexData::EntityLookup = [](const std::string& group, const std::string& name) -> std::shared_ptr<Velmo::Entity> {
     return HasInstance() ? EntityManager::GetEntity(name, group) : nullptr;
   };
   const std::string name = engine::PlayerPrefs::GetString(kLanguagePref, "Farsi");
   if (const auto lan = LanguageFromName(name))
-    language = *lan;
+    language() = *lan;
   else
     engine::Log::Error("Unknown language in preference velmo_language: " + name);
 }
 
 void VelmoServer::Start() {
-  if (instance_ != this) engine::Object::Destroy(&gameObject());
+  if (Statics().instance != this) engine::Object::Destroy(&gameObject());
 }
 
 void VelmoServer::OnDestroy() {
@@ -143,7 +146,7 @@ void VelmoServer::OnDestroy() {
   if (gameConnection_ && gameConnection_->Status() != GameConnection::ConnectionStatus::Disconnected)
     gameConnection_->Disconnect(true);
   WaitForWriters();
-  if (instance_ == this) instance_ = nullptr;
+  if (Statics().instance == this) Statics().instance = nullptr;
 }
 
 std::optional<Velmo::Data::LString> VelmoServer::Translator::Get(std::string_view key) {
@@ -171,10 +174,16 @@ void VelmoServer::Connect() {
   Connect(config->ServerAddress(), config->Port(), config->ServiceName());
 }
 
+Velmo::Core::GameConnection::Options VelmoServer::LinkOptions() const {
+  auto options = ConnectionOptions();
+  options.traffic = traffic_;  // the counts go on across the connections of this client
+  return options;
+}
+
 void VelmoServer::Connect(const std::string& hostname, int port, const std::string& serviceName) {
   VelmoServer* self = Instance();
   self->DetachConnection();
-  self->gameConnection_ = std::make_shared<GameConnection>(ConnectionOptions);
+  self->gameConnection_ = std::make_shared<GameConnection>(self->LinkOptions());
   self->AttachConnection();
   self->gameConnection_->Connect(hostname, port, serviceName);
 }
@@ -213,8 +222,8 @@ void VelmoServer::DetachConnection() {
 }
 
 void VelmoServer::GameConnection_onDisconnect(DisconnectReason reason) {
-  IsOnline = false;
-  OnDisconnect.Raise(reason);
+  IsOnline() = false;
+  OnDisconnect().Raise(reason);
 }
 
 void VelmoServer::Disconnect(bool forceClose) {
@@ -231,7 +240,8 @@ void VelmoServer::SetHoldMode(bool flag) {
 }
 
 void VelmoServer::Send(std::span<const uint8_t> bytes, bool compress, bool addToFlush) {
-  if (auto& c = Instance()->gameConnection_) c->Send(std::vector<uint8_t>(bytes.begin(), bytes.end()), compress, addToFlush);
+  if (auto& c = Instance()->gameConnection_)
+    c->Send(std::vector<uint8_t>(bytes.begin(), bytes.end()), compress, addToFlush);
 }
 
 void VelmoServer::Send(const std::string& message, bool compress, bool addToFlush) {
@@ -243,23 +253,23 @@ void VelmoServer::Flush() {
 }
 
 bool VelmoServer::IsConnected() {
-  if (!instance_ || !instance_->gameConnection_) return false;
-  return instance_->gameConnection_->Status() == GameConnection::ConnectionStatus::Connected;
+  if (!Statics().instance || !Statics().instance->gameConnection_) return false;
+  return Statics().instance->gameConnection_->Status() == GameConnection::ConnectionStatus::Connected;
 }
 
 bool VelmoServer::IsLowConnection() {
-  if (!instance_ || !instance_->gameConnection_) return false;
-  return instance_->gameConnection_->IsLowConnection();
+  if (!Statics().instance || !Statics().instance->gameConnection_) return false;
+  return Statics().instance->gameConnection_->IsLowConnection();
 }
 
 DateTime VelmoServer::ServerTime_utc() {
-  if (!IsOnline) return DateTime::UtcNow();
-  return serverTime_.AddSeconds(ServerTimer);
+  if (!IsOnline()) return DateTime::UtcNow();
+  return Statics().serverTime.AddSeconds(ServerTimer());
 }
 
 void VelmoServer::SetServerTime(DateTime utc) {
-  serverTime_ = DateTime::SpecifyKind(utc, Velmo::Core::DateTimeKind::Utc);
-  ServerTimer = 0.0f;
+  Statics().serverTime = DateTime::SpecifyKind(utc, Velmo::Core::DateTimeKind::Utc);
+  ServerTimer() = 0.0f;
 }
 
 std::shared_ptr<VelmoServer::Match> VelmoServer::GetCurrentSessionMatch() { return Instance()->CurrentSession; }
@@ -267,27 +277,25 @@ std::shared_ptr<VelmoServer::Match> VelmoServer::GetCurrentSessionMatch() { retu
 // --- frame loop --------------------------------------------------------------------------------
 
 void VelmoServer::Update() {
-  if (instance_ != this) return;
-  sentBytes = Velmo::Core::Connection::SentBytes();
-  receivedBytes = Velmo::Core::Connection::ReceivedBytes();
+  if (Statics().instance != this) return;
+  sentBytes = traffic_->sent;
+  receivedBytes = traffic_->received;
   const float dt = engine::Time::unscaledDeltaTime();
-  LoginTimer += dt;
-  ServerTimer += dt;
+  LoginTimer() += dt;
+  ServerTimer() += dt;
 }
 
 void VelmoServer::LateUpdate() {
-  if (instance_ != this) return;
+  if (Statics().instance != this) return;
   const float dt = engine::Time::unscaledDeltaTime();
-  if (flushTimer_ > FlushPeriod) {
-    if (!domainsToSync_.empty()) {
+  if (flushClock_.Tick(FlushPeriod(), dt)) {
+    if (!Statics().domainsToSync.empty()) {
       SaveData_needForSave = true;
       SyncDomains();
     }
     if (gameConnection_) gameConnection_->Flush();
-    flushTimer_ = 0.0f;
   }
-  flushTimer_ += dt;
-  if (CheckSaveTimer_ > SavePeriod) {
+  if (CheckSaveTimer_ > SavePeriod()) {
     if (SaveData_needForSave) {
       SaveData_needForSave = false;
       try {
@@ -306,20 +314,22 @@ void VelmoServer::OnApplicationPause(bool paused) {
 }
 
 void VelmoServer::OnApplicationQuit() {
-  if (instance_ == this) {
+  if (Statics().instance == this) {
     try {
       KeepPendingChangesLocally();
       SaveVSaveData(false);
     } catch (const std::exception& e) {
       engine::Log::Error(std::string("Saving the local data failed: ") + e.what());
     }
-    instance_ = nullptr;
-    nickname_.clear();
-    IsOnline = false;
-    HasGameSession = false;
+    Statics().instance = nullptr;
+    Statics().nickname.clear();
+    IsOnline() = false;
+    HasGameSession() = false;
   }
   if (gameConnection_) {
     DetachConnection();
     gameConnection_->Disconnect(true);
   }
 }
+
+}  // namespace backend

@@ -1,7 +1,8 @@
 #pragma once
 // VelmoServer: the game's client of its backend. One engine component on the persistent object
 // "VELMO" (made on first use of Instance), plus static state and static events that the rest of
-// the game reads without holding a reference.
+// the game reads without holding a reference. The static state belongs to the engine's current
+// run (engine::State): a new run starts with a new client.
 //
 // Life cycle: Connect opens a fresh message connection; once it stands the client registers (no
 // stored login token) or logs in, asks for the player's whole content and applies it; then
@@ -15,7 +16,8 @@
 // with that id arrives. Requests never time out and survive disconnects.
 //
 // Threads: everything here runs on the main thread (the connection's events are posted there);
-// the static events may be (un)subscribed from any thread. Exceptions never leave a callback.
+// a static event, once reached there, may be (un)subscribed from any thread. Exceptions never
+// leave a callback.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -35,16 +37,28 @@
 #include "backend/translator_config.h"
 #include "core/date_time.h"
 #include "core/flex_data.h"
-#include "core/game_connection.h"
+#include "core/connection_options.h"
+#include "core/disconnect_reason.h"
+#include "core/flush_clock.h"
 #include "core/util.h"
 #include "engine/object.h"
 
 namespace Velmo {
 class Entity;
 class SessionBinding;
-}
+}  // namespace Velmo
+
+namespace Velmo::Core {
+class GameConnection;  // core/game_connection.h
+}  // namespace Velmo::Core
+
+namespace backend {
 
 class VelmoConfig;
+class MatchResult;
+namespace detail {
+struct VelmoServerState;
+}
 
 class VelmoServer : public engine::Component {
  public:
@@ -55,35 +69,42 @@ class VelmoServer : public engine::Component {
   // Outcome of a match request.
   enum class Status { Faild = 0, Success = 1 };
   enum class FriendState { Requested = 0, Accepted = 1, Rejected = 2, NotRelate = 3, RequestPending = 4 };
+  enum class ClanType { Public = 0, Private = 1, Closed = 2 };
+  enum class ClanSearchType { Public = 0, Private = 1, Closed = 2, All = 3 };
 
   // Modules and records, each in its own header (backend/velmo_server_<name>.h).
-  class Resource;          // player resources (velmo_server_resource.h)
-  class DomainFlexData;    // the synced "Client" and "Profile" documents (velmo_server_domain.h)
-  class Match;             // the current game session and the match requests (velmo_server_match.h)
+  class Resource;        // player resources (velmo_server_resource.h)
+  class DomainFlexData;  // the synced "Client" and "Profile" documents (velmo_server_domain.h)
+  class Match;           // the current game session and the match requests (velmo_server_match.h)
   class MatchConfig;
-  class MatchResult;
+  using MatchResult = backend::MatchResult;
   class CancelledMatchResult;
-  class AccountInfo;       // another account's summary (velmo_server_account.h)
+  class AccountInfo;  // another account's summary (velmo_server_account.h)
   class AccountProfile;
-  class Lobby;             // the lobby the server pushes (velmo_server_lobby.h)
-  class Leaderboard;       // boards by name (velmo_server_leaderboard.h)
-  class Timer;             // countdowns on the server clock (velmo_server_timer.h)
-  struct Redeem;           // gift codes (velmo_server_account_link.h)
-  struct Inbox;            // the mailbox (velmo_server_inbox.h)
+  class Lobby;        // the lobby the server pushes (velmo_server_lobby.h)
+  class Leaderboard;  // boards by name (velmo_server_leaderboard.h)
+  class Timer;        // countdowns on the server clock (velmo_server_timer.h)
+  struct Redeem;      // gift codes (velmo_server_account_link.h)
+  struct Inbox;       // the mailbox (velmo_server_inbox.h)
   struct Report;
-  class ClanInfo;          // a club summary (the social services)
-  struct Maintenance;      // velmo_server_services.h
+  class ClanInfo;  // a club summary (the social services: social/velmo_server_clan.h)
+  struct Clan;     // the player's club (social/velmo_server_clan.h)
+  class ChatRoom;  // one joined chat room (social/velmo_server_chat_room.h)
+  struct Friends;  // social/velmo_server_friends.h
+  struct Invite;   // social/velmo_server_invite.h
+  class MemberInvited;
+  struct Maintenance;  // velmo_server_services.h
   struct Firebase;
   struct Analytics;
   struct Advertisement;
   struct EntityManager;
-  struct Market;           // velmo_server_content.h: modules filled from the login content
+  struct Market;  // velmo_server_content.h: modules filled from the login content
   struct PhoneNumber;
   struct GooglePlay;
   struct ABTesting;
 
   struct ResponseClass {
-    nlohmann::json result;       // the response's "data"."result"
+    nlohmann::json result;        // the response's "data"."result"
     Velmo::Core::TimeSpan delay;  // handled minus made
   };
   using ResponseCallback = std::function<void(const ResponseClass&)>;
@@ -93,10 +114,10 @@ class VelmoServer : public engine::Component {
     Velmo::Core::DateTime datetime;
   };
 
-  using EVENT = Velmo::StaticEvent<>;
-  using EVENTSTR = Velmo::StaticEvent<const std::string&>;
-  using ERROR = Velmo::StaticEvent<const std::string&, const std::string&, const std::string&>;
-  using ONDISCONNECT = Velmo::StaticEvent<Velmo::Core::DisconnectReason>;
+  using EVENT = StaticEvent<>;
+  using EVENTSTR = StaticEvent<const std::string&>;
+  using ERROR = StaticEvent<const std::string&, const std::string&, const std::string&>;
+  using ONDISCONNECT = StaticEvent<Velmo::Core::DisconnectReason>;
 
   // Hooks through which the social services (clubs, friends, inbox, invitations, chat rooms)
   // receive their pushes and their part of the login content. Unset hooks leave those messages
@@ -110,7 +131,8 @@ class VelmoServer : public engine::Component {
     // (subType, the whole push message)
     std::function<void(const std::string& subType, const nlohmann::json& message)> inviteRawPacket;
     // Hands a "chatRoom.internal" push to the first joined room with that id; false: none joined.
-    std::function<bool(const std::string& roomId, const std::string& dataType, const nlohmann::json& data)> chatRoomPacket;
+    std::function<bool(const std::string& roomId, const std::string& dataType, const nlohmann::json& data)>
+        chatRoomPacket;
     // Content step: empty the joined chat rooms, then apply the social keys of the content
     // ("InvitedMemebers", "Inviter", "FriendMembers", "InboxGameRequests", "Inbox",
     // "InBoxFriendRequestCount"); later, the "Clan" key (called with the whole content).
@@ -118,7 +140,7 @@ class VelmoServer : public engine::Component {
     std::function<void(const nlohmann::json& content)> applyContent;
     std::function<void(const nlohmann::json& content)> applyClanContent;
   };
-  static SocialHooks& Social() { return social_; }
+  static SocialHooks& Social();
 
   static constexpr const char* SdkVersion = "1.51";
   static constexpr int SdkNumber = 12;
@@ -133,39 +155,39 @@ class VelmoServer : public engine::Component {
   static constexpr const char* kOfflineDataResource = "VelmoOfflineData";
 
   // --- events (raised on the main thread, only when they have subscribers) ---
-  static inline EVENT OnConnectToServer;  // the connection stands; register or login follows
-  static inline EVENT OnLoginToServer;    // the content was applied; IsOnline is true
-  static inline EVENT OnForceUpdate;
-  static inline EVENT OnMaintenance;
-  static inline EVENT OnNotFoundAccount;
-  static inline EVENT OnLimitedAccount;
-  static inline EVENT OnChangeLanguage;
-  static inline ERROR OnServerError;        // (Error, Message, StackTrace) of an "OnError" push
-  static inline ONDISCONNECT OnDisconnect;  // the connection ended, or the login said "ServerError"
+  static EVENT& OnConnectToServer();  // the connection stands; register or login follows
+  static EVENT& OnLoginToServer();    // the content was applied; IsOnline is true
+  static EVENT& OnForceUpdate();
+  static EVENT& OnMaintenance();
+  static EVENT& OnNotFoundAccount();
+  static EVENT& OnLimitedAccount();
+  static EVENT& OnChangeLanguage();
+  static ERROR& OnServerError();        // (Error, Message, StackTrace) of an "OnError" push
+  static ONDISCONNECT& OnDisconnect();  // the connection ended, or the login said "ServerError"
 
   // --- the singleton ---
   static VelmoServer* Instance();
   static bool HasInstance();
   static void Wakeup() { Instance(); }
 
-  // --- static state (plain reads and writes) ---
-  static inline Language language = Language::Farsi;
-  static inline float ServerVersion = 0.0f;
-  static inline StoreType Store = StoreType::Cafebazaar;
-  static inline int32_t RateScore = -1;
-  static inline Velmo::Data::FlexData::Ptr Avatar;
-  static inline float LoginTimer = 0.0f;   // seconds since the last login reply
-  static inline float ServerTimer = 0.0f;  // seconds since the server time was received
-  static inline std::string AccountId;
-  static inline std::string UniqueId;
-  static inline bool IsOnline = false;      // logged in and the content applied
-  static inline bool HasGameSession = false;
-  static inline double LastVersionAvailable = 0.0;
-  static inline bool IsUpdateAvailable = false;
-  static inline double Version = 0.0;       // the application's version as a number
-  static inline std::string PackageName = "ir.korvask.drift";  // the application's package identifier
+  // --- static state of the run (plain reads and writes) ---
+  static Language& language();  // Farsi at start
+  static float& ServerVersion();
+  static StoreType& Store();    // Cafebazaar at start
+  static int32_t& RateScore();  // -1 at start
+  static Velmo::Data::FlexData::Ptr& Avatar();
+  static float& LoginTimer();   // seconds since the last login reply
+  static float& ServerTimer();  // seconds since the server time was received
+  static std::string& AccountId();
+  static std::string& UniqueId();
+  static bool& IsOnline();  // logged in and the content applied
+  static bool& HasGameSession();
+  static double& LastVersionAvailable();
+  static bool& IsUpdateAvailable();
+  static double& Version();           // the application's version as a number
+  static std::string& PackageName();  // the application's package identifier, "ir.korvask.drift"
 
-  static const std::string& Nickname() { return nickname_; }
+  static const std::string& Nickname();
   // Stores it and marks the save; online it also sends "Profile.ChangeNickname".
   static void SetNickname(std::string nickname);
   // None becomes an empty tree; sends "Profile.ChangeAvatar" (offline it also marks the save).
@@ -256,12 +278,14 @@ class VelmoServer : public engine::Component {
   void GameConnection_onRecievedBytes(const std::vector<uint8_t>& bytes);
 
   // Settings of every new message connection (resume window, keep-alive, ...); tests shorten them.
-  static inline Velmo::Core::GameConnection::Options ConnectionOptions;
+  static Velmo::Core::GameConnectionOptions& ConnectionOptions();
 
-  // Settable clock periods (seconds) of the after-frame work.
-  static inline float FlushPeriod = 0.033333335f;
-  static inline float SavePeriod = 1.0f;
+  // Settable clock periods (seconds) of the after-frame work: 1/30 s and 1 s.
+  static float& FlushPeriod();
+  static float& SavePeriod();
 
+  VelmoServer();
+  ~VelmoServer() override;
   void Awake() override;
   void Start() override;
   void Update() override;
@@ -271,12 +295,12 @@ class VelmoServer : public engine::Component {
   void OnDestroy() override;
 
  private:
-  friend struct VelmoServerStatics;
   friend class DomainFlexData;
   friend class Resource;
 
   void AttachConnection();
   void DetachConnection();
+  Velmo::Core::GameConnectionOptions LinkOptions() const;
   void Process_Register();
   void Process_Login();
   void Process_GetContent();
@@ -298,23 +322,14 @@ class VelmoServer : public engine::Component {
   nlohmann::ordered_json BuildSaveData();
   void StartWriter(std::function<void()> work);
 
-  static inline VelmoServer* instance_ = nullptr;
-  static inline std::string nickname_;
-  static inline Velmo::Core::DateTime serverTime_;
-  static inline SocialHooks social_;
-  static inline std::map<std::string, std::shared_ptr<DomainFlexData>> domains_;
-  static inline std::map<std::string, std::shared_ptr<DomainFlexData>> domainsToSync_;
-  static inline std::mutex saveLock_;
-  // Saves are numbered as they are built; a writer that comes after a newer save's writer (a
-  // thread that was slow to start, then the quit's own save) leaves the newer one in place.
-  static inline uint64_t savesBuilt_ = 0;    // main thread
-  static inline uint64_t lastSaveWritten_ = 0;  // under saveLock_
+  static detail::VelmoServerState& Statics();
 
   std::shared_ptr<Velmo::Core::GameConnection> gameConnection_;
   std::vector<uint64_t> connectionSubscriptions_;
   std::map<std::string, RequestClass> requests_;
   std::optional<TranslatorConfig> translator_;
-  float flushTimer_ = 0.0f;
+  Velmo::Core::FlushClock flushClock_;
+  const std::shared_ptr<Velmo::Core::LinkTraffic> traffic_;
   float CheckSaveTimer_ = 0.0f;
   nlohmann::json lastLoadedSaveData_ = nlohmann::json::object();
   // The save counter of the last login reply, taken over once that login's content is applied.
@@ -333,3 +348,5 @@ class VelmoServer : public engine::Component {
     static std::optional<Velmo::Data::LString> GetLstring(std::string_view key) { return Get(key); }
   };
 };
+
+}  // namespace backend

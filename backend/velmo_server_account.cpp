@@ -2,6 +2,8 @@
 
 #include "core/util.h"
 
+namespace backend {
+
 using nlohmann::json;
 using Velmo::Core::Util;
 using Velmo::Data::FlexData;
@@ -92,3 +94,5 @@ void VelmoServer::AccountProfile::Report(const std::string& Reason, std::functio
       },
       Caller);
 }
+
+}  // namespace backend

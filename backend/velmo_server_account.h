@@ -11,6 +11,8 @@
 
 #include "backend/velmo_server.h"
 
+namespace backend {
+
 class VelmoServer::AccountInfo {
  public:
   AccountInfo() = default;
@@ -26,7 +28,7 @@ class VelmoServer::AccountInfo {
   nlohmann::json Resource;  // public resource values by name (null when none)
 
   // The account is the logged-in player's.
-  bool IsOwner() const { return AccountId == VelmoServer::AccountId; }
+  bool IsOwner() const { return AccountId == VelmoServer::AccountId(); }
   float GetResource(const std::string& name, float alter = 0.0f) const;
 
   static std::shared_ptr<AccountInfo> Parse(const nlohmann::json& obj);
@@ -55,3 +57,5 @@ class VelmoServer::AccountProfile {
   // "Report.Account" {"UniqueId", "Reason"}; OnSubmit runs on any reply.
   void Report(const std::string& Reason, std::function<void()> OnSubmit = {}, engine::Object* Caller = nullptr) const;
 };
+
+}  // namespace backend

@@ -5,6 +5,8 @@
 #include "core/util.h"
 #include "engine/log.h"
 
+namespace backend {
+
 using nlohmann::json;
 using Velmo::Core::Util;
 
@@ -23,11 +25,11 @@ void VelmoServer::GooglePlay::SignIn(const std::string& Email, const std::string
       "GooglePlay.SignIn", std::move(input),
       [Email, UserId, onResponse = std::move(onResponse)](const ResponseClass& r) {
         Result result{Succeeded(r)};
-        IsConnect = result.Success;
+        IsConnect() = result.Success;
         // A failed sign-in keeps the last identity.
         if (result.Success) {
-          CurrentEmail = Email;
-          CurrentUserId = UserId;
+          CurrentEmail() = Email;
+          CurrentUserId() = UserId;
         }
         if (onResponse) onResponse(result);
       },
@@ -35,15 +37,15 @@ void VelmoServer::GooglePlay::SignIn(const std::string& Email, const std::string
 }
 
 void VelmoServer::GooglePlay::SignOut(std::function<void(const Result&)> onResponse) {
-  nlohmann::ordered_json input = {{"Language", LanguageName(language)}};
+  nlohmann::ordered_json input = {{"Language", LanguageName(language())}};
   Request(
       "GooglePlay.SignOut", std::move(input),
       [onResponse = std::move(onResponse)](const ResponseClass& r) {
         Result result{Succeeded(r)};
         if (result.Success) {
-          IsConnect = false;
-          CurrentEmail.reset();
-          CurrentUserId.reset();
+          IsConnect() = false;
+          CurrentEmail().reset();
+          CurrentUserId().reset();
         }
         if (onResponse) onResponse(result);
       },
@@ -108,12 +110,13 @@ void PhoneRequest(const char* name, nlohmann::ordered_json input, std::function<
 }  // namespace
 
 void VelmoServer::PhoneNumber::SetPhoneNumber(const std::string& number, OnResult onResult, engine::Object* Target) {
-  PhoneRequest("PhoneNumber.SetPhoneNumber", {{"phoneNumber", number}},
-               [number] {
-                 phoneNumber = number;
-                 isVerifyPhoneNumber = false;
-               },
-               std::move(onResult), Target);
+  PhoneRequest(
+      "PhoneNumber.SetPhoneNumber", {{"phoneNumber", number}},
+      [number] {
+        phoneNumber() = number;
+        isVerifyPhoneNumber() = false;
+      },
+      std::move(onResult), Target);
 }
 
 void VelmoServer::PhoneNumber::RequestVerifyCode(OnResult onResult, engine::Object* Target) {
@@ -121,17 +124,18 @@ void VelmoServer::PhoneNumber::RequestVerifyCode(OnResult onResult, engine::Obje
 }
 
 void VelmoServer::PhoneNumber::SetVerifyCode(const std::string& code, OnResult onResult, engine::Object* Target) {
-  PhoneRequest("PhoneNumber.SetVerifyCode", {{"code", code}}, [] { isVerifyPhoneNumber = true; }, std::move(onResult),
-               Target);
+  PhoneRequest(
+      "PhoneNumber.SetVerifyCode", {{"code", code}}, [] { isVerifyPhoneNumber() = true; }, std::move(onResult), Target);
 }
 
 void VelmoServer::PhoneNumber::RemovePhoneNumber(OnResult onResult, engine::Object* Target) {
-  PhoneRequest("PhoneNumber.RemovePhoneNumber", nlohmann::ordered_json::object(),
-               [] {
-                 phoneNumber.reset();
-                 isVerifyPhoneNumber = false;
-               },
-               std::move(onResult), Target);
+  PhoneRequest(
+      "PhoneNumber.RemovePhoneNumber", nlohmann::ordered_json::object(),
+      [] {
+        phoneNumber().reset();
+        isVerifyPhoneNumber() = false;
+      },
+      std::move(onResult), Target);
 }
 
 // --- gift codes -----------------------------------------------------------------------------------
@@ -150,7 +154,8 @@ VelmoServer::Redeem::Result VelmoServer::Redeem::Result::Parse(const json& resul
   r.Status = Redeem::Status::Faild;
   for (int i = 0; i < 5; ++i)
     if (error == names[i]) r.Status = static_cast<Redeem::Status>(i);
-  if (!error.empty() && error.size() < 10 && std::all_of(error.begin(), error.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!error.empty() && error.size() < 10 &&
+      std::all_of(error.begin(), error.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     const int v = std::stoi(error);
     if (v >= 0 && v <= 4) r.Status = static_cast<Redeem::Status>(v);
   }
@@ -168,10 +173,12 @@ void VelmoServer::Redeem::Use(const std::string& Code, std::function<void(const 
 // --- A/B tests ------------------------------------------------------------------------------------
 
 bool VelmoServer::ABTesting::Exist(const std::string& Name) {
-  return std::any_of(abTestingItems.begin(), abTestingItems.end(), [&](const Item& i) { return i.Name == Name; });
+  return std::any_of(abTestingItems().begin(), abTestingItems().end(), [&](const Item& i) { return i.Name == Name; });
 }
 
 bool VelmoServer::ABTesting::Exist(const std::string& Name, GroupType groupType) {
-  return std::any_of(abTestingItems.begin(), abTestingItems.end(),
+  return std::any_of(abTestingItems().begin(), abTestingItems().end(),
                      [&](const Item& i) { return i.Name == Name && i.Group == groupType; });
 }
+
+}  // namespace backend

@@ -7,11 +7,13 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_account.h"
 #include "backend/velmo_server_content.h"
+
+namespace backend {
 
 // The account a Google Play identity is linked to.
 class VelmoServer::GooglePlay::AccountInfo {
@@ -37,3 +39,5 @@ struct VelmoServer::Redeem {
   static void Use(const std::string& Code, std::function<void(const Result&)> OnResponse,
                   engine::Object* Target = nullptr);
 };
+
+}  // namespace backend

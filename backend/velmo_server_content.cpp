@@ -3,9 +3,44 @@
 #include <stdexcept>
 
 #include "core/util.h"
+#include "engine/runtime.h"
+
+namespace backend {
 
 using nlohmann::json;
 using Velmo::Core::Util;
+
+namespace {
+
+// What the login content filled, for the run.
+struct ContentState {
+  std::optional<std::vector<VelmoServer::Market::Product>> shopProducts;
+  std::optional<std::string> phoneNumber;
+  bool isVerifyPhoneNumber = false;
+  bool googlePlayConnected = false;
+  std::optional<std::string> googlePlayEmail;
+  std::optional<std::string> googlePlayUserId;
+  std::vector<VelmoServer::ABTesting::Item> abTestingItems;
+};
+
+ContentState& State() { return engine::State<ContentState>(); }
+
+}  // namespace
+
+std::optional<std::vector<VelmoServer::Market::Product>>& VelmoServer::Market::ShopProducts() {
+  return State().shopProducts;
+}
+std::optional<std::string>& VelmoServer::PhoneNumber::phoneNumber() { return State().phoneNumber; }
+bool& VelmoServer::PhoneNumber::isVerifyPhoneNumber() { return State().isVerifyPhoneNumber; }
+bool& VelmoServer::GooglePlay::IsConnect() { return State().googlePlayConnected; }
+std::optional<std::string>& VelmoServer::GooglePlay::CurrentEmail() { return State().googlePlayEmail; }
+std::optional<std::string>& VelmoServer::GooglePlay::CurrentUserId() { return State().googlePlayUserId; }
+std::vector<VelmoServer::ABTesting::Item>& VelmoServer::ABTesting::abTestingItems() { return State().abTestingItems; }
+
+void VelmoServer::PhoneNumber::Reset() {
+  phoneNumber().reset();
+  isVerifyPhoneNumber() = false;
+}
 
 VelmoServer::Market::Product VelmoServer::Market::Product::Parse(const json& obj) {
   Product p;
@@ -34,13 +69,13 @@ void VelmoServer::Market::FillFromContent(const std::string& productsText) {
   if (!array.is_array()) throw std::invalid_argument("StoreProducts is not an array");
   std::vector<Product> products;
   for (const auto& element : array) products.push_back(Product::Parse(element));
-  ShopProducts = std::move(products);
+  ShopProducts() = std::move(products);
 }
 
 void VelmoServer::PhoneNumber::FillFromContent(const json& content) {
   if (content.contains("phoneNumber")) {
-    phoneNumber = Util::AsStringDef(content, "phoneNumber", "");
-    isVerifyPhoneNumber = Util::AsBoolDef(content, "isVerifyPhoneNumber", false);
+    phoneNumber() = Util::AsStringDef(content, "phoneNumber", "");
+    isVerifyPhoneNumber() = Util::AsBoolDef(content, "isVerifyPhoneNumber", false);
   } else {
     Reset();
   }
@@ -48,13 +83,13 @@ void VelmoServer::PhoneNumber::FillFromContent(const json& content) {
 
 void VelmoServer::GooglePlay::FillFromContent(const json& googlePlay) {
   if (!googlePlay.is_object()) throw std::invalid_argument("GooglePlay is not an object");
-  IsConnect = Util::AsBoolDef(googlePlay, "Exist", false);
-  if (IsConnect) {
-    CurrentEmail = Util::AsStringDef(googlePlay, "Email", "");
-    CurrentUserId = Util::AsStringDef(googlePlay, "UserId", "");
+  IsConnect() = Util::AsBoolDef(googlePlay, "Exist", false);
+  if (IsConnect()) {
+    CurrentEmail() = Util::AsStringDef(googlePlay, "Email", "");
+    CurrentUserId() = Util::AsStringDef(googlePlay, "UserId", "");
   } else {
-    CurrentEmail.reset();
-    CurrentUserId.reset();
+    CurrentEmail().reset();
+    CurrentUserId().reset();
   }
 }
 
@@ -74,5 +109,7 @@ void VelmoServer::ABTesting::FillFromContent(const json& items) {
     list.push_back(Item{Util::AsStringDef(element, "Name", ""), GroupFromName(Util::AsStringDef(element, "Group", "")),
                         Util::AsStringDef(element, "Dimension", "")});
   }
-  abTestingItems = std::move(list);
+  abTestingItems() = std::move(list);
 }
+
+}  // namespace backend

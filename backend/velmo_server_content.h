@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/entity.h"
 #include "backend/velmo_server.h"
+
+namespace backend {
 
 struct VelmoServer::Market {
   struct Product {
@@ -24,14 +26,14 @@ struct VelmoServer::Market {
     std::shared_ptr<Velmo::Entity> GetEntity(const std::string& key) const;
   };
   // None before the first login content.
-  static inline std::optional<std::vector<Product>> ShopProducts;
+  static std::optional<std::vector<Product>>& ShopProducts();
   // "StoreProducts": the JSON text of the product array (throws when it is no array).
   static void FillFromContent(const std::string& productsText);
 };
 
 struct VelmoServer::PhoneNumber {
-  static inline std::optional<std::string> phoneNumber;
-  static inline bool isVerifyPhoneNumber = false;
+  static std::optional<std::string>& phoneNumber();
+  static bool& isVerifyPhoneNumber();
   // Requests (velmo_server_account_link.cpp); on success the state follows the reply.
   enum class Status { Successful = 0, Error = 1 };
   struct Result {
@@ -45,10 +47,7 @@ struct VelmoServer::PhoneNumber {
   static void SetVerifyCode(const std::string& code, OnResult onResult = {}, engine::Object* Target = nullptr);
   static void RemovePhoneNumber(OnResult onResult = {}, engine::Object* Target = nullptr);
   static void FillFromContent(const nlohmann::json& content);
-  static void Reset() {
-    phoneNumber.reset();
-    isVerifyPhoneNumber = false;
-  }
+  static void Reset();
 };
 
 struct VelmoServer::GooglePlay {
@@ -57,21 +56,17 @@ struct VelmoServer::GooglePlay {
     bool Success = false;
   };
   class AccountInfo;  // backend/velmo_server_account_link.h
-  static void SignIn(const std::string& Email, const std::string& UserId, std::function<void(const Result&)> onResponse = {});
+  static void SignIn(const std::string& Email, const std::string& UserId,
+                     std::function<void(const Result&)> onResponse = {});
   static void SignOut(std::function<void(const Result&)> onResponse = {});
   static void FindAccount(const std::string& Email, const std::string& UserId,
                           std::function<void(const AccountInfo&)> onResponse = {});
 
-  static inline bool IsConnect = false;
-  static inline std::optional<std::string> CurrentEmail;
-  static inline std::optional<std::string> CurrentUserId;
+  static bool& IsConnect();
+  static std::optional<std::string>& CurrentEmail();
+  static std::optional<std::string>& CurrentUserId();
   // "GooglePlay": {"Exist", "Email", "UserId"} (throws when it is no object).
   static void FillFromContent(const nlohmann::json& googlePlay);
-  static void Reset() {
-    IsConnect = false;
-    CurrentEmail.reset();
-    CurrentUserId.reset();
-  }
 };
 
 struct VelmoServer::ABTesting {
@@ -81,11 +76,13 @@ struct VelmoServer::ABTesting {
     GroupType Group = GroupType::None;
     std::string Dimension;
   };
-  static inline std::vector<Item> abTestingItems;
+  static std::vector<Item>& abTestingItems();
   // "ABTestings": the array of items (throws when it is no array).
   static void FillFromContent(const nlohmann::json& items);
   static GroupType GroupFromName(const std::string& name);
   static bool Exist(const std::string& Name);
   static bool Exist(const std::string& Name, GroupType groupType);
-  static std::vector<Item> GetItems() { return abTestingItems; }
+  static std::vector<Item> GetItems() { return abTestingItems(); }
 };
+
+}  // namespace backend

@@ -1,8 +1,11 @@
 #include "backend/velmo_server_domain.h"
 
 #include "backend/detail/safe_what.h"
+#include "backend/detail/velmo_server_state.h"
 #include "core/util.h"
 #include "engine/log.h"
+
+namespace backend {
 
 using nlohmann::json;
 using Velmo::Data::FlexData;
@@ -18,19 +21,19 @@ void VelmoServer::DomainFlexData::Init(const json& data) {
   const std::string name = DomainName;
   diffSubscription_ = ServerSyncDiffData->OnChange.Subscribe(
       [name](const std::string&, const std::optional<std::string>&, Velmo::Data::FlexData&) {
-        auto& toSync = VelmoServer::domainsToSync_;
+        auto& toSync = VelmoServer::Statics().domainsToSync;
         if (toSync.count(name)) return;
-        const auto it = VelmoServer::domains_.find(name);
-        if (it != VelmoServer::domains_.end()) toSync[name] = it->second;
+        const auto it = VelmoServer::Statics().domains.find(name);
+        if (it != VelmoServer::Statics().domains.end()) toSync[name] = it->second;
       });
 }
 
 void VelmoServer::DomainFlexData::Update(std::function<void()> action, engine::Object* target) {
   json diff = ServerSyncDiffData ? ServerSyncDiffData->ToJObject() : json::object();
-  if (VelmoServer::IsOnline) {
+  if (VelmoServer::IsOnline()) {
     json input = {{"DomainName", DomainName}, {"Diff", std::move(diff)}};
     VelmoServer::Request(
-        "FlexData.Update", std::move(input),
+        "FlexData.Update", input,
         [action](const ResponseClass&) {
           if (action) action();
         },
@@ -39,7 +42,7 @@ void VelmoServer::DomainFlexData::Update(std::function<void()> action, engine::O
     Velmo::Core::Util::CombineJson(LocalSyncDiffData, diff);
   }
   if (ServerSyncDiffData) ServerSyncDiffData->Clear();
-  if (action) VelmoServer::domainsToSync_.erase(DomainName);
+  if (action) VelmoServer::Statics().domainsToSync.erase(DomainName);
 }
 
 void VelmoServer::DomainFlexData::ApplyServerDiff(const json& diff) {
@@ -52,19 +55,19 @@ void VelmoServer::DomainFlexData::ApplyServerDiff(const json& diff) {
 
 Velmo::Data::FlexData::Ptr VelmoServer::ClientFlexData() {
   Instance();
-  const auto it = domains_.find("Client");
-  return it == domains_.end() ? nullptr : it->second->FlexData;
+  const auto it = Statics().domains.find("Client");
+  return it == Statics().domains.end() ? nullptr : it->second->FlexData;
 }
 
 Velmo::Data::FlexData::Ptr VelmoServer::ProfileFlexData() {
   Instance();
-  const auto it = domains_.find("Profile");
-  return it == domains_.end() ? nullptr : it->second->FlexData;
+  const auto it = Statics().domains.find("Profile");
+  return it == Statics().domains.end() ? nullptr : it->second->FlexData;
 }
 
 std::shared_ptr<VelmoServer::DomainFlexData> VelmoServer::Domain(const std::string& name) {
-  const auto it = domains_.find(name);
-  return it == domains_.end() ? nullptr : it->second;
+  const auto it = Statics().domains.find(name);
+  return it == Statics().domains.end() ? nullptr : it->second;
 }
 
 void VelmoServer::CheckSyncClientFlexData(std::function<void()> action, engine::Object* target) {
@@ -77,11 +80,11 @@ void VelmoServer::CheckSyncProfileFlexData(std::function<void()> action, engine:
 
 void VelmoServer::RebuildDomains(const json& client, const json& profile, const json& clientChanges,
                                  const json& profileChanges) {
-  domains_.clear();
-  domainsToSync_.clear();
+  Statics().domains.clear();
+  Statics().domainsToSync.clear();
   auto make = [](const std::string& name, const json& tree, const json& changes) {
     auto domain = std::make_shared<DomainFlexData>(name);
-    domains_[name] = domain;
+    Statics().domains[name] = domain;
     domain->Init(tree);
     domain->LocalSyncDiffData = changes.is_object() ? changes : json::object();
   };
@@ -90,16 +93,16 @@ void VelmoServer::RebuildDomains(const json& client, const json& profile, const 
 }
 
 void VelmoServer::KeepPendingChangesLocally() {
-  for (const auto& [name, domain] : domainsToSync_) {
+  for (const auto& [name, domain] : Statics().domainsToSync) {
     if (!domain->ServerSyncDiffData) continue;
     Velmo::Core::Util::CombineJson(domain->LocalSyncDiffData, domain->ServerSyncDiffData->ToJObject());
     domain->ServerSyncDiffData->Clear();
   }
-  domainsToSync_.clear();
+  Statics().domainsToSync.clear();
 }
 
 void VelmoServer::SyncDomains() {
-  const auto listed = domainsToSync_;
+  const auto listed = Statics().domainsToSync;
   for (const auto& [name, domain] : listed) {
     try {
       domain->Update();
@@ -107,5 +110,7 @@ void VelmoServer::SyncDomains() {
       engine::Log::Error("Syncing " + name + " failed: " + Velmo::detail::SafeWhat(e));
     }
   }
-  domainsToSync_.clear();
+  Statics().domainsToSync.clear();
 }
+
+}  // namespace backend

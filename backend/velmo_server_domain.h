@@ -11,6 +11,8 @@
 
 #include "backend/velmo_server.h"
 
+namespace backend {
+
 class VelmoServer::DomainFlexData {
  public:
   explicit DomainFlexData(std::string domainName) : DomainName(std::move(domainName)) {}
@@ -35,3 +37,5 @@ class VelmoServer::DomainFlexData {
  private:
   uint64_t diffSubscription_ = 0;
 };
+
+}  // namespace backend

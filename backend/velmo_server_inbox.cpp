@@ -3,10 +3,29 @@
 #include "backend/detail/date_text.h"
 #include "core/util.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
+
+namespace backend {
 
 using nlohmann::json;
 using Velmo::Core::Util;
 using Velmo::Data::FlexData;
+
+namespace {
+
+struct InboxState {
+  int32_t inboxMessages = 0;
+  int32_t unreadMessages = 0;
+  VelmoServer::Inbox::NewMessageEvent onNewMessage;
+};
+
+InboxState& State() { return engine::State<InboxState>(); }
+
+}  // namespace
+
+int32_t& VelmoServer::Inbox::InboxMessages() { return State().inboxMessages; }
+int32_t& VelmoServer::Inbox::UnreadMessages() { return State().unreadMessages; }
+VelmoServer::Inbox::NewMessageEvent& VelmoServer::Inbox::OnNewMessage() { return State().onNewMessage; }
 
 std::shared_ptr<InboxMessage> InboxMessage::Parse(const json& obj) {
   auto m = std::make_shared<InboxMessage>();
@@ -24,9 +43,10 @@ std::shared_ptr<InboxMessage> InboxMessage::Parse(const json& obj) {
 
 void InboxMessage::Seen(std::function<void(bool)> onResult) const {
   nlohmann::ordered_json input = {{"Id", id}};
-  VelmoServer::Request("Inbox.ReadMessage", std::move(input), [onResult = std::move(onResult)](const VelmoServer::ResponseClass& r) {
-    if (onResult) onResult(Util::AsBoolDef(r.result, "Status", false));
-  });
+  VelmoServer::Request("Inbox.ReadMessage", std::move(input),
+                       [onResult = std::move(onResult)](const VelmoServer::ResponseClass& r) {
+                         if (onResult) onResult(Util::AsBoolDef(r.result, "Status", false));
+                       });
 }
 
 void VelmoServer::Inbox::Get(int32_t page, int32_t perPage, std::function<void(const MessageList&)> onResult) {
@@ -42,21 +62,16 @@ void VelmoServer::Inbox::Get(int32_t page, int32_t perPage, std::function<void(c
 
 void VelmoServer::Inbox::___RAW_PACKET___(const std::string& type, const json& data) {
   if (type != "NewMessage") return;
-  ++InboxMessages;
-  ++UnreadMessages;
-  if (!OnNewMessage.HasSubscribers()) return;
+  ++InboxMessages();
+  ++UnreadMessages();
+  if (!OnNewMessage().HasSubscribers()) return;
   const json message = data.is_object() ? data.value("message", json::object()) : json::object();
-  OnNewMessage.Raise(InboxMessage::Parse(message));
+  OnNewMessage().Raise(InboxMessage::Parse(message));
 }
 
 void VelmoServer::Inbox::FillFromContent(const json& inbox) {
-  InboxMessages = Util::AsIntDef(inbox, "messageCount", 0);
-  UnreadMessages = Util::AsIntDef(inbox, "unreadMessageCount", 0);
-}
-
-void VelmoServer::Inbox::Reset() {
-  InboxMessages = UnreadMessages = 0;
-  OnNewMessage.Clear();
+  InboxMessages() = Util::AsIntDef(inbox, "messageCount", 0);
+  UnreadMessages() = Util::AsIntDef(inbox, "unreadMessageCount", 0);
 }
 
 void VelmoServer::Report::AccountReport(const std::string& AccountId, const std::string& Reason,
@@ -69,3 +84,5 @@ void VelmoServer::Report::AccountReport(const std::string& AccountId, const std:
       },
       Caller);
 }
+
+}  // namespace backend

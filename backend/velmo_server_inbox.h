@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/static_event.h"
 #include "backend/velmo_server.h"
 #include "core/date_time.h"
 #include "core/flex_data.h"
+
+namespace backend {
 
 class InboxMessage {
  public:
@@ -33,9 +35,10 @@ class InboxMessage {
 
 struct VelmoServer::Inbox {
   using MessageList = std::vector<std::shared_ptr<InboxMessage>>;
-  static inline int32_t InboxMessages = 0;
-  static inline int32_t UnreadMessages = 0;
-  static inline Velmo::StaticEvent<const std::shared_ptr<InboxMessage>&> OnNewMessage;
+  using NewMessageEvent = StaticEvent<const std::shared_ptr<InboxMessage>&>;
+  static int32_t& InboxMessages();
+  static int32_t& UnreadMessages();
+  static NewMessageEvent& OnNewMessage();
 
   // "Inbox.GetList" {"page", "perPage"}: each element of "Items" becomes a message.
   static void Get(int32_t page, int32_t perPage, std::function<void(const MessageList&)> onResult);
@@ -44,11 +47,12 @@ struct VelmoServer::Inbox {
   static void ___RAW_PACKET___(const std::string& type, const nlohmann::json& data);
   // The login content's "Inbox" {"messageCount", "unreadMessageCount"}.
   static void FillFromContent(const nlohmann::json& inbox);
-  static void Reset();
 };
 
 struct VelmoServer::Report {
   // "Report.AccountReport" {"AccountId", "Reason"}; OnSuccess runs on any reply.
-  static void AccountReport(const std::string& AccountId, const std::string& Reason, std::function<void()> OnSuccess = {},
-                            engine::Object* Caller = nullptr);
+  static void AccountReport(const std::string& AccountId, const std::string& Reason,
+                            std::function<void()> OnSuccess = {}, engine::Object* Caller = nullptr);
 };
+
+}  // namespace backend

@@ -6,6 +6,8 @@
 #include "core/util.h"
 #include "engine/log.h"
 
+namespace backend {
+
 using nlohmann::json;
 using Velmo::Core::Util;
 
@@ -25,7 +27,8 @@ std::optional<VelmoServer::Resource::TimeLife> VelmoServer::Leaderboard::Leaderb
   static const char* names[] = {"Permanent", "Monthly", "Weekly", "Daily"};
   for (int i = 0; i < 4; ++i)
     if (text == names[i]) return static_cast<Resource::TimeLife>(i);
-  if (!text.empty() && text.size() < 10 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (!text.empty() && text.size() < 10 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     const int v = std::stoi(text);
     if (v >= 0 && v <= 3) return static_cast<Resource::TimeLife>(v);
   }
@@ -62,14 +65,17 @@ VelmoServer::Leaderboard::Result VelmoServer::Leaderboard::Result::Parse(const j
   Result r;
   r.Status = Util::AsBoolDef(data, "Status", false);
   if (data.is_object())
-    if (const auto it = data.find("Config"); it != data.end() && it->is_object()) r.Config = LeaderboardConfig::Parse(*it);
+    if (const auto it = data.find("Config"); it != data.end() && it->is_object())
+      r.Config = LeaderboardConfig::Parse(*it);
   for (const auto& row : Array(data, "Tops")) r.Tops.push_back(Row::Parse(row));
   for (const auto& row : Array(data, "Nears")) r.Nears.push_back(Row::Parse(row));
   for (const auto& row : Array(data, "PrevTops")) r.PrevTops.push_back(Row::Parse(row));
-  r.ResetAfter = Velmo::Core::TryParseTimeSpan(Util::AsStringDef(data, "ResetAfter", "")).value_or(Velmo::Core::TimeSpan());
+  r.ResetAfter =
+      Velmo::Core::TryParseTimeSpan(Util::AsStringDef(data, "ResetAfter", "")).value_or(Velmo::Core::TimeSpan());
   for (const auto& e : Array(data, "DataEntities")) {
     try {
-      r.DataEntities.push_back(e.is_string() ? Velmo::Entity::Parse(json::parse(e.get<std::string>())) : Velmo::Entity::Parse(e));
+      r.DataEntities.push_back(e.is_string() ? Velmo::Entity::Parse(json::parse(e.get<std::string>()))
+                                             : Velmo::Entity::Parse(e));
     } catch (const std::exception& ex) {
       engine::Log::Warning(std::string("Leaderboard entity skipped: ") + ex.what());
     }
@@ -106,8 +112,11 @@ void VelmoServer::Leaderboard::Get(const std::string& LeaderboardName, std::func
       "Leaderboard.Get", std::move(input),
       [OnResult = std::move(OnResult)](const ResponseClass& response) {
         if (!OnResult) return;
-        const json* data = response.result.is_object() && response.result.contains("Data") ? &response.result["Data"] : nullptr;
+        const json* data =
+            response.result.is_object() && response.result.contains("Data") ? &response.result["Data"] : nullptr;
         OnResult(Result::Parse(data ? *data : json::object()));
       },
       Target);
 }
+
+}  // namespace backend

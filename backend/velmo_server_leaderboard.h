@@ -16,6 +16,8 @@
 #include "backend/velmo_server_resource.h"
 #include "core/date_time.h"
 
+namespace backend {
+
 class VelmoServer::Leaderboard {
  public:
   class LeaderboardConfig {
@@ -62,3 +64,5 @@ class VelmoServer::Leaderboard {
   static void Get(const std::string& LeaderboardName, std::function<void(const Result&)> OnResult,
                   engine::Object* Target = nullptr);
 };
+
+}  // namespace backend

@@ -5,6 +5,8 @@
 #include "core/util.h"
 #include "engine/log.h"
 
+namespace backend {
+
 using nlohmann::json;
 using Velmo::Core::Util;
 using Velmo::Data::FlexData;
@@ -60,7 +62,8 @@ void VelmoServer::Lobby::OnRecievedData(const json& obj) {
   const std::string type = Util::AsStringDef(obj, "Type", "");
   if (type == "Message") {
     const auto member = FindMember(Util::AsStringDef(obj, "AccountId", ""));
-    if (member && OnReceivedMessage.HasSubscribers()) OnReceivedMessage.Raise(member, Util::AsStringDef(obj, "Message", ""));
+    if (member && OnReceivedMessage.HasSubscribers())
+      OnReceivedMessage.Raise(member, Util::AsStringDef(obj, "Message", ""));
   } else if (type == "OnEnterMember") {
     auto member = Member::Parse(obj.value("Member", json::object()));
     Members.push_back(member);
@@ -114,3 +117,5 @@ void VelmoServer::Lobby::ApplyPush(const std::string& type, const json& message)
     if (data && client.CurrentLobby) client.CurrentLobby->OnRecievedData(*data);
   }
 }
+
+}  // namespace backend

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_account.h"
 #include "engine/event.h"
 
+namespace backend {
+
 class VelmoServer::Lobby {
  public:
   struct Member {
     std::shared_ptr<VelmoServer::AccountInfo> AccountInfo;  // from the member object itself
-    Velmo::Data::FlexData::Ptr InputFlexData;  // from its "FlexData"
+    Velmo::Data::FlexData::Ptr InputFlexData;               // from its "FlexData"
     static std::shared_ptr<Member> Parse(const nlohmann::json& obj);
   };
   using ON_RECEIVED_MESSAGE = engine::Event<const std::shared_ptr<Member>&, const std::string&>;
@@ -48,3 +50,5 @@ class VelmoServer::Lobby {
  private:
   std::shared_ptr<Member> FindMember(const std::string& accountId) const;
 };
+
+}  // namespace backend

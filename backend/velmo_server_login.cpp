@@ -4,6 +4,7 @@
 
 #include "backend/detail/date_text.h"
 #include "backend/detail/safe_what.h"
+#include "backend/detail/velmo_server_state.h"
 #include "backend/entity.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
@@ -18,6 +19,8 @@
 #include "platform/device_info.h"
 #include "platform/protected_store.h"
 
+namespace backend {
+
 using nlohmann::json;
 using nlohmann::ordered_json;
 using Velmo::Core::DisconnectReason;
@@ -29,7 +32,9 @@ using Velmo::detail::SafeWhat;
 
 std::string VelmoServer::LoginToken() { return platform::ProtectedStore::GetString(kLoginTokenKey).value_or(""); }
 
-void VelmoServer::SetLoginToken(const std::string& token) { platform::ProtectedStore::SetString(kLoginTokenKey, token); }
+void VelmoServer::SetLoginToken(const std::string& token) {
+  platform::ProtectedStore::SetString(kLoginTokenKey, token);
+}
 
 bool VelmoServer::HasLoginToken() { return !LoginToken().empty(); }
 
@@ -76,8 +81,8 @@ json SavedText(const json& save, const char* key) {
 // --- register and login ------------------------------------------------------------------------
 
 void VelmoServer::GameConnection_onConnectedToServer() {
-  Maintenance::IsMaster = true;
-  OnConnectToServer.Raise();
+  Maintenance::IsMaster() = true;
+  OnConnectToServer().Raise();
   if (HasLoginToken())
     Process_Login();
   else
@@ -92,11 +97,11 @@ void VelmoServer::Process_Register() {
     input["ApiKey"] = config->ApiKey();
   }
   input["Device"] = GetDeviveJsonObject();
-  input["Language"] = LanguageName(language);
+  input["Language"] = LanguageName(language());
   input["Version"] = GetVersion();
-  input["Store"] = StoreName(Store);
+  input["Store"] = StoreName(Store());
   input["VelmoId"] = Util::GetVelmoId();
-  input["PackageName"] = PackageName;
+  input["PackageName"] = PackageName();
   input["SdkVersion"] = SdkVersion;
   engine::Ref<VelmoServer> self(this);
   Request("Register", std::move(input), [self](const ResponseClass& response) {
@@ -113,17 +118,17 @@ void VelmoServer::Process_Login() {
     input["ApiKey"] = config->ApiKey();
   }
   input["LoginToken"] = LoginToken();
-  input["Language"] = LanguageName(language);
+  input["Language"] = LanguageName(language());
   input["Device"] = GetDeviveJsonObject();
   input["Version"] = GetVersion();
-  input["Store"] = StoreName(Store);
+  input["Store"] = StoreName(Store());
   input["VelmoId"] = Util::GetVelmoId();
-  input["PackageName"] = PackageName;
+  input["PackageName"] = PackageName();
   input["SdkVersion"] = SdkVersion;
   try {
     // Changes still waiting in the documents' diff trees go into the local change set first, so
     // the save (and the offline data it carries) holds them and the reload keeps them.
-    if (!IsOnline) SyncDomains();
+    if (!IsOnline()) SyncDomains();
     SaveVSaveData(false);
     LoadVSaveData();
   } catch (const std::exception& e) {
@@ -134,7 +139,8 @@ void VelmoServer::Process_Login() {
   const json saveId = SavedOrNull(save, "SaveId");
   offline["SaveId"] = saveId.is_null() || saveId.is_string() ? saveId : json(saveId.dump());
   const json number = SavedOrNull(save, "SaveNumberId");
-  offline["SaveNumberId"] = number.is_null() ? json(nullptr) : json(number.is_string() ? number.get<std::string>() : number.dump());
+  offline["SaveNumberId"] =
+      number.is_null() ? json(nullptr) : json(number.is_string() ? number.get<std::string>() : number.dump());
   offline["DateTime"] = SavedText(save, "DateTime");
   offline["AccountId"] = SavedOrNull(save, "AccountId");
   offline["Avatar"] = SavedOrNull(save, "Avatar");
@@ -151,48 +157,48 @@ void VelmoServer::Process_Login() {
 }
 
 void VelmoServer::OnLoginReply(const json& result, const std::optional<VelmoConfig>& config) {
-  LoginTimer = 0.0f;
-  ServerTimer = 0.0f;
+  LoginTimer() = 0.0f;
+  ServerTimer() = 0.0f;
   const auto highest = result.is_object() ? result.find("HighestAvailableVersion") : result.end();
   if (highest == result.end() || !highest->is_number())
     throw std::invalid_argument("the login reply has no HighestAvailableVersion");
-  LastVersionAvailable = highest->get<double>();
+  LastVersionAvailable() = highest->get<double>();
   // The new counter counts only once the content has rebuilt the resources with zero deltas: a
   // save made in between still carries the deltas this login sent, so it keeps the old counter
   // and the server will not take those deltas twice.
   if (const auto n = result.find("SaveNumberId"); n != result.end() && n->is_number_integer())
     loginSaveNumberId_ = n->get<int32_t>();
-  IsUpdateAvailable = config && config->Version() < LastVersionAvailable;
+  IsUpdateAvailable() = config && config->Version() < LastVersionAvailable();
   const auto statusMember = result.find("Status");
   if (statusMember == result.end() || !statusMember->is_string()) return;
   const std::string& status = statusMember->get_ref<const std::string&>();
   if (status == "Success") {
-    if (Maintenance::InMaintenance) {
-      Maintenance::InMaintenance = false;
+    if (Maintenance::InMaintenance()) {
+      Maintenance::InMaintenance() = false;
       Maintenance::StopMaintenance();
     }
     Process_GetContent();
   } else if (status == "ForceUpdate") {
-    if (OnForceUpdate.HasSubscribers())
-      OnForceUpdate.Raise();
+    if (OnForceUpdate().HasSubscribers())
+      OnForceUpdate().Raise();
     else
       engine::Log::Warning("ForceUpdate");
   } else if (status == "Maintenance") {
     const auto m = result.find("Maintenance");
     const json maintenance = m != result.end() && m->is_object() ? *m : json::object();
-    Maintenance::InMaintenance = Util::AsBoolDef(maintenance, "InMaintenance", false);
-    if (Maintenance::InMaintenance) Maintenance::Begin(maintenance);
-    OnMaintenance.Raise();
+    Maintenance::InMaintenance() = Util::AsBoolDef(maintenance, "InMaintenance", false);
+    if (Maintenance::InMaintenance()) Maintenance::Begin(maintenance);
+    OnMaintenance().Raise();
   } else if (status == "ServerError") {
     ServerErrorDisconnect();
   } else if (status == "NotFoundAccount") {
-    if (OnNotFoundAccount.HasSubscribers())
-      OnNotFoundAccount.Raise();
+    if (OnNotFoundAccount().HasSubscribers())
+      OnNotFoundAccount().Raise();
     else
       engine::Log::Warning("NotFoundAccount");
   } else if (status == "LimitedAccount") {
-    if (OnLimitedAccount.HasSubscribers())
-      OnLimitedAccount.Raise();
+    if (OnLimitedAccount().HasSubscribers())
+      OnLimitedAccount().Raise();
     else
       engine::Log::Warning("LimitedAccount");
   }
@@ -200,7 +206,7 @@ void VelmoServer::OnLoginReply(const json& result, const std::optional<VelmoConf
 
 void VelmoServer::ServerErrorDisconnect() {
   try {
-    OnDisconnect.Raise(DisconnectReason::ServerError);
+    OnDisconnect().Raise(DisconnectReason::ServerError);
   } catch (const std::exception& e) {
     engine::Log::Error("A disconnect handler failed: " + SafeWhat(e));
   }
@@ -220,7 +226,7 @@ void VelmoServer::Process_GetContent() {
       // shows the failure instead of waiting for a login that never comes.
       engine::Log::Error("The content reply cannot be used: " + SafeWhat(e));
       try {
-        OnDisconnect.Raise(DisconnectReason::Error);
+        OnDisconnect().Raise(DisconnectReason::Error);
       } catch (const std::exception& handlerError) {
         engine::Log::Error("A disconnect handler failed: " + SafeWhat(handlerError));
       }
@@ -262,68 +268,92 @@ json TreeMember(const json& content, const char* key) {
   throw std::invalid_argument(std::string("content member ") + key + " is no object");
 }
 
+float ReadServerVersion(const json& member) {
+  if (member.is_number()) return member.get<float>();
+  if (!member.is_string()) throw std::invalid_argument("ServerVersion is not a number");
+  const std::string& text = member.get_ref<const std::string&>();
+  size_t used = 0;
+  const float version = std::stof(text, &used);
+  if (used != text.size()) throw std::invalid_argument("ServerVersion is not a number");
+  return version;
+}
+
+// The content's parts, all read and checked before any is applied.
+struct CheckedContent {
+  std::vector<std::shared_ptr<Velmo::Entity>> entities;
+  std::optional<std::string> nickname;
+  FlexData::Ptr avatar;
+  std::optional<std::string> accountId;
+  std::optional<std::string> uniqueId;
+  int32_t rateScore = -1;
+  float serverVersion = 0.0f;
+  std::string storeText;
+  const json* gameSession = nullptr;
+  json clientTree;
+  json profileTree;
+  Velmo::Core::DateTime serverTime;
+  const json* resourceDetails = nullptr;
+  const json* abTests = nullptr;
+  const json* googlePlay = nullptr;
+};
+
+CheckedContent CheckContent(const json& content) {
+  if (!content.is_object()) throw std::invalid_argument("the content is not an object");
+  CheckedContent c;
+  const json entitiesArray = EmbeddedJson(Required(content, "Entities"), "Entities");
+  if (!entitiesArray.is_array()) throw std::invalid_argument("Entities is not an array");
+  for (const auto& e : entitiesArray) c.entities.push_back(Velmo::Entity::Parse(e));
+
+  c.nickname = OptionalText(content, "Nickname");
+  c.avatar = FlexData::Parse(OptionalText(content, "Avatar").value_or(""));
+  c.accountId = OptionalText(content, "AccountId");
+  c.uniqueId = OptionalText(content, "UniqueId");
+  const auto rate = content.find("RateStars");
+  c.rateScore = rate != content.end() && rate->is_number_integer() ? rate->get<int32_t>() : -1;
+  c.serverVersion = ReadServerVersion(Required(content, "ServerVersion"));
+
+  const json& storeProducts = Required(content, "StoreProducts");
+  if (!storeProducts.is_string() && !storeProducts.is_array())
+    throw std::invalid_argument("StoreProducts has the wrong type");
+  c.storeText = storeProducts.is_string() ? storeProducts.get<std::string>() : storeProducts.dump();
+  const json storeCheck = json::parse(c.storeText);
+  if (!storeCheck.is_array()) throw std::invalid_argument("StoreProducts is not an array");
+  for (const auto& product : storeCheck) VelmoServer::Market::Product::Parse(product);
+
+  c.gameSession = &Required(content, "GameSession");
+  if (!c.gameSession->is_object()) throw std::invalid_argument("GameSession is not an object");
+  c.clientTree = TreeMember(content, "FlexData.Client");
+  c.profileTree = TreeMember(content, "FlexData.Profile");
+  const auto serverTime = Velmo::detail::ReadJsonDate(content, "ServerTime_utc");
+  if (!serverTime) throw std::invalid_argument("the content lacks a readable ServerTime_utc");
+  c.serverTime = *serverTime;
+  c.resourceDetails = &Required(content, "Resources.Detail");
+  if (!c.resourceDetails->is_array()) throw std::invalid_argument("Resources.Detail is not an array");
+  c.abTests = &Required(content, "ABTestings");
+  if (!c.abTests->is_array()) throw std::invalid_argument("ABTestings is not an array");
+  for (const auto& test : *c.abTests)
+    if (!test.is_object()) throw std::invalid_argument("an A/B test is not an object");
+  c.googlePlay = &Required(content, "GooglePlay");
+  if (!c.googlePlay->is_object()) throw std::invalid_argument("GooglePlay is not an object");
+  for (const auto& r : *c.resourceDetails)
+    if (!r.is_object() || !r.contains("Value") || !r["Value"].is_number())
+      throw std::invalid_argument("a resource of Resources.Detail is unreadable");
+  return c;
+}
+
 }  // namespace
 
 void VelmoServer::ApplyContent(const json& content) {
-  if (!content.is_object()) throw std::invalid_argument("the content is not an object");
-
   // Read and check everything first, so a reply that fails half-way changes nothing.
-  const json entitiesArray = EmbeddedJson(Required(content, "Entities"), "Entities");
-  if (!entitiesArray.is_array()) throw std::invalid_argument("Entities is not an array");
-  std::vector<std::shared_ptr<Velmo::Entity>> newEntities;
-  for (const auto& e : entitiesArray) newEntities.push_back(Velmo::Entity::Parse(e));
-
-  const std::optional<std::string> nickname = OptionalText(content, "Nickname");
-  FlexData::Ptr avatar = FlexData::Parse(OptionalText(content, "Avatar").value_or(""));
-  const std::optional<std::string> accountId = OptionalText(content, "AccountId");
-  const std::optional<std::string> uniqueId = OptionalText(content, "UniqueId");
-  const auto rate = content.find("RateStars");
-  const int32_t rateScore = rate != content.end() && rate->is_number_integer() ? rate->get<int32_t>() : -1;
-
-  const json& serverVersionMember = Required(content, "ServerVersion");
-  float serverVersion = 0.0f;
-  if (serverVersionMember.is_number()) {
-    serverVersion = serverVersionMember.get<float>();
-  } else if (serverVersionMember.is_string()) {
-    const std::string& text = serverVersionMember.get_ref<const std::string&>();
-    size_t used = 0;
-    serverVersion = std::stof(text, &used);
-    if (used != text.size()) throw std::invalid_argument("ServerVersion is not a number");
-  } else {
-    throw std::invalid_argument("ServerVersion is not a number");
-  }
-
-  const json& storeProducts = Required(content, "StoreProducts");
-  if (!storeProducts.is_string() && !storeProducts.is_array()) throw std::invalid_argument("StoreProducts has the wrong type");
-  const std::string storeText = storeProducts.is_string() ? storeProducts.get<std::string>() : storeProducts.dump();
-  const json storeCheck = json::parse(storeText);
-  if (!storeCheck.is_array()) throw std::invalid_argument("StoreProducts is not an array");
-  for (const auto& product : storeCheck) Market::Product::Parse(product);
-
-  const json& gameSession = Required(content, "GameSession");
-  if (!gameSession.is_object()) throw std::invalid_argument("GameSession is not an object");
-  const json clientTree = TreeMember(content, "FlexData.Client");
-  const json profileTree = TreeMember(content, "FlexData.Profile");
-  const auto serverTime = Velmo::detail::ReadJsonDate(content, "ServerTime_utc");
-  if (!serverTime) throw std::invalid_argument("the content lacks a readable ServerTime_utc");
-  const json& resourceDetails = Required(content, "Resources.Detail");
-  if (!resourceDetails.is_array()) throw std::invalid_argument("Resources.Detail is not an array");
-  const json& abTests = Required(content, "ABTestings");
-  if (!abTests.is_array()) throw std::invalid_argument("ABTestings is not an array");
-  for (const auto& test : abTests)
-    if (!test.is_object()) throw std::invalid_argument("an A/B test is not an object");
-  const json& googlePlay = Required(content, "GooglePlay");
-  if (!googlePlay.is_object()) throw std::invalid_argument("GooglePlay is not an object");
-  for (const auto& r : resourceDetails)
-    if (!r.is_object() || !r.contains("Value") || !r["Value"].is_number())
-      throw std::invalid_argument("a resource of Resources.Detail is unreadable");
+  CheckedContent c = CheckContent(content);
+  const json& gameSession = *c.gameSession;
 
   // Apply, in order.
-  nickname_ = nickname.value_or("");
-  Avatar = avatar;
-  AccountId = accountId.value_or("");
-  UniqueId = uniqueId.value_or("");
-  RateScore = rateScore;
+  Statics().nickname = c.nickname.value_or("");
+  Avatar() = c.avatar;
+  AccountId() = c.accountId.value_or("");
+  UniqueId() = c.uniqueId.value_or("");
+  RateScore() = c.rateScore;
   auto runHook = [](const char* what, const std::function<void()>& hook) {
     try {
       hook();
@@ -331,31 +361,33 @@ void VelmoServer::ApplyContent(const json& content) {
       engine::Log::Error(std::string("Applying the content's ") + what + " failed: " + SafeWhat(e));
     }
   };
-  if (social_.clearChatRooms) runHook("chat rooms", social_.clearChatRooms);
-  ServerVersion = serverVersion;
-  entities = std::move(newEntities);
-  Market::FillFromContent(storeText);
-  if (social_.applyContent) runHook("social data", [&] { social_.applyContent(content); });
+  if (Social().clearChatRooms) runHook("chat rooms", Social().clearChatRooms);
+  ServerVersion() = c.serverVersion;
+  entities = std::move(c.entities);
+  Market::FillFromContent(c.storeText);
+  if (Social().applyContent) runHook("social data", [&] { Social().applyContent(content); });
   if (const auto inbox = content.find("Inbox"); inbox != content.end()) Inbox::FillFromContent(*inbox);
   PhoneNumber::FillFromContent(content);
   if (!gameSession.empty()) {
-    HasGameSession = true;
+    HasGameSession() = true;
     CurrentSession->Id = Util::AsStringDef(gameSession, "Id", "");
     const auto config = gameSession.find("Config");
     CurrentSession->Config = MatchConfig::Parse(config != gameSession.end() ? *config : json::object());
   } else {
-    HasGameSession = false;
+    HasGameSession() = false;
   }
-  RebuildDomains(clientTree, profileTree, json::object(), json::object());
-  SetServerTime(*serverTime);
-  Resource::RebuildFromContent(resourceDetails);
+  RebuildDomains(c.clientTree, c.profileTree, json::object(), json::object());
+  SetServerTime(c.serverTime);
+  Resource::RebuildFromContent(*c.resourceDetails);
   if (loginSaveNumberId_) SaveNumberId = *std::exchange(loginSaveNumberId_, std::nullopt);
-  ABTesting::FillFromContent(abTests);
-  GooglePlay::FillFromContent(googlePlay);
-  if (social_.applyClanContent) runHook("clan", [&] { social_.applyClanContent(content); });
+  ABTesting::FillFromContent(*c.abTests);
+  GooglePlay::FillFromContent(*c.googlePlay);
+  if (Social().applyClanContent) runHook("clan", [&] { Social().applyClanContent(content); });
 
-  IsOnline = true;
+  IsOnline() = true;
   Advertisement::SendAdvertisingId();
   SaveVInitDate();
-  OnLoginToServer.Raise();
+  OnLoginToServer().Raise();
 }
+
+}  // namespace backend

@@ -5,6 +5,8 @@
 #include "backend/detail/date_text.h"
 #include "core/util.h"
 
+namespace backend {
+
 using nlohmann::json;
 using Velmo::Core::Util;
 using Velmo::Data::FlexData;
@@ -15,7 +17,7 @@ std::shared_ptr<VelmoServer::MatchConfig> VelmoServer::MatchConfig::Parse(const 
   c->Name = Util::AsStringDef(obj, "Name", "");
   c->Teams = Util::AsIntDef(obj, "Teams", 0);
   c->TeamMembers = Util::AsIntDef(obj, "TeamMembers", 0);
-  c->NetworkMode = static_cast<::NetworkMode>(Util::AsIntDef(obj, "NetworkMode", 0));
+  c->NetworkMode = static_cast<backend::NetworkMode>(Util::AsIntDef(obj, "NetworkMode", 0));
   return c;
 }
 
@@ -30,7 +32,8 @@ nlohmann::ordered_json VelmoServer::MatchConfig::ToJObject() const {
 
 VelmoServer::MatchResult VelmoServer::MatchResult::Parse(const json& result) {
   MatchResult r;
-  r.Status = Util::AsStringDef(result, "Status", "") == "Success" ? VelmoServer::Status::Success : VelmoServer::Status::Faild;
+  r.Status =
+      Util::AsStringDef(result, "Status", "") == "Success" ? VelmoServer::Status::Success : VelmoServer::Status::Faild;
   if (r.Status == VelmoServer::Status::Faild) {
     r.Error = Util::AsStringDef(result, "error", "");
     return r;
@@ -39,14 +42,14 @@ VelmoServer::MatchResult VelmoServer::MatchResult::Parse(const json& result) {
   if (session == result.end() || !session->is_object()) throw std::invalid_argument("match reply without GameSession");
   r.Id = Util::AsStringDef(*session, "Id", "");
   const auto config = session->find("Config");
-  r.Config = MatchConfig::Parse(config != session->end() ? *config : json::object());
+  r.Config = VelmoServer::MatchConfig::Parse(config != session->end() ? *config : json::object());
   if (const auto members = session->find("Members"); members != session->end() && members->is_array())
     for (const auto& m : *members) r.Members.push_back(m);
-  VelmoServer* client = Instance();
+  VelmoServer* client = VelmoServer::Instance();
   client->CurrentSession->Id = r.Id;
   client->CurrentSession->IdHash = Util::CalculateHash(r.Id);
   client->CurrentSession->Config = r.Config;
-  HasGameSession = true;
+  VelmoServer::HasGameSession() = true;
   return r;
 }
 
@@ -102,7 +105,7 @@ void VelmoServer::Match::Make(const std::string& MatchName, FlexData::Ptr InputF
   client->OnActiveLobbyAction = std::move(OnActiveLobby);
   json input = {{"MatchName", MatchName}};
   if (InputFlexData) input["flexData"] = InputFlexData->ToJObject();
-  Request("Match.Make", std::move(input), [onResult](const ResponseClass& response) {
+  Request("Match.Make", input, [onResult](const ResponseClass& response) {
     if (!onResult) return;
     onResult(MatchResult::Parse(response.result));
   });
@@ -125,3 +128,5 @@ void VelmoServer::Match::History(const std::string& MatchName, std::function<voi
             onResult(GameHistoryResult::Parse(data != response.result.end() ? *data : json::object()));
           });
 }
+
+}  // namespace backend

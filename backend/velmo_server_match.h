@@ -16,14 +16,21 @@
 #include "backend/velmo_server_account.h"
 #include "core/date_time.h"
 
-enum class NetworkMode { TurnBase_deterministic = 1, Rush_deterministic = 2, RealTime_override = 3, OpenWorld_override = 4 };
+namespace backend {
+
+enum class NetworkMode {
+  TurnBase_deterministic = 1,
+  Rush_deterministic = 2,
+  RealTime_override = 3,
+  OpenWorld_override = 4
+};
 
 class VelmoServer::MatchConfig {
  public:
   std::string Name;
   int32_t Teams = 0;
   int32_t TeamMembers = 0;
-  ::NetworkMode NetworkMode = static_cast<::NetworkMode>(0);
+  backend::NetworkMode NetworkMode = static_cast<backend::NetworkMode>(0);
 
   // {"Name", "Teams", "TeamMembers", "NetworkMode" (a number)}; missing members stay zero.
   static std::shared_ptr<MatchConfig> Parse(const nlohmann::json& obj);
@@ -77,12 +84,14 @@ class VelmoServer::Match {
                       int page = 1, int perPage = 20);
 };
 
-class VelmoServer::MatchResult {
+// VelmoServer::MatchResult (declared at namespace scope so that the facade can name it without
+// the backend client's header).
+class MatchResult {
  public:
   VelmoServer::Status Status = VelmoServer::Status::Faild;
   std::string Error;
   std::string Id;
-  std::shared_ptr<MatchConfig> Config;
+  std::shared_ptr<VelmoServer::MatchConfig> Config;
   // The session's members as the reply gives them, in order: the objects from which the race
   // session builds its SessionMember records (network/session_member.h).
   std::vector<nlohmann::json> Members;
@@ -98,3 +107,5 @@ class VelmoServer::CancelledMatchResult {
   std::string Error;
   static CancelledMatchResult Parse(const nlohmann::json& data);
 };
+
+}  // namespace backend

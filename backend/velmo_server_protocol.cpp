@@ -5,6 +5,7 @@
 #include "backend/binary_frame.h"
 #include "backend/binary_frame_channel.h"
 #include "backend/detail/safe_what.h"
+#include "backend/detail/velmo_server_state.h"
 #include "backend/entity.h"
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_inbox.h"
@@ -17,6 +18,8 @@
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/routine.h"
+
+namespace backend {
 
 using nlohmann::json;
 using Velmo::Core::DateTime;
@@ -48,7 +51,7 @@ std::string VelmoServer::NewRequestId() {
 }
 
 std::string VelmoServer::Request(std::string_view name, nlohmann::ordered_json input, ResponseCallback onResponse,
-                          engine::Object* target) {
+                                 engine::Object* target) {
   VelmoServer* self = Instance();
   const std::string id = NewRequestId();
   if (!input.is_object()) input = nlohmann::ordered_json::object();
@@ -103,6 +106,8 @@ void VelmoServer::Dispatch(const json& message) {
   const json* typeMember = Member(message, "type");
   if (!typeMember || !typeMember->is_string()) return;
   const std::string& type = typeMember->get_ref<const std::string&>();
+  const SocialHooks& social = Social();
+  const auto& domains = Statics().domains;
 
   if (type == "Response") {
     CompleteRequest(message);
@@ -113,13 +118,13 @@ void VelmoServer::Dispatch(const json& message) {
     const std::string error = Text(message, "Error"), text = Text(message, "Message"),
                       stack = Text(message, "StackTrace");
     engine::Log::Info("On server error : \n Message :" + text + "\n StackTrace :" + stack);
-    OnServerError.Raise(error, text, stack);
+    OnServerError().Raise(error, text, stack);
   } else if (type == "Entity.Update") {
     ApplyEntityUpdate(message);
   } else if (type == "FlexData.Update") {
     const json* diff = ObjectMember(message, "Diff");
-    const auto domain = domains_.find(Text(message, "DomainName"));
-    if (diff && domain != domains_.end()) domain->second->ApplyServerDiff(*diff);
+    const auto domain = domains.find(Text(message, "DomainName"));
+    if (diff && domain != domains.end()) domain->second->ApplyServerDiff(*diff);
   } else if (type == "Timer.OnFinished") {
     const json* data = ObjectMember(message, "data");
     engine::Log::Info("On Finished timer : " + (data ? Text(*data, "id") : std::string()));
@@ -127,39 +132,39 @@ void VelmoServer::Dispatch(const json& message) {
     const json* data = ObjectMember(message, "data");
     Maintenance::Begin(data ? *data : json::object());
   } else if (type == "Maintenance.Stop") {
-    Maintenance::InMaintenance = false;
+    Maintenance::InMaintenance() = false;
     Maintenance::StopMaintenance();
   } else if (type == "Maintenance.ChangeMasterServer") {
     Maintenance::ChangeMasterServer(Text(message, "MasterInstanceId"));
   } else if (type == "Resource.Set" || type == "Resource.Earn" || type == "Resource.Reset") {
     Resource::ApplyPush(type, message);
   } else if (type == "Clan.Set") {
-    if (social_.clanInitData) {
+    if (social.clanInitData) {
       const json* data = Member(message, "Data");
-      social_.clanInitData(true, data);
+      social.clanInitData(true, data);
     }
   } else if (type == "Clan.UnSet") {
-    if (social_.clanInitData) social_.clanInitData(false, nullptr);
+    if (social.clanInitData) social.clanInitData(false, nullptr);
   } else if (type == "Clan") {
     const json* data = ObjectMember(message, "Data");
-    if (data && social_.clanExist && social_.clanExist() && social_.clanRawPacket)
-      social_.clanRawPacket(Text(*data, "Type"), data->value("Data", json()));
+    if (data && social.clanExist && social.clanExist() && social.clanRawPacket)
+      social.clanRawPacket(Text(*data, "Type"), data->value("Data", json()));
   } else if (type == "Inbox.RawData") {
     const json* data = ObjectMember(message, "Data");
     if (data) {
       Inbox::___RAW_PACKET___(Text(*data, "Type"), data->value("Data", json()));
-      if (social_.inboxRawPacket) social_.inboxRawPacket(Text(*data, "Type"), data->value("Data", json()));
+      if (social.inboxRawPacket) social.inboxRawPacket(Text(*data, "Type"), data->value("Data", json()));
     }
   } else if (type == "Lobby.Set" || type == "Lobby.UnSet" || type == "Lobby") {
     Lobby::ApplyPush(type, message);
   } else if (type == "Friends") {
     const json* data = ObjectMember(message, "Data");
-    if (data && social_.friendsRawPacket) social_.friendsRawPacket(Text(*data, "Type"), data->value("Data", json()));
+    if (data && social.friendsRawPacket) social.friendsRawPacket(Text(*data, "Type"), data->value("Data", json()));
   } else if (type == "Invite") {
-    if (social_.inviteRawPacket) social_.inviteRawPacket(Text(message, "subType"), message);
+    if (social.inviteRawPacket) social.inviteRawPacket(Text(message, "subType"), message);
   } else if (type == "chatRoom.internal") {
-    if (social_.chatRoomPacket)
-      social_.chatRoomPacket(Text(message, "roomId"), Text(message, "dataType"), message.value("data", json()));
+    if (social.chatRoomPacket)
+      social.chatRoomPacket(Text(message, "roomId"), Text(message, "dataType"), message.value("data", json()));
   }
   // Any other type is ignored.
 }
@@ -233,3 +238,5 @@ void VelmoServer::GameConnection_onRecievedBytes(const std::vector<uint8_t>& byt
     engine::Log::Error("Bad binary message from the server: " + SafeWhat(e));
   }
 }
+
+}  // namespace backend

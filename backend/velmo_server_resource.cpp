@@ -7,6 +7,8 @@
 #include "core/util.h"
 #include "engine/log.h"
 
+namespace backend {
+
 using nlohmann::json;
 using Velmo::Core::Util;
 
@@ -14,7 +16,8 @@ namespace {
 
 float Number(const json& obj, const char* key) {
   const auto it = obj.find(key);
-  if (it == obj.end() || !it->is_number()) throw std::invalid_argument(std::string("resource member ") + key + " is no number");
+  if (it == obj.end() || !it->is_number())
+    throw std::invalid_argument(std::string("resource member ") + key + " is no number");
   return it->get<float>();
 }
 
@@ -69,7 +72,7 @@ void VelmoServer::Resource::Set(const std::string& name, float value, const std:
   const float old = r->Value();
   r->sValue_.SetValue(value);
   Instance()->SaveData_needForSave = true;
-  if (!VelmoServer::IsOnline) r->sOfflineDelta_.SetValue(r->OfflineDelta() + (value - old));
+  if (!VelmoServer::IsOnline()) r->sOfflineDelta_.SetValue(r->OfflineDelta() + (value - old));
   r->OnChange(old, value, Modifier::Clinet, desc);
   SendChange("Resource.Set", name, value, desc);
 }
@@ -79,7 +82,7 @@ void VelmoServer::Resource::Earn(const std::string& name, float value, const std
   const float old = r->Value();
   r->sValue_.SetValue(old + value);
   Instance()->SaveData_needForSave = true;
-  if (!VelmoServer::IsOnline) r->sOfflineDelta_.SetValue(r->OfflineDelta() + value);
+  if (!VelmoServer::IsOnline()) r->sOfflineDelta_.SetValue(r->OfflineDelta() + value);
   r->OnChange(old, r->Value(), Modifier::Clinet, desc);
   SendChange("Resource.Earn", name, value, desc);
 }
@@ -146,3 +149,5 @@ void VelmoServer::Resource::RebuildFromSave(const json& saved) {
   }
   Instance()->resources = std::move(list);
 }
+
+}  // namespace backend

@@ -9,12 +9,14 @@
 #include <memory>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/velmo_server.h"
 #include "core/date_time.h"
 #include "core/protected_values.h"
 #include "engine/event.h"
+
+namespace backend {
 
 class VelmoServer::Resource {
  public:
@@ -66,3 +68,5 @@ class VelmoServer::Resource {
   Velmo::Core::SFloat sResetToValue_{0.0f};
   Velmo::Core::SFloat sOfflineDelta_{0.0f};
 };
+
+}  // namespace backend

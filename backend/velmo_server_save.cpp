@@ -4,6 +4,7 @@
 
 #include "backend/detail/date_text.h"
 #include "backend/detail/safe_what.h"
+#include "backend/detail/velmo_server_state.h"
 #include "backend/entity.h"
 #include "backend/velmo_prefs.h"
 #include "backend/velmo_server.h"
@@ -12,8 +13,11 @@
 #include "core/force_fix_util.h"
 #include "core/guid.h"
 #include "core/util.h"
+#include "core/worker_thread.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+
+namespace backend {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -69,7 +73,7 @@ void VelmoServer::WaitForWriters() {
 
 ordered_json VelmoServer::BuildSaveData() {
   (*FDVelmoIdsVersions)[Util::CalculateMD5Hash("VELMO" + Util::GetVelmoId())]["Version"].asFloat(
-      static_cast<float>(Version));
+      static_cast<float>(Version()));
   const auto profile = Domain("Profile"), client = Domain("Client");
   ordered_json save;
   save["SaveId"] = Velmo::Core::Guid::NewGuid().ToString();
@@ -77,16 +81,16 @@ ordered_json VelmoServer::BuildSaveData() {
   save["SaveNumberId"] = SaveNumberId;
   // Texts not known yet are written as null.
   auto text = [](const std::string& t) { return t.empty() ? json(nullptr) : json(t); };
-  save["AccountId"] = text(AccountId);
-  save["UniqueId"] = text(UniqueId);
-  save["Nickname"] = text(nickname_);
-  save["Avatar"] = Avatar ? json(Avatar->ToJObject().dump()) : json(nullptr);
+  save["AccountId"] = text(AccountId());
+  save["UniqueId"] = text(UniqueId());
+  save["Nickname"] = text(Statics().nickname);
+  save["Avatar"] = Avatar() ? json(Avatar()->ToJObject().dump()) : json(nullptr);
   save["Versions"] = FDVelmoIdsVersions->ToJObject();
   save["FlexData.Profile"] = DomainTree(profile);
   save["FlexData.Client"] = DomainTree(client);
   save["LocalChangesFlexData.Profile"] = DomainChanges(profile);
   save["LocalChangesFlexData.Client"] = DomainChanges(client);
-  save["LastVersionAvailable"] = LastVersionAvailable;
+  save["LastVersionAvailable"] = LastVersionAvailable();
   ordered_json list = ordered_json::array();
   for (const auto& r : resources) list.push_back(r->ToJObject());
   save["Resources"] = std::move(list);
@@ -95,13 +99,13 @@ ordered_json VelmoServer::BuildSaveData() {
 
 void VelmoServer::SaveVSaveData(bool onThread) {
   ordered_json save = BuildSaveData();
-  const uint64_t number = ++savesBuilt_;
-  auto write = [save = std::move(save), number] {
+  const uint64_t number = ++Statics().savesBuilt;
+  auto write = [save = std::move(save), number, ledger = Statics().saves] {
     const std::string text = save.dump();
-    std::lock_guard lock(saveLock_);
-    if (number < lastSaveWritten_) return;
+    std::lock_guard lock(ledger->lock);
+    if (number < ledger->lastWritten) return;
     VelmoPrefs::SetBytes(kSaveDataKey, Utf8(text));
-    lastSaveWritten_ = number;
+    ledger->lastWritten = number;
   };
   if (onThread)
     StartWriter(std::move(write));
@@ -128,7 +132,7 @@ void VelmoServer::LoadVSaveData() {
   if (damage) {
     // Keep the unreadable save aside rather than let the next save overwrite it.
     VelmoPrefs::SetBytes(std::string(kSaveDataKey) + ".damaged", *bytes);
-    if (domains_.empty()) RebuildDomains(json::object(), json::object(), json::object(), json::object());
+    if (Statics().domains.empty()) RebuildDomains(json::object(), json::object(), json::object(), json::object());
     throw std::invalid_argument(std::string(damage) + "; it was kept aside");
   }
   // Read everything before changing anything.
@@ -141,10 +145,10 @@ void VelmoServer::LoadVSaveData() {
   Util::CombineJson(client, clientChanges);
   const auto versions = save.find("Versions");
 
-  AccountId = Util::AsStringDef(save, "AccountId", "");
-  UniqueId = Util::AsStringDef(save, "UniqueId", "");
-  nickname_ = Util::AsStringDef(save, "Nickname", "");
-  Avatar = FlexData::Parse(Util::AsStringDef(save, "Avatar", ""));
+  AccountId() = Util::AsStringDef(save, "AccountId", "");
+  UniqueId() = Util::AsStringDef(save, "UniqueId", "");
+  Statics().nickname = Util::AsStringDef(save, "Nickname", "");
+  Avatar() = FlexData::Parse(Util::AsStringDef(save, "Avatar", ""));
   SaveNumberId = saveNumber;
   FDVelmoIdsVersions = versions != save.end() && versions->is_object() ? FlexData::Parse(*versions) : FlexData::New();
   const auto savedResources = save.find("Resources");
@@ -157,7 +161,7 @@ void VelmoServer::LoadVSaveData() {
 
 void VelmoServer::SaveVInitDate() {
   ordered_json init;
-  init["AccountId"] = AccountId;
+  init["AccountId"] = AccountId();
   init["ServerTime"] = Velmo::detail::IsoDate(ServerTime_utc());
   init["SDKVersion"] = SdkVersion;
   init["SDKNumber"] = SdkNumber;
@@ -186,3 +190,5 @@ void VelmoServer::LoadVInitData() {
   RebuildDomains(json::object(), json::object(), json::object(), json::object());
   entities = std::move(list);
 }
+
+}  // namespace backend

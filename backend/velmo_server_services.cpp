@@ -4,51 +4,76 @@
 #include <cctype>
 
 #include "backend/detail/date_text.h"
+#include "backend/detail/velmo_server_state.h"
 #include "backend/entity.h"
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
+#include "engine/runtime.h"
 #include "platform/advertising_identifier.h"
+
+namespace backend {
 
 using nlohmann::json;
 using Velmo::Core::Util;
 
+namespace {
+
+struct MaintenanceState {
+  bool inMaintenance = false;
+  Velmo::Core::DateTime endDateTime;
+  std::string desc;
+  Velmo::Data::LString lDesc;
+  bool isMaster = true;
+  VelmoServer::EVENT onStart, onStop;
+  VelmoServer::EVENTSTR onChangeMasterServer;
+};
+
+struct FirebaseState {
+  std::optional<std::string> token;
+};
+
+MaintenanceState& Maintained() { return engine::State<MaintenanceState>(); }
+
+}  // namespace
+
 // --- maintenance -------------------------------------------------------------------------------
 
+bool& VelmoServer::Maintenance::InMaintenance() { return Maintained().inMaintenance; }
+Velmo::Core::DateTime& VelmoServer::Maintenance::EndDateTime() { return Maintained().endDateTime; }
+std::string& VelmoServer::Maintenance::Desc() { return Maintained().desc; }
+Velmo::Data::LString& VelmoServer::Maintenance::LDesc() { return Maintained().lDesc; }
+bool& VelmoServer::Maintenance::IsMaster() { return Maintained().isMaster; }
+VelmoServer::EVENT& VelmoServer::Maintenance::OnStart() { return Maintained().onStart; }
+VelmoServer::EVENT& VelmoServer::Maintenance::OnStop() { return Maintained().onStop; }
+VelmoServer::EVENTSTR& VelmoServer::Maintenance::OnChangeMasterServer() { return Maintained().onChangeMasterServer; }
+
 void VelmoServer::Maintenance::ChangeMasterServer(const std::string& instanceId) {
-  IsMaster = false;
-  OnChangeMasterServer.Raise(instanceId);
+  IsMaster() = false;
+  OnChangeMasterServer().Raise(instanceId);
 }
 
 void VelmoServer::Maintenance::Begin(const json& data) {
-  Desc = Util::AsStringDef(data, "Desc", "");
+  Desc() = Util::AsStringDef(data, "Desc", "");
   try {
-    LDesc = Velmo::Data::LString::Parse(Desc);
+    LDesc() = Velmo::Data::LString::Parse(Desc());
   } catch (const std::exception&) {
   }
-  if (const auto end = Velmo::detail::ReadJsonDate(data, "EndDateTime")) EndDateTime = *end;
-  InMaintenance = true;
+  if (const auto end = Velmo::detail::ReadJsonDate(data, "EndDateTime")) EndDateTime() = *end;
+  InMaintenance() = true;
   StartMaintenance();
-}
-
-void VelmoServer::Maintenance::Reset() {
-  InMaintenance = false;
-  EndDateTime = Velmo::Core::DateTime();
-  Desc.clear();
-  LDesc = Velmo::Data::LString();
-  IsMaster = true;
-  OnStart.Clear();
-  OnStop.Clear();
-  OnChangeMasterServer.Clear();
 }
 
 // --- push token, analytics, advertising id -----------------------------------------------------
 
+const std::optional<std::string>& VelmoServer::Firebase::Token() { return engine::State<FirebaseState>().token; }
+
 void VelmoServer::Firebase::SetToken(const std::string& token) {
   if (!VelmoServer::IsConnected()) return;
-  if (!token_ || *token_ != token)
+  auto& last = engine::State<FirebaseState>().token;
+  if (!last || *last != token)
     VelmoServer::Send(json{{"type", "Firebase.SetToken"}, {"Data", {{"Token", token}}}}.dump(), true, true);
-  token_ = token;
+  last = token;
 }
 
 void VelmoServer::Analytics::AddEvent(const std::string& eventName, float value) {
@@ -73,31 +98,32 @@ void VelmoServer::Advertisement::SendAdvertisingId() {
 
 void VelmoServer::SetNickname(std::string nickname) {
   VelmoServer* self = Instance();
-  nickname_ = std::move(nickname);
+  Statics().nickname = std::move(nickname);
   self->SaveData_needForSave = true;
-  if (IsOnline) Request("Profile.ChangeNickname", json{{"NewNickname", nickname_}}, [](const ResponseClass&) {});
+  if (IsOnline())
+    Request("Profile.ChangeNickname", json{{"NewNickname", Statics().nickname}}, [](const ResponseClass&) {});
 }
 
 void VelmoServer::SetAvatar(Velmo::Data::FlexData::Ptr avatar) {
   VelmoServer* self = Instance();
-  Avatar = avatar ? std::move(avatar) : Velmo::Data::FlexData::New();
-  if (!IsOnline) self->SaveData_needForSave = true;
-  Request("Profile.ChangeAvatar", json{{"NewAvatar", Avatar->ToJObject().dump()}}, [](const ResponseClass&) {});
+  Avatar() = avatar ? std::move(avatar) : Velmo::Data::FlexData::New();
+  if (!IsOnline()) self->SaveData_needForSave = true;
+  Request("Profile.ChangeAvatar", json{{"NewAvatar", Avatar()->ToJObject().dump()}}, [](const ResponseClass&) {});
 }
 
 void VelmoServer::SetRateScore(int32_t stars) {
   Request("SetRateScore", json{{"stars", stars}}, [](const ResponseClass&) {});
-  RateScore = stars;
+  RateScore() = stars;
 }
 
 void VelmoServer::ChangeLanguage(Language lan) {
   VelmoServer* self = Instance();
-  language = lan;
+  language() = lan;
   engine::PlayerPrefs::SetString(kLanguagePref, LanguageName(lan));
   engine::PlayerPrefs::Save();
-  Request("Profile.SetLanguage", json{{"Language", LanguageName(lan)}}, [](const ResponseClass&) {},
-          &self->gameObject());
-  OnChangeLanguage.Raise();
+  Request(
+      "Profile.SetLanguage", json{{"Language", LanguageName(lan)}}, [](const ResponseClass&) {}, &self->gameObject());
+  OnChangeLanguage().Raise();
 }
 
 void VelmoServer::SyncServerTime(std::function<void()> onSynced, engine::Object* target) {
@@ -146,3 +172,5 @@ std::vector<std::shared_ptr<Velmo::Entity>> VelmoServer::EntityManager::GetEntit
 }
 
 std::vector<std::shared_ptr<Velmo::Entity>> VelmoServer::EntityManager::GetEntities() { return Instance()->entities; }
+
+}  // namespace backend

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/velmo_server.h"
 
@@ -15,34 +15,31 @@ namespace Velmo {
 class Entity;
 }
 
-struct VelmoServer::Maintenance {
-  static inline bool InMaintenance = false;
-  static inline Velmo::Core::DateTime EndDateTime;  // the earliest date until announced
-  static inline std::string Desc;                    // as sent (a seven-language text's JSON)
-  static inline Velmo::Data::LString LDesc;
-  static inline bool IsMaster = true;  // this server instance is the master; set again at every connect
-  static inline EVENT OnStart;
-  static inline EVENT OnStop;
-  static inline EVENTSTR OnChangeMasterServer;
+namespace backend {
 
-  static void StartMaintenance() { OnStart.Raise(); }
-  static void StopMaintenance() { OnStop.Raise(); }
+struct VelmoServer::Maintenance {
+  static bool& InMaintenance();
+  static Velmo::Core::DateTime& EndDateTime();  // the earliest date until announced
+  static std::string& Desc();                   // as sent (a seven-language text's JSON)
+  static Velmo::Data::LString& LDesc();
+  static bool& IsMaster();  // this server instance is the master (true at start); set again at every connect
+  static EVENT& OnStart();
+  static EVENT& OnStop();
+  static EVENTSTR& OnChangeMasterServer();
+
+  static void StartMaintenance() { OnStart().Raise(); }
+  static void StopMaintenance() { OnStop().Raise(); }
   static void ChangeMasterServer(const std::string& instanceId);
   // {"Desc", "EndDateTime"}: takes both, sets the flag and raises OnStart. A description that is
   // not a seven-language text keeps the previous LDesc.
   static void Begin(const nlohmann::json& data);
-  static void Reset();
 };
 
 struct VelmoServer::Firebase {
   // The token last handed to the server, or none.
-  static const std::optional<std::string>& Token() { return token_; }
+  static const std::optional<std::string>& Token();
   // Connected: sent when it differs from the last one, then remembered; not connected: ignored.
   static void SetToken(const std::string& token);
-  static void Reset() { token_.reset(); }
-
- private:
-  static inline std::optional<std::string> token_;
 };
 
 struct VelmoServer::Analytics {
@@ -64,3 +61,5 @@ struct VelmoServer::EntityManager {
   static std::vector<std::shared_ptr<Velmo::Entity>> GetEntities(std::string_view group);
   static std::vector<std::shared_ptr<Velmo::Entity>> GetEntities();
 };
+
+}  // namespace backend

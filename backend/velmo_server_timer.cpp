@@ -4,6 +4,8 @@
 #include "core/time_span_text.h"
 #include "core/util.h"
 
+namespace backend {
+
 using Velmo::Core::DateTime;
 using Velmo::Core::TimeSpan;
 using Velmo::Data::FlexData;
@@ -71,3 +73,5 @@ void VelmoServer::Timer::_setTime(TimeSpan timeSpan) {
   nlohmann::ordered_json input = {{"Id", Id}, {"Time", Velmo::Core::TimeSpanToString(timeSpan)}};
   Request("Timer.Set", std::move(input), [](const ResponseClass&) {});
 }
+
+}  // namespace backend

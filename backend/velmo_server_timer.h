@@ -14,6 +14,8 @@
 #include "core/date_time.h"
 #include "core/flex_data.h"
 
+namespace backend {
+
 class VelmoServer::Timer {
  public:
   using OnFinished = std::function<void(Timer&)>;
@@ -54,3 +56,5 @@ class VelmoServer::Timer {
 
   static std::string NewId();
 };
+
+}  // namespace backend

@@ -13,6 +13,9 @@
 #include <boost/beast/ssl.hpp>
 
 #include "core/util.h"
+#include "engine/runtime.h"
+
+namespace backend {
 
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -83,8 +86,8 @@ struct Call {
 // Arguments by value: a coroutine must not keep references to its caller's frame.
 template <class Stream>
 asio::awaitable<Outcome> Exchange(Stream& stream, Call call) {
-  http::request<http::string_body> request{call.method == "POST" ? http::verb::post : http::verb::get,
-                                           call.url.target, 11};
+  http::request<http::string_body> request{call.method == "POST" ? http::verb::post : http::verb::get, call.url.target,
+                                           11};
   const bool defaultPort = call.url.port == (call.url.https ? "443" : "80");
   request.set(http::field::host, defaultPort ? call.url.host : call.url.host + ":" + call.url.port);
   request.set(http::field::user_agent, "korvask");
@@ -168,25 +171,27 @@ asio::awaitable<Outcome> Fetch(Call call) {
 
 }  // namespace
 
-WebRequest::Options& WebRequest::Defaults() {
-  static Options options;
-  return options;
-}
+namespace {
+struct RequestDefaults {
+  WebRequest::Options options;
+};
+}  // namespace
+
+WebRequest::Options& WebRequest::Defaults() { return engine::State<RequestDefaults>().options; }
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Headers headers, std::optional<Options> options) {
   return Start({"GET", std::move(url), {}, {}, std::move(headers), options.value_or(Defaults())});
 }
 
-std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string contentType, std::string body, Headers headers,
-                                             std::optional<Options> options) {
+std::shared_ptr<WebRequest> WebRequest::Post(std::string url, std::string contentType, std::string body,
+                                             Headers headers, std::optional<Options> options) {
   return Start({"POST", std::move(url), std::move(contentType), std::move(body), std::move(headers),
                 options.value_or(Defaults())});
 }
 
 std::shared_ptr<WebRequest> WebRequest::Start(Exchange exchange) {
   auto request = std::make_shared<WebRequest>();
-  Velmo::Core::Util::Run_newThread(
-      [request, exchange = std::move(exchange)] { request->Run(exchange); });
+  Velmo::Core::Util::Run_newThread([request, exchange = std::move(exchange)] { request->Run(exchange); });
   return request;
 }
 
@@ -255,3 +260,5 @@ int WebRequest::responseCode() const {
   std::lock_guard lock(lock_);
   return code_;
 }
+
+}  // namespace backend

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace backend {
+
 class WebRequest {
  public:
   struct Options {
@@ -23,7 +25,7 @@ class WebRequest {
   };
   using Headers = std::vector<std::pair<std::string, std::string>>;
 
-  // Settable limits (tests make them small), taken by requests made without their own.
+  // Settable limits of the run (tests make them small), taken by requests made without their own.
   static Options& Defaults();
 
   static std::shared_ptr<WebRequest> Get(std::string url, Headers headers = {},
@@ -57,3 +59,5 @@ class WebRequest {
   std::string text_;
   std::atomic<bool> done_{false};
 };
+
+}  // namespace backend

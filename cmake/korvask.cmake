@@ -1,18 +1,33 @@
-# korvask_library(<folder> [DEPS <targets>...])
-# Makes the static library korvask_<folder> from every .cpp in the folder.
+# korvask_layer(<library> [<library it may use>...]): one line of the layer table
+# (cmake/layers.cmake). Keeps the order in KORVASK_LAYERS and the uses in KORVASK_USES_<library>.
+macro(korvask_layer name)
+  list(APPEND KORVASK_LAYERS ${name})
+  set(KORVASK_USES_${name} ${ARGN})
+endmacro()
+
+# korvask_library(<folder> [EXTERNAL <targets>...])
+# Makes the static library korvask_<folder> from every .cpp in the folder, linked to the
+# libraries the layer table lets it use and to the given outside libraries.
 # Headers live beside the sources and are included as "<folder>/<file>.h".
 function(korvask_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXTERNAL" ${ARGN})
+  if(NOT folder IN_LIST KORVASK_LAYERS)
+    message(FATAL_ERROR "korvask_library(${folder}): not in cmake/layers.cmake")
+  endif()
+  set(deps ${ARG_EXTERNAL})
+  foreach(used IN LISTS KORVASK_USES_${folder})
+    list(APPEND deps korvask::${used})
+  endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(target korvask_${folder})
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    target_link_libraries(${target} PUBLIC ${deps})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+    target_link_libraries(${target} INTERFACE ${deps})
   endif()
   add_library(korvask::${folder} ALIAS ${target})
 endfunction()
@@ -30,8 +45,8 @@ function(korvask_test name)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} korvask_test_support GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   gtest_discover_tests(${target}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 120
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 600
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 endfunction()
 

@@ -1,8 +1,12 @@
 #include "core/connection.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <boost/asio/connect.hpp>
@@ -10,11 +14,8 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 
-#include "core/packet_reader.h"
-#include "core/packet_writer.h"
+#include "core/byte_codec.h"
 #include "core/detail/transport_io.h"
-#include "core/packet.h"
-#include "core/packet_parser.h"
 #include "core/transport_threads.h"
 #include "core/util.h"
 #include "core/velmo_udp_client.h"
@@ -24,17 +25,15 @@ namespace Velmo::Core {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
-using Velmo::Connection::Packet;
-using Velmo::Connection::PacketParser;
 
 namespace {
 
-constexpr int kTimedOut = 10060;
-constexpr int kRefused = 10061;
-constexpr int kHostDown = 10064;
-constexpr int kHostUnreachable = 10065;
-constexpr int kHostNotFound = 11001;
-constexpr int kWriteFailed = -1;
+constexpr int kTimedOut = LinkState::kTimedOut;
+constexpr int kRefused = LinkState::kRefused;
+constexpr int kHostDown = LinkState::kHostDown;
+constexpr int kHostUnreachable = LinkState::kHostUnreachable;
+constexpr int kHostNotFound = LinkState::kHostNotFound;
+constexpr int kWriteFailed = LinkState::kWriteFailed;
 
 // Windows Sockets numbering of a socket or resolver error.
 int WinSockCode(const boost::system::error_code& ec) {
@@ -42,16 +41,15 @@ int WinSockCode(const boost::system::error_code& ec) {
   if (ec == asio::error::timed_out) return kTimedOut;
   if (ec == asio::error::host_unreachable || ec == asio::error::network_unreachable) return kHostUnreachable;
   if (ec.category() == boost::system::system_category() && ec.value() == EHOSTDOWN) return kHostDown;
-  if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again ||
-      ec == asio::error::no_data || ec == asio::error::no_recovery)
+  if (ec == asio::error::host_not_found || ec == asio::error::host_not_found_try_again || ec == asio::error::no_data ||
+      ec == asio::error::no_recovery)
     return kHostNotFound;
   if (ec == asio::error::connection_reset) return 10054;
   return ec.value() != 0 ? ec.value() : kWriteFailed;
 }
 
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+double NowSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -60,14 +58,74 @@ struct Connection::Io {
   asio::io_context ctx;  // owns the TCP socket's services; synchronous use only, never run
   std::unique_ptr<tcp::socket> socket;
   std::atomic<tcp::socket*> sock{nullptr};  // published once the socket is connected
-  std::mutex mutex;                          // guards udp and ws
+  std::mutex mutex;                         // guards udp and ws
   std::shared_ptr<VelmoUdpClient> udp;
   std::shared_ptr<WebSocketClient> ws;
+  // Readable once the link has ended or is disposed: wakes the reader, which otherwise sleeps in
+  // poll until bytes arrive (-1 when none could be made: the reader then polls in 1 ms slices).
+  int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+  Io() = default;
+  Io(const Io&) = delete;
+  Io& operator=(const Io&) = delete;
+  ~Io() {
+    if (wake >= 0) ::close(wake);
+  }
+  void Wake() const {
+    const uint64_t one = 1;
+    if (wake >= 0 && ::write(wake, &one, sizeof one) < 0) {
+      // Already signalled past the counter's range, or closed: the reader is awake either way.
+    }
+  }
 };
 
-std::shared_ptr<Connection> Connection::Create() { return std::shared_ptr<Connection>(new Connection()); }
+namespace {
 
-Connection::Connection() : packetParser(std::make_unique<PacketParser>()), io_(std::make_unique<Io>()) {}
+// Writes the arrays of `batch` from array `index`, byte `offset`, gathered into as few calls as
+// the system allows; advances both. Without `wait` it stops where the socket would block. False
+// on a write error. `sent` grows by each array once it is wholly out.
+bool GatherWrite(int fd, const std::vector<std::vector<uint8_t>>& batch, size_t& index, size_t& offset, bool wait,
+                 LinkTraffic& traffic) {
+  constexpr size_t kMaxParts = 64;
+  iovec parts[kMaxParts];
+  while (index < batch.size()) {
+    size_t n = 0, asked = 0;
+    for (size_t i = index; i < batch.size() && n < kMaxParts; ++i, ++n) {
+      const size_t skip = i == index ? offset : 0;
+      parts[n].iov_base = const_cast<uint8_t*>(batch[i].data() + skip);
+      parts[n].iov_len = batch[i].size() - skip;
+      asked += parts[n].iov_len;
+    }
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = n;
+    const ssize_t written = ::sendmsg(fd, &message, MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      if (!wait && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      return false;
+    }
+    auto left = static_cast<size_t>(written);
+    while (index < batch.size() && left >= batch[index].size() - offset) {
+      left -= batch[index].size() - offset;
+      traffic.sent += static_cast<int64_t>(batch[index].size());
+      ++index;
+      offset = 0;
+    }
+    offset += left;
+    if (!wait && static_cast<size_t>(written) < asked) return true;  // the socket is full
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<Connection> Connection::Create(std::shared_ptr<LinkTraffic> traffic) {
+  return std::shared_ptr<Connection>(new Connection(std::move(traffic)));
+}
+
+Connection::Connection(std::shared_ptr<LinkTraffic> traffic)
+    : traffic_(traffic ? std::move(traffic) : std::make_shared<LinkTraffic>()), io_(std::make_unique<Io>()) {}
 
 Connection::~Connection() {
   ShutdownSockets();
@@ -78,18 +136,80 @@ Connection::~Connection() {
 }
 
 std::optional<std::string> Connection::ListenerId() const {
-  std::lock_guard lock(infoMutex_);
-  return listenerId_;
+  std::lock_guard lock(stateMutex_);
+  return state_.ListenerId();
 }
 
-DisconnectReason Connection::ReasonForSocketError(int code) {
-  switch (code) {
-    case kTimedOut: return DisconnectReason::LowNetwork;
-    case kRefused: return DisconnectReason::ServerDown;
-    case kHostDown:
-    case kHostUnreachable:
-    case kHostNotFound: return DisconnectReason::NotFoundHost;
-    default: return DisconnectReason::None;
+int64_t Connection::UdpId() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.UdpId();
+}
+
+void Connection::SetKeepAliveTime(double seconds) {
+  std::lock_guard lock(stateMutex_);
+  state_.SetKeepAliveTime(seconds);
+}
+
+double Connection::KeepAliveTime() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.KeepAliveTime();
+}
+
+void Connection::SetDisconnectTime(double seconds) {
+  std::lock_guard lock(stateMutex_);
+  state_.SetDisconnectTime(seconds);
+}
+
+double Connection::DisconnectTime() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.DisconnectTime();
+}
+
+DisconnectReason Connection::ReasonForSocketError(int code) { return LinkState::ReasonForSocketError(code); }
+
+template <class F>
+void Connection::Step(F&& step, bool mainThread) {
+  LinkState::Actions actions;
+  {
+    std::lock_guard lock(stateMutex_);
+    actions = step(state_);
+    status_ = state_.Status();
+  }
+  Perform(actions, mainThread);
+}
+
+void Connection::Perform(LinkState::Actions& actions, bool mainThread) {
+  using Kind = LinkState::Action::Kind;
+  for (auto it = actions.begin(); it != actions.end(); ++it) {
+    switch (it->kind) {
+      case Kind::Send:
+        QueueBytes(std::move(it->bytes));
+        WriteQueueBytes_Process(mainThread);
+        break;
+      case Kind::Connected: OnConnected.Raise(); break;
+      case Kind::Packet: OnReceivedPacket.Raise(it->bytes); break;
+      case Kind::StartKeepAlive:
+        if (isWebSocket_) {
+          KeepAliveWebSocket();
+        } else {
+          TransportThreads::Start([self = shared_from_this()] { self->KeepAliveLoop(); });
+        }
+        break;
+      case Kind::End:
+        Ended();
+        if (!it->raise) break;
+        try {
+          OnDisconnect.Raise(it->reason);
+        } catch (...) {
+          // A handler's failure still stops the link when its end asked for that.
+          if (std::any_of(std::next(it), actions.end(), [](const auto& a) { return a.kind == Kind::Dispose; }))
+            Dispose();
+          throw;
+        }
+        break;
+      case Kind::Dispose: Dispose(); break;
+      case Kind::LogError: Util::LogError(std::string_view(it->text)); break;
+    }
   }
 }
 
@@ -106,7 +226,7 @@ std::optional<std::string> Connection::WebSocketUrl(std::string_view Hostname, i
 void Connection::Connect(std::string_view Hostname, int Port, std::optional<std::string> ServiceName,
                          std::optional<std::string> ListenerId) {
   {
-    std::lock_guard lock(infoMutex_);
+    std::lock_guard lock(stateMutex_);
     serviceName_ = std::move(ServiceName);
     handshakeListener_ = std::move(ListenerId);
   }
@@ -114,17 +234,18 @@ void Connection::Connect(std::string_view Hostname, int Port, std::optional<std:
     WebSocketConnect(*url);
     return;
   }
-  ConnectionStatus expected = ConnectionStatus::Disconnected;
-  if (!status_.compare_exchange_strong(expected, ConnectionStatus::Connecting)) return;
-  TransportThreads::Start([self = shared_from_this(), host = std::string(Hostname), Port] {
-    self->TcpConnectSequence(host, Port);
-  });
+  {
+    std::lock_guard lock(stateMutex_);
+    if (!state_.BeginConnect(NowSeconds())) return;
+    status_ = state_.Status();
+  }
+  TransportThreads::Start(
+      [self = shared_from_this(), host = std::string(Hostname), Port] { self->TcpConnectSequence(host, Port); });
 }
 
 void Connection::TcpConnectSequence(std::string host, int port) {
   Ckeck_disconnect_loop();  // before the attempt, so that an attempt that hangs is cut off
   try {
-    RestartStopwatch();
     boost::system::error_code ec;
     tcp::resolver resolver(io_->ctx);
     const auto endpoints = resolver.resolve(host, std::to_string(port), ec);
@@ -185,15 +306,11 @@ void Connection::TcpConnectSequence(std::string host, int port) {
     socket->set_option(asio::socket_base::receive_buffer_size(bufferSize_), ec);
     socket->set_option(asio::socket_base::send_buffer_size(bufferSize_), ec);
 
-    packetParser = std::make_unique<PacketParser>();
-    packetParser->onReadyPacket.Subscribe([this](const Packet& p) { Dispatch(p); });
     io_->socket = std::move(socket);
     io_->sock.store(io_->socket.get());
     if (disposed_) ShutdownSockets();
 
-    RestartStopwatch();
-    SendHandshakeOrConnect();
-    Loop_send_keepAlive();
+    Opened();
     Begin_Received();
   } catch (const boost::system::system_error& e) {
     DisconnectSocketError(WinSockCode(e.code()));
@@ -202,40 +319,19 @@ void Connection::TcpConnectSequence(std::string host, int port) {
   }
 }
 
-void Connection::SendHandshakeOrConnect() {
-  std::optional<std::string> service, listener;
-  {
-    std::lock_guard lock(infoMutex_);
-    service = serviceName_;
-    listener = handshakeListener_;
-  }
-  if (service) {
-    PacketWriter w;
-    w.WriteText(*service);
-    w.WriteText(listener.value_or(""));
-    QueuePacket(kHandshake, w.bytes());
-    WriteQueueBytes_Process(false);
-  }
-  if (!service || service->empty()) {
-    ConnectionStatus expected = ConnectionStatus::Connecting;
-    if (status_.compare_exchange_strong(expected, ConnectionStatus::Connected)) OnConnected.Raise();
-  }
+void Connection::Opened() {
+  Step([this](LinkState& state) { return state.Opened(NowSeconds(), serviceName_, handshakeListener_); }, false);
 }
 
 void Connection::WebSocketConnect(const std::string& url) {
   isWebSocket_ = true;
-  packetParser = std::make_unique<PacketParser>();
-  packetParser->onReadyPacket.Subscribe([this](const Packet& p) { Dispatch(p); });
   auto ws = WebSocketClient::Create(url);
   std::weak_ptr<Connection> weak = shared_from_this();
   ws->OnMessage.Subscribe([weak](std::span<const uint8_t> bytes) {
     auto self = weak.lock();
     if (!self || self->disposed_) return;
     try {
-      if (!self->packetParser->NextParse(bytes)) {
-        Util::LogError(std::string_view("Link stream is broken: bad packet length"));
-        self->_Disconnect(DisconnectReason::None);
-      }
+      self->Received(bytes);
     } catch (const std::exception& e) {
       Util::LogError(e);
       self->_Disconnect(DisconnectReason::None);
@@ -250,53 +346,23 @@ void Connection::WebSocketConnect(const std::string& url) {
     std::lock_guard lock(io_->mutex);
     io_->ws = ws;
   }
-  status_ = ConnectionStatus::Connecting;
+  {
+    std::lock_guard lock(stateMutex_);
+    state_.BeginWebSocket();
+    status_ = state_.Status();
+  }
   ws->Connect();
 }
 
 void Connection::WebSocketOpened() {
   if (disposed_) return;
-  RestartStopwatch();
-  SendHandshakeOrConnect();
-  KeepAliveWebSocket();
+  Opened();
 }
 
 // --- inbound ------------------------------------------------------------------------------
 
-void Connection::Dispatch(const Packet& packet) {
-  RestartStopwatch();
-  switch (packet.type) {
-    case kData:
-      OnReceivedPacket.Raise(packet.payload);
-      break;
-    case kClose:
-      _Disconnect(DisconnectReason::RemoteDisconnect);
-      break;
-    case kAccepted: {
-      if (status_ != ConnectionStatus::Connecting) break;
-      PacketReader r(packet.payload);
-      std::string id = r.ReadText();
-      {
-        std::lock_guard lock(infoMutex_);
-        listenerId_ = std::move(id);
-      }
-      ConnectionStatus expected = ConnectionStatus::Connecting;
-      if (!status_.compare_exchange_strong(expected, ConnectionStatus::Connected)) break;
-      OnConnected.Raise();
-      Loop_send_keepAlive();
-      break;
-    }
-    case kUdpId: {
-      PacketReader r(packet.payload);
-      udpId_ = r.ReadInt64();
-      break;
-    }
-    case kNoListener:
-      _Disconnect(DisconnectReason::NotFoundInstanceListener);
-      break;
-    default:
-      break;
-  }
+void Connection::Received(std::span<const uint8_t> bytes) {
+  Step([&](LinkState& state) { return state.Receive(bytes, NowSeconds()); }, false);
 }
 
 void Connection::Begin_Received() {
@@ -310,9 +376,12 @@ void Connection::ReaderLoop() {
   std::vector<uint8_t> buffer(static_cast<size_t>(std::max(1, bufferSize_.load())));
   try {
     while (status_ != ConnectionStatus::Disconnected && !disposed_) {
-      pollfd p{fd, POLLIN, 0};
-      const int r = ::poll(&p, 1, 1);
+      // Asleep until bytes arrive or the link ends: no periodic wake-up on an idle link.
+      pollfd p[2] = {{fd, POLLIN, 0}, {io_->wake, POLLIN, 0}};
+      const bool canWake = io_->wake >= 0;
+      const int r = ::poll(p, canWake ? 2 : 1, canWake ? -1 : 1);
       if (r == 0 || (r < 0 && errno == EINTR)) continue;
+      if (canWake && p[1].revents != 0) return;  // ended or disposed
       if (static_cast<size_t>(bufferSize_) != buffer.size() && bufferSize_ > 0)
         buffer.assign(static_cast<size_t>(bufferSize_), 0);
       boost::system::error_code ec;
@@ -326,13 +395,8 @@ void Connection::ReaderLoop() {
         DisconnectSocketError(WinSockCode(ec));
         return;
       }
-      const bool ok = packetParser->NextParse(buffer.data(), n);
-      receivedBytes_ += static_cast<int64_t>(n);
-      if (!ok) {
-        Util::LogError(std::string_view("Link stream is broken: bad packet length"));
-        _Disconnect(DisconnectReason::None);
-        return;
-      }
+      traffic_->received += static_cast<int64_t>(n);
+      Received(std::span<const uint8_t>(buffer.data(), n));
     }
   } catch (const std::exception& e) {
     Util::LogError(e);
@@ -342,8 +406,8 @@ void Connection::ReaderLoop() {
 
 void Connection::OnUdpBody(std::span<const uint8_t> body) {
   try {
-    PacketReader r(body);
-    if (r.ReadInt64() != udpId_) return;
+    ByteReader r(body);
+    if (r.ReadInt64() != UdpId()) return;
     const auto data = r.ReadBytes(r.ReadInt32());
     OnReceivedUDPPacket.Raise(data);
   } catch (...) {
@@ -355,8 +419,7 @@ void Connection::OnUdpBody(std::span<const uint8_t> body) {
 
 void Connection::Send(std::span<const uint8_t> bytes) {
   if (status_ != ConnectionStatus::Connected) return;
-  QueuePacket(kData, bytes);
-  WriteQueueBytes_Process(false);
+  Step([&](LinkState& state) { return state.Send(bytes); }, false);
 }
 
 void Connection::UDPSend(std::span<const uint8_t> bytes) {
@@ -366,92 +429,94 @@ void Connection::UDPSend(std::span<const uint8_t> bytes) {
     udp = io_->udp;
   }
   if (!udp) return;
-  PacketWriter w(bytes.size() + 12);
-  w.WriteInt64(udpId_);
+  ByteWriter w(bytes.size() + 12);
+  w.WriteInt64(UdpId());
   w.WriteInt32(static_cast<int32_t>(bytes.size()));
   w.WriteBytes(bytes);
   udp->Send(w.bytes());
 }
 
-void Connection::QueuePacket(uint8_t type, std::span<const uint8_t> payload) {
-  const Packet packet(type, 0, 0, 0, static_cast<int32_t>(payload.size()), std::vector<uint8_t>(payload.begin(), payload.end()));
-  auto bytes = packet.ToBytes();
+void Connection::QueueBytes(std::vector<uint8_t> bytes) {
   std::lock_guard lock(writeMutex_);
-  if (status_ == ConnectionStatus::Disconnected && type != kClose) return;  // nothing leaves an ended link
+  // Nothing leaves an ended link but its close packet.
+  if (status_ == ConnectionStatus::Disconnected && bytes.front() != LinkState::kClose) return;
   writeBuffer.push_back(std::move(bytes));
 }
 
 void Connection::WriteQueueBytes_Process(bool mainThread) {
-  std::vector<std::vector<uint8_t>> batch;
-  {
-    std::lock_guard lock(writeMutex_);
-    if (writing || writeBuffer.empty()) return;
-    writing = true;
-    batch.reserve(writeBuffer.size());
-    for (auto& a : writeBuffer) batch.push_back(std::move(a));
-    writeBuffer.clear();
-  }
-  if (isWebSocket_) {
-    std::shared_ptr<WebSocketClient> ws;
+  // A failed write ends the link, whose handlers may drop the last other owner of this link.
+  const auto self = shared_from_this();
+  for (;;) {
+    std::vector<std::vector<uint8_t>> batch;
     {
-      std::lock_guard lock(io_->mutex);
-      ws = io_->ws;
+      std::lock_guard lock(writeMutex_);
+      if (writing || writeBuffer.empty()) return;
+      writing = true;
+      batch.reserve(writeBuffer.size());
+      for (auto& a : writeBuffer) batch.push_back(std::move(a));
+      writeBuffer.clear();
     }
-    if (!ws) return BatchDone(mainThread);
-    int64_t total = 0;
-    for (const auto& a : batch) total += static_cast<int64_t>(a.size());
-    ws->SendBatch(std::move(batch), [self = shared_from_this(), mainThread, total](bool ok) {
-      if (!ok) {
-        self->DisconnectSocketError(kWriteFailed);
-        std::lock_guard lock(self->writeMutex_);
-        self->writing = false;
-        return;
+    if (isWebSocket_) {
+      std::shared_ptr<WebSocketClient> ws;
+      {
+        std::lock_guard lock(io_->mutex);
+        ws = io_->ws;
       }
-      sentBytes_ += total;
-      self->BatchDone(mainThread);
-    });
-    return;
+      if (!ws) return BatchDone(mainThread);
+      int64_t total = 0;
+      for (const auto& a : batch) total += static_cast<int64_t>(a.size());
+      ws->SendBatch(std::move(batch), [self = shared_from_this(), mainThread, total](bool ok) {
+        if (!ok) {
+          self->DisconnectSocketError(kWriteFailed);
+          std::lock_guard lock(self->writeMutex_);
+          self->writing = false;
+          return;
+        }
+        self->traffic_->sent += total;
+        self->BatchDone(mainThread);
+      });
+      return;
+    }
+    // A batch wholly out here: the next one, if any, goes the same way (a loop, not a recursion).
+    if (!WriteBatch(std::move(batch), 0, 0, mainThread, false) || !FinishBatch()) return;
   }
-  if (mainThread) {
-    WriteBatch(std::move(batch), mainThread);
-    return;
-  }
-  TransportThreads::Post([self = shared_from_this(), batch = std::move(batch)]() mutable {
-    self->WriteBatch(std::move(batch), false);
-  });
 }
 
-void Connection::WriteBatch(std::vector<std::vector<uint8_t>> batch, bool mainThread) {
+// The batch goes out on the calling thread as far as the socket takes it without waiting (all of
+// it, waiting, with mainThread or `wait`); what is left is written by a pool item, so a sender
+// never blocks on a full socket. Either way a batch leaves whole and in order before the next.
+// True when the batch is out (the caller finishes it), false when it failed or was handed on.
+bool Connection::WriteBatch(std::vector<std::vector<uint8_t>> batch, size_t index, size_t offset, bool mainThread,
+                            bool wait) {
   tcp::socket* socket = io_->sock.load();
   if (!socket) {  // never connected: nothing can leave
     std::lock_guard lock(writeMutex_);
     writing = false;
-    return;
+    return false;
   }
-  for (const auto& a : batch) {
-    boost::system::error_code ec;
-    asio::write(*socket, asio::buffer(a), ec);
-    if (ec) {
-      {
-        std::lock_guard lock(writeMutex_);
-        writing = false;
-      }
-      DisconnectSocketError(kWriteFailed);
-      return;
+  if (!GatherWrite(socket->native_handle(), batch, index, offset, wait || mainThread, *traffic_)) {
+    {
+      std::lock_guard lock(writeMutex_);
+      writing = false;
     }
-    sentBytes_ += static_cast<int64_t>(a.size());
+    DisconnectSocketError(kWriteFailed);
+    return false;
   }
-  BatchDone(mainThread);
+  if (index == batch.size()) return true;
+  TransportThreads::Post([self = shared_from_this(), batch = std::move(batch), index, offset]() mutable {
+    if (self->WriteBatch(std::move(batch), index, offset, false, true)) self->BatchDone(false);
+  });
+  return false;
+}
+
+bool Connection::FinishBatch() {
+  std::lock_guard lock(writeMutex_);
+  writing = false;
+  return !writeBuffer.empty();
 }
 
 void Connection::BatchDone(bool mainThread) {
-  bool more = false;
-  {
-    std::lock_guard lock(writeMutex_);
-    more = !writeBuffer.empty();
-    writing = false;
-  }
-  if (more) WriteQueueBytes_Process(mainThread);
+  if (FinishBatch()) WriteQueueBytes_Process(mainThread);
 }
 
 // --- loops --------------------------------------------------------------------------------
@@ -459,21 +524,15 @@ void Connection::BatchDone(bool mainThread) {
 bool Connection::Sleep(double seconds) {
   std::unique_lock lock(sleepMutex_);
   const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                              std::chrono::duration<double>(std::max(0.0, seconds)));
+                                                            std::chrono::duration<double>(std::max(0.0, seconds)));
   return !sleepCv_.wait_until(lock, until, [this] { return disposed_ || status_ == ConnectionStatus::Disconnected; });
-}
-
-void Connection::Loop_send_keepAlive() {
-  if (status_ != ConnectionStatus::Connected) return;  // the loop started by reply 9 does the work
-  TransportThreads::Start([self = shared_from_this()] { self->KeepAliveLoop(); });
 }
 
 void Connection::KeepAliveLoop() {
   while (status_ == ConnectionStatus::Connected && !disposed_) {
-    if (!Sleep(keepAliveTime_)) return;
+    if (!Sleep(KeepAliveTime())) return;
     if (status_ != ConnectionStatus::Connected) return;
-    QueuePacket(kKeepAlive, {});
-    WriteQueueBytes_Process(false);
+    Step([](LinkState& state) { return state.KeepAliveDue(); }, false);
   }
 }
 
@@ -481,13 +540,12 @@ void Connection::KeepAliveWebSocket() {
   if (status_ != ConnectionStatus::Connected || disposed_) return;
   auto timer = std::make_shared<asio::steady_timer>(
       detail::TransportIo(),
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(keepAliveTime_.load())));
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(KeepAliveTime())));
   std::weak_ptr<Connection> weak = shared_from_this();
   timer->async_wait([weak, timer](const boost::system::error_code& ec) {
     auto self = weak.lock();
     if (ec || !self || self->disposed_ || self->status_ != ConnectionStatus::Connected) return;
-    self->QueuePacket(kKeepAlive, {});
-    self->WriteQueueBytes_Process(false);
+    self->Step([](LinkState& state) { return state.KeepAliveDue(); }, false);
     self->KeepAliveWebSocket();
   });
 }
@@ -498,23 +556,20 @@ void Connection::Ckeck_disconnect_loop() {
 
 void Connection::SilenceCheckLoop() {
   while (status_ != ConnectionStatus::Disconnected && !disposed_) {
-    if (!Sleep(keepAliveTime_)) return;
-    if (LastDataReceived() > disconnectTime_) {
-      DisconnectSocketError(kTimedOut);
-      return;
-    }
+    if (!Sleep(KeepAliveTime())) return;
+    Step([](LinkState& state) { return state.CheckSilence(NowSeconds()); }, false);
   }
 }
 
-void Connection::RestartStopwatch() { lastDataNs_ = NowNs(); }
-
 double Connection::LastDataReceived() const {
-  const int64_t last = lastDataNs_;
-  if (last == 0) return 0.0;
-  return static_cast<double>(NowNs() - last) / 1e9;
+  std::lock_guard lock(stateMutex_);
+  return state_.LastDataReceived(NowSeconds());
 }
 
-bool Connection::IsLowConnection() const { return LastDataReceived() > keepAliveTime_ * 1.5; }
+bool Connection::IsLowConnection() const {
+  std::lock_guard lock(stateMutex_);
+  return state_.IsLowConnection(NowSeconds());
+}
 
 void Connection::SetConfig(int bufferSize, bool NoDelay) {
   bufferSize_ = bufferSize;
@@ -529,59 +584,39 @@ void Connection::SetConfig(int bufferSize, bool NoDelay) {
 
 // --- ending -------------------------------------------------------------------------------
 
-bool Connection::MarkEnded() {
-  const ConnectionStatus previous = status_.exchange(ConnectionStatus::Disconnected);
+void Connection::Ended() {
   {
     std::lock_guard lock(writeMutex_);
     if (!closeQueued_) writeBuffer.clear();  // a close packet still waiting goes out after the batch
   }
-  {
-    std::lock_guard lock(sleepMutex_);
-  }
+  { std::lock_guard lock(sleepMutex_); }
   sleepCv_.notify_all();
-  return previous != ConnectionStatus::Disconnected;
+  io_->Wake();
 }
 
-void Connection::_Disconnect() { MarkEnded(); }
+void Connection::_Disconnect() {
+  Step([](LinkState& state) { return state.MarkEnded(); }, false);
+}
 
 void Connection::_Disconnect(DisconnectReason resone) {
-  if (MarkEnded()) {
-    try {
-      OnDisconnect.Raise(resone);
-    } catch (...) {
-      Dispose();
-      throw;
-    }
-  }
-  Dispose();
+  Step([resone](LinkState& state) { return state.Fail(resone); }, false);
 }
 
 void Connection::DisconnectSocketError(int code) {
-  if (!MarkEnded()) return;
-  try {
-    OnDisconnect.Raise(ReasonForSocketError(code));
-  } catch (...) {
-    Dispose();
-    throw;
-  }
-  Dispose();
+  Step([code](LinkState& state) { return state.SocketError(code); }, false);
 }
 
 void Connection::Disconnect(bool mainThread) {
   if (status_ == ConnectionStatus::Disconnected) return;
   closeQueued_ = true;
-  QueuePacket(kClose, {});
-  WriteQueueBytes_Process(mainThread);
-  if (mainThread) return;
-  if (MarkEnded()) OnDisconnect.Raise(DisconnectReason::FromClient);
+  Step([mainThread](LinkState& state) { return state.Close(mainThread); }, mainThread);
 }
 
 void Connection::Dispose() {
   if (disposed_.exchange(true)) return;
-  {
-    std::lock_guard lock(sleepMutex_);
-  }
+  { std::lock_guard lock(sleepMutex_); }
   sleepCv_.notify_all();
+  io_->Wake();
   ShutdownSockets();
 }
 

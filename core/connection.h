@@ -4,6 +4,7 @@
 // service handshake, sends keep-alives, notices silence and reports its end exactly once.
 // A link object serves one connection attempt; make it with Create (a TCP link is kept alive
 // by its worker threads while they run, a WebSocket link by its socket until that closes).
+// The protocol itself is a LinkState; this class is its sockets and threads.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,17 +19,19 @@
 #include <vector>
 
 #include "core/disconnect_reason.h"
+#include "core/link_state.h"
 #include "core/safe_event.h"
-
-namespace Velmo::Connection {
-class PacketParser;
-struct Packet;
-}  // namespace Velmo::Connection
 
 namespace Velmo::Core {
 
 class VelmoUdpClient;
 class WebSocketClient;
+
+// Bytes written and read by the links that share it, counted on their threads.
+struct LinkTraffic {
+  std::atomic<int64_t> sent{0};
+  std::atomic<int64_t> received{0};
+};
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -36,18 +39,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   using DISCONNECT = SafeEvent<DisconnectReason>;
   using ON_RECEIVED_PACKET = SafeEvent<std::span<const uint8_t>>;
 
-  // Link packet types.
-  enum PacketType : uint8_t {
-    kData = 2,
-    kClose = 7,
-    kKeepAlive = 8,
-    kAccepted = 9,
-    kUdpId = 30,
-    kHandshake = 50,
-    kNoListener = 53,
-  };
-
-  static std::shared_ptr<Connection> Create();
+  // `traffic` counts this link's bytes (a counter of its own when none is given).
+  static std::shared_ptr<Connection> Create(std::shared_ptr<LinkTraffic> traffic = nullptr);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -59,11 +52,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   ON_RECEIVED_PACKET OnReceivedUDPPacket;  // data of each side-channel datagram for this link
 
   // Keep-alive period (also the silence-check period), seconds; 4 by default.
-  void SetKeepAliveTime(double seconds) { keepAliveTime_ = seconds; }
-  double KeepAliveTime() const { return keepAliveTime_; }
+  void SetKeepAliveTime(double seconds);
+  double KeepAliveTime() const;
   // Silence limit after which a TCP link ends, seconds; 15 by default.
-  void SetDisconnectTime(double seconds) { disconnectTime_ = seconds; }
-  double DisconnectTime() const { return disconnectTime_; }
+  void SetDisconnectTime(double seconds);
+  double DisconnectTime() const;
 
   // Starts connecting and returns at once. A "ws"/"wss" URL goes the WebSocket way (its own
   // port and path are not used); anything else is a TCP host name or address.
@@ -93,12 +86,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   ConnectionStatus Status() const { return status_; }
   std::optional<std::string> ListenerId() const;
-  int64_t UdpId() const { return udpId_; }
+  int64_t UdpId() const;
   bool IsWebSocket() const { return isWebSocket_; }
-
-  // Bytes written and read by all links over the whole run.
-  static int64_t SentBytes() { return sentBytes_; }
-  static int64_t ReceivedBytes() { return receivedBytes_; }
+  const LinkTraffic& Traffic() const { return *traffic_; }
 
   // "{scheme}://{host}:{Port}/velmo-websocket?ServiceName={ServiceName}" for a "ws"/"wss"
   // address; none for anything else.
@@ -106,47 +96,49 @@ class Connection : public std::enable_shared_from_this<Connection> {
   static DisconnectReason ReasonForSocketError(int code);
 
  private:
-  Connection();
+  explicit Connection(std::shared_ptr<LinkTraffic> traffic);
   struct Io;
 
+  // Runs one step of the link state under its lock, then does what it asks.
+  template <class F>
+  void Step(F&& step, bool mainThread);
+  void Perform(LinkState::Actions& actions, bool mainThread);
   void TcpConnectSequence(std::string host, int port);
   void WebSocketConnect(const std::string& url);
   void WebSocketOpened();
-  void SendHandshakeOrConnect();
-  void Dispatch(const Velmo::Connection::Packet& packet);
-  void QueuePacket(uint8_t type, std::span<const uint8_t> payload);
+  void Opened();
+  void Received(std::span<const uint8_t> bytes);
+  void QueueBytes(std::vector<uint8_t> bytes);
   void WriteQueueBytes_Process(bool mainThread);
-  void WriteBatch(std::vector<std::vector<uint8_t>> batch, bool mainThread);
+  bool WriteBatch(std::vector<std::vector<uint8_t>> batch, size_t index, size_t offset, bool mainThread, bool wait);
+  // Clears `writing`; true when more waits to be written.
+  bool FinishBatch();
   void BatchDone(bool mainThread);
   void ReaderLoop();
   void KeepAliveLoop();
   void KeepAliveWebSocket();
   void SilenceCheckLoop();
   void Begin_Received();
-  void Loop_send_keepAlive();
   void Ckeck_disconnect_loop();
-  bool MarkEnded();
+  // Empties the write queue (but a close packet) and wakes the loops.
+  void Ended();
   // Waits up to `seconds`; false when the link ended or was disposed meanwhile.
   bool Sleep(double seconds);
-  void RestartStopwatch();
   void ShutdownSockets();
   void OnUdpBody(std::span<const uint8_t> body);
 
-  std::atomic<ConnectionStatus> status_{ConnectionStatus::Disconnected};
-  std::atomic<double> keepAliveTime_{4.0};
-  std::atomic<double> disconnectTime_{15.0};
+  mutable std::mutex stateMutex_;  // guards state_, serviceName_ and handshakeListener_
+  LinkState state_;
+  std::optional<std::string> serviceName_;
+  std::optional<std::string> handshakeListener_;
+  std::atomic<ConnectionStatus> status_{ConnectionStatus::Disconnected};  // state_'s, for reading without the lock
+
   std::atomic<int> bufferSize_{10240};
   std::atomic<bool> noDelay_{true};
   std::atomic<bool> isWebSocket_{false};
-  std::atomic<int64_t> udpId_{0};
-  std::atomic<int64_t> lastDataNs_{0};  // steady-clock time of the last packet; 0: not timing
   std::atomic<bool> disposed_{false};
   std::atomic<bool> closeQueued_{false};
-
-  mutable std::mutex infoMutex_;
-  std::optional<std::string> listenerId_;
-  std::optional<std::string> serviceName_;
-  std::optional<std::string> handshakeListener_;
+  const std::shared_ptr<LinkTraffic> traffic_;
 
   std::mutex writeMutex_;  // guards writeBuffer and the decision to start a batch
   std::deque<std::vector<uint8_t>> writeBuffer;
@@ -155,11 +147,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::mutex sleepMutex_;
   std::condition_variable sleepCv_;
 
-  std::unique_ptr<Velmo::Connection::PacketParser> packetParser;
   std::unique_ptr<Io> io_;
-
-  static inline std::atomic<int64_t> sentBytes_{0};
-  static inline std::atomic<int64_t> receivedBytes_{0};
 };
 
 }  // namespace Velmo::Core

@@ -102,6 +102,108 @@ int ExpandTwoDigitYear(int64_t year, int twoDigitYearMax) {
   return static_cast<int>(full);
 }
 
+struct DateParts {
+  int64_t year = 0, month = 0, day = 0;
+  int yearDigits = 0;
+};
+
+// Three numbers with one separator between them, in the culture's order (four-digit first
+// numbers are always a year).
+std::optional<DateParts> ReadDate(Reader& r, const CultureInfo& culture) {
+  int64_t n[3];
+  int digits[3];
+  digits[0] = r.Number(n[0]);
+  if (digits[0] == 0) return std::nullopt;
+  const char sep = r.Peek();
+  const bool sepOk =
+      sep == '/' || sep == '-' || sep == '.' || (culture.dateSeparator.size() == 1 && sep == culture.dateSeparator[0]);
+  if (!sepOk) return std::nullopt;
+  r.Take(sep);
+  digits[1] = r.Number(n[1]);
+  if (digits[1] == 0 || !r.Take(sep)) return std::nullopt;
+  digits[2] = r.Number(n[2]);
+  if (digits[2] == 0) return std::nullopt;
+
+  DateParts d;
+  if (digits[0] >= 3 || culture.dateOrder == DateOrder::YearMonthDay) {
+    d.year = n[0], d.month = n[1], d.day = n[2], d.yearDigits = digits[0];
+  } else if (culture.dateOrder == DateOrder::MonthDayYear) {
+    d.month = n[0], d.day = n[1], d.year = n[2], d.yearDigits = digits[2];
+  } else {
+    d.day = n[0], d.month = n[1], d.year = n[2], d.yearDigits = digits[2];
+  }
+  if (d.month > 12 || d.day > 31 || d.year > 99999) return std::nullopt;
+  return d;
+}
+
+struct TimeParts {
+  int64_t hour = 0, minute = 0, second = 0, fractionTicks = 0;
+  bool isoForm = false;  // the time followed a 'T'
+};
+
+// An optional time of day after the date: hours and minutes, seconds, a fraction and an AM/PM
+// designator. None when what follows the date is a broken time.
+std::optional<TimeParts> ReadTime(Reader& r, const CultureInfo& culture) {
+  TimeParts t;
+  const size_t beforeTime = r.at;
+  if (r.Take('T')) {
+    t.isoForm = true;
+  } else {
+    r.SkipBlanks();
+  }
+  if (r.End() || r.Peek() < '0' || r.Peek() > '9') {
+    if (t.isoForm) return std::nullopt;
+    r.at = beforeTime;
+    return t;
+  }
+  if (r.Number(t.hour, 2) == 0 || !r.Take(':') || r.Number(t.minute, 2) == 0) return std::nullopt;
+  if (r.Take(':')) {
+    if (r.Number(t.second, 2) == 0) return std::nullopt;
+    if (r.Take('.') || r.Take(',')) {
+      int64_t fraction = 0;
+      const int count = r.Number(fraction, 7);
+      if (count == 0) return std::nullopt;
+      for (int i = count; i < 7; ++i) fraction *= 10;
+      t.fractionTicks = fraction;
+      int64_t ignored;
+      r.Number(ignored, 64);  // digits beyond 100 ns
+    }
+  }
+  const size_t beforeDesignator = r.at;
+  r.SkipBlanks();
+  const bool pm = r.TakeIgnoreCase(culture.pmDesignator) || r.TakeIgnoreCase("PM");
+  const bool am = !pm && (r.TakeIgnoreCase(culture.amDesignator) || r.TakeIgnoreCase("AM"));
+  if (am || pm) {
+    if (t.hour > 12) return std::nullopt;
+    if (t.hour == 12) t.hour = 0;
+    if (pm) t.hour += 12;
+  } else {
+    r.at = beforeDesignator;
+  }
+  return t;
+}
+
+// An optional UTC offset ('Z', +hh, +hhmm or +hh:mm) in minutes; false when one is broken.
+bool ReadOffset(Reader& r, std::optional<int64_t>& offsetMinutes) {
+  r.SkipBlanks();
+  if (r.Take('Z') || r.Take('z')) {
+    offsetMinutes = 0;
+  } else if (r.Peek() == '+' || r.Peek() == '-') {
+    const bool negative = r.Peek() == '-';
+    ++r.at;
+    int64_t oh = 0, om = 0;
+    if (r.Number(oh, 2) != 2) return false;
+    if (r.Take(':')) {
+      if (r.Number(om, 2) != 2) return false;
+    } else {
+      r.Number(om, 2);
+    }
+    if (oh > 14 || om > 59) return false;
+    offsetMinutes = (negative ? -1 : 1) * (oh * 60 + om);
+  }
+  return true;
+}
+
 }  // namespace
 
 // --- numbers ---
@@ -179,99 +281,24 @@ std::string CultureInfo::FormatGeneral(DateTime date) const {
 
 std::optional<DateTime> CultureInfo::TryParseDateTime(std::string_view text) const {
   Reader r{detail::Trim(text)};
-  int64_t n[3];
-  int digits[3];
-  digits[0] = r.Number(n[0]);
-  if (digits[0] == 0) return std::nullopt;
-  const char sep = r.Peek();
-  const bool sepOk = sep == '/' || sep == '-' || sep == '.' ||
-                     (dateSeparator.size() == 1 && sep == dateSeparator[0]);
-  if (!sepOk) return std::nullopt;
-  r.Take(sep);
-  digits[1] = r.Number(n[1]);
-  if (digits[1] == 0 || !r.Take(sep)) return std::nullopt;
-  digits[2] = r.Number(n[2]);
-  if (digits[2] == 0) return std::nullopt;
-
-  int64_t year, month, day;
-  int yearDigits;
-  if (digits[0] >= 3 || dateOrder == DateOrder::YearMonthDay) {
-    year = n[0], month = n[1], day = n[2], yearDigits = digits[0];
-  } else if (dateOrder == DateOrder::MonthDayYear) {
-    month = n[0], day = n[1], year = n[2], yearDigits = digits[2];
-  } else {
-    day = n[0], month = n[1], year = n[2], yearDigits = digits[2];
-  }
-  if (month > 12 || day > 31 || year > 99999) return std::nullopt;
-
-  int64_t hour = 0, minute = 0, second = 0, fractionTicks = 0;
-  bool isoForm = false;
-  const size_t beforeTime = r.at;
-  if (r.Take('T')) {
-    isoForm = true;
-  } else {
-    r.SkipBlanks();
-  }
-  if (!r.End() && r.Peek() >= '0' && r.Peek() <= '9') {
-    if (r.Number(hour, 2) == 0 || !r.Take(':') || r.Number(minute, 2) == 0) return std::nullopt;
-    if (r.Take(':')) {
-      if (r.Number(second, 2) == 0) return std::nullopt;
-      if (r.Take('.') || r.Take(',')) {
-        int64_t fraction = 0;
-        const int count = r.Number(fraction, 7);
-        if (count == 0) return std::nullopt;
-        for (int i = count; i < 7; ++i) fraction *= 10;
-        fractionTicks = fraction;
-        int64_t ignored;
-        r.Number(ignored, 64);  // digits beyond 100 ns
-      }
-    }
-    const size_t beforeDesignator = r.at;
-    r.SkipBlanks();
-    const bool pm = r.TakeIgnoreCase(pmDesignator) || r.TakeIgnoreCase("PM");
-    const bool am = !pm && (r.TakeIgnoreCase(amDesignator) || r.TakeIgnoreCase("AM"));
-    if (am || pm) {
-      if (hour > 12) return std::nullopt;
-      if (hour == 12) hour = 0;
-      if (pm) hour += 12;
-    } else {
-      r.at = beforeDesignator;
-    }
-  } else if (isoForm) {
-    return std::nullopt;
-  } else {
-    r.at = beforeTime;
-  }
-
+  const std::optional<DateParts> d = ReadDate(r, *this);
+  if (!d) return std::nullopt;
+  const std::optional<TimeParts> t = ReadTime(r, *this);
+  if (!t) return std::nullopt;
   std::optional<int64_t> offsetMinutes;
-  r.SkipBlanks();
-  if (r.Take('Z') || r.Take('z')) {
-    offsetMinutes = 0;
-  } else if (r.Peek() == '+' || r.Peek() == '-') {
-    const bool negative = r.Peek() == '-';
-    ++r.at;
-    int64_t oh = 0, om = 0;
-    if (r.Number(oh, 2) != 2) return std::nullopt;
-    if (r.Take(':')) {
-      if (r.Number(om, 2) != 2) return std::nullopt;
-    } else {
-      r.Number(om, 2);
-    }
-    if (oh > 14 || om > 59) return std::nullopt;
-    offsetMinutes = (negative ? -1 : 1) * (oh * 60 + om);
-  }
+  if (!ReadOffset(r, offsetMinutes)) return std::nullopt;
   r.SkipBlanks();
   if (!r.End()) return std::nullopt;
 
-  const bool persian = calendar == CalendarKind::Persian && !isoForm;
-  if (yearDigits <= 2) year = ExpandTwoDigitYear(year, persian ? 1410 : 2049);
+  const bool persian = calendar == CalendarKind::Persian && !t->isoForm;
+  int64_t year = d->year;
+  if (d->yearDigits <= 2) year = ExpandTwoDigitYear(year, persian ? 1410 : 2049);
+  const int y = static_cast<int>(year), mo = static_cast<int>(d->month), da = static_cast<int>(d->day);
+  const int h = static_cast<int>(t->hour), mi = static_cast<int>(t->minute), s = static_cast<int>(t->second);
   std::optional<DateTime> date =
-      persian ? PersianCalendar::ToDateTime(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
-                                            static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second))
-              : DateTime::TryMake(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day),
-                                  static_cast<int>(hour), static_cast<int>(minute), static_cast<int>(second));
+      persian ? PersianCalendar::ToDateTime(y, mo, da, h, mi, s) : DateTime::TryMake(y, mo, da, h, mi, s);
   if (!date) return std::nullopt;
-  int64_t ticks = date->Ticks() + fractionTicks;
+  int64_t ticks = date->Ticks() + t->fractionTicks;
   if (!offsetMinutes) return DateTime(ticks);
   ticks -= *offsetMinutes * TimeSpan::TicksPerMinute;
   if (ticks < DateTime::MinTicks || ticks > DateTime::MaxTicks) return std::nullopt;

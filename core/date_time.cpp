@@ -10,9 +10,8 @@ namespace Velmo::Core {
 namespace {
 
 constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;  // 1970-01-01
-constexpr int kDaysBeforeMonth[2][13] = {
-    {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
-    {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
+constexpr int kDaysBeforeMonth[2][13] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365},
+                                         {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366}};
 
 int64_t CheckedAdd(int64_t a, int64_t b) {
   int64_t r;
@@ -65,9 +64,7 @@ TimeSpan TimeSpan::FromDays(double value) { return SpanFrom(value, static_cast<d
 TimeSpan TimeSpan::FromHours(double value) { return SpanFrom(value, static_cast<double>(TicksPerHour)); }
 TimeSpan TimeSpan::FromMinutes(double value) { return SpanFrom(value, static_cast<double>(TicksPerMinute)); }
 TimeSpan TimeSpan::FromSeconds(double value) { return SpanFrom(value, static_cast<double>(TicksPerSecond)); }
-TimeSpan TimeSpan::FromMilliseconds(double value) {
-  return SpanFrom(value, static_cast<double>(TicksPerMillisecond));
-}
+TimeSpan TimeSpan::FromMilliseconds(double value) { return SpanFrom(value, static_cast<double>(TicksPerMillisecond)); }
 
 TimeSpan TimeSpan::Duration() const {
   if (ticks_ == INT64_MIN) throw std::overflow_error("TimeSpan overflowed");
@@ -118,8 +115,7 @@ DateTime::DateTime(int year, int month, int day, DateTimeKind kind) : DateTime(y
 DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind)
     : DateTime(year, month, day, hour, minute, second, 0, kind) {}
 
-DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
-                   DateTimeKind kind) {
+DateTime::DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond, DateTimeKind kind) {
   const auto made = TryMake(year, month, day, hour, minute, second, millisecond, kind);
   if (!made) throw std::out_of_range("date fields out of range");
   *this = *made;
@@ -127,9 +123,8 @@ DateTime::DateTime(int year, int month, int day, int hour, int minute, int secon
 
 std::optional<DateTime> DateTime::TryMake(int year, int month, int day, int hour, int minute, int second,
                                           int millisecond, DateTimeKind kind) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) ||
-      hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 ||
-      millisecond > 999)
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour < 0 ||
+      hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || millisecond < 0 || millisecond > 999)
     return std::nullopt;
   const int64_t ticks = DaysFromCivil(year, month, day) * TimeSpan::TicksPerDay + hour * TimeSpan::TicksPerHour +
                         minute * TimeSpan::TicksPerMinute + second * TimeSpan::TicksPerSecond +

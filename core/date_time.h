@@ -76,9 +76,8 @@ class DateTime {
   DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
            DateTimeKind kind = DateTimeKind::Unspecified);
   // The same without exceptions: none for fields out of range.
-  static std::optional<DateTime> TryMake(int year, int month, int day, int hour = 0, int minute = 0,
-                                         int second = 0, int millisecond = 0,
-                                         DateTimeKind kind = DateTimeKind::Unspecified);
+  static std::optional<DateTime> TryMake(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                         int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
 
   static constexpr DateTime MinValue() { return DateTime(); }
   static DateTime MaxValue() { return DateTime(MaxTicks); }

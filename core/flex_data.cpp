@@ -155,18 +155,12 @@ template <class Json>
 std::pair<Kind, std::optional<std::string>> LeafFromJson(const Json& v, Dates dates) {
   using Type = nlohmann::detail::value_t;
   switch (v.type()) {
-    case Type::number_integer:
-      return {Kind::Integer, std::to_string(v.template get<int64_t>())};
-    case Type::number_unsigned:
-      return {Kind::Integer, std::to_string(v.template get<uint64_t>())};
-    case Type::boolean:
-      return {Kind::Boolean, BoolText(v.template get<bool>())};
-    case Type::string:
-      return {Kind::String, StringText(v.template get_ref<const std::string&>(), dates)};
-    case Type::number_float:
-      return {Kind::String, ForceFixUtil::DoubleToString(v.template get<double>())};
-    case Type::null:
-      return {Kind::String, std::string()};
+    case Type::number_integer: return {Kind::Integer, std::to_string(v.template get<int64_t>())};
+    case Type::number_unsigned: return {Kind::Integer, std::to_string(v.template get<uint64_t>())};
+    case Type::boolean: return {Kind::Boolean, BoolText(v.template get<bool>())};
+    case Type::string: return {Kind::String, StringText(v.template get_ref<const std::string&>(), dates)};
+    case Type::number_float: return {Kind::String, ForceFixUtil::DoubleToString(v.template get<double>())};
+    case Type::null: return {Kind::String, std::string()};
     default:  // arrays (and binary values) as their indented JSON text
       return {Kind::String, IndentedText(v)};
   }
@@ -223,9 +217,7 @@ struct FlexDataAccess {
     Json out = Json::object();
     for (const auto& child : node.children_) {
       switch (child->type_) {
-        case Kind::Object:
-          AppendMember(out, child->name_, ToJson<Json>(*child));
-          break;
+        case Kind::Object: AppendMember(out, child->name_, ToJson<Json>(*child)); break;
         case Kind::Integer: {
           const auto text = child->data_.Value();
           if (text) {
@@ -286,18 +278,10 @@ struct FlexDataAccess {
       const Json& v = it.value();
       FlexData& child = holder[it.key()];
       switch (v.type()) {
-        case Type::object:
-          Merge(child, v, mergeName, dates);
-          break;
-        case Type::number_integer:
-          child.WriteTyped(Kind::Integer, std::to_string(v.template get<int64_t>()));
-          break;
-        case Type::number_unsigned:
-          child.WriteTyped(Kind::Integer, std::to_string(v.template get<uint64_t>()));
-          break;
-        case Type::boolean:
-          child.WriteTyped(Kind::Boolean, BoolText(v.template get<bool>()));
-          break;
+        case Type::object: Merge(child, v, mergeName, dates); break;
+        case Type::number_integer: child.WriteTyped(Kind::Integer, std::to_string(v.template get<int64_t>())); break;
+        case Type::number_unsigned: child.WriteTyped(Kind::Integer, std::to_string(v.template get<uint64_t>())); break;
+        case Type::boolean: child.WriteTyped(Kind::Boolean, BoolText(v.template get<bool>())); break;
         case Type::number_float:
           child.WriteTyped(Kind::String, Culture::Invariant().FormatDouble(v.template get<double>()));
           break;

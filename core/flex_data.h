@@ -105,10 +105,8 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   // or too deeply nested text gives an empty tree made by New().
   static Ptr Parse(std::string_view text);
   template <class Json>
-    requires std::same_as<Json, nlohmann::json> || std::same_as<Json, nlohmann::ordered_json>
-  static Ptr Parse(const Json& obj) {
-    return Pars(obj, nullptr);
-  }
+  requires std::same_as<Json, nlohmann::json> || std::same_as<Json, nlohmann::ordered_json>
+  static Ptr Parse(const Json& obj) { return Pars(obj, nullptr); }
   // A root "ROOT" filled from the object, then SetDiff(diff).
   static Ptr Pars(const nlohmann::json& obj, Ptr diff);
   static Ptr Pars(const nlohmann::ordered_json& obj, Ptr diff);

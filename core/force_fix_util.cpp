@@ -37,9 +37,7 @@ std::string ForceFixUtil::FloatToString(float value) { return Culture::EnUS().Fo
 std::string ForceFixUtil::DoubleToString(double value) { return Culture::EnUS().FormatDouble(value); }
 
 std::optional<float> ForceFixUtil::TryFloatParse(std::string_view text) { return Culture::EnUS().ParseFloat(text); }
-std::optional<double> ForceFixUtil::TryDoubleParse(std::string_view text) {
-  return Culture::EnUS().ParseDouble(text);
-}
+std::optional<double> ForceFixUtil::TryDoubleParse(std::string_view text) { return Culture::EnUS().ParseDouble(text); }
 
 float ForceFixUtil::FloatParse(std::string_view text) {
   if (const auto v = TryFloatParse(text)) return *v;
@@ -64,8 +62,8 @@ std::optional<DateTime> ForceFixUtil::ParseExact(std::string_view text, std::str
     if (rest.starts_with("yyyy")) {
       if (!Digits(text, at, 4, year)) return std::nullopt;
       p += 4;
-    } else if (rest.starts_with("dd") || rest.starts_with("MM") || rest.starts_with("HH") ||
-               rest.starts_with("hh") || rest.starts_with("mm") || rest.starts_with("ss")) {
+    } else if (rest.starts_with("dd") || rest.starts_with("MM") || rest.starts_with("HH") || rest.starts_with("hh") ||
+               rest.starts_with("mm") || rest.starts_with("ss")) {
       int v;
       if (!Digits(text, at, 2, v)) return std::nullopt;
       switch (rest[0]) {

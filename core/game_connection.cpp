@@ -8,6 +8,7 @@
 #include "core/single_thread_pool.h"
 #include "core/transport_threads.h"
 #include "core/util.h"
+#include "core/worker_thread.h"
 #include "engine/utf8.h"
 
 namespace Velmo::Core {
@@ -77,7 +78,7 @@ struct GameConnection::State {
       self->actionBuffer.clear();
       self->writing = true;
     }
-    self->pool.TaskQueue([self, tasks = std::move(tasks)]() mutable {
+    self->pool.TaskRunOrQueue([self, tasks = std::move(tasks)]() mutable {
       for (auto& task : tasks) {
         try {
           task();
@@ -137,6 +138,7 @@ GameConnection::GameConnection(const Options& options)
   state_->token = token_;
   state_->sticky->SetTimings(options.link);
   state_->sticky->SetDisconnectTime(options.resumeWindow);
+  state_->sticky->SetTraffic(options.traffic ? options.traffic : std::make_shared<LinkTraffic>());
 }
 
 GameConnection::~GameConnection() {
@@ -174,10 +176,10 @@ void GameConnection::Connect(std::string hostname, int port, std::string service
     });
     isInit = true;
   }
-  auto thread = TransportThreads::Start([sticky = state_->sticky, hostname = std::move(hostname), port,
-                                         serviceName = std::move(serviceName)]() mutable {
-    sticky->Connect(std::move(hostname), port, std::move(serviceName));
-  });
+  auto thread = TransportThreads::Start(
+      [sticky = state_->sticky, hostname = std::move(hostname), port, serviceName = std::move(serviceName)]() mutable {
+        sticky->Connect(std::move(hostname), port, std::move(serviceName));
+      });
   std::lock_guard lock(state_->threadMutex);
   state_->connectionThread = std::move(thread);
 }
@@ -186,11 +188,11 @@ void GameConnection::Queue(MType type, std::shared_ptr<std::string> text, std::v
                            bool AddToFlush) {
   {
     std::lock_guard lock(state_->actionMutex);
-    state_->actionBuffer.push_back([state = state_, type, text = std::move(text), bytes = std::move(bytes), compress,
-                                    AddToFlush]() mutable {
-      if (text) bytes.assign(text->begin(), text->end());  // the text's UTF-8 bytes, made on the sender thread
-      state->InternalSend(type, bytes, compress, AddToFlush);
-    });
+    state_->actionBuffer.push_back(
+        [state = state_, type, text = std::move(text), bytes = std::move(bytes), compress, AddToFlush]() mutable {
+          if (text) bytes.assign(text->begin(), text->end());  // the text's UTF-8 bytes, made on the sender thread
+          state->InternalSend(type, bytes, compress, AddToFlush);
+        });
   }
   State::Call_Queue_Process(state_);
 }
@@ -219,14 +221,9 @@ void GameConnection::Flush() {
 }
 
 bool GameConnection::FlushIfDue(float unscaledDeltaTime) {
-  bool flushed = false;
-  if (flushTimer_ > flushPeriod_) {
-    Flush();
-    flushTimer_ = 0;
-    flushed = true;
-  }
-  flushTimer_ += unscaledDeltaTime;
-  return flushed;
+  if (!flushClock_.Tick(flushPeriod_, unscaledDeltaTime)) return false;
+  Flush();
+  return true;
 }
 
 void GameConnection::Disconnect(bool mainThread) {

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/connection_options.h"
 #include "core/disconnect_reason.h"
+#include "core/flush_clock.h"
 #include "core/safe_event.h"
 #include "core/sticky_connection.h"
 
@@ -32,12 +34,7 @@ class GameConnection {
   using ON_RECEIVED_BYTES = SafeEvent<const std::vector<uint8_t>&>;
   using ON_RECEIVED_STRING = SafeEvent<const std::string&>;
 
-  struct Options {
-    double resumeWindow = 30;         // the session's resume window, seconds
-    double senderIdleTime = 10;       // the sender thread ends after this long without work
-    float flushPeriod = 1.0f / 30.0f;  // FlushIfDue flushes once its clock is above this
-    StickyConnection::Timings link;   // keep-alive, link silence limit, resume retry delay
-  };
+  using Options = GameConnectionOptions;  // core/connection_options.h
 
   GameConnection();
   explicit GameConnection(const Options& options);
@@ -92,7 +89,7 @@ class GameConnection {
   std::shared_ptr<State> state_;
   std::shared_ptr<Token> token_;  // lets main-thread tasks tell whether this object still exists
   bool isInit = false;
-  float flushTimer_ = 0;
+  FlushClock flushClock_;
   float flushPeriod_;
 };
 

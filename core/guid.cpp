@@ -3,6 +3,8 @@
 #include <mutex>
 #include <random>
 
+#include "engine/hex.h"
+
 namespace Velmo::Core {
 
 Guid Guid::NewGuid() {
@@ -34,13 +36,11 @@ bool Guid::IsEmpty() const {
 }
 
 std::string Guid::ToString() const {
-  static const char* digits = "0123456789abcdef";
   std::string out;
   out.reserve(36);
   for (size_t i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(digits[bytes_[i] >> 4]);
-    out.push_back(digits[bytes_[i] & 0x0F]);
+    engine::hex::AppendBytes(out, std::span(bytes_).subspan(i, 1));
   }
   return out;
 }

@@ -1,7 +1,6 @@
 #include "core/message_codec.h"
 
-#include "core/packet_reader.h"
-#include "core/packet_writer.h"
+#include "core/byte_codec.h"
 #include "core/packet.h"
 #include "core/util.h"
 
@@ -17,13 +16,13 @@ std::vector<uint8_t> MessageCodec::Encode(uint8_t kind, bool compress, int32_t n
 void MessageCodec::AppendEntry(std::vector<uint8_t>& batch, std::span<const uint8_t> packet) {
   const size_t at = batch.size();
   batch.resize(at + 4);
-  PacketWriter::PutLE(batch.data() + at, static_cast<uint32_t>(packet.size()), 4);
+  ByteWriter::PutLE(batch.data() + at, static_cast<uint32_t>(packet.size()), 4);
   batch.insert(batch.end(), packet.begin(), packet.end());
 }
 
 std::vector<uint8_t> MessageCodec::EncodeGroup(int32_t number, int32_t count, std::span<const uint8_t> entries) {
   std::vector<uint8_t> payload(4 + entries.size());
-  PacketWriter::PutLE(payload.data(), static_cast<uint32_t>(count), 4);
+  ByteWriter::PutLE(payload.data(), static_cast<uint32_t>(count), 4);
   std::copy(entries.begin(), entries.end(), payload.begin() + 4);
   return Packet::Make(kGroup, kRow, number, std::move(payload)).ToBytes();
 }
@@ -38,7 +37,7 @@ void MessageCodec::DecodeInto(std::span<const uint8_t> bytes, int depth, std::ve
   Packet packet(bytes);
   if (packet.type == kGroup) {
     if (depth >= kMaxGroupDepth) throw MessageError("groups nested too deep");
-    PacketReader r(packet.payload);
+    ByteReader r(packet.payload);
     const int32_t count = r.ReadInt32();
     if (count < 0) throw MessageError("negative group count");
     for (int32_t i = 0; i < count; ++i) {

@@ -27,7 +27,7 @@ class MessageCodec {
   static constexpr size_t kMaxInflatedSize = 64 * 1024 * 1024;
 
   struct Message {
-    uint8_t kind = kBytes;  // kBytes, or any other kind (text)
+    uint8_t kind = kBytes;      // kBytes, or any other kind (text)
     std::vector<uint8_t> data;  // after gunzip
   };
 
@@ -39,7 +39,7 @@ class MessageCodec {
   static std::vector<uint8_t> EncodeGroup(int32_t number, int32_t count, std::span<const uint8_t> entries);
 
   // Every message in a received packet, in order, groups opened (nested ones too). Throws
-  // MessageError (or PacketReadError) on a malformed packet or bad gzip; nothing is returned
+  // MessageError (or ByteCodecError) on a malformed packet or bad gzip; nothing is returned
   // from a packet that fails anywhere.
   static std::vector<Message> Decode(std::span<const uint8_t> packet);
 

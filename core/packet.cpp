@@ -2,21 +2,24 @@
 
 #include <algorithm>
 
-#include "core/packet_reader.h"
-#include "core/packet_writer.h"
+#include "core/byte_codec.h"
 
 namespace Velmo::Connection {
 
-using Velmo::Core::PacketReader;
-using Velmo::Core::PacketWriter;
+using Velmo::Core::ByteReader;
+using Velmo::Core::ByteWriter;
 
 Packet::Packet(uint8_t type, uint8_t meta1, uint8_t meta2, int32_t packetNumber, int32_t payloadLength,
                std::vector<uint8_t> payload)
-    : type(type), meta1(meta1), meta2(meta2), packetNumber(packetNumber), payloadLength(payloadLength),
+    : type(type),
+      meta1(meta1),
+      meta2(meta2),
+      packetNumber(packetNumber),
+      payloadLength(payloadLength),
       payload(std::move(payload)) {}
 
 Packet::Packet(std::span<const uint8_t> bytes) {
-  PacketReader r(bytes);
+  ByteReader r(bytes);
   type = r.ReadByte();
   meta1 = r.ReadByte();
   meta2 = r.ReadByte();
@@ -39,8 +42,8 @@ void Packet::AppendTo(std::vector<uint8_t>& out) const {
   p[0] = type;
   p[1] = meta1;
   p[2] = meta2;
-  PacketWriter::PutLE(p + 3, static_cast<uint32_t>(packetNumber), 4);
-  PacketWriter::PutLE(p + 7, static_cast<uint32_t>(payloadLength), 4);
+  ByteWriter::PutLE(p + 3, static_cast<uint32_t>(packetNumber), 4);
+  ByteWriter::PutLE(p + 7, static_cast<uint32_t>(payloadLength), 4);
   std::copy(payload.begin(), payload.end(), p + kHeaderSize);
 }
 

@@ -22,7 +22,7 @@ struct Packet {
   Packet(uint8_t type, uint8_t meta1, uint8_t meta2, int32_t packetNumber, int32_t payloadLength,
          std::vector<uint8_t> payload);
   // Reads one packet from the start of `bytes`. A header cut short throws
-  // Velmo::Core::PacketReadError; a short payload keeps the bytes there are and the header's
+  // Velmo::Core::ByteCodecError; a short payload keeps the bytes there are and the header's
   // length; bytes after the payload are ignored.
   explicit Packet(std::span<const uint8_t> bytes);
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/packet_reader.h"
+#include "core/byte_codec.h"
 
 namespace Velmo::Connection {
 
@@ -19,44 +19,70 @@ Packet PacketParser::MakePacket(std::vector<uint8_t> payload) const {
 void PacketParser::HeaderByte(uint8_t b, int32_t& into, uint8_t nextState) {
   bufferBytes.push_back(b);
   if (++bufferBytes_Count < 4) return;
-  into = static_cast<int32_t>(Velmo::Core::PacketReader::GetLE(bufferBytes.data(), 4));
+  into = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(bufferBytes.data(), 4));
   bufferBytes.clear();
   bufferBytes_Count = 0;
   readState = nextState;
 }
 
-void PacketParser::Deliver(Packet packet) {
+void PacketParser::Deliver(const uint8_t* payload, size_t size, std::optional<ON_READY_PACKET::Burst>& handlers) {
   struct Reset {
     PacketParser* p;
     ~Reset() {
       p->bufferBytes.clear();
       p->bufferBytes_Count = 0;
+      // A large payload's room is not kept for the small ones that follow.
+      if (p->ready_.payload.capacity() > kKeptPayloadRoom) p->ready_.payload = {};
     }
   } reset{this};
   readState = 0;
-  onReadyPacket.Raise(packet);
+  if (taker_) {
+    taker_(MakePacket(std::vector<uint8_t>(payload, payload + size)));
+    return;
+  }
+  ready_.type = type;
+  ready_.meta1 = meta1;
+  ready_.meta2 = meta2;
+  ready_.packetNumber = packetNumber;
+  ready_.payloadLength = payloadLength;
+  ready_.payload.assign(payload, payload + size);
+  if (!handlers) handlers = onReadyPacket.Handlers();
+  handlers->Raise(ready_);
 }
 
 bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
+  std::optional<ON_READY_PACKET::Burst> handlers;  // taken at this call's first packet
   size_t i = 0;
   while (i < count && !broken_) {
-    // Fast path, same result as the byte-wise rule: a whole packet in this read is taken at
-    // once, its payload copied straight into the packet.
-    if (readState == 0 && count - i >= Packet::kHeaderSize) {
+    // Fast path, same result as the byte-wise rule: whole packets in this read are taken at
+    // once, each payload copied straight into the packet. Between them nothing waits in the
+    // parser, so a handler's exception leaves it ready for the next packet.
+    while (readState == 0 && count - i >= Packet::kHeaderSize) {
       const uint8_t* h = buffer + i;
-      const auto length = static_cast<int32_t>(Velmo::Core::PacketReader::GetLE(h + 7, 4));
-      if (length >= 0 && length <= maxPayloadLength_ && count - i - Packet::kHeaderSize >= static_cast<size_t>(length)) {
-        type = h[0];
-        meta1 = h[1];
-        meta2 = h[2];
-        packetNumber = static_cast<int32_t>(Velmo::Core::PacketReader::GetLE(h + 3, 4));
-        payloadLength = length;
-        const uint8_t* p = h + Packet::kHeaderSize;
-        i += Packet::kHeaderSize + static_cast<size_t>(length);
-        Deliver(MakePacket(std::vector<uint8_t>(p, p + length)));
+      const auto length = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 7, 4));
+      if (length < 0 || length > maxPayloadLength_ || count - i - Packet::kHeaderSize < static_cast<size_t>(length))
+        break;
+      type = h[0];
+      meta1 = h[1];
+      meta2 = h[2];
+      packetNumber = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 3, 4));
+      payloadLength = length;
+      const uint8_t* p = h + Packet::kHeaderSize;
+      i += Packet::kHeaderSize + static_cast<size_t>(length);
+      if (taker_ || static_cast<size_t>(length) > kKeptPayloadRoom) {
+        Deliver(p, static_cast<size_t>(length), handlers);
         continue;
       }
+      ready_.type = type;
+      ready_.meta1 = meta1;
+      ready_.meta2 = meta2;
+      ready_.packetNumber = packetNumber;
+      ready_.payloadLength = length;
+      ready_.payload.assign(p, p + length);
+      if (!handlers) handlers = onReadyPacket.Handlers();
+      handlers->Raise(ready_);
     }
+    if (i == count) break;
     switch (readState) {
       case 0:
         type = buffer[i++];
@@ -70,9 +96,7 @@ bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
         meta2 = buffer[i++];
         readState = 3;
         break;
-      case 3:
-        HeaderByte(buffer[i++], packetNumber, 4);
-        break;
+      case 3: HeaderByte(buffer[i++], packetNumber, 4); break;
       case 4:
         HeaderByte(buffer[i++], payloadLength, 4);
         if (bufferBytes_Count == 0) {  // all four bytes are in
@@ -81,7 +105,7 @@ bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
             break;
           }
           if (payloadLength == 0) {
-            Deliver(MakePacket(std::vector<uint8_t>()));
+            Deliver(nullptr, 0, handlers);
           } else {
             readState = 5;
           }
@@ -94,12 +118,10 @@ bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
         bufferBytes.insert(bufferBytes.end(), buffer + i, buffer + i + take);
         bufferBytes_Count += static_cast<int32_t>(take);
         i += take;
-        if (bufferBytes_Count == payloadLength) Deliver(MakePacket());
+        if (bufferBytes_Count == payloadLength) Deliver(bufferBytes.data(), bufferBytes.size(), handlers);
         break;
       }
-      default:
-        broken_ = true;
-        break;
+      default: broken_ = true; break;
     }
   }
   return !broken_;

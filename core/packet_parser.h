@@ -2,6 +2,8 @@
 // Rebuilds packets from a byte stream that arrives split at arbitrary points, keeping its
 // state between calls. Handlers run synchronously on the feeding thread, in arrival order.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,8 +20,13 @@ class PacketParser {
 
   PacketParser();
 
-  // Raised for each complete packet (subscribe from any thread).
+  // Raised for each complete packet (subscribe from any thread). The packet is the parser's
+  // own, reused for the next one: a handler that keeps it copies it. The handlers are taken
+  // once per NextParse call.
   ON_READY_PACKET onReadyPacket;
+  // Hands each complete packet to `taker` instead of raising onReadyPacket (for the one owner
+  // that consumes the packets, without a copy). Set before the first byte.
+  void TakePackets(std::function<void(Packet&&)> taker) { taker_ = std::move(taker); }
 
   // Consumes the first `count` bytes of `buffer`. Returns false when the stream is broken (a
   // negative or oversized payload length): the rest of this call and every later byte is
@@ -37,9 +44,12 @@ class PacketParser {
   uint8_t ReadState() const { return readState; }
 
  private:
+  // Payload room kept between packets, so that small packets allocate nothing.
+  static constexpr size_t kKeptPayloadRoom = 64 * 1024;
+
   void HeaderByte(uint8_t b, int32_t& into, uint8_t nextState);
-  bool PayloadLengthDone();
-  void Deliver(Packet packet);
+  // Hands on the packet of the header read so far with this payload, and resets for the next.
+  void Deliver(const uint8_t* payload, size_t size, std::optional<ON_READY_PACKET::Burst>& handlers);
 
   uint8_t type = 0;
   uint8_t meta1 = 0;
@@ -51,6 +61,8 @@ class PacketParser {
   int32_t bufferBytes_Count = 0;
   int32_t maxPayloadLength_ = kDefaultMaxPayloadLength;
   bool broken_ = false;
+  std::function<void(Packet&&)> taker_;
+  Packet ready_;  // the packet raised by onReadyPacket
 };
 
 }  // namespace Velmo::Connection

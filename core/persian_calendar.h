@@ -22,9 +22,8 @@ class PersianCalendar {
   static int DaysInMonth(int year, int month);
   static PersianDate FromDateTime(DateTime date);
   // None when the fields are no date or the date lies outside the DateTime range.
-  static std::optional<DateTime> ToDateTime(int year, int month, int day, int hour = 0, int minute = 0,
-                                            int second = 0, int millisecond = 0,
-                                            DateTimeKind kind = DateTimeKind::Unspecified);
+  static std::optional<DateTime> ToDateTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                                            int millisecond = 0, DateTimeKind kind = DateTimeKind::Unspecified);
 };
 
 }  // namespace Velmo::Core

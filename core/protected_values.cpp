@@ -210,8 +210,8 @@ SFloat_old::SFloat_old(float plain) : value(plain) {
 float SFloat_old::GetValue() const {
   if (bytes.size() != 4) return 0.0f;
   const std::vector<uint8_t> plain = OldShift(bytes, -1);
-  const uint32_t bits = uint32_t{plain[0]} | (uint32_t{plain[1]} << 8) | (uint32_t{plain[2]} << 16) |
-                        (uint32_t{plain[3]} << 24);
+  const uint32_t bits =
+      uint32_t{plain[0]} | (uint32_t{plain[1]} << 8) | (uint32_t{plain[2]} << 16) | (uint32_t{plain[3]} << 24);
   value = std::bit_cast<float>(bits);
   return value;
 }

@@ -51,6 +51,24 @@ class SafeEvent {
     std::shared_ptr<Handler> handler;
   };
   using List = std::vector<Slot>;
+
+ public:
+  // The handlers of this moment, to raise many times in a row without the lock (a burst of
+  // raises from one call; a handler removed meanwhile still runs for the rest of the burst).
+  class Burst {
+   public:
+    void Raise(Args... args) const {
+      for (const auto& slot : *list_) (*slot.handler)(args...);
+    }
+
+   private:
+    friend class SafeEvent;
+    explicit Burst(std::shared_ptr<const List> list) : list_(std::move(list)) {}
+    std::shared_ptr<const List> list_;
+  };
+  Burst Handlers() const { return Burst(Snapshot()); }
+
+ private:
   std::shared_ptr<const List> Snapshot() const {
     std::lock_guard lock(mutex_);
     return list_;

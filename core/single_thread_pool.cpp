@@ -12,6 +12,8 @@ struct SingleThreadPool::Shared {
   std::chrono::steady_clock::time_point expireTime;
   std::chrono::nanoseconds idle;
   bool threadIsAlive = false;
+  bool busy = false;            // a task runs, on the thread or on a caller
+  bool waitsForCaller = false;  // the thread waits for a caller's task to finish
   bool disposed = false;
   int started = 0;
 };
@@ -26,9 +28,22 @@ SingleThreadPool::~SingleThreadPool() {
   shared_->wake.notify_all();
 }
 
-void SingleThreadPool::TaskQueue(std::function<void()> task) {
-  std::lock_guard lock(shared_->lockObject);
-  if (shared_->disposed) return;
+namespace {
+
+void RunTask(std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    Util::LogError(e);
+  } catch (...) {
+    Util::LogError(std::string_view("sender task failed"));
+  }
+  task = nullptr;
+}
+
+}  // namespace
+
+void SingleThreadPool::QueueLocked(std::function<void()> task) {
   shared_->expireTime = std::chrono::steady_clock::now() + shared_->idle;
   shared_->actions.push_back(std::move(task));
   if (!shared_->threadIsAlive) {
@@ -38,6 +53,26 @@ void SingleThreadPool::TaskQueue(std::function<void()> task) {
   } else {
     shared_->wake.notify_one();
   }
+}
+
+void SingleThreadPool::TaskQueue(std::function<void()> task) {
+  std::lock_guard lock(shared_->lockObject);
+  if (shared_->disposed) return;
+  QueueLocked(std::move(task));
+}
+
+void SingleThreadPool::TaskRunOrQueue(std::function<void()> task) {
+  {
+    std::lock_guard lock(shared_->lockObject);
+    if (shared_->disposed) return;
+    if (!shared_->threadIsAlive || shared_->busy || !shared_->actions.empty()) return QueueLocked(std::move(task));
+    shared_->busy = true;
+  }
+  RunTask(task);
+  std::lock_guard lock(shared_->lockObject);
+  shared_->busy = false;
+  shared_->expireTime = std::chrono::steady_clock::now() + shared_->idle;
+  if (shared_->waitsForCaller) shared_->wake.notify_one();
 }
 
 void SingleThreadPool::Worker(const std::shared_ptr<Shared>& shared) {
@@ -50,6 +85,12 @@ void SingleThreadPool::Worker(const std::shared_ptr<Shared>& shared) {
           shared->threadIsAlive = false;
           return;
         }
+        if (shared->busy) {  // a caller runs a task: the thread waits for it to finish
+          shared->waitsForCaller = true;
+          shared->wake.wait(lock);
+          shared->waitsForCaller = false;
+          continue;
+        }
         if (!shared->actions.empty()) break;
         // Ends in the same locked step that finds the queue empty past the expiry, so a task
         // queued at any moment either finds the thread running or starts a new one.
@@ -61,16 +102,11 @@ void SingleThreadPool::Worker(const std::shared_ptr<Shared>& shared) {
       }
       task = std::move(shared->actions.front());
       shared->actions.pop_front();
+      shared->busy = true;
     }
-    try {
-      task();
-    } catch (const std::exception& e) {
-      Util::LogError(e);
-    } catch (...) {
-      Util::LogError(std::string_view("sender task failed"));
-    }
-    task = nullptr;
+    RunTask(task);
     std::lock_guard lock(shared->lockObject);
+    shared->busy = false;
     shared->expireTime = std::chrono::steady_clock::now() + shared->idle;
   }
 }

@@ -19,6 +19,10 @@ class SingleThreadPool {
 
   // Queues a task; starts the thread when none is alive. A failing task is logged as an error.
   void TaskQueue(std::function<void()> task);
+  // Runs the task on the calling thread, sparing the hop, when the thread is alive with nothing
+  // queued or running; queues it (as TaskQueue) otherwise. Order is kept either way: queued
+  // tasks wait for a task run here.
+  void TaskRunOrQueue(std::function<void()> task);
   // Stops the thread when it is alive; queued tasks are dropped.
   void Dispose();
   bool ThreadIsAlive() const;
@@ -27,6 +31,7 @@ class SingleThreadPool {
 
  private:
   struct Shared;
+  void QueueLocked(std::function<void()> task);
   static void Worker(const std::shared_ptr<Shared>& shared);
   std::shared_ptr<Shared> shared_;
 };

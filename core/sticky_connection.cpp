@@ -61,7 +61,7 @@ void StickyConnection::SetCurrent(std::shared_ptr<Connection> link) {
 // business of the handlers bound by Bind.
 std::shared_ptr<Connection> StickyConnection::NewLink(std::function<void(const std::shared_ptr<Connection>&)> onConnect,
                                                       std::function<void(DisconnectReason)> onDisconnect) {
-  auto link = Connection::Create();
+  auto link = Connection::Create(traffic_);
   link->SetKeepAliveTime(keepAliveTime_);
   link->SetDisconnectTime(linkDisconnectTime_);
   struct Forward {
@@ -194,8 +194,7 @@ void StickyConnection::OnLinkData(const std::weak_ptr<Connection>& from, std::sp
       if (r.bulk) Util::Log("Dublicate");
       break;
     case Kind::Acknowledged:
-    case Kind::Ignored:
-      break;
+    case Kind::Ignored: break;
   }
 }
 
@@ -254,7 +253,7 @@ void StickyConnection::Try_Resume_Connection(DisconnectReason r) {
   }
   session_.BeginResume(Now());
   resumeing_ = true;
-  SetCurrent(Connection::Create());  // stores what is sent meanwhile; acks have nowhere to go
+  SetCurrent(Connection::Create(traffic_));  // stores what is sent meanwhile; acks have nowhere to go
   std::weak_ptr<StickyConnection> weak = weak_from_this();
   auto link = NewLink(
       [weak](const std::shared_ptr<Connection>& l) {

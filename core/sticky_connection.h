@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/connection.h"
+#include "core/connection_options.h"
 #include "core/disconnect_reason.h"
 #include "core/safe_event.h"
 #include "core/sticky_session.h"
@@ -29,26 +30,24 @@ class StickyConnection : public std::enable_shared_from_this<StickyConnection> {
   using ConnectionStatus = Velmo::Core::ConnectionStatus;
 
   // Periods of the links under the session, in seconds.
-  struct Timings {
-    double keepAliveTime = 4;       // keep-alive and silence-check period of each link
-    double linkDisconnectTime = 13;  // silence limit of each link
-    double resumeRetryDelay = 2;    // wait before the next resume attempt
-  };
+  using Timings = LinkTimings;
 
   static std::shared_ptr<StickyConnection> Create();
   ~StickyConnection();
   StickyConnection(const StickyConnection&) = delete;
   StickyConnection& operator=(const StickyConnection&) = delete;
 
-  VOID OnConnectedToServer;                 // the server opened the session (frame 20)
-  DISCONNECT OnDisconnect;                  // the session ended (once)
-  ON_RECEIVED_PACKET OnReceivedPacket;      // each message from the server, under the session lock
-  ON_RECEIVED_PACKET OnReceivedUDPPacket;   // side-channel data of the current link
+  VOID OnConnectedToServer;                // the server opened the session (frame 20)
+  DISCONNECT OnDisconnect;                 // the session ended (once)
+  ON_RECEIVED_PACKET OnReceivedPacket;     // each message from the server, under the session lock
+  ON_RECEIVED_PACKET OnReceivedUDPPacket;  // side-channel data of the current link
 
   // Resume window in seconds (15 by default).
   void SetDisconnectTime(double seconds) { disconnectTime_ = seconds; }
   double DisconnectTime() const { return disconnectTime_; }
   void SetTimings(const Timings& t);
+  // Counts the bytes of every link of this session; set before the first Connect.
+  void SetTraffic(std::shared_ptr<LinkTraffic> traffic) { traffic_ = std::move(traffic); }
 
   void Connect(std::string Hostname, int Port, std::string ServiceName);
   void Send(std::span<const uint8_t> Bytes) { Send(Bytes, false); }
@@ -103,7 +102,8 @@ class StickyConnection : public std::enable_shared_from_this<StickyConnection> {
   std::optional<std::string> listenerId_;
 
   mutable std::mutex currentMutex_;  // guards current_ (taken after the session lock)
-  std::shared_ptr<Connection> current_ = Connection::Create();
+  std::shared_ptr<LinkTraffic> traffic_ = std::make_shared<LinkTraffic>();
+  std::shared_ptr<Connection> current_ = Connection::Create(traffic_);
   std::shared_ptr<Connection> bound_;
   SafeEvent<>::Id dataSub_ = 0, endSub_ = 0, udpSub_ = 0;
 

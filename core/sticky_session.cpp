@@ -1,39 +1,36 @@
 #include "core/sticky_session.h"
 
-#include "core/packet_reader.h"
-#include "core/packet_writer.h"
+#include "core/byte_codec.h"
 
 namespace Velmo::Core {
 
 std::span<const uint8_t> StickySession::Guaranteed(std::span<const uint8_t> bytes, bool ctrPacket) {
-  ++packetNumber;
-  PacketWriter w(bytes.size() + 10);
+  const int32_t number = numbering_.Next();
+  ByteWriter w(bytes.size() + 10);
   w.WriteByte(kMessage);
-  w.WriteInt32(packetNumber);
+  w.WriteInt32(number);
   w.WriteInt32(static_cast<int32_t>(bytes.size()));
   w.WriteBytes(bytes);
   w.WriteBool(ctrPacket);
-  outputBuffer.push_back({packetNumber, w.Take()});
-  return outputBuffer.back().frame;
+  return numbering_.Keep(number, w.Take());
 }
 
 std::span<const uint8_t> StickySession::Bulk(const std::vector<std::vector<uint8_t>>& packets, bool ctrPacket) {
-  ++packetNumber;
-  PacketWriter w;
+  const int32_t number = numbering_.Next();
+  ByteWriter w;
   w.WriteByte(kBulk);
-  w.WriteInt32(packetNumber);
+  w.WriteInt32(number);
   w.WriteBool(ctrPacket);
   w.WriteInt32(static_cast<int32_t>(packets.size()));
   for (const auto& p : packets) {
     w.WriteInt32(static_cast<int32_t>(p.size()));
     w.WriteBytes(p);
   }
-  outputBuffer.push_back({packetNumber, w.Take()});
-  return outputBuffer.back().frame;
+  return numbering_.Keep(number, w.Take());
 }
 
 std::vector<uint8_t> StickySession::NoGuaranty(std::span<const uint8_t> bytes) {
-  PacketWriter w(bytes.size() + 5);
+  ByteWriter w(bytes.size() + 5);
   w.WriteByte(kNoGuaranty);
   w.WriteInt32(static_cast<int32_t>(bytes.size()));
   w.WriteBytes(bytes);
@@ -41,21 +38,14 @@ std::vector<uint8_t> StickySession::NoGuaranty(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> StickySession::ResumeFrame(std::string_view id) {
-  PacketWriter w;
+  ByteWriter w;
   w.WriteByte(kResume);
   w.WriteText(id);
   return w.Take();
 }
 
-std::vector<uint8_t> StickySession::AckFrame(int32_t n) {
-  PacketWriter w(5);
-  w.WriteByte(kAck);
-  w.WriteInt32(n);
-  return w.Take();
-}
-
 std::vector<uint8_t> StickySession::ControlMessage(std::string_view name, bool flag) {
-  PacketWriter w;
+  ByteWriter w;
   w.WriteText(name);
   w.WriteBool(flag);
   return w.Take();
@@ -64,7 +54,7 @@ std::vector<uint8_t> StickySession::ControlMessage(std::string_view name, bool f
 StickySession::Received StickySession::Receive(std::span<const uint8_t> frame) {
   Received out;
   if (frame.empty()) return out;
-  PacketReader r(frame);
+  ByteReader r(frame);
   const uint8_t kind = r.ReadByte();
   switch (kind) {
     case kOpen:
@@ -77,8 +67,7 @@ StickySession::Received StickySession::Receive(std::span<const uint8_t> frame) {
       out.kind = Received::Kind::ResumeAccepted;
       break;
     case kAck: {
-      const int32_t n = r.ReadInt32();
-      while (!outputBuffer.empty() && outputBuffer.front().number <= n) outputBuffer.pop_front();
+      numbering_.Acknowledge(r.ReadInt32());
       out.kind = Received::Kind::Acknowledged;
       break;
     }
@@ -86,15 +75,10 @@ StickySession::Received StickySession::Receive(std::span<const uint8_t> frame) {
       const int32_t b = r.ReadInt32();
       const int32_t length = r.ReadInt32();
       const auto bytes = r.ReadBytes(length);  // the whole frame is read before anything changes
-      if (Accepts(b)) {
-        _dublicateDetection = b;
-        out.ack = b;
-        out.messages.push_back(bytes);
-        out.kind = Received::Kind::Messages;
-      } else {
-        out.ack = AckFor(b);
-        out.kind = Received::Kind::Duplicate;
-      }
+      const auto verdict = numbering_.Accept(b);
+      out.ack = verdict.ack;
+      if (verdict.accepted) out.messages.push_back(bytes);
+      out.kind = verdict.accepted ? Received::Kind::Messages : Received::Kind::Duplicate;
       break;
     }
     case kNoGuaranty: {
@@ -108,25 +92,19 @@ StickySession::Received StickySession::Receive(std::span<const uint8_t> frame) {
       const int32_t b = r.ReadInt32();
       r.ReadBool();
       const int32_t count = r.ReadInt32();
-      if (count < 0) throw PacketReadError("negative count");
+      if (count < 0) throw ByteCodecError("negative count");
       std::vector<std::span<const uint8_t>> messages;
       for (int32_t i = 0; i < count; ++i) {
         const int32_t length = r.ReadInt32();
         messages.push_back(r.ReadBytes(length));
       }
-      if (Accepts(b)) {
-        _dublicateDetection = b;
-        out.ack = b;
-        out.messages = std::move(messages);
-        out.kind = Received::Kind::Messages;
-      } else {
-        out.ack = AckFor(b);
-        out.kind = Received::Kind::Duplicate;
-      }
+      const auto verdict = numbering_.Accept(b);
+      out.ack = verdict.ack;
+      if (verdict.accepted) out.messages = std::move(messages);
+      out.kind = verdict.accepted ? Received::Kind::Messages : Received::Kind::Duplicate;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return out;
 }

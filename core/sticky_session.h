@@ -1,7 +1,8 @@
 #pragma once
 // The client's side of the reliable-session protocol without I/O, threads or locks: numbering
 // of guaranteed frames, the store of unacknowledged frames, cumulative acknowledgements,
-// de-duplication of the server's frames and the resume window, with the clock passed in.
+// de-duplication of the server's frames (the numbering shared with the local backend) and the
+// resume window, with the clock passed in.
 // StickyConnection wraps it with links, threads and the session lock.
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/session_numbering.h"
 
 namespace Velmo::Core {
 
@@ -29,19 +32,16 @@ class StickySession {
     kResumeAccepted = 22,
   };
 
-  struct Entry {
-    int32_t number;
-    std::vector<uint8_t> frame;
-  };
+  using Entry = SessionNumbering::Entry;
 
   // What one server frame asks of the session.
   struct Received {
     enum class Kind { Ignored, Opened, ResumeAccepted, Acknowledged, Messages, Duplicate };
     Kind kind = Kind::Ignored;
-    std::string id;                                // Opened: the session id
-    std::optional<int32_t> ack;                    // acknowledgement frame 5 to send back
+    std::string id;                                  // Opened: the session id
+    std::optional<int32_t> ack;                      // acknowledgement frame 5 to send back
     std::vector<std::span<const uint8_t>> messages;  // views into the received frame
-    bool bulk = false;                             // the frame was a bulk frame 17
+    bool bulk = false;                               // the frame was a bulk frame 17
   };
 
   // Numbers and stores a guaranteed frame 7 (or 17); the view stays valid until the next call
@@ -53,19 +53,19 @@ class StickySession {
   static std::vector<uint8_t> OpenFrame() { return {kOpen}; }
   static std::vector<uint8_t> ResumeFrame(std::string_view id);
   static std::vector<uint8_t> ResumeAnswerFrame() { return {kResumeAccepted}; }
-  static std::vector<uint8_t> AckFrame(int32_t n);
+  static std::vector<uint8_t> AckFrame(int32_t n) { return SessionNumbering::AckFrame(n); }
   // Payload of the control messages "BackgroundMode" and "HoldMode".
   static std::vector<uint8_t> ControlMessage(std::string_view name, bool flag);
 
-  // Reads one server frame. A frame too short for its fields throws PacketReadError and
+  // Reads one server frame. A frame too short for its fields throws ByteCodecError and
   // changes nothing. A frame that is not the next in sequence is acknowledged with the last
   // number accepted (never with its own, which would acknowledge frames that never arrived).
   Received Receive(std::span<const uint8_t> frame);
 
   // Every stored frame, in numbering order (resent after a resume).
-  const std::deque<Entry>& Unacknowledged() const { return outputBuffer; }
-  int32_t PacketNumber() const { return packetNumber; }
-  int32_t LastAccepted() const { return _dublicateDetection; }
+  const std::deque<Entry>& Unacknowledged() const { return numbering_.Unacknowledged(); }
+  int32_t PacketNumber() const { return numbering_.PacketNumber(); }
+  int32_t LastAccepted() const { return numbering_.LastAccepted(); }
   const std::optional<std::string>& Id() const { return id_; }
 
   // The resume window. Begin keeps a clock already running.
@@ -76,12 +76,7 @@ class StickySession {
   bool ResumeWindowPassed(Clock::time_point now, double windowSeconds) const;
 
  private:
-  bool Accepts(int32_t b) const { return _dublicateDetection == -1 || b == _dublicateDetection + 1; }
-  int32_t AckFor(int32_t b) const { return b <= _dublicateDetection ? b : _dublicateDetection; }
-
-  std::deque<Entry> outputBuffer;
-  int32_t packetNumber = 0;
-  int32_t _dublicateDetection = -1;
+  SessionNumbering numbering_;
   std::optional<std::string> id_;
   bool resuming_ = false;
   Clock::time_point resumeStarted_{};

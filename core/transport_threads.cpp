@@ -11,6 +11,7 @@
 #include <openssl/ssl.h>
 
 #include "core/detail/transport_io.h"
+#include "core/worker_thread.h"
 
 namespace Velmo::Core {
 namespace detail {

@@ -5,51 +5,23 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
-#include "engine/curve.h"
-#include "engine/routine.h"
+namespace engine {
+class AnimationCurve;
+class Routine;
+struct RoutineHandle;
+}  // namespace engine
 
 namespace Velmo::Core {
 
 class MainThreadProcess;
-
-// A result value with a success flag and an error text.
-template <class T>
-struct FuncResult {
-  T Item{};
-  bool Success = false;
-  std::string ErrorMessage;
-
-  static FuncResult Successful(T value) { return {std::move(value), true, {}}; }
-  static FuncResult Error(std::string text) { return {T{}, false, std::move(text)}; }
-  static FuncResult Make(T value, bool success, std::string text) { return {std::move(value), success, std::move(text)}; }
-};
-
-// A worker thread started by Util::Run_newThread. Keep it to join the thread; letting the last
-// handle go detaches it (a background thread does not keep the process alive).
-class WorkerThread {
- public:
-  explicit WorkerThread(std::thread t) : thread_(std::move(t)) {}
-  ~WorkerThread();
-  WorkerThread(const WorkerThread&) = delete;
-  WorkerThread& operator=(const WorkerThread&) = delete;
-  std::thread::id id() const { return id_; }
-  bool joinable() const { return thread_.joinable(); }
-  // Waits for the thread (not from the thread itself, where it is a no-op).
-  void Join();
-
- private:
-  std::thread thread_;
-  std::thread::id id_ = thread_.get_id();
-};
+class WorkerThread;  // core/worker_thread.h
 
 class Util {
  public:
@@ -117,23 +89,11 @@ class Util {
   static std::string GetVelmoId();
   // One record per element of a JSON array of objects, read by T::Parse(const nlohmann::json&).
   // Throws std::invalid_argument when the text is no array or an element is no object.
+  // Defined in core/util_json_list.h.
   template <class T>
   static std::vector<T> JsonToListOfOvjects(std::string_view jsonArrayText);
   // Makes every key's slopes those of the neighbouring segments (piecewise linear).
   static void SetCurveLinear(engine::AnimationCurve& curve);
 };
-
-template <class T>
-std::vector<T> Util::JsonToListOfOvjects(std::string_view jsonArrayText) {
-  const auto array = nlohmann::json::parse(jsonArrayText, nullptr, false);
-  if (!array.is_array()) throw std::invalid_argument("JSON text is not an array");
-  std::vector<T> out;
-  out.reserve(array.size());
-  for (const auto& element : array) {
-    if (!element.is_object()) throw std::invalid_argument("JSON array element is not an object");
-    out.push_back(T::Parse(element));
-  }
-  return out;
-}
 
 }  // namespace Velmo::Core

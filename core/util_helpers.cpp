@@ -8,11 +8,15 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "core/culture.h"
 #include "core/detail/number_text.h"
 #include "core/detail/text_codec.h"
 #include "core/force_fix_util.h"
 #include "core/util.h"
+#include "engine/curve.h"
+#include "engine/hex.h"
 #include "platform/android_bridge.h"
 
 namespace Velmo::Core {
@@ -30,13 +34,7 @@ Digest Md5(std::span<const uint8_t> bytes) {
 
 Digest Md5OfText(std::string_view text) { return Md5(detail::AsciiBytes(text)); }
 
-std::string Hex(const Digest& digest) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(32);
-  for (uint8_t b : digest) out += kHex[b >> 4], out += kHex[b & 15];
-  return out;
-}
+std::string Hex(const Digest& digest) { return engine::hex::FromBytes(digest, engine::hex::Case::Upper); }
 
 uint64_t LittleEndian(const Digest& d, int count) {
   uint64_t v = 0;
@@ -141,7 +139,8 @@ std::vector<uint8_t> Util::Decompress(std::span<const uint8_t> bytes, size_t max
       continue;
     }
     if (ret == Z_OK) continue;
-    if (ret == Z_BUF_ERROR && inf.zs.avail_in == 0 && fed == bytes.size()) throw std::runtime_error("gzip: data ends too soon");
+    if (ret == Z_BUF_ERROR && inf.zs.avail_in == 0 && fed == bytes.size())
+      throw std::runtime_error("gzip: data ends too soon");
     if (ret == Z_BUF_ERROR) continue;
     throw GzipError(ret == Z_MEM_ERROR ? "out of memory" : "bad data", inf.zs);
   }
@@ -230,7 +229,8 @@ std::string Util::FormatBytes(int64_t bytes) {
 }
 
 std::string Util::GetVelmoId() {
-  const auto activity = platform::AndroidBridge::CallStatic("SetActivity", {platform::AndroidBridge::CurrentActivity()});
+  const auto activity =
+      platform::AndroidBridge::CallStatic("SetActivity", {platform::AndroidBridge::CurrentActivity()});
   if (!activity.success) return "None";
   const auto id = platform::AndroidBridge::CallStatic("GetVelmoID");
   if (!id.success) return "None";

@@ -20,7 +20,8 @@ constexpr std::string_view kPelakLetters = "آبپتثجچحخدذرزژسشصض
 // The number in the device's culture, at least `minDigits` digits (the format "00" for 2).
 std::string Number(int64_t value, int minDigits = 1) {
   std::string digits = Culture::Device().FormatInteger(value < 0 ? -value : value);
-  if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
+  if (static_cast<int>(digits.size()) < minDigits)
+    digits.insert(0, static_cast<size_t>(minDigits) - digits.size(), '0');
   return value < 0 ? "-" + digits : digits;
 }
 
@@ -60,50 +61,42 @@ std::vector<std::string_view> Letters(std::string_view text) {
   return out;
 }
 
-void ResetStatics() {
-  Util_old::deltaTime = 0.0f;
-  Util_old::fixedDeltaTime = 0.0f;
-  Util_old::p = nullptr;
-}
-
 }  // namespace
 
 // --- the component ---
 
 void Util_old::Awake() {
-  static const bool hooked = (engine::Runtime::AddResetHook(ResetStatics), true);
-  (void)hooked;
-  if (p && p.get() != this) {
+  if (p() && p().get() != this) {
     engine::Object::Destroy(&gameObject());
     return;
   }
   engine::Object::DontDestroyOnLoad(&gameObject());
-  p = this;
+  p() = this;
 }
 
 void Util_old::Update() {
-  if (p.get() == this) deltaTime = engine::Time::deltaTime();
+  if (p().get() == this) deltaTime() = engine::Time::deltaTime();
 }
 
 void Util_old::FixedUpdate() {
-  if (p.get() == this) fixedDeltaTime = engine::Time::deltaTime();
+  if (p().get() == this) fixedDeltaTime() = engine::Time::deltaTime();
 }
 
 void Util_old::OnDestroy() {
-  if (p.get() == this) p = nullptr;
+  if (p().get() == this) p() = nullptr;
 }
 
 // --- springs ---
 
 float Util_old::Spring(float from, float to, float& buffer, float damp, float spring) {
-  const float dt = fixedDeltaTime;
+  const float dt = fixedDeltaTime();
   buffer = engine::Mathf::Lerp(buffer, to - from, dt * damp);
   return from + buffer * dt * spring;
 }
 
 engine::Vector3 Util_old::SpringPosition(const engine::Vector3& from, const engine::Vector3& to,
                                          engine::Vector3& buffer, float damp, float spring) {
-  const float dt = fixedDeltaTime;
+  const float dt = fixedDeltaTime();
   const float k = engine::Mathf::Clamp01(dt * damp);
   buffer += ((to - from) - buffer) * k;
   return from + buffer * dt * spring;
@@ -111,7 +104,7 @@ engine::Vector3 Util_old::SpringPosition(const engine::Vector3& from, const engi
 
 engine::Vector3 Util_old::SpringRotation(const engine::Vector3& from, const engine::Vector3& to,
                                          engine::Vector3& buffer, float damp, float spring) {
-  const float dt = fixedDeltaTime;
+  const float dt = fixedDeltaTime();
   buffer = LerpVertor3Angle(buffer, to - from, dt * damp);
   return from + buffer * dt * spring;
 }
@@ -188,8 +181,9 @@ void Util_old::StatusLog(std::string_view text) {
 int32_t Util_old::ReoundCost(int32_t cost, int32_t accuracy) {
   if (accuracy == 0) return 0;
   const float quotient = std::trunc(static_cast<float>(cost) / static_cast<float>(accuracy));
-  const int64_t whole = quotient >= 2147483647.0f ? INT32_MAX : quotient <= -2147483648.0f ? INT32_MIN
-                                                                                             : static_cast<int64_t>(quotient);
+  const int64_t whole = quotient >= 2147483647.0f    ? INT32_MAX
+                        : quotient <= -2147483648.0f ? INT32_MIN
+                                                     : static_cast<int64_t>(quotient);
   return static_cast<int32_t>(static_cast<uint32_t>(whole * accuracy));
 }
 
@@ -234,8 +228,7 @@ std::string Util_old::GetRemainTime(TimeSpan span) {
 }
 
 std::string Util_old::TimeToText(const CTime& t) {
-  const std::pair<int32_t, const char*> parts[] = {
-      {t.d, "روز "}, {t.h, "ساعت "}, {t.m, "دقیقه "}, {t.s, "ثانیه "}};
+  const std::pair<int32_t, const char*> parts[] = {{t.d, "روز "}, {t.h, "ساعت "}, {t.m, "دقیقه "}, {t.s, "ثانیه "}};
   std::string out;
   for (const auto& [count, word] : parts) {
     if (count <= 0) continue;
@@ -269,8 +262,8 @@ void Util_old::SetRandomPelak(ICarRecord& car, int32_t seed) {
   // Put back both the seed and the position in its sequence, so callers' draws go on unchanged.
   engine::Random::InitState(previousSeed);
   engine::Random::set_state(previousState);
-  car.SetString("pelak", std::to_string(first) + std::string(letters[static_cast<size_t>(letter)]) +
-                             std::to_string(second));
+  car.SetString("pelak",
+                std::to_string(first) + std::string(letters[static_cast<size_t>(letter)]) + std::to_string(second));
   car.SetInteger("pelak.cityNo", cityNo);
 }
 

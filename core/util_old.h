@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/binary_stream.h"
+#include "core/byte_codec.h"
 #include "core/car_record.h"
 #include "core/ctime.h"
 #include "core/date_time.h"
@@ -20,6 +20,7 @@
 #include "engine/camera.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/runtime.h"
 
 namespace Velmo::Core {
 
@@ -34,10 +35,10 @@ struct ScreenRect {
 
 // A type that SerializeToByteArray can write and Deserialize read back:
 //   static constexpr std::string_view kSerialName;  // names the type in the bytes
-//   void Serialize(BinaryWriter&) const;
-//   static T Deserialize(BinaryReader&);
+//   void Serialize(ByteWriter&) const;
+//   static T Deserialize(ByteReader&);
 template <class T>
-concept BinarySerializable = requires(const T& t, BinaryWriter& w, BinaryReader& r) {
+concept BinarySerializable = requires(const T& t, ByteWriter& w, ByteReader& r) {
   { T::kSerialName } -> std::convertible_to<std::string_view>;
   t.Serialize(w);
   { T::Deserialize(r) } -> std::same_as<T>;
@@ -45,11 +46,16 @@ concept BinarySerializable = requires(const T& t, BinaryWriter& w, BinaryReader&
 
 class Util_old : public engine::Component {
  public:
-  // The last frame's length and the physics step length (0 until an instance has run).
-  static inline float deltaTime = 0.0f;
-  static inline float fixedDeltaTime = 0.0f;
-  // The one kept instance.
-  static inline engine::Ref<Util_old> p;
+  // The last frame's length and the physics step length (0 until an instance has run), and the
+  // one kept instance: the run's state, gone with its engine.
+  struct Statics {
+    float deltaTime = 0.0f;
+    float fixedDeltaTime = 0.0f;
+    engine::Ref<Util_old> p;
+  };
+  static float& deltaTime() { return engine::State<Statics>().deltaTime; }
+  static float& fixedDeltaTime() { return engine::State<Statics>().fixedDeltaTime; }
+  static engine::Ref<Util_old>& p() { return engine::State<Statics>().p; }
 
   void Awake() override;
   void Update() override;
@@ -59,11 +65,11 @@ class Util_old : public engine::Component {
   // --- springs (dt = fixedDeltaTime) ---
   // buffer <- Lerp(buffer, to - from, dt·damp); from + buffer·dt·spring.
   static float Spring(float from, float to, float& buffer, float damp, float spring);
-  static engine::Vector3 SpringPosition(const engine::Vector3& from, const engine::Vector3& to,
-                                        engine::Vector3& buffer, float damp, float spring);
+  static engine::Vector3 SpringPosition(const engine::Vector3& from, const engine::Vector3& to, engine::Vector3& buffer,
+                                        float damp, float spring);
   // Angle vectors in degrees; the buffer blends the short way round.
-  static engine::Vector3 SpringRotation(const engine::Vector3& from, const engine::Vector3& to,
-                                        engine::Vector3& buffer, float damp, float spring);
+  static engine::Vector3 SpringRotation(const engine::Vector3& from, const engine::Vector3& to, engine::Vector3& buffer,
+                                        float damp, float spring);
   static engine::Quaternion SpringRotation(const engine::Quaternion& from, const engine::Quaternion& to,
                                            engine::Vector3& buffer, float damp, float spring);
   static engine::Vector3 LerpVertor3Angle(const engine::Vector3& from, const engine::Vector3& to, float t);
@@ -83,8 +89,7 @@ class Util_old : public engine::Component {
                                                      const engine::Vector3& right);
   // The screen rectangle spanned by a UI rectangle's four world corners projected through the
   // camera; with no camera the corners already lie in screen pixels (an overlay canvas).
-  static ScreenRect GetScreenRect(const std::array<engine::Vector3, 4>& worldCorners,
-                                  const engine::Camera* camera);
+  static ScreenRect GetScreenRect(const std::array<engine::Vector3, 4>& worldCorners, const engine::Camera* camera);
   // A box from the root's position with size 0, grown over the bounds of every mesh renderer
   // (when `renderers`) and every collider (when `colliders`) on the root and below it.
   static engine::Bounds CalcBound(const engine::Object& root, bool renderers, bool colliders);
@@ -99,6 +104,16 @@ class Util_old : public engine::Component {
   // std::runtime_error when they are malformed.
   template <BinarySerializable T>
   static std::optional<T> Deserialize(std::span<const uint8_t> bytes);
+  // A vector as three floats, x, y, z.
+  static void WriteVector3(ByteWriter& w, const engine::Vector3& v) {
+    w.WriteFloat(v.x);
+    w.WriteFloat(v.y);
+    w.WriteFloat(v.z);
+  }
+  static engine::Vector3 ReadVector3(ByteReader& r) {
+    const float x = r.ReadFloat(), y = r.ReadFloat(), z = r.ReadFloat();
+    return {x, y, z};
+  }
 
   // --- numbers and texts ---
   static double DoubleLerp(double from, double to, double t) { return from + (to - from) * t; }
@@ -132,8 +147,8 @@ class Util_old : public engine::Component {
 template <BinarySerializable T>
 std::optional<std::vector<uint8_t>> Util_old::SerializeToByteArray(const T* object) {
   if (!object) return std::nullopt;
-  BinaryWriter writer;
-  writer.WriteString(T::kSerialName);
+  ByteWriter writer;
+  writer.WriteText(T::kSerialName);
   object->Serialize(writer);
   return writer.Take();
 }
@@ -141,8 +156,8 @@ std::optional<std::vector<uint8_t>> Util_old::SerializeToByteArray(const T* obje
 template <BinarySerializable T>
 std::optional<T> Util_old::Deserialize(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return std::nullopt;
-  BinaryReader reader(bytes);
-  if (reader.ReadString() != std::string_view(T::kSerialName))
+  ByteReader reader(bytes);
+  if (reader.ReadText() != std::string_view(T::kSerialName))
     throw std::invalid_argument("serialised object is of another type");
   T out = T::Deserialize(reader);
   if (!reader.AtEnd()) throw std::runtime_error("serialised object has bytes after its end");

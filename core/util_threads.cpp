@@ -6,6 +6,7 @@
 
 #include "core/main_thread_process.h"
 #include "core/util.h"
+#include "core/worker_thread.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/scene.h"

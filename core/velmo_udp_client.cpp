@@ -6,8 +6,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "core/packet_reader.h"
-#include "core/packet_writer.h"
+#include "core/byte_codec.h"
 #include "core/detail/transport_io.h"
 #include "core/util.h"
 
@@ -48,7 +47,7 @@ std::shared_ptr<VelmoUdpClient> VelmoUdpClient::Create(const std::string& server
 }
 
 std::vector<uint8_t> VelmoUdpClient::Frame(std::span<const uint8_t> body) {
-  PacketWriter w(body.size() + 9);
+  ByteWriter w(body.size() + 9);
   w.WriteInt32(kMark);
   w.WriteByte(kKind);
   w.WriteInt32(static_cast<int32_t>(body.size()));
@@ -58,11 +57,11 @@ std::vector<uint8_t> VelmoUdpClient::Frame(std::span<const uint8_t> body) {
 
 bool VelmoUdpClient::Unframe(std::span<const uint8_t> datagram, std::span<const uint8_t>& body) {
   try {
-    PacketReader r(datagram);
+    ByteReader r(datagram);
     if (r.ReadInt32() != kMark || r.ReadByte() != kKind) return false;
     body = r.ReadBytes(r.ReadInt32());
     return true;
-  } catch (const PacketReadError&) {
+  } catch (const ByteCodecError&) {
     return false;
   }
 }
@@ -77,21 +76,21 @@ void VelmoUdpClient::Start() {
 
 void VelmoUdpClient::Receive() {
   auto self = shared_from_this();
-  io_->socket.async_receive_from(
-      asio::buffer(io_->buffer), io_->endPoint, [self](const boost::system::error_code& ec, size_t n) {
-        if (ec) return;  // the socket is gone: receiving stops for good
-        if (n > 0) {
-          std::span<const uint8_t> body;
-          if (Unframe(std::span<const uint8_t>(self->io_->buffer.data(), n), body)) {
-            try {
-              self->OnReceivedPacket.Raise(body);
-            } catch (...) {
-              // A handler's failure is ignored; the next receive goes on.
-            }
-          }
-        }
-        self->Receive();
-      });
+  io_->socket.async_receive_from(asio::buffer(io_->buffer), io_->endPoint,
+                                 [self](const boost::system::error_code& ec, size_t n) {
+                                   if (ec) return;  // the socket is gone: receiving stops for good
+                                   if (n > 0) {
+                                     std::span<const uint8_t> body;
+                                     if (Unframe(std::span<const uint8_t>(self->io_->buffer.data(), n), body)) {
+                                       try {
+                                         self->OnReceivedPacket.Raise(body);
+                                       } catch (...) {
+                                         // A handler's failure is ignored; the next receive goes on.
+                                       }
+                                     }
+                                   }
+                                   self->Receive();
+                                 });
 }
 
 void VelmoUdpClient::Send(std::span<const uint8_t> data) {

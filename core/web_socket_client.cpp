@@ -108,13 +108,14 @@ class Client final : public WebSocketClient, public std::enable_shared_from_this
 
   void Handshake() {
     ws_.set_option(websocket::stream_base::decorator([](websocket::request_type&) {}));
-    ws_.async_handshake(url_.host + ":" + url_.port, url_.target, [self = this->shared_from_this()](beast::error_code ec) {
-      if (ec || self->closed_) return self->Closed();
-      self->open_ = true;
-      self->ws_.binary(true);
-      self->OnOpen.Raise();
-      self->Read();
-    });
+    ws_.async_handshake(url_.host + ":" + url_.port, url_.target,
+                        [self = this->shared_from_this()](beast::error_code ec) {
+                          if (ec || self->closed_) return self->Closed();
+                          self->open_ = true;
+                          self->ws_.binary(true);
+                          self->OnOpen.Raise();
+                          self->Read();
+                        });
   }
 
   void Read() {
@@ -204,8 +205,10 @@ std::optional<WebSocketClient::Url> WebSocketClient::ParseUrl(std::string_view u
   if (sep == std::string_view::npos) return std::nullopt;
   std::string scheme(url.substr(0, sep));
   for (auto& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (scheme == "wss") out.secure = true;
-  else if (scheme != "ws") return std::nullopt;
+  if (scheme == "wss")
+    out.secure = true;
+  else if (scheme != "ws")
+    return std::nullopt;
   std::string_view rest = url.substr(sep + 3);
   const auto slash = rest.find_first_of("/?");
   std::string_view authority = rest.substr(0, slash);
@@ -234,7 +237,7 @@ std::shared_ptr<WebSocketClient> WebSocketClient::Create(const std::string& url)
   Strand strand = asio::make_strand(detail::TransportIo());
   if (parsed->secure) {
     return std::make_shared<Client<websocket::stream<beast::ssl_stream<beast::tcp_stream>>>>(std::move(*parsed), strand,
-                                                                                           ClientTlsContext());
+                                                                                             ClientTlsContext());
   }
   return std::make_shared<Client<websocket::stream<beast::tcp_stream>>>(std::move(*parsed), strand);
 }

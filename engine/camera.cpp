@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/screen.h"
 
 namespace engine {
@@ -12,12 +12,7 @@ struct ScreenState {
   int width = 1280, height = 720;
   float dpi = 160.0f;
 };
-ScreenState& S() {
-  static ScreenState s;
-  static const bool hooked = (Runtime::AddResetHook([] { s = ScreenState{}; }), true);
-  (void)hooked;
-  return s;
-}
+ScreenState& S() { return State<ScreenState>(); }
 }  // namespace
 
 int Screen::width() { return S().width; }
@@ -48,7 +43,8 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
 Vector3 Camera::WorldToViewportPoint(const Vector3& w) const {
   const Vector3 local = Quat::Inverse(transform().rotation()) * (w - transform().position());
   if (orthographic) {
-    return {(local.x / (orthographicSize * aspect()) + 1.0f) * 0.5f, (local.y / orthographicSize + 1.0f) * 0.5f, local.z};
+    return {(local.x / (orthographicSize * aspect()) + 1.0f) * 0.5f, (local.y / orthographicSize + 1.0f) * 0.5f,
+            local.z};
   }
   const float t = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
   const float z = std::fabs(local.z) > 1e-6f ? local.z : 1e-6f;

@@ -19,7 +19,7 @@ class Camera : public Component {
   float fieldOfView = 60.0f;      // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000.0f;
-  float depth = 0.0f;             // cameras of higher depth take the pointer first
+  float depth = 0.0f;  // cameras of higher depth take the pointer first
   int cullingMask = -1;
   Color backgroundColor = Color::black();
   std::shared_ptr<RenderTexture> targetTexture;

@@ -20,6 +20,7 @@
 #include "engine/renderer.h"
 #include "engine/resources.h"
 #include "engine/routine.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
 #include "engine/sprite.h"

@@ -36,7 +36,8 @@ class Event {
     if (handlers_.empty()) return;
     const auto snapshot = handlers_;
     for (const auto& slot : snapshot) {
-      const bool still = std::any_of(handlers_.begin(), handlers_.end(), [&](const Slot& s) { return s.id == slot.id; });
+      const bool still =
+          std::any_of(handlers_.begin(), handlers_.end(), [&](const Slot& s) { return s.id == slot.id; });
       if (still) (*slot.handler)(args...);
     }
   }

@@ -3,11 +3,11 @@
 #include <set>
 
 #include "engine/loop.h"
+#include "engine/runtime.h"
 
 namespace engine {
 namespace detail {
 void RunPointerPass();
-void ResetPointerPass();
 }  // namespace detail
 
 namespace {
@@ -25,7 +25,6 @@ struct InputState {
 };
 
 InputState& S() {
-  static InputState s;
   static const bool installed = [] {
     Loop::AddFrameStartHook([] {
       InputState& st = S();
@@ -35,14 +34,10 @@ InputState& S() {
       st.typedPending.clear();
       detail::RunPointerPass();
     });
-    Runtime::AddResetHook([] {
-      S() = InputState{};
-      detail::ResetPointerPass();
-    });
     return true;
   }();
   (void)installed;
-  return s;
+  return State<InputState>();
 }
 
 bool ValidButton(int b) { return b >= 0 && b < 3; }

@@ -20,6 +20,7 @@ LogLevel& StderrLevel() {
 
 const char* LevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug: return "debug";
     case LogLevel::Info: return "info";
     case LogLevel::Warning: return "warning";
     case LogLevel::Error: return "error";

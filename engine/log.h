@@ -1,5 +1,6 @@
 #pragma once
-// The engine log: three levels, one sink. Thread-safe; the default sink writes to stderr.
+// The engine log: three levels and a debug level below them, one sink. Thread-safe; the default
+// sink writes to stderr from the information level up.
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -9,7 +10,7 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogLine {
   LogLevel level;
@@ -20,6 +21,7 @@ class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view)>;
 
+  static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
   static void Info(std::string_view text) { Write(LogLevel::Info, text); }
   static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
   static void Error(std::string_view text) { Write(LogLevel::Error, text); }

@@ -4,22 +4,33 @@
 #include <cstdlib>
 #include <thread>
 
+#include "engine/detail/clock.h"
 #include "engine/detail/guarded_call.h"
 #include "engine/detail/world.h"
-#include "engine/random.h"
 #include "engine/routine.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 
 namespace engine {
 
 namespace detail {
-World& world() {
-  static World w;
-  return w;
-}
+World& world() { return State<World>(); }
 }  // namespace detail
 
 namespace {
+
+// Calls installed by libraries for every frame and every physics step of every run: wiring of
+// the program, like the types it links, so they outlive runs.
+struct Hooks {
+  std::vector<std::pair<int, std::function<void()>>> physics;
+  std::vector<std::pair<int, std::function<void()>>> frameStart;
+  int nextId = 1;
+};
+
+Hooks& hooks() {
+  static Hooks h;
+  return h;
+}
 
 std::thread::id& MainThreadId() {
   static std::thread::id id = std::this_thread::get_id();
@@ -68,65 +79,62 @@ std::string& DataPath() {
 
 }  // namespace
 
-int Application::targetFrameRate = 60;
 std::string Application::version = "1.0.0";
 std::string Application::platform = "Headless";
 
 const std::string& Application::persistentDataPath() { return DataPath(); }
 void Application::SetPersistentDataPath(std::string path) { DataPath() = std::move(path); }
 
+void Application::Quit() { detail::world().quitRequested = true; }
+bool Application::quitRequested() { return detail::world().quitRequested; }
+bool Application::isQuitting() { return detail::world().quitting; }
+bool Application::isPaused() { return detail::world().paused; }
+int& Application::targetFrameRate() { return detail::world().targetFrameRate; }
+
 void Application::NotifyQuit() {
-  if (quitting_) return;
-  quitting_ = true;
+  auto& w = detail::world();
+  if (w.quitting) return;
+  w.quitting = true;
   ForEachEnabled([](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
 }
 
 void Application::SetPaused(bool paused) {
-  paused_ = paused;
+  detail::world().paused = paused;
   ForEachEnabled([paused](Component& c) { Guarded(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
-}
-
-void Time::Reset() {
-  time_ = unscaledTime_ = fixedTime_ = 0.0;
-  deltaTime_ = unscaledDeltaTime_ = 0.0f;
-  fixedDeltaTime_ = 0.02f;
-  timeScale_ = 1.0f;
-  maximumDeltaTime_ = 1.0f / 3.0f;
-  frameCount_ = physicsStepCount_ = 0;
-  inPhysicsStep_ = false;
 }
 
 void Loop::Frame(float dt) {
   if (!(dt >= 0.0f)) dt = 0.0f;
-  auto& w = detail::world();
-  ++Time::frameCount_;
-  Time::unscaledDeltaTime_ = dt;
-  Time::unscaledTime_ += dt;
-  Time::deltaTime_ = std::min(dt, Time::maximumDeltaTime_) * Time::timeScale_;
-  Time::time_ += Time::deltaTime_;
+  const auto& h = hooks();
+  detail::Clock& t = detail::clock();
+  ++t.frameCount;
+  t.unscaledDeltaTime = dt;
+  t.unscaledTime += dt;
+  t.deltaTime = std::min(dt, t.maximumDeltaTime) * t.timeScale;
+  t.time += t.deltaTime;
 
-  if (!w.frameStartHooks.empty()) {
-    const auto hooks = w.frameStartHooks;
-    for (const auto& [id, hook] : hooks) hook();
+  if (!h.frameStart.empty()) {
+    const auto calls = h.frameStart;
+    for (const auto& [id, hook] : calls) hook();
   }
 
   // Physics steps owed by the game time.
-  const double step = Time::fixedDeltaTime_;
-  while (Time::fixedTime_ + step <= Time::time_ + 1e-7) {
-    Time::fixedTime_ += step;
-    ++Time::physicsStepCount_;
-    Time::inPhysicsStep_ = true;
-    const double frameTime = Time::time_;
-    Time::time_ = Time::fixedTime_;
+  const double step = t.fixedDeltaTime;
+  while (t.fixedTime + step <= t.time + 1e-7) {
+    t.fixedTime += step;
+    ++t.physicsStepCount;
+    t.inPhysicsStep = true;
+    const double frameTime = t.time;
+    t.time = t.fixedTime;
     ForEachEnabled([](Component& c) {
       detail::Lifecycle::EnsureStarted(c);
       if (!c.destroyed() && c.enabled()) Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); });
     });
-    const auto hooks = w.physicsHooks;
-    for (const auto& [id, hook] : hooks) hook();
+    const auto calls = h.physics;
+    for (const auto& [id, hook] : calls) hook();
     detail::RunPhysicsStepRoutines();
-    Time::time_ = frameTime;
-    Time::inPhysicsStep_ = false;
+    t.time = frameTime;
+    t.inPhysicsStep = false;
   }
 
   ForEachEnabled([](Component& c) {
@@ -180,56 +188,34 @@ void Loop::Run(const RunOptions& options) {
 }
 
 int Loop::AddPhysicsHook(std::function<void()> hook) {
-  auto& w = detail::world();
-  const int id = w.nextHookId++;
-  w.physicsHooks.emplace_back(id, std::move(hook));
+  auto& h = hooks();
+  const int id = h.nextId++;
+  h.physics.emplace_back(id, std::move(hook));
   return id;
 }
 
 void Loop::RemovePhysicsHook(int id) {
-  std::erase_if(detail::world().physicsHooks, [id](const auto& p) { return p.first == id; });
+  std::erase_if(hooks().physics, [id](const auto& p) { return p.first == id; });
 }
 
 int Loop::AddFrameStartHook(std::function<void()> hook) {
-  auto& w = detail::world();
-  const int id = w.nextHookId++;
-  w.frameStartHooks.emplace_back(id, std::move(hook));
+  auto& h = hooks();
+  const int id = h.nextId++;
+  h.frameStart.emplace_back(id, std::move(hook));
   return id;
 }
 
 void Loop::RemoveFrameStartHook(int id) {
-  std::erase_if(detail::world().frameStartHooks, [id](const auto& p) { return p.first == id; });
+  std::erase_if(hooks().frameStart, [id](const auto& p) { return p.first == id; });
 }
 
 void Runtime::Reset() {
-  auto& w = detail::world();
   for (Object* o : Object::All())
     if (!o->transform().parent()) detail::Lifecycle::RunDestroyCalls(*o);
   detail::Lifecycle::CollectDead();
   detail::ResetRoutines();
-  w.objectsToDestroy.clear();
-  w.componentsToDestroy.clear();
-  w.builders.clear();
-  w.loaded.clear();
-  w.pendingLoads.clear();
-  w.activeScene = w.buildingScene = 0;
-  w.asyncLoadFrames = 3;
-  w.sceneLoaded.Clear();
-  w.sceneUnloaded.Clear();
-  Time::Reset();
-  Random::InitState(0);
-  Application::quitRequested_ = Application::quitting_ = Application::paused_ = false;
-  Application::targetFrameRate = 60;
-  const auto hooks = w.resetHooks;
-  for (const auto& [id, hook] : hooks) hook();
+  if (Engine::HasCurrent()) Engine::Current().DropStates();
   MarkMainThread();
-}
-
-int Runtime::AddResetHook(std::function<void()> hook) {
-  auto& w = detail::world();
-  const int id = w.nextHookId++;
-  w.resetHooks.emplace_back(id, std::move(hook));
-  return id;
 }
 
 bool Runtime::IsMainThread() { return std::this_thread::get_id() == MainThreadId(); }

@@ -11,10 +11,10 @@ namespace engine {
 
 struct RunOptions {
   int targetFrameRate = 60;
-  bool realtime = true;                 // pace frames to the wall clock; else run as fast as possible
+  bool realtime = true;  // pace frames to the wall clock; else run as fast as possible
   std::optional<long> maxFrames;
-  std::optional<double> maxSeconds;     // of unscaled engine time
-  std::function<bool()> stop;           // polled after each frame
+  std::optional<double> maxSeconds;  // of unscaled engine time
+  std::function<bool()> stop;        // polled after each frame
 };
 
 class Loop {
@@ -35,36 +35,31 @@ class Loop {
 
 class Application {
  public:
-  static void Quit() { quitRequested_ = true; }
-  static bool quitRequested() { return quitRequested_; }
-  static bool isQuitting() { return quitting_; }
+  // The quit request and the pause and quit flags belong to the run.
+  static void Quit();
+  static bool quitRequested();
+  static bool isQuitting();
   // Sends OnApplicationQuit to every component (once).
   static void NotifyQuit();
   // Sends OnApplicationPause to every component.
   static void SetPaused(bool paused);
-  static bool isPaused() { return paused_; }
-  static int targetFrameRate;
+  static bool isPaused();
+  static int& targetFrameRate();
 
-  // The persistent data folder (settable, so each test gets its own).
+  // The persistent data folder (settable, so each test gets its own). It, the version and the
+  // platform are the program's, set before its run and kept across runs.
   static const std::string& persistentDataPath();
   static void SetPersistentDataPath(std::string path);
   static std::string version;
   static std::string platform;  // "Android", "Editor", "Headless"
-
- private:
-  friend class Runtime;
-  static inline bool quitRequested_ = false;
-  static inline bool quitting_ = false;
-  static inline bool paused_ = false;
 };
 
 class Runtime {
  public:
-  // Destroys every object (with their destroy calls), stops every routine, forgets loaded scenes
-  // and scene builders, resets time, the random seed and the application flags, then runs the
-  // reset hooks of higher layers (singletons that must start afresh).
+  // Destroys every object (with their destroy calls), stops every routine, then drops the
+  // run's library states (the world, its scenes and scene builders, time, the random generator,
+  // the application flags and the state of every library above): all start afresh.
   static void Reset();
-  static int AddResetHook(std::function<void()> hook);
   static bool IsMainThread();
   static void MarkMainThread();
 };

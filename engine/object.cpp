@@ -210,9 +210,7 @@ void Component::StopRoutine(const std::string& name) {
   if (!name.empty()) Routines::Stop(this, name);
 }
 
-void Component::Invoke(std::string methodName, float seconds) {
-  InvokeRepeating(std::move(methodName), seconds, 0.0f);
-}
+void Component::Invoke(std::string methodName, float seconds) { InvokeRepeating(std::move(methodName), seconds, 0.0f); }
 
 void Component::InvokeRepeating(std::string methodName, float seconds, float repeat) {
   if (destroyed_ || !object_->activeInHierarchy()) return;
@@ -382,9 +380,7 @@ Matrix4 Transform::localToWorldMatrix() const {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::set_position(const Vector3& p) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-}
+void Transform::set_position(const Vector3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
@@ -443,8 +439,9 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     set_position(worldPos);
     set_rotation(worldRot);
     const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
-    localScale_ = Vector3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                          ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+    localScale_ =
+        Vector3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
+                ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
   }
   owner_->ActivationChanged(wasActive);
 }

@@ -65,8 +65,8 @@ class MethodTable {
   using Call = std::function<void(Component&, const std::any&)>;
   using StartRoutineCall = std::function<Routine(Component&, const std::any&)>;
   struct Entry {
-    Call call;                     // plain method
-    StartRoutineCall routine;      // method returning a routine
+    Call call;                 // plain method
+    StartRoutineCall routine;  // method returning a routine
   };
 
   MethodTable() = default;

@@ -2,16 +2,14 @@
 
 #include <map>
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 
 namespace engine {
 namespace {
-std::map<std::string, ObjectTemplate>& Registry() {
-  static std::map<std::string, ObjectTemplate> r;
-  static const bool hooked = (Runtime::AddResetHook([] { r.clear(); }), true);
-  (void)hooked;
-  return r;
-}
+struct TemplateRegistry {
+  std::map<std::string, ObjectTemplate> byPath;
+};
+std::map<std::string, ObjectTemplate>& Registry() { return State<TemplateRegistry>().byPath; }
 }  // namespace
 
 Object* ObjectTemplate::Instantiate() const {

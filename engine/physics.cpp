@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -40,7 +41,7 @@ struct World {
   std::vector<Collider*> colliders;  // enabled colliders, in the order they were enabled
   std::vector<Rigidbody*> bodies;
   std::set<std::pair<uint64_t, uint64_t>> touching;  // collider id pairs in contact after the last step
-  std::array<uint32_t, 32> ignore{};                  // bit b of ignore[a]: layers a and b report no contacts
+  std::array<uint32_t, 32> ignore{};                 // bit b of ignore[a]: layers a and b report no contacts
   Vector3 gravity = kDefaultGravity;
   uint64_t nextId = 1;
 };
@@ -48,17 +49,9 @@ struct World {
 void Step();
 
 World& W() {
-  static World* w = [] {
-    static World world;
-    Loop::AddPhysicsHook([] { Step(); });
-    Runtime::AddResetHook([] {
-      world.touching.clear();
-      world.ignore = {};
-      world.gravity = kDefaultGravity;
-    });
-    return &world;
-  }();
-  return *w;
+  static const bool hooked = (Loop::AddPhysicsHook([] { Step(); }), true);
+  (void)hooked;
+  return State<World>();
 }
 
 template <class T>
@@ -216,8 +209,12 @@ void Raise(const PendingNotice& n) {
   }
   const Vector3 va = n.bodyA ? n.bodyA->velocity : Vector3(0.0f);
   const Vector3 vb = n.bodyB ? n.bodyB->velocity : Vector3(0.0f);
-  if (n.bodyA && n.b) n.bodyA->onCollisionEnter.Raise(Collision{n.b.get(), n.bodyB.get(), &n.b->gameObject(), n.point, n.normalToA, vb - va});
-  if (n.bodyB && n.a) n.bodyB->onCollisionEnter.Raise(Collision{n.a.get(), n.bodyA.get(), &n.a->gameObject(), n.point, -n.normalToA, va - vb});
+  if (n.bodyA && n.b)
+    n.bodyA->onCollisionEnter.Raise(
+        Collision{n.b.get(), n.bodyB.get(), &n.b->gameObject(), n.point, n.normalToA, vb - va});
+  if (n.bodyB && n.a)
+    n.bodyB->onCollisionEnter.Raise(
+        Collision{n.a.get(), n.bodyA.get(), &n.a->gameObject(), n.point, -n.normalToA, va - vb});
 }
 
 void Step() {
@@ -250,8 +247,8 @@ void Step() {
       const Vector3 point = b.collider->ClosestPoint(ca);
       Vector3 normal = Vec3::Normalized(ca - point);
       if (Vec3::SqrMagnitude(normal) == 0.0f) normal = Vec3::Normalized(ca - ContactCenter(*b.collider));
-      notices.push_back({a.collider, b.collider, a.body, b.body, a.collider->isTrigger || b.collider->isTrigger,
-                         point, normal});
+      notices.push_back(
+          {a.collider, b.collider, a.body, b.body, a.collider->isTrigger || b.collider->isTrigger, point, normal});
     }
   }
   w.touching = std::move(now);
@@ -454,8 +451,7 @@ int MeshCollider::triangleCount() const { return static_cast<int>(triangles_.siz
 
 Bounds MeshCollider::ComputeBounds() const { return grid_->bounds; }
 
-bool MeshCollider::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
-                           RaycastHit& hit) const {
+bool MeshCollider::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit) const {
   const Grid& g = *grid_;
   if (g.cells.empty()) return false;
   const Vector3 end = origin + direction * maxDistance;
@@ -496,9 +492,9 @@ Vector3 MeshCollider::ClosestPoint(const Vector3& p) const {
   Vector3 best = p;
   float bestD = std::numeric_limits<float>::infinity();
   for (size_t t = 0; t + 2 < g.tris.size(); t += 3) {
-    const Vector3 q = ClosestOnTriangle(p, g.world[static_cast<size_t>(g.tris[t])],
-                                        g.world[static_cast<size_t>(g.tris[t + 1])],
-                                        g.world[static_cast<size_t>(g.tris[t + 2])]);
+    const Vector3 q =
+        ClosestOnTriangle(p, g.world[static_cast<size_t>(g.tris[t])], g.world[static_cast<size_t>(g.tris[t + 1])],
+                          g.world[static_cast<size_t>(g.tris[t + 2])]);
     const float d = Vec3::SqrMagnitude(q - p);
     if (d < bestD) {
       bestD = d;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/input.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
@@ -46,7 +47,8 @@ std::optional<PointerHit> Pointer::Raycast(const Camera& camera, const Vector3& 
 
 Object* Pointer::ObjectUnder(const Vector3& screenPoint) {
   auto cameras = Camera::allCameras();
-  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth > b->depth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth > b->depth; });
   for (const Camera* cam : cameras)
     if (auto hit = Pointer::Raycast(*cam, screenPoint)) return hit->object;
   return nullptr;
@@ -60,10 +62,7 @@ struct PointerState {
   Ref<Object> pressed;
 };
 
-PointerState& P() {
-  static PointerState p;
-  return p;
-}
+PointerState& P() { return State<PointerState>(); }
 
 template <class F>
 void Send(Object* o, F&& f) {
@@ -85,8 +84,6 @@ void Send(Object* o, F&& f) {
 }
 
 }  // namespace
-
-void ResetPointerPass() { P() = PointerState{}; }
 
 void RunPointerPass() {
   PointerState& p = P();

@@ -1,5 +1,7 @@
 #include "engine/random.h"
 
+#include "engine/runtime.h"
+
 namespace engine {
 namespace {
 
@@ -53,16 +55,23 @@ double RandomGenerator::NextDouble() {
   return static_cast<double>((hi << 26) | lo) / 9007199254740992.0;
 }
 
+// The coordinates are drawn one statement each, x first: the compiler picks the order in which
+// a call's arguments run, and another build would draw them into other coordinates.
 Vector3 RandomGenerator::insideUnitSphere() {
   for (;;) {
-    const Vector3 v(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    const float x = Range(-1.0f, 1.0f);
+    const float y = Range(-1.0f, 1.0f);
+    const float z = Range(-1.0f, 1.0f);
+    const Vector3 v(x, y, z);
     if (Vec3::SqrMagnitude(v) <= 1.0f) return v;
   }
 }
 
 Vector2 RandomGenerator::insideUnitCircle() {
   for (;;) {
-    const Vector2 v(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
+    const float x = Range(-1.0f, 1.0f);
+    const float y = Range(-1.0f, 1.0f);
+    const Vector2 v(x, y);
     if (v.x * v.x + v.y * v.y <= 1.0f) return v;
   }
 }
@@ -75,9 +84,13 @@ Vector3 RandomGenerator::onUnitSphere() {
   }
 }
 
-RandomGenerator& Random::shared() {
-  static RandomGenerator generator(0);
-  return generator;
-}
+namespace {
+// The run's shared generator, seeded with 0.
+struct SharedRandom {
+  RandomGenerator generator{0};
+};
+}  // namespace
+
+RandomGenerator& Random::shared() { return State<SharedRandom>().generator; }
 
 }  // namespace engine

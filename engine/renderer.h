@@ -37,7 +37,9 @@ class RenderTexture : public Texture {
 class Material {
  public:
   std::string name;
-  void SetTexture(const std::string& property, std::shared_ptr<Texture> texture) { textures_[property] = std::move(texture); }
+  void SetTexture(const std::string& property, std::shared_ptr<Texture> texture) {
+    textures_[property] = std::move(texture);
+  }
   std::shared_ptr<Texture> GetTexture(const std::string& property) const {
     auto it = textures_.find(property);
     return it == textures_.end() ? nullptr : it->second;

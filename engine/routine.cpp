@@ -6,6 +6,7 @@
 
 #include "engine/detail/world.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -35,10 +36,7 @@ struct Scheduler {
   uint64_t endPhase = 0;      // counts end-of-frame phases
 };
 
-Scheduler& S() {
-  static Scheduler s;
-  return s;
-}
+Scheduler& S() { return State<Scheduler>(); }
 
 void Finish(uint64_t id) {
   auto& records = S().records;

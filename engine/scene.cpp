@@ -62,8 +62,9 @@ void Unload(const std::string& name) {
   if (!s) return;
   const Scene copy = *s;
   DestroySceneObjects(copy.handle, false);
-  w.loaded.erase(std::remove_if(w.loaded.begin(), w.loaded.end(), [&](const Scene& x) { return x.handle == copy.handle; }),
-                 w.loaded.end());
+  w.loaded.erase(
+      std::remove_if(w.loaded.begin(), w.loaded.end(), [&](const Scene& x) { return x.handle == copy.handle; }),
+      w.loaded.end());
   if (w.activeScene == copy.handle) w.activeScene = w.loaded.empty() ? 0 : w.loaded.front().handle;
   w.sceneUnloaded.Raise(copy);
 }

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/resources.h"
 
 namespace engine {
@@ -13,12 +13,7 @@ struct Library {
   std::map<std::string, std::vector<std::shared_ptr<const Sprite>>> fromContent;
 };
 
-Library& L() {
-  static Library lib;
-  static const bool hooked = (Runtime::AddResetHook([] { lib = Library{}; }), true);
-  (void)hooked;
-  return lib;
-}
+Library& L() { return State<Library>(); }
 
 const std::vector<std::shared_ptr<const Sprite>>& ContentSprites(const std::string& folder) {
   auto& cache = L().fromContent;

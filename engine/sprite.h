@@ -12,7 +12,7 @@ namespace engine {
 
 struct Sprite {
   std::string name;
-  int width = 100;   // pixels
+  int width = 100;  // pixels
   int height = 100;
   float pixelsPerUnit = 100.0f;
   Vector2 size() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }

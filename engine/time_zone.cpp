@@ -6,7 +6,7 @@
 #include <fstream>
 #include <optional>
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 
 namespace engine {
 namespace {
@@ -26,12 +26,11 @@ TimeZoneInfo FromSystem() {
   return z;
 }
 
-std::optional<TimeZoneInfo>& Current() {
-  static std::optional<TimeZoneInfo> zone;
-  static const bool hooked = (Runtime::AddResetHook([] { zone.reset(); }), true);
-  (void)hooked;
-  return zone;
-}
+// The run's local zone, read from the system on first use unless set.
+struct LocalZone {
+  std::optional<TimeZoneInfo> zone;
+};
+std::optional<TimeZoneInfo>& Current() { return State<LocalZone>().zone; }
 
 }  // namespace
 

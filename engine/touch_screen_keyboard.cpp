@@ -1,15 +1,14 @@
 #include "engine/touch_screen_keyboard.h"
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 
 namespace engine {
 namespace {
-std::shared_ptr<TouchScreenKeyboard>& Last() {
-  static std::shared_ptr<TouchScreenKeyboard> k;
-  static const bool hooked = (Runtime::AddResetHook([] { k.reset(); }), true);
-  (void)hooked;
-  return k;
-}
+// The keyboard opened last in this run.
+struct Keyboards {
+  std::shared_ptr<TouchScreenKeyboard> last;
+};
+std::shared_ptr<TouchScreenKeyboard>& Last() { return State<Keyboards>().last; }
 }  // namespace
 
 std::shared_ptr<TouchScreenKeyboard> TouchScreenKeyboard::Open(const std::string& text, Type type, bool autocorrection,

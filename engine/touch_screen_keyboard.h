@@ -8,7 +8,16 @@ namespace engine {
 
 class TouchScreenKeyboard {
  public:
-  enum class Type { Default, ASCIICapable, NumbersAndPunctuation, URL, NumberPad, PhonePad, NamePhonePad, EmailAddress };
+  enum class Type {
+    Default,
+    ASCIICapable,
+    NumbersAndPunctuation,
+    URL,
+    NumberPad,
+    PhonePad,
+    NamePhonePad,
+    EmailAddress
+  };
   enum class Status { Visible, Done, Canceled, LostFocus };
 
   static std::shared_ptr<TouchScreenKeyboard> Open(const std::string& text, Type type = Type::Default,

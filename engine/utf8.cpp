@@ -54,8 +54,10 @@ std::u32string ToCodePoints(std::string_view s) {
     bool ok = i + static_cast<size_t>(len) <= s.size();
     for (int k = 1; ok && k < len; ++k) {
       const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-      if ((b & 0xC0) != 0x80) ok = false;
-      else c = (c << 6) | (b & 0x3F);
+      if ((b & 0xC0) != 0x80)
+        ok = false;
+      else
+        c = (c << 6) | (b & 0x3F);
     }
     if (!ok) {  // cut short: only the lead byte is lost
       out += kReplacement;

@@ -9,6 +9,8 @@
 #include "legacy/legacy_token.h"
 #include "network/game_network.h"
 
+using backend::VelmoServer;
+
 namespace Zandrel {
 namespace {
 
@@ -259,7 +261,8 @@ void ConvertorUtil::ConvertPublicObject() {
     count = old->publicObjects.size();
     for (const auto& [fullKey, object] : old->publicObjects) {
       const auto fields = Split(fullKey, '.');
-      const std::string tag = fields[0], name = fields.size() > 1 ? fields[1] : "";
+      const std::string& tag = fields[0];
+      const std::string name = fields.size() > 1 ? fields[1] : "";
       publicObjects.Set(fullKey, object.data);
       GameNetwork::SetPublicObject(tag, name, object.data);
       lines += "key " + fullKey + "   value " + object.data.dump() + "\n";

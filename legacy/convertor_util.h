@@ -39,8 +39,8 @@ class ConvertorUtil : public engine::Component, public GameNetworkOldEventHandle
 
   engine::Ref<engine::Object> disconnectObject;  // shown on a legacy disconnect, hidden by Reconnect
 
-  legacy::OrderedMap<std::string> prefs;              // copied preferences by their new key
-  legacy::OrderedMap<nlohmann::json> publicObjects;   // copied public objects by their legacy key
+  legacy::OrderedMap<std::string> prefs;             // copied preferences by their new key
+  legacy::OrderedMap<nlohmann::json> publicObjects;  // copied public objects by their legacy key
   std::string nickname, avatar;
   int64_t coins = 0, gems = 0;
   int level = 0, xp = 0, trophy = 0;

@@ -3,8 +3,8 @@
 #include "legacy/game_network_old.h"
 
 #include <chrono>
-#include <cstring>
 
+#include "core/byte_codec.h"
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/loop.h"
@@ -20,20 +20,6 @@ engine::Ref<GameNetworkOld> g_instance;
 
 bool IsConnectedish(GameNetoworkStatus s) {
   return s == GameNetoworkStatus::Connected || s == GameNetoworkStatus::ConnectedWaitForData;
-}
-
-template <class T>
-void PutLE(std::vector<uint8_t>& out, T value) {
-  uint8_t bytes[sizeof(T)];
-  std::memcpy(bytes, &value, sizeof(T));  // little-endian host
-  out.insert(out.end(), bytes, bytes + sizeof(T));
-}
-
-template <class T>
-T GetLE(const uint8_t* p) {
-  T value;
-  std::memcpy(&value, p, sizeof(T));
-  return value;
 }
 
 }  // namespace
@@ -323,7 +309,8 @@ void GameNetworkOld::SilenceAndResume() {
     return;
   const float dt = engine::Time::deltaTime();
   dataTimer += dt;
-  if (status != GameNetoworkStatus::Disconnected && realStatus() != GameNetoworkStatus::Connected) disconnectTimer += dt;
+  if (status != GameNetoworkStatus::Disconnected && realStatus() != GameNetoworkStatus::Connected)
+    disconnectTimer += dt;
   if (!IsConnectedish(status)) return;
   if (dataTimer > options().resumeAfterSilence && !waitMarkPending) {
     ConnectToServer(true);
@@ -365,53 +352,54 @@ void GameNetworkOld::ReadDatagrams() {
     if (n < 0) return;
     shared_->receivedBytes += n;
     if (n < 15 || buffer[0] != 4) continue;
-    if (GetLE<int32_t>(buffer + 1) != gameSession->id2) continue;
-    const int playerId = buffer[5];
-    const float serverTime = GetLE<float>(buffer + 6);
+    Velmo::Core::ByteReader r(std::span<const uint8_t>(buffer + 1, static_cast<size_t>(n - 1)));
+    if (r.ReadInt32() != gameSession->id2) continue;
+    const int playerId = r.ReadByte();
+    const float serverTime = r.ReadFloat();
     if (serverTime > maxSessionNetworkTime) maxSessionNetworkTime = serverTime;
     ZandrelPlayer* player = gameSession->GetPlayerById(playerId);
     if (!player) continue;
     auto& s = *player->inputStream;
-    s.time = GetLE<float>(buffer + 10);
-    s.isReady = buffer[14] != 0;
+    s.time = r.ReadFloat();
+    s.isReady = r.ReadBool();
     if (s.isReady && n >= 42) {
-      s.position = {GetLE<float>(buffer + 15), GetLE<float>(buffer + 19), GetLE<float>(buffer + 23)};
-      s.forwardVelocity = GetLE<float>(buffer + 27);
-      s.rotation = GetLE<float>(buffer + 31);
-      s.brake = buffer[35];
-      s.nitro = buffer[36];
-      s.steer = GetLE<int16_t>(buffer + 37);
-      s.move = buffer[39];
-      s.drift = GetLE<int16_t>(buffer + 40) / 100.0f;
+      const float x = r.ReadFloat(), y = r.ReadFloat(), z = r.ReadFloat();
+      s.position = {x, y, z};
+      s.forwardVelocity = r.ReadFloat();
+      s.rotation = r.ReadFloat();
+      s.brake = r.ReadByte();
+      s.nitro = r.ReadByte();
+      s.steer = r.ReadInt16();
+      s.move = r.ReadByte();
+      s.drift = r.ReadInt16() / 100.0f;
     }
     s.OnUpdate();
   }
 }
 
 std::vector<uint8_t> EncodeCarSample(int32_t headerId, int32_t sessionId2, const NetworkPlayerStreamData& s) {
-  std::vector<uint8_t> out;
-  out.reserve(52);
-  PutLE<int32_t>(out, headerId);
-  out.push_back(3);
-  PutLE<int32_t>(out, sessionId2);
-  PutLE<float>(out, s.time);
-  out.push_back(s.isReady ? 1 : 0);
-  PutLE<float>(out, s.position.x);
-  PutLE<float>(out, s.position.y);
-  PutLE<float>(out, s.position.z);
-  PutLE<float>(out, s.forwardVelocity);
-  PutLE<float>(out, s.rotation);
-  PutLE<float>(out, s.brake);
-  PutLE<float>(out, s.nitro);
-  PutLE<float>(out, s.steer);
-  PutLE<float>(out, s.move);
-  PutLE<int16_t>(out, static_cast<int16_t>(s.drift * 100.0f));
-  return out;
+  Velmo::Core::ByteWriter w(52);
+  w.WriteInt32(headerId);
+  w.WriteByte(3);
+  w.WriteInt32(sessionId2);
+  w.WriteFloat(s.time);
+  w.WriteBool(s.isReady);
+  w.WriteFloat(s.position.x);
+  w.WriteFloat(s.position.y);
+  w.WriteFloat(s.position.z);
+  w.WriteFloat(s.forwardVelocity);
+  w.WriteFloat(s.rotation);
+  w.WriteFloat(s.brake);
+  w.WriteFloat(s.nitro);
+  w.WriteFloat(s.steer);
+  w.WriteFloat(s.move);
+  w.WriteInt16(static_cast<int16_t>(s.drift * 100.0f));
+  return w.Take();
 }
 
 void GameNetworkOld::SendCarSample() {
-  const bool live = status == GameNetoworkStatus::Connected && gameSession && gameSession->isInSession &&
-                    !gameSession->isClosed;
+  const bool live =
+      status == GameNetoworkStatus::Connected && gameSession && gameSession->isInSession && !gameSession->isClosed;
   if (!live) {
     timerUdpStream_ = 0;
     return;

@@ -75,14 +75,14 @@ class GameNetworkOld : public engine::Component {
 
   // Periods and limits of the link, settable so tests stay short.
   struct Options {
-    double keepAlivePeriod = 4.0;       // s between keep-alive records
-    float resumeAfterSilence = 14.0f;   // s without bytes before a resume attempt
+    double keepAlivePeriod = 4.0;      // s between keep-alive records
+    float resumeAfterSilence = 14.0f;  // s without bytes before a resume attempt
     float resumeWaitAfterSilence = 5.0f;
     float resumeWaitAfterError = 3.0f;
-    float giveUpAfter = 26.0f;          // s without bytes, or without being connected
+    float giveUpAfter = 26.0f;  // s without bytes, or without being connected
     float lowNetworkAfter = 8.0f;
-    double pauseLimit = 15.0;           // s paused before the link is dropped (device clock)
-    double connectTimeout = 10.0;       // s a connect attempt may take
+    double pauseLimit = 15.0;      // s paused before the link is dropped (device clock)
+    double connectTimeout = 10.0;  // s a connect attempt may take
     classes::LegacyRecordLimits limits;
     // Handshake values of this build.
     std::string buildGUID = "korvask-headless";
@@ -91,7 +91,12 @@ class GameNetworkOld : public engine::Component {
   };
   static Options& options();
 
-  enum class AdsSetting { Max2XPerDay = 0, MaxUpgradeVideoPerDay = 1, PrizeVideoInterval_min = 2, MaxFuelVideoPerDay = 3 };
+  enum class AdsSetting {
+    Max2XPerDay = 0,
+    MaxUpgradeVideoPerDay = 1,
+    PrizeVideoInterval_min = 2,
+    MaxFuelVideoPerDay = 3
+  };
 
   // The component in the loaded scenes, or a new object "GAME_NETWORK" made with it.
   static GameNetworkOld* instance();
@@ -145,9 +150,9 @@ class GameNetworkOld : public engine::Component {
   int max2XPerDay = 0, maxUpgradeVideoPerDay = 0, prizeVideoInterval_min = 0, maxFuelVideoPerDay = 0;
   int remoteParam_0_To_100 = 0;
   double timerRuntime = 0;
-  legacy::OrderedMap<NetworkPrefsClass> prefesList;                  // key: type "," key
-  legacy::OrderedMap<std::shared_ptr<OnlineTimer>> timersList;       // key: the timer's key
-  legacy::OrderedMap<PublicObject> publicObjects;                    // key: tag "." name
+  legacy::OrderedMap<NetworkPrefsClass> prefesList;             // key: type "," key
+  legacy::OrderedMap<std::shared_ptr<OnlineTimer>> timersList;  // key: the timer's key
+  legacy::OrderedMap<PublicObject> publicObjects;               // key: tag "." name
   std::vector<InboxMessage> inbox;
   std::vector<legacy::GambleItem> gambles;
   std::vector<legacy::StoreItem> storeItems;
@@ -163,8 +168,8 @@ class GameNetworkOld : public engine::Component {
   float maxSessionNetworkTime = 0, sessionNetworkTimeFix = 0;
   bool isOpenGlobalMessage = false;
   // Locks of the cached lists, as the previous version kept them.
-  std::mutex prefesLock, timersLock, publicObjectsLock, inboxLock, gamblesLock, storeLock, promotionLock,
-      purchasesLock, remoteKeyValueLock;
+  std::mutex prefesLock, timersLock, publicObjectsLock, inboxLock, gamblesLock, storeLock, promotionLock, purchasesLock,
+      remoteKeyValueLock;
 
   static engine::Event<> onChangeNickname, onChangeEmail, onChangeAvatar, onChangeCoins, onChangeGems, onChangeLevel,
       onChangeExperience, onChangeTrophy;
@@ -261,7 +266,8 @@ class GameNetworkOld : public engine::Component {
                   std::function<void()> success, std::function<void(ClubErrors)> error);
   void SearchClub(const std::string& name, std::function<void(std::vector<legacy::ClubData>)> result,
                   std::function<void(ClubErrors)> error);
-  void GetClubDetail(int64_t clubId, std::function<void(legacy::ClubDetail)> result, std::function<void(ClubErrors)> error);
+  void GetClubDetail(int64_t clubId, std::function<void(legacy::ClubDetail)> result,
+                     std::function<void(ClubErrors)> error);
   void GetClubLeaderboard(std::function<void(std::vector<legacy::ClubLeaderboardRowData>)> result,
                           std::function<void(ClubErrors)> error);
   void JoinToClub(int64_t clubId, std::function<void()> success, std::function<void(ClubErrors)> error);
@@ -300,7 +306,22 @@ class GameNetworkOld : public engine::Component {
   void OnConnectedToServer_c(bool resume);
   void OnLogedin(const DataFrame& frame);
   void OnResume();
+  // The frame kinds OnReceivedFrame hands on; each is false for a type it does not handle.
+  bool OnLinkFrame(const std::string& type, DataFrame& frame);
+  bool OnSessionFrame(const std::string& type, const DataFrame& frame);
+  void OnMatchedFrame(const DataFrame& frame);
+  void OnFinishedGameResultFrame(const DataFrame& frame);
+  bool OnSocialFrame(const std::string& type, const DataFrame& frame);
+  bool OnAccountFrame(const std::string& type, const DataFrame& frame);
   void ReadContent(const DataFrame& frame);
+  // The steps of ReadContent, in its order.
+  void ReadProfile(const DataFrame& frame);
+  void ReadPrefsAndTimers(const DataFrame& frame);
+  void ReadPublicObjects(const DataFrame& frame);
+  void ReadShop(const DataFrame& frame);
+  void ReadInbox(const DataFrame& frame);
+  void ReadRemoteParams(const DataFrame& frame);
+  void ReadClubAndAccount(const DataFrame& frame);
   void RunHandedOverActions();
   void TimerPass();
   void SilenceAndResume();

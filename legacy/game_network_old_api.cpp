@@ -23,7 +23,8 @@ std::vector<float> SplitFloats(const std::string& text) {
   size_t start = 0;
   for (;;) {
     const size_t comma = text.find(',', start);
-    out.push_back(ForceFixUtil::FloatParse(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    out.push_back(
+        ForceFixUtil::FloatParse(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
     if (comma == std::string::npos) return out;
     start = comma + 1;
   }
@@ -91,7 +92,9 @@ void GameNetworkOld::_SetValue(const std::string& type, const std::string& key, 
   pref.SyncToServer();
 }
 
-std::string GameNetworkOld::GetString(const std::string& key, const std::string& def) { return _GetValue("str", key, def); }
+std::string GameNetworkOld::GetString(const std::string& key, const std::string& def) {
+  return _GetValue("str", key, def);
+}
 void GameNetworkOld::SetString(const std::string& key, const std::string& value) { _SetValue("str", key, value); }
 
 bool GameNetworkOld::GetBoolean(const std::string& key, bool def) {
@@ -101,7 +104,9 @@ bool GameNetworkOld::GetBoolean(const std::string& key, bool def) {
   if (text == "false") return false;
   throw std::invalid_argument("preference " + key + " is not a boolean");
 }
-void GameNetworkOld::SetBoolean(const std::string& key, bool value) { _SetValue("bool", key, value ? "True" : "False"); }
+void GameNetworkOld::SetBoolean(const std::string& key, bool value) {
+  _SetValue("bool", key, value ? "True" : "False");
+}
 
 int GameNetworkOld::GetInteger(const std::string& key, int def) {
   return std::stoi(_GetValue("int", key, std::to_string(def)));
@@ -152,7 +157,9 @@ void GameNetworkOld::SetColor(const std::string& key, const engine::Vector4& c) 
   _SetValue("color", key, JoinFloats({c.x, c.y, c.z, c.w}));
 }
 
-void GameNetworkOld::SetObject(const std::string& key, const nlohmann::json& object) { _SetValue("obj", key, object.dump()); }
+void GameNetworkOld::SetObject(const std::string& key, const nlohmann::json& object) {
+  _SetValue("obj", key, object.dump());
+}
 
 std::optional<nlohmann::json> GameNetworkOld::GetObject(const std::string& key) {
   if (!HasKey("obj", key)) return std::nullopt;
@@ -209,7 +216,8 @@ void GameNetworkOld::RemoveTimer(const std::string& key) {
 
 // --- public objects ---------------------------------------------------------------------------
 
-void GameNetworkOld::SetPublicObject_onlyInCache(const std::string& tag, const std::string& name, const nlohmann::json& data) {
+void GameNetworkOld::SetPublicObject_onlyInCache(const std::string& tag, const std::string& name,
+                                                 const nlohmann::json& data) {
   std::lock_guard lock(publicObjectsLock);
   publicObjects.Set(tag + "." + name, PublicObject(tag, name, data));
 }
@@ -338,9 +346,15 @@ void SetText(GameNetworkOld& n, std::string& field, const std::string& value, en
 }
 }  // namespace
 
-void GameNetworkOld::SetNickname(const std::string& v) { SetText(*this, nickname, v, onChangeNickname, "SET_NICKNAME", "newNickname"); }
-void GameNetworkOld::SetEmail(const std::string& v) { SetText(*this, email, v, onChangeEmail, "SET_EMAIL", "newEmail"); }
-void GameNetworkOld::SetAvatar(const std::string& v) { SetText(*this, avatar, v, onChangeAvatar, "SET_AVATAR", "newAvatar"); }
+void GameNetworkOld::SetNickname(const std::string& v) {
+  SetText(*this, nickname, v, onChangeNickname, "SET_NICKNAME", "newNickname");
+}
+void GameNetworkOld::SetEmail(const std::string& v) {
+  SetText(*this, email, v, onChangeEmail, "SET_EMAIL", "newEmail");
+}
+void GameNetworkOld::SetAvatar(const std::string& v) {
+  SetText(*this, avatar, v, onChangeAvatar, "SET_AVATAR", "newAvatar");
+}
 
 void GameNetworkOld::SetFirebaseToken(const std::string& token) {
   if (token == firebaseToken) return;
@@ -362,7 +376,8 @@ std::vector<GameNetworkOld::InboxMessage> GameNetworkOld::GetInboxMessages() {
   std::lock_guard lock(inboxLock);
   std::vector<InboxMessage> out = inbox;
   auto key = [](const InboxMessage& m) { return (m.isRead || m.isDone ? 1.0 : 0.0) + m.timeSpanDays() + 1.0; };
-  std::stable_sort(out.begin(), out.end(), [&](const InboxMessage& a, const InboxMessage& b) { return key(a) < key(b); });
+  std::stable_sort(out.begin(), out.end(),
+                   [&](const InboxMessage& a, const InboxMessage& b) { return key(a) < key(b); });
   return out;
 }
 
@@ -440,7 +455,8 @@ void GameNetworkOld::CreateClub(const std::string& name, const std::string& desc
     if (error) error(ClubErrors::YouAreJoinInClub);
     return;
   }
-  const nlohmann::json data = {{"name", name}, {"desc", desc}, {"minTrophy", minTrophy}, {"avatar", clubAvatar}, {"type", type}};
+  const nlohmann::json data = {
+      {"name", name}, {"desc", desc}, {"minTrophy", minTrophy}, {"avatar", clubAvatar}, {"type", type}};
   ClubRequest("create", data.dump(), nullptr);
 }
 
@@ -449,7 +465,8 @@ void GameNetworkOld::SearchClub(const std::string& name, std::function<void(std:
   ClubRequest("search", nlohmann::json{{"name", name}}.dump(), nullptr);
 }
 
-void GameNetworkOld::GetClubDetail(int64_t clubId, std::function<void(legacy::ClubDetail)>, std::function<void(ClubErrors)>) {
+void GameNetworkOld::GetClubDetail(int64_t clubId, std::function<void(legacy::ClubDetail)>,
+                                   std::function<void(ClubErrors)>) {
   ClubRequest("clubdetail", nlohmann::json{{"id", clubId}}.dump(), nullptr);
 }
 
@@ -476,8 +493,8 @@ void GameNetworkOld::ImageUploader(std::shared_ptr<engine::Texture2D> image, Ima
     if (error) error("Login error");
     return;
   }
-  n->StartRoutine(ImageTransfer::Upload(ImageTransfer::ServerUrl(), std::move(image), isSquare, imageCache(), std::move(onUpload),
-                                        std::move(error)));
+  n->StartRoutine(ImageTransfer::Upload(ImageTransfer::ServerUrl(), std::move(image), isSquare, imageCache(),
+                                        std::move(onUpload), std::move(error)));
 }
 
 void GameNetworkOld::ImageDownloader(const std::string& imageId, ImageTransfer::TextureCallback onDownload,
@@ -487,7 +504,8 @@ void GameNetworkOld::ImageDownloader(const std::string& imageId, ImageTransfer::
     if (error) error("Login error");
     return;
   }
-  n->StartRoutine(ImageTransfer::Download(ImageTransfer::ServerUrl(), imageId, imageCache(), std::move(onDownload), std::move(error)));
+  n->StartRoutine(ImageTransfer::Download(ImageTransfer::ServerUrl(), imageId, imageCache(), std::move(onDownload),
+                                          std::move(error)));
 }
 
 // --- remote parameters ------------------------------------------------------------------------
@@ -502,8 +520,12 @@ std::string GameNetworkOld::RemoteKeyValueString(const std::string& key) {
   return remoteKeyValue.at(key);
 }
 
-float GameNetworkOld::RemoteKeyValueFloat(const std::string& key) { return ForceFixUtil::FloatParse(RemoteKeyValueString(key)); }
-float GameNetworkOld::RemoteKeyValueInt(const std::string& key) { return static_cast<float>(std::stoi(RemoteKeyValueString(key))); }
+float GameNetworkOld::RemoteKeyValueFloat(const std::string& key) {
+  return ForceFixUtil::FloatParse(RemoteKeyValueString(key));
+}
+float GameNetworkOld::RemoteKeyValueInt(const std::string& key) {
+  return static_cast<float>(std::stoi(RemoteKeyValueString(key)));
+}
 
 bool GameNetworkOld::RemoteKeyValueBool(const std::string& key) {
   std::string text = RemoteKeyValueString(key);

@@ -54,12 +54,13 @@ void GameNetworkOld::OnReceivedFrame(DataFrame& frame) {
   }
   const std::string& type = *frame.type();
   engine::Log::Info("R:" + type);
-  auto* session = gameSession.get();
-  auto participant = [&](const char* key) -> ZandrelPlayer* {
-    const int id = frame.GetInt(key);
-    return session ? session->GetPlayerById(id) : nullptr;
-  };
+  if (OnLinkFrame(type, frame)) return;
+  if (OnSessionFrame(type, frame)) return;
+  if (OnSocialFrame(type, frame)) return;
+  OnAccountFrame(type, frame);
+}
 
+bool GameNetworkOld::OnLinkFrame(const std::string& type, DataFrame& frame) {
   if (type == "LOGED_IN") {
     OnLogedin(frame);
   } else if (type == "CONTENT") {
@@ -73,28 +74,25 @@ void GameNetworkOld::OnReceivedFrame(DataFrame& frame) {
     const std::string data = frame.GetString("data").value_or("NONE");
     engine::Log::Error("DISCONNECT FROM SERVER:" + ToString(reason) + " : " + data);
     Disconnect(reason);
-  } else if (type == "UPDATE_COINS") {
-    coins = frame.GetInt("newCoins");
-    Raise(onChangeCoins);
-  } else if (type == "UPDATE_TROPHY") {
-    trophy = frame.GetInt("newTrophy");
-    Raise(onChangeTrophy);
-  } else if (type == "MATCHING") {
+  } else if (type == "REQUEST_RESPONSE") {
+    legacy::RequestFrame::OnReceivedResponse(frame);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool GameNetworkOld::OnSessionFrame(const std::string& type, const DataFrame& frame) {
+  auto* session = gameSession.get();
+  auto participant = [&](const char* key) -> ZandrelPlayer* {
+    const int id = frame.GetInt(key);
+    return session ? session->GetPlayerById(id) : nullptr;
+  };
+  if (type == "MATCHING") {
     if (eventHandler) eventHandler->OnMatching();
   } else if (type == "NOT_FIND_MATCH") {
   } else if (type == "MATCHED") {
-    auto s = std::make_unique<GameSession>();
-    s->type = static_cast<MatchType>(frame.GetInt("matchType"));
-    s->ownerPlayerId = frame.GetInt("ownerId");
-    s->id2 = frame.GetInt("sessionId2");
-    s->id = frame.GetString("sessionId").value_or("");
-    s->seed = frame.GetInt("sessionSeed");
-    s->sceneName = frame.GetString("sceneName").value_or("");
-    for (const auto& p : ParseArrayText(frame, "players")) s->players.push_back(legacy::ZandrelPlayer::Parse(p));
-    maxSessionNetworkTime = sessionNetworkTimeFix = 0;
-    gameSession = std::move(s);
-    gameSession->isInSession = true;
-    if (eventHandler) eventHandler->OnMatched(*gameSession);
+    OnMatchedFrame(frame);
   } else if (type == "REMATCH_REQUEST") {
     if (auto* p = participant("playerId"); p && eventHandler) eventHandler->OnRematchRequest(*p);
   } else if (type == "ON_PLAYER_FINISHED_GAME") {
@@ -113,19 +111,46 @@ void GameNetworkOld::OnReceivedFrame(DataFrame& frame) {
     if (auto* p = participant("userId"))
       if (eventHandler) eventHandler->OnSessionMessage(*p, frame.GetString("message").value_or(""));
   } else if (type == "FINISHED_GAME_RESULT") {
-    legacy::SessionResultOld result;
-    result.session = session;
-    result.deltaTrophy = frame.GetInt("deltaTrophy");
-    result.newTrophy = frame.GetInt("newTrophy");
-    for (const auto& s : ParseArrayText(frame, "playersState")) {
-      const int id = legacy::ReadInt(s, "playerId");
-      if (auto* p = session ? session->GetPlayerById(id) : nullptr) {
-        p->finishTime = legacy::ReadFloat(s, "finishTime");
-        p->finishOrder = legacy::ReadInt(s, "order");
-      }
+    OnFinishedGameResultFrame(frame);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void GameNetworkOld::OnMatchedFrame(const DataFrame& frame) {
+  auto s = std::make_unique<GameSession>();
+  s->type = static_cast<MatchType>(frame.GetInt("matchType"));
+  s->ownerPlayerId = frame.GetInt("ownerId");
+  s->id2 = frame.GetInt("sessionId2");
+  s->id = frame.GetString("sessionId").value_or("");
+  s->seed = frame.GetInt("sessionSeed");
+  s->sceneName = frame.GetString("sceneName").value_or("");
+  for (const auto& p : ParseArrayText(frame, "players")) s->players.push_back(legacy::ZandrelPlayer::Parse(p));
+  maxSessionNetworkTime = sessionNetworkTimeFix = 0;
+  gameSession = std::move(s);
+  gameSession->isInSession = true;
+  if (eventHandler) eventHandler->OnMatched(*gameSession);
+}
+
+void GameNetworkOld::OnFinishedGameResultFrame(const DataFrame& frame) {
+  auto* session = gameSession.get();
+  legacy::SessionResultOld result;
+  result.session = session;
+  result.deltaTrophy = frame.GetInt("deltaTrophy");
+  result.newTrophy = frame.GetInt("newTrophy");
+  for (const auto& s : ParseArrayText(frame, "playersState")) {
+    const int id = legacy::ReadInt(s, "playerId");
+    if (auto* p = session ? session->GetPlayerById(id) : nullptr) {
+      p->finishTime = legacy::ReadFloat(s, "finishTime");
+      p->finishOrder = legacy::ReadInt(s, "order");
     }
-    if (eventHandler) eventHandler->OnFinishedGameResult(result);
-  } else if (type == "GLOBAL_MESSAGE") {
+  }
+  if (eventHandler) eventHandler->OnFinishedGameResult(result);
+}
+
+bool GameNetworkOld::OnSocialFrame(const std::string& type, const DataFrame& frame) {
+  if (type == "GLOBAL_MESSAGE") {
     if (eventHandler) {
       ChatMessage m;
       m.accountId = std::to_string(frame.GetLong("accountId"));
@@ -158,8 +183,19 @@ void GameNetworkOld::OnReceivedFrame(DataFrame& frame) {
       club.reset();
       hasClub = false;
     }
-  } else if (type == "REQUEST_RESPONSE") {
-    legacy::RequestFrame::OnReceivedResponse(frame);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool GameNetworkOld::OnAccountFrame(const std::string& type, const DataFrame& frame) {
+  if (type == "UPDATE_COINS") {
+    coins = frame.GetInt("newCoins");
+    Raise(onChangeCoins);
+  } else if (type == "UPDATE_TROPHY") {
+    trophy = frame.GetInt("newTrophy");
+    Raise(onChangeTrophy);
   } else if (type == "EDITOR_SET_NICKNAME") {
     nickname = frame.GetString("value").value_or("");
     Raise(onChangeNickname);
@@ -198,10 +234,34 @@ void GameNetworkOld::OnReceivedFrame(DataFrame& frame) {
     loginToken = frame.GetString("value").value_or("NONE");
     legacy::LegacyToken::Store(loginToken);
     Disconnect(DisconnectReason::None);
+  } else {
+    return false;
   }
+  return true;
 }
 
 void GameNetworkOld::ReadContent(const DataFrame& frame) {
+  ReadProfile(frame);
+  ReadPrefsAndTimers(frame);
+  ReadPublicObjects(frame);
+  ReadShop(frame);
+  ReadInbox(frame);
+  ReadRemoteParams(frame);
+  max2XPerDay = frame.GetInt("max2XPerDay");
+  maxUpgradeVideoPerDay = frame.GetInt("maxUpgradeVideoPerDay");
+  prizeVideoInterval_min = frame.GetInt("prizeVideoInterval_min");
+  maxFuelVideoPerDay = frame.GetInt("maxFuelVideoPerDay");
+  ReadClubAndAccount(frame);
+  if (frame.HasKey("remote_param1_to_100")) remoteParam_0_To_100 = frame.GetInt("remote_param1_to_100");
+  {
+    std::lock_guard lock(purchasesLock);
+    purchases.clear();
+    for (const auto& e : ParseArrayText(frame, "purchases")) purchases.push_back(legacy::Purchase::Parse(e));
+  }
+  if (eventHandler) eventHandler->OnGetContent();
+}
+
+void GameNetworkOld::ReadProfile(const DataFrame& frame) {
   using Velmo::Core::ForceFixUtil;
   timerRuntime = 0;
   networkFramerate = frame.GetInt("networkFrameRate");
@@ -224,7 +284,9 @@ void GameNetworkOld::ReadContent(const DataFrame& frame) {
   engine::Log::Info(std::to_string(serverDateTime.Month()) + "/" + std::to_string(serverDateTime.Day()) + "/" +
                     std::to_string(serverDateTime.Year()));
   fuelCount = frame.GetInt("fuelCount");
+}
 
+void GameNetworkOld::ReadPrefsAndTimers(const DataFrame& frame) {
   {
     const auto list = ParseArrayText(frame, "prefrences");
     std::lock_guard lock(prefesLock);
@@ -235,31 +297,33 @@ void GameNetworkOld::ReadContent(const DataFrame& frame) {
         throw std::invalid_argument("two preferences under one key");
     }
   }
-  {
-    const auto list = ParseArrayText(frame, "timers");
-    std::lock_guard lock(timersLock);
-    timersList.Clear();
-    for (const auto& e : list) {
-      auto timer = std::make_shared<OnlineTimer>(legacy::ReadText(e, "key"), std::stoll(legacy::ReadText(e, "time")),
-                                                 static_cast<double>(std::stoll(legacy::ReadText(e, "elapsedTime"))));
-      if (timer->RemainSeconds() < 1.0) timer->Finish();
-      if (!timersList.Add(timer->key, timer)) throw std::invalid_argument("two timers under one key");
+  const auto list = ParseArrayText(frame, "timers");
+  std::lock_guard lock(timersLock);
+  timersList.Clear();
+  for (const auto& e : list) {
+    auto timer = std::make_shared<OnlineTimer>(legacy::ReadText(e, "key"), std::stoll(legacy::ReadText(e, "time")),
+                                               static_cast<double>(std::stoll(legacy::ReadText(e, "elapsedTime"))));
+    if (timer->RemainSeconds() < 1.0) timer->Finish();
+    if (!timersList.Add(timer->key, timer)) throw std::invalid_argument("two timers under one key");
+  }
+}
+
+void GameNetworkOld::ReadPublicObjects(const DataFrame& frame) {
+  const auto list = ParseArrayText(frame, "publicObjects");
+  std::lock_guard lock(publicObjectsLock);
+  publicObjects.Clear();
+  for (const auto& e : list) {
+    try {
+      const std::string tag = legacy::ReadText(e, "tag"), name = legacy::ReadText(e, "name");
+      auto data = nlohmann::json::parse(legacy::ReadText(e, "data"), nullptr, false);
+      if (!data.is_object()) continue;
+      publicObjects.Add(tag + "." + name, PublicObject(tag, name, std::move(data)));
+    } catch (const std::exception&) {
     }
   }
-  {
-    const auto list = ParseArrayText(frame, "publicObjects");
-    std::lock_guard lock(publicObjectsLock);
-    publicObjects.Clear();
-    for (const auto& e : list) {
-      try {
-        const std::string tag = legacy::ReadText(e, "tag"), name = legacy::ReadText(e, "name");
-        auto data = nlohmann::json::parse(legacy::ReadText(e, "data"), nullptr, false);
-        if (!data.is_object()) continue;
-        publicObjects.Add(tag + "." + name, PublicObject(tag, name, std::move(data)));
-      } catch (const std::exception&) {
-      }
-    }
-  }
+}
+
+void GameNetworkOld::ReadShop(const DataFrame& frame) {
   {
     const auto list = ParseArrayText(frame, "storeData");
     std::lock_guard lock(storeLock);
@@ -272,6 +336,9 @@ void GameNetworkOld::ReadContent(const DataFrame& frame) {
     promotionItems.clear();
     for (const auto& e : list) promotionItems.push_back(legacy::PromotionItem::Pars(e));
   }
+}
+
+void GameNetworkOld::ReadInbox(const DataFrame& frame) {
   {
     std::lock_guard lock(inboxLock);
     inbox.clear();
@@ -280,31 +347,29 @@ void GameNetworkOld::ReadContent(const DataFrame& frame) {
     for (const auto& e : ParseArrayText(frame, "privateInboxMessages"))
       inbox.push_back(InboxMessage::Parse(e, InboxMessage::Type::Private));
   }
-  {
-    std::lock_guard lock(gamblesLock);
-    gambles.clear();
-    for (const auto& e : ParseArrayText(frame, "gambles"))
-      gambles.push_back({legacy::ReadInt(e, "id"), legacy::ReadInt(e, "coins"), legacy::ReadInt(e, "level")});
-  }
-  {
-    std::lock_guard lock(remoteKeyValueLock);
-    const auto params = ParseObjectText(frame.GetString("RemoteParams").value_or(""), "RemoteParams");
-    remoteLineValues.clear();
-    if (auto it = params.find("remoteLineValues"); it != params.end() && it->is_array())
-      for (const auto& e : *it) {
-        LineValue curve;
-        if (auto keys = e.find("keys"); keys != e.end() && keys->is_array())
-          for (const auto& k : *keys) curve.AddValue(legacy::ReadFloat(k, "time"), legacy::ReadFloat(k, "value"));
-        remoteLineValues[legacy::ReadText(e, "name")] = curve;
-      }
-    remoteKeyValue.clear();
-    if (auto it = params.find("keyValueParams"); it != params.end() && it->is_array())
-      for (const auto& e : *it) remoteKeyValue[legacy::ReadText(e, "key")] = legacy::ReadText(e, "value");
-  }
-  max2XPerDay = frame.GetInt("max2XPerDay");
-  maxUpgradeVideoPerDay = frame.GetInt("maxUpgradeVideoPerDay");
-  prizeVideoInterval_min = frame.GetInt("prizeVideoInterval_min");
-  maxFuelVideoPerDay = frame.GetInt("maxFuelVideoPerDay");
+  std::lock_guard lock(gamblesLock);
+  gambles.clear();
+  for (const auto& e : ParseArrayText(frame, "gambles"))
+    gambles.push_back({legacy::ReadInt(e, "id"), legacy::ReadInt(e, "coins"), legacy::ReadInt(e, "level")});
+}
+
+void GameNetworkOld::ReadRemoteParams(const DataFrame& frame) {
+  std::lock_guard lock(remoteKeyValueLock);
+  const auto params = ParseObjectText(frame.GetString("RemoteParams").value_or(""), "RemoteParams");
+  remoteLineValues.clear();
+  if (auto it = params.find("remoteLineValues"); it != params.end() && it->is_array())
+    for (const auto& e : *it) {
+      LineValue curve;
+      if (auto keys = e.find("keys"); keys != e.end() && keys->is_array())
+        for (const auto& k : *keys) curve.AddValue(legacy::ReadFloat(k, "time"), legacy::ReadFloat(k, "value"));
+      remoteLineValues[legacy::ReadText(e, "name")] = curve;
+    }
+  remoteKeyValue.clear();
+  if (auto it = params.find("keyValueParams"); it != params.end() && it->is_array())
+    for (const auto& e : *it) remoteKeyValue[legacy::ReadText(e, "key")] = legacy::ReadText(e, "value");
+}
+
+void GameNetworkOld::ReadClubAndAccount(const DataFrame& frame) {
   if (frame.HasKey("hasClub")) {
     if (frame.GetBoolean("hasClub")) {
       club = legacy::Club::JObjectToClub(ParseObjectText(frame.GetString("clubData").value_or(""), "clubData"));
@@ -315,24 +380,16 @@ void GameNetworkOld::ReadContent(const DataFrame& frame) {
     }
   }
   googleAccount = {};
-  if (frame.HasKey("googleAccount")) {
-    try {
-      const auto g = ParseObjectText(frame.GetString("googleAccount").value_or(""), "googleAccount");
-      googleAccount.connected = g.contains("isConnected") && legacy::ReadBool(g, "isConnected");
-      googleAccount.gmail = legacy::ReadText(g, "gmail");
-      googleAccount.googleId = legacy::ReadText(g, "googleId");
-    } catch (const std::exception& e) {
-      engine::Log::Error(e.what());
-      googleAccount = {};
-    }
+  if (!frame.HasKey("googleAccount")) return;
+  try {
+    const auto g = ParseObjectText(frame.GetString("googleAccount").value_or(""), "googleAccount");
+    googleAccount.connected = g.contains("isConnected") && legacy::ReadBool(g, "isConnected");
+    googleAccount.gmail = legacy::ReadText(g, "gmail");
+    googleAccount.googleId = legacy::ReadText(g, "googleId");
+  } catch (const std::exception& e) {
+    engine::Log::Error(e.what());
+    googleAccount = {};
   }
-  if (frame.HasKey("remote_param1_to_100")) remoteParam_0_To_100 = frame.GetInt("remote_param1_to_100");
-  {
-    std::lock_guard lock(purchasesLock);
-    purchases.clear();
-    for (const auto& e : ParseArrayText(frame, "purchases")) purchases.push_back(legacy::Purchase::Parse(e));
-  }
-  if (eventHandler) eventHandler->OnGetContent();
 }
 
 }  // namespace Zandrel

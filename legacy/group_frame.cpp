@@ -1,5 +1,6 @@
 #include "legacy/group_frame.h"
 
+#include "core/byte_codec.h"
 #include "core/util.h"
 
 namespace Zandrel::classes {
@@ -28,13 +29,12 @@ nlohmann::json GroupFrame::ToJObject() {
 
 std::vector<uint8_t> EncodeRecord(GroupFrame& group) {
   const std::string text = group.ToJObject().dump();
-  const auto payload = Velmo::Core::Util::Compress(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  std::vector<uint8_t> record(4 + payload.size());
-  const auto n = static_cast<uint32_t>(payload.size());
-  for (int i = 0; i < 4; ++i) record[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
-  std::copy(payload.begin(), payload.end(), record.begin() + 4);
-  return record;
+  const auto payload =
+      Velmo::Core::Util::Compress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  Velmo::Core::ByteWriter record(4 + payload.size());
+  record.WriteUInt32(static_cast<uint32_t>(payload.size()));
+  record.WriteBytes(payload);
+  return record.Take();
 }
 
 GroupFrame DecodeRecordPayload(std::span<const uint8_t> payload, const LegacyRecordLimits& limits) {
@@ -59,8 +59,7 @@ void RecordSplitter::Feed(std::span<const uint8_t> bytes, std::vector<std::vecto
     if (counter_ <= 4) {
       lengthBytes_[counter_ - 1] = b;
       if (counter_ == 4) {
-        payloadLength_ = uint32_t(lengthBytes_[0]) | uint32_t(lengthBytes_[1]) << 8 | uint32_t(lengthBytes_[2]) << 16 |
-                         uint32_t(lengthBytes_[3]) << 24;
+        payloadLength_ = static_cast<uint32_t>(Velmo::Core::ByteReader::GetLE(lengthBytes_, 4));
         if (payloadLength_ == 0) {
           payload_.clear();
           counter_ = 0;

@@ -36,8 +36,8 @@ class LegacyRecordError : public std::runtime_error {
 };
 
 struct LegacyRecordLimits {
-  uint32_t maxRecordLength = 1u << 20;     // compressed bytes of one record
-  size_t maxInflatedLength = 8u << 20;     // bytes one record may inflate to
+  uint32_t maxRecordLength = 1u << 20;  // compressed bytes of one record
+  size_t maxInflatedLength = 8u << 20;  // bytes one record may inflate to
 };
 
 // The whole record of a group: length and gzip payload.

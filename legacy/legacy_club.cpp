@@ -39,9 +39,14 @@ ClubData ClubData::Pars(const nlohmann::json& j) {
 }
 
 nlohmann::json ClubData::ToJObject() const {
-  return {{"id", id},       {"name", name},           {"desc", desc},
-          {"avatar", avatar}, {"trophy", trophy},     {"minTrophy", minTrophy},
-          {"memebrsCount", membersCount}, {"type", static_cast<int>(type)}};
+  return {{"id", id},
+          {"name", name},
+          {"desc", desc},
+          {"avatar", avatar},
+          {"trophy", trophy},
+          {"minTrophy", minTrophy},
+          {"memebrsCount", membersCount},
+          {"type", static_cast<int>(type)}};
 }
 
 ClubUser ClubUser::Pars(const nlohmann::json& j) {
@@ -73,8 +78,11 @@ ClubChatMessage ClubChatMessage::FromJson(const nlohmann::json& j) {
 }
 
 nlohmann::json ClubChatMessage::ToJObject() const {
-  return {{"id", id},   {"accountId", accountId},          {"nickname", nickname},
-          {"data", data}, {"type", static_cast<int>(type)},
+  return {{"id", id},
+          {"accountId", accountId},
+          {"nickname", nickname},
+          {"data", data},
+          {"type", static_cast<int>(type)},
           {"datetime", Velmo::Core::ForceFixUtil::DateTimeToString(datetime)}};
 }
 

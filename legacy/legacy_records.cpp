@@ -269,7 +269,7 @@ ZandrelPlayer* GameSession::me() {
         break;
       }
   return meIndex_ >= 0 && static_cast<size_t>(meIndex_) < players.size() ? &players[static_cast<size_t>(meIndex_)]
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 ZandrelPlayer* GameSession::GetPlayerById(int32_t id) {

@@ -38,10 +38,11 @@ struct NetworkPrefsClass {
 
 class OnlineTimer {
  public:
-  OnlineTimer(std::string key, int64_t time, double elapsedTime) : key(std::move(key)), time(time), elapsedTime(elapsedTime) {}
+  OnlineTimer(std::string key, int64_t time, double elapsedTime)
+      : key(std::move(key)), time(time), elapsedTime(elapsedTime) {}
   std::string key;
-  int64_t time = 0;         // length, s
-  double elapsedTime = 0;   // s run
+  int64_t time = 0;        // length, s
+  double elapsedTime = 0;  // s run
   bool finished = false;
   engine::Event<OnlineTimer&> onFinished;
 

@@ -3,16 +3,20 @@
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_account_link.h"
 #include "core/util.h"
+#include "network/request_records.h"
 #include "platform/device_info.h"
+
+using backend::VelmoServer;
 
 namespace Zandrel {
 
-bool GameNetwork::GoogleAccount::connected() const { return VelmoServer::GooglePlay::IsConnect; }
+bool GameNetwork::GoogleAccount::connected() const { return VelmoServer::GooglePlay::IsConnect(); }
 
 void GameNetwork::GoogleAccount::Login(const std::string& gmailText, const std::string& id, Result result) {
-  VelmoServer::GooglePlay::SignIn(gmailText, id, [result = std::move(result)](const VelmoServer::GooglePlay::Result& r) {
-    if (result) result(r.Success ? Status::Success : Status::Faild);
-  });
+  VelmoServer::GooglePlay::SignIn(gmailText, id,
+                                  [result = std::move(result)](const VelmoServer::GooglePlay::Result& r) {
+                                    if (result) result(r.Success ? Status::Success : Status::Faild);
+                                  });
 }
 
 void GameNetwork::GoogleAccount::Logout(Result result) {

@@ -68,7 +68,8 @@ DataFrame DataFrame::FromJson(nlohmann::json object) {
     if (!guid) throw std::invalid_argument("frame id is not a GUID");
     frame.id_ = *guid;
   }
-  if (auto p = object.find("payload"); p == object.end() || !p->is_object()) object["payload"] = nlohmann::json::object();
+  if (auto p = object.find("payload"); p == object.end() || !p->is_object())
+    object["payload"] = nlohmann::json::object();
   frame.jObject_ = std::move(object);
   return frame;
 }

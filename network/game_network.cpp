@@ -11,59 +11,104 @@
 #include "core/disconnect_reason.h"
 #include "core/server_time.h"
 #include "engine/log.h"
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "network/account_link.h"
+#include "network/game_session.h"
+#include "network/game_session_relay.h"
 #include "network/inbox_message.h"
+#include "network/online_timer.h"
 #include "network/shop_items.h"
 #include "network/zandrel_resource.h"
 
+using backend::VelmoServer;
+
 namespace Zandrel {
 
-// Static state of the class, afresh with every engine reset.
-struct GameNetwork::Statics {
-  static inline engine::Ref<GameNetwork> instance;
+namespace {
+
+// The facade of the run and its change events.
+struct FacadeState {
+  engine::Ref<GameNetwork> instance;
+  GameNetwork::VOID onChangeNickname, onChangeAvatar, onChangeCoins, onChangeGems, onChangeLevel, onChangeExperience,
+      onChangeTrophy;
 };
 
-void GameNetwork::ResetStatics() {
-  Statics::instance = nullptr;
-  for (VOID* e : {&onChangeNickname, &onChangeAvatar, &onChangeCoins, &onChangeGems, &onChangeLevel,
-                  &onChangeExperience, &onChangeTrophy})
-    e->Clear();
-  ClearImageCache();
-  NetworkRequestFrame::requests.clear();
-}
+FacadeState& Facade() { return engine::State<FacadeState>(); }
 
-const int GameNetwork::resetHook_ = engine::Runtime::AddResetHook(&GameNetwork::ResetStatics);
+}  // namespace
+
+GameNetwork::VOID& GameNetwork::onChangeNickname() { return Facade().onChangeNickname; }
+GameNetwork::VOID& GameNetwork::onChangeAvatar() { return Facade().onChangeAvatar; }
+GameNetwork::VOID& GameNetwork::onChangeCoins() { return Facade().onChangeCoins; }
+GameNetwork::VOID& GameNetwork::onChangeGems() { return Facade().onChangeGems; }
+GameNetwork::VOID& GameNetwork::onChangeLevel() { return Facade().onChangeLevel; }
+GameNetwork::VOID& GameNetwork::onChangeExperience() { return Facade().onChangeExperience; }
+GameNetwork::VOID& GameNetwork::onChangeTrophy() { return Facade().onChangeTrophy; }
+
+int GameNetwork::GetLanguage() { return static_cast<int>(backend::VelmoServer::language()); }
+GameNetwork::VOID& GameNetwork::onChangeLanguage() { return backend::VelmoServer::OnChangeLanguage(); }
+std::optional<Velmo::Data::LString> GameNetwork::Translate(std::string_view key) {
+  return backend::VelmoServer::Translator::Get(key);
+}
 
 // --- the instance ---------------------------------------------------------------------------------
 
 GameNetwork* GameNetwork::instance() {
-  if (GameNetwork* g = Statics::instance.get(); g && !g->destroyed()) return g;
+  if (GameNetwork* g = Facade().instance.get(); g && !g->destroyed()) return g;
   if (auto* found = engine::Object::FindObjectOfType<GameNetwork>(true)) {
-    Statics::instance = found;
+    Facade().instance = found;
     return found;
   }
   engine::Object* object = engine::Object::Create("GAME_NETWORK");
   auto* made = object->AddComponent<GameNetwork>();
-  Statics::instance = made;
+  Facade().instance = made;
   return made;
 }
 
-bool GameNetwork::HasInstance() { return Statics::instance.get() != nullptr; }
+bool GameNetwork::HasInstance() { return Facade().instance.get() != nullptr; }
 
-GameNetwork::GameNetwork() = default;
+GameNetwork::GameNetwork() : networkFramerate(GameSessionRelay::networkFramerate) {}
 GameNetwork::~GameNetwork() = default;
 
+std::shared_ptr<GameSession>& GameNetwork::gameSession() { return GameSessionRelay::Current().gameSession; }
+int GameNetwork::TimerOptimizer() const { return timers_->TimerOptimizer; }
+
+int32_t GameNetwork::GetNetworkFramerate() { return GameSessionRelay::GetNetworkFramerate(); }
+
+void GameNetwork::internal_inGame_OnLeftPlayer(const std::shared_ptr<ZandrelPlayer>& p) {
+  GameSessionRelay::Current().internal_inGame_OnLeftPlayer(p);
+}
+
+void GameNetwork::internal_inGame_OnFinishedPlayer(const std::shared_ptr<ZandrelPlayer>& p) {
+  GameSessionRelay::Current().internal_inGame_OnFinishedPlayer(p);
+}
+
+void GameNetwork::internal_inGame_OnFinishedGame(const std::string& text) {
+  GameSessionRelay::Current().internal_inGame_OnFinishedGame(text);
+}
+
+void GameNetwork::internal_inGame_OnInternalMessage(const std::shared_ptr<ZandrelPlayer>& p,
+                                                    const std::string& message) {
+  GameSessionRelay::Current().internal_inGame_OnInternalMessage(p, message);
+}
+
+void GameNetwork::internal_inGame_CarStream(const std::shared_ptr<ZandrelPlayer>& p, float time, bool isReady,
+                                            const engine::Vector3& position, float forwardVelocity, float rotation,
+                                            float brake, float nitro, float steer, float move, float drift) {
+  GameSessionRelay::Current().internal_inGame_CarStream(p, time, isReady, position, forwardVelocity, rotation, brake,
+                                                        nitro, steer, move, drift);
+}
+
 void GameNetwork::Awake() {
-  if (!Statics::instance.get()) Statics::instance = this;
+  if (!Facade().instance.get()) Facade().instance = this;
   status = GameNetoworkStatus::Disconnected;
   // The race record of an empty session is made by the race session's code when it is linked in.
   googleAccount_ = std::make_unique<GoogleAccount>();
   invite_ = std::make_unique<Invite>();
   inbox_ = std::make_shared<std::vector<std::shared_ptr<InboxMessage>>>();
   LinkRaceRelay();
-  timers_ = OnlineTimerList::Make([] { return VelmoServer::ClientFlexData(); },
-                                  [] { return VelmoServer::ServerTime_utc(); });
+  timers_ =
+      OnlineTimerList::Make([] { return VelmoServer::ClientFlexData(); }, [] { return VelmoServer::ServerTime_utc(); });
   connectionToken = "NONE";
   gameObject().set_name("Zandrel");
   engine::Object::DontDestroyOnLoad(&gameObject());
@@ -117,8 +162,8 @@ std::shared_ptr<GameNetwork::GameSession> GameNetwork::GetSession() { return Gam
 
 void GameNetwork::OnDestroy() {
   Unsubscribe();
-  if (Statics::instance.get() == this) {
-    Statics::instance = nullptr;
+  if (Facade().instance.get() == this) {
+    Facade().instance = nullptr;
     Velmo::Core::ServerTime::SetSource({});
     auto& relay = GameSessionRelay::Current();
     relay.handler = {};
@@ -129,32 +174,32 @@ void GameNetwork::OnDestroy() {
 void GameNetwork::Subscribe() {
   // The backend client's events, in this order; the facade keeps them for its whole life.
   backendSubscriptions_ = {
-      {0, VelmoServer::OnConnectToServer.Subscribe([this] { OnConnectToServer(); })},
-      {1, VelmoServer::OnLoginToServer.Subscribe([this] { OnLoginToServer(); })},
-      {2, VelmoServer::OnDisconnect.Subscribe([this](Velmo::Core::DisconnectReason r) { OnDisconnect(r); })},
-      {3, VelmoServer::OnLimitedAccount.Subscribe([this] { OnRefusal(DisconnectReason::Kick); })},
-      {4, VelmoServer::OnNotFoundAccount.Subscribe([this] { OnRefusal(DisconnectReason::RestoreAccount); })},
-      {5, VelmoServer::OnMaintenance.Subscribe([this] { OnRefusal(DisconnectReason::ServerMaintenance); })},
-      {6, VelmoServer::OnForceUpdate.Subscribe([this] { OnRefusal(DisconnectReason::ForceUpdate); })},
+      {0, VelmoServer::OnConnectToServer().Subscribe([this] { OnConnectToServer(); })},
+      {1, VelmoServer::OnLoginToServer().Subscribe([this] { OnLoginToServer(); })},
+      {2, VelmoServer::OnDisconnect().Subscribe([this](Velmo::Core::DisconnectReason r) { OnDisconnect(r); })},
+      {3, VelmoServer::OnLimitedAccount().Subscribe([this] { OnRefusal(DisconnectReason::Kick); })},
+      {4, VelmoServer::OnNotFoundAccount().Subscribe([this] { OnRefusal(DisconnectReason::RestoreAccount); })},
+      {5, VelmoServer::OnMaintenance().Subscribe([this] { OnRefusal(DisconnectReason::ServerMaintenance); })},
+      {6, VelmoServer::OnForceUpdate().Subscribe([this] { OnRefusal(DisconnectReason::ForceUpdate); })},
   };
 }
 
 void GameNetwork::Unsubscribe() {
   for (const auto& [which, id] : backendSubscriptions_) {
     switch (which) {
-      case 0: VelmoServer::OnConnectToServer.Unsubscribe(id); break;
-      case 1: VelmoServer::OnLoginToServer.Unsubscribe(id); break;
-      case 2: VelmoServer::OnDisconnect.Unsubscribe(id); break;
-      case 3: VelmoServer::OnLimitedAccount.Unsubscribe(id); break;
-      case 4: VelmoServer::OnNotFoundAccount.Unsubscribe(id); break;
-      case 5: VelmoServer::OnMaintenance.Unsubscribe(id); break;
-      case 6: VelmoServer::OnForceUpdate.Unsubscribe(id); break;
+      case 0: VelmoServer::OnConnectToServer().Unsubscribe(id); break;
+      case 1: VelmoServer::OnLoginToServer().Unsubscribe(id); break;
+      case 2: VelmoServer::OnDisconnect().Unsubscribe(id); break;
+      case 3: VelmoServer::OnLimitedAccount().Unsubscribe(id); break;
+      case 4: VelmoServer::OnNotFoundAccount().Unsubscribe(id); break;
+      case 5: VelmoServer::OnMaintenance().Unsubscribe(id); break;
+      case 6: VelmoServer::OnForceUpdate().Unsubscribe(id); break;
     }
   }
   backendSubscriptions_.clear();
   for (auto& undo : resourceWatches_) undo();
   resourceWatches_.clear();
-  if (inboxSubscription_) VelmoServer::Inbox::OnNewMessage.Unsubscribe(inboxSubscription_);
+  if (inboxSubscription_) VelmoServer::Inbox::OnNewMessage().Unsubscribe(inboxSubscription_);
   inboxSubscription_ = 0;
 }
 
@@ -197,10 +242,10 @@ DisconnectReason GameNetwork::MapReason(Velmo::Core::DisconnectReason reason) {
   }
 }
 
-bool GameNetwork::isLogin() const { return VelmoServer::IsOnline; }
+bool GameNetwork::isLogin() const { return VelmoServer::IsOnline(); }
 std::string GameNetwork::loginToken() const { return VelmoServer::LoginToken(); }
 std::string GameNetwork::lastUpdateVersion() const {
-  return Velmo::Core::Culture::Device().FormatDouble(VelmoServer::LastVersionAvailable);
+  return Velmo::Core::Culture::Device().FormatDouble(VelmoServer::LastVersionAvailable());
 }
 int GameNetwork::fileServerPort() const { return ZandrelResource::instance()->fileServerPort; }
 void GameNetwork::set_fileServerPort(int port) { ZandrelResource::instance()->fileServerPort = port; }
@@ -234,9 +279,11 @@ void GameNetwork::OnLoginToServer() {
 void GameNetwork::WatchResources() {
   for (auto& undo : resourceWatches_) undo();
   resourceWatches_.clear();
-  const std::pair<const char*, VOID*> watches[] = {
-      {"Gem", &onChangeGems}, {"Coin", &onChangeCoins}, {"Level", &onChangeLevel},
-      {"Xp", &onChangeExperience}, {"Trophy", &onChangeTrophy}};
+  const std::pair<const char*, VOID*> watches[] = {{"Gem", &onChangeGems()},
+                                                   {"Coin", &onChangeCoins()},
+                                                   {"Level", &onChangeLevel()},
+                                                   {"Xp", &onChangeExperience()},
+                                                   {"Trophy", &onChangeTrophy()}};
   for (const auto& [name, event] : watches) {
     auto resource = VelmoServer::Resource::GetResource(name);
     VOID* raised = event;
@@ -259,8 +306,8 @@ void GameNetwork::FetchInbox() {
   });
   // One subscription for the facade's life: a second login must not add each push twice.
   if (!inboxSubscription_)
-    inboxSubscription_ = VelmoServer::Inbox::OnNewMessage.Subscribe(
-        [self = engine::Ref<GameNetwork>(this)](const std::shared_ptr<::InboxMessage>& m) {
+    inboxSubscription_ = VelmoServer::Inbox::OnNewMessage().Subscribe(
+        [self = engine::Ref<GameNetwork>(this)](const std::shared_ptr<backend::InboxMessage>& m) {
           GameNetwork* g = self.get();
           if (!g || !m) return;
           std::lock_guard lock(g->inboxMutex_);

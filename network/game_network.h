@@ -17,30 +17,38 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/static_event.h"
-#include "backend/velmo_server.h"
 #include "core/ctime.h"
 #include "core/date_time.h"
 #include "core/disconnect_reason.h"
-#include "core/flex_data.h"
 #include "engine/color.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/texture2d.h"
-#include "network/game_session.h"
-#include "network/game_session_relay.h"
 #include "network/image_transfer.h"
-#include "network/online_timer.h"
-#include "network/request_records.h"
 #include "network/zandrel_types.h"
+
+namespace backend {
+class MatchResult;
+}  // namespace backend
+
+namespace Velmo::Data {
+class LString;
+}  // namespace Velmo::Data
 
 namespace Zandrel {
 
 class GameNetworkEventHandler;
+class GameSession;  // network/game_session.h
+class ZandrelPlayer;
+class SessionResult;
+class OnlineTimer;  // network/online_timer.h
+class OnlineTimerList;
+class NetworkRequestFrame;  // network/request_records.h
 
 class GameNetwork : public engine::Component {
  public:
@@ -60,17 +68,17 @@ class GameNetwork : public engine::Component {
   using GameSession = Zandrel::GameSession;
   using ZandrelPlayer = Zandrel::ZandrelPlayer;
 
-  using VOID = Velmo::StaticEvent<>;
+  using VOID = backend::StaticEvent<>;
   using TextCallback = ImageTransfer::TextCallback;
   using TextureCallback = ImageTransfer::TextureCallback;
 
   // --- instance state ---
   std::string connectionToken = "NONE";  // kept for the screens; unused here
-  int networkFramerate = GameSessionRelay::networkFramerate;  // car samples per second in a race
+  int networkFramerate;                  // car samples per second in a race
   GameNetoworkStatus status = GameNetoworkStatus::Disconnected;
   // The current online race (an empty record until the first match replaces it).
-  std::shared_ptr<GameSession>& gameSession() { return GameSessionRelay::Current().gameSession; }
-  int TimerOptimizer() const { return timers_->TimerOptimizer; }
+  std::shared_ptr<GameSession>& gameSession();
+  int TimerOptimizer() const;
 
   // --- the instance and its life ---
   // The scene's facade when one exists, else a new persistent object carrying one.
@@ -96,8 +104,19 @@ class GameNetwork : public engine::Component {
   void set_fileServerPort(int port);
 
   // Raised only when subscribed.
-  static inline VOID onChangeNickname, onChangeAvatar, onChangeCoins, onChangeGems, onChangeLevel, onChangeExperience,
-      onChangeTrophy;
+  static VOID& onChangeNickname();
+  static VOID& onChangeAvatar();
+  static VOID& onChangeCoins();
+  static VOID& onChangeGems();
+  static VOID& onChangeLevel();
+  static VOID& onChangeExperience();
+  static VOID& onChangeTrophy();
+
+  // --- the backend client's language, for the screens ---
+  static int GetLanguage();         // VelmoServer::Language as its number
+  static VOID& onChangeLanguage();  // the backend client's own event (VelmoServer::OnChangeLanguage)
+  // The text of the localisation asset under the key (VelmoServer::Translator::Get).
+  static std::optional<Velmo::Data::LString> Translate(std::string_view key);
 
   // --- player prefs: text values under "Prefs" of the synced client document, by dotted key ---
   // `type` is a tag the store ignores.
@@ -119,6 +138,7 @@ class GameNetwork : public engine::Component {
   static engine::Color GetColor(const std::string& key, const engine::Color& alter);
   static void SetColor(const std::string& key, const engine::Color& value);
   // The value's JSON (nlohmann's to_json/from_json of T); none when missing or unreadable.
+  // Defined in network/game_network_object.h.
   template <class T>
   static std::optional<T> GetObject(const std::string& key);
   template <class T>
@@ -187,8 +207,8 @@ class GameNetwork : public engine::Component {
   static std::vector<Purchase> GetPurchases();
 
   // --- pictures: uploads and downloads on the image server, cached for the run ---
-  static void ImageUploader(std::shared_ptr<engine::Texture2D> image, TextCallback onUpload = {}, TextCallback error = {},
-                            bool isSquare = false);
+  static void ImageUploader(std::shared_ptr<engine::Texture2D> image, TextCallback onUpload = {},
+                            TextCallback error = {}, bool isSquare = false);
   static void ImageDownloader(const std::string& imageId, TextureCallback onDownload = {}, TextCallback error = {});
   static std::shared_ptr<engine::Texture2D> CachedImage(const std::string& imageId);
   // The picture's JPEG quality.
@@ -198,26 +218,17 @@ class GameNetwork : public engine::Component {
   // Asks the matchmaking for a race under "MainMatch"; a success raises OnMatched, a failure
   // calls onResult.
   static void Match(int32_t coins, int32_t carScore, const nlohmann::json& car,
-                    std::function<void(const VelmoServer::MatchResult&)> onResult = {}, MatchType type = MatchType::Leauge);
+                    std::function<void(const backend::MatchResult&)> onResult = {}, MatchType type = MatchType::Leauge);
   static std::shared_ptr<GameSession> GetSession();
-  static int32_t GetNetworkFramerate() { return GameSessionRelay::GetNetworkFramerate(); }
+  static int32_t GetNetworkFramerate();
   // Called by the race session handler while it runs the session's remote calls.
-  static void internal_inGame_OnLeftPlayer(const ZandrelPlayer::Ptr& p) { GameSessionRelay::Current().internal_inGame_OnLeftPlayer(p); }
-  static void internal_inGame_OnFinishedPlayer(const ZandrelPlayer::Ptr& p) {
-    GameSessionRelay::Current().internal_inGame_OnFinishedPlayer(p);
-  }
-  static void internal_inGame_OnFinishedGame(const std::string& text) {
-    GameSessionRelay::Current().internal_inGame_OnFinishedGame(text);
-  }
-  static void internal_inGame_OnInternalMessage(const ZandrelPlayer::Ptr& p, const std::string& message) {
-    GameSessionRelay::Current().internal_inGame_OnInternalMessage(p, message);
-  }
-  static void internal_inGame_CarStream(const ZandrelPlayer::Ptr& p, float time, bool isReady, const engine::Vector3& position,
-                                        float forwardVelocity, float rotation, float brake, float nitro, float steer,
-                                        float move, float drift) {
-    GameSessionRelay::Current().internal_inGame_CarStream(p, time, isReady, position, forwardVelocity, rotation, brake,
-                                                          nitro, steer, move, drift);
-  }
+  static void internal_inGame_OnLeftPlayer(const std::shared_ptr<ZandrelPlayer>& p);
+  static void internal_inGame_OnFinishedPlayer(const std::shared_ptr<ZandrelPlayer>& p);
+  static void internal_inGame_OnFinishedGame(const std::string& text);
+  static void internal_inGame_OnInternalMessage(const std::shared_ptr<ZandrelPlayer>& p, const std::string& message);
+  static void internal_inGame_CarStream(const std::shared_ptr<ZandrelPlayer>& p, float time, bool isReady,
+                                        const engine::Vector3& position, float forwardVelocity, float rotation,
+                                        float brake, float nitro, float steer, float move, float drift);
 
   // --- inbox, invitations, account link and small requests ---
   // Sorted: newest first, read or done ones as if a day older.
@@ -246,11 +257,7 @@ class GameNetwork : public engine::Component {
   void OnRefusal(DisconnectReason reason);
 
  private:
-  struct Statics;
-  static void ResetStatics();
-  static void ClearImageCache();
   void LinkRaceRelay();
-  static const int resetHook_;
   void Subscribe();
   void Unsubscribe();
   void WatchResources();
@@ -282,11 +289,12 @@ class GameNetworkEventHandler {
   virtual void OnDisconnect(DisconnectReason reason) = 0;
   virtual void OnMatched(const std::shared_ptr<GameNetwork::GameSession>& session) = 0;
   virtual void OnRematchRequest(const std::shared_ptr<GameNetwork::ZandrelPlayer>& player) = 0;  // never
-  virtual void OnMatching() = 0;                                                                // never
+  virtual void OnMatching() = 0;                                                                 // never
   virtual void OnPlayerFinishedGame(const std::shared_ptr<GameNetwork::ZandrelPlayer>& player) = 0;
   virtual void OnLeftPlayer(const std::shared_ptr<GameNetwork::ZandrelPlayer>& player) = 0;
   virtual void OnFinishedGameResult(const SessionResult& result) = 0;
-  virtual void OnSessionMessage(const std::shared_ptr<GameNetwork::ZandrelPlayer>& player, const std::string& message) = 0;
+  virtual void OnSessionMessage(const std::shared_ptr<GameNetwork::ZandrelPlayer>& player,
+                                const std::string& message) = 0;
   virtual void OnConnected() = 0;
   virtual void OnGetContent() = 0;
   virtual void OnLowConnection() = 0;  // never
@@ -316,22 +324,5 @@ class NetworkEventHandler : public GameNetworkEventHandler {
   void OnRecievedGlobalMessage(const ChatMessage&) override {}
   void OnRecievedInboxMessage(const std::shared_ptr<GameNetwork::InboxMessage>&) override {}
 };
-
-template <class T>
-std::optional<T> GameNetwork::GetObject(const std::string& key) {
-  if (!HasKey("obj", key)) return std::nullopt;
-  const auto parsed = nlohmann::json::parse(GetString(key, ""), nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  try {
-    return parsed.get<T>();
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
-}
-
-template <class T>
-void GameNetwork::SetObject(const std::string& key, const T& value) {
-  SetString(key, nlohmann::json(value).dump());
-}
 
 }  // namespace Zandrel

@@ -1,5 +1,6 @@
 // Pictures on the image server: uploads and downloads as routines on the facade, and the cache
 // of every picture seen in the run.
+#include "engine/runtime.h"
 #include "network/game_network.h"
 #include "network/image_transfer.h"
 
@@ -7,16 +8,16 @@ namespace Zandrel {
 
 namespace {
 
-PictureCache& Cache() {
-  static PictureCache cache;
-  return cache;
-}
+// Every picture seen in the run.
+struct PictureState {
+  PictureCache cache;
+};
+
+PictureCache& Cache() { return engine::State<PictureState>().cache; }
 
 constexpr const char* kLoginError = "Login error";
 
 }  // namespace
-
-void GameNetwork::ClearImageCache() { Cache().clear(); }
 
 std::shared_ptr<engine::Texture2D> GameNetwork::CachedImage(const std::string& imageId) {
   const auto it = Cache().find(imageId);
@@ -40,8 +41,8 @@ engine::Routine GameNetwork::UploadRoutine(std::shared_ptr<engine::Texture2D> im
     if (error) error(kLoginError);
     co_return;
   }
-  auto upload = ImageTransfer::Upload(ImageTransfer::ServerUrl(), std::move(image), isSquare, Cache(), std::move(onUpload),
-                                      std::move(error));
+  auto upload = ImageTransfer::Upload(ImageTransfer::ServerUrl(), std::move(image), isSquare, Cache(),
+                                      std::move(onUpload), std::move(error));
   co_await upload;
   co_await engine::NextFrame();
 }
@@ -51,8 +52,8 @@ engine::Routine GameNetwork::DownloadRoutine(std::string imageId, TextureCallbac
     if (error) error(kLoginError);
     co_return;
   }
-  auto download = ImageTransfer::Download(ImageTransfer::ServerUrl(), std::move(imageId), Cache(), std::move(onDownload),
-                                          std::move(error));
+  auto download = ImageTransfer::Download(ImageTransfer::ServerUrl(), std::move(imageId), Cache(),
+                                          std::move(onDownload), std::move(error));
   co_await download;
 }
 

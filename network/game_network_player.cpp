@@ -9,6 +9,9 @@
 #include "network/detail/prefs_tree.h"
 #include "network/detail/whole_number.h"
 #include "network/game_network.h"
+#include "network/online_timer.h"
+
+using backend::VelmoServer;
 
 namespace Zandrel {
 
@@ -50,7 +53,9 @@ T ReadRemote(std::string_view entityAddress, const std::string& key, T empty, Re
 // --- prefs ----------------------------------------------------------------------------------------
 
 bool GameNetwork::HasKey(const std::string&, const std::string& key) { return Prefs().HasKey(key); }
-std::string GameNetwork::GetString(const std::string& key, const std::string& alter) { return Prefs().GetValue(key, alter); }
+std::string GameNetwork::GetString(const std::string& key, const std::string& alter) {
+  return Prefs().GetValue(key, alter);
+}
 void GameNetwork::SetString(const std::string& key, const std::string& value) { Prefs().SetValue(key, value); }
 bool GameNetwork::GetBoolean(const std::string& key, bool alter) { return Prefs().GetBoolean(key, alter); }
 void GameNetwork::SetBoolean(const std::string& key, bool value) { Prefs().SetBoolean(key, value); }
@@ -134,14 +139,14 @@ int32_t GameNetwork::GetLevel() { return Truncate<int32_t>(Resource::Get("Level"
 
 void GameNetwork::LevelUp() {
   Resource::Set("Level", static_cast<float>(GetLevel()) + 1.0f);
-  onChangeLevel.Raise();
+  onChangeLevel().Raise();
 }
 
 int32_t GameNetwork::GetExperience() { return Truncate<int32_t>(Resource::Get("Xp", 0)); }
 
 void GameNetwork::SetExperience(int32_t value) {
   Resource::Set("Xp", static_cast<float>(value));
-  onChangeExperience.Raise();
+  onChangeExperience().Raise();
 }
 
 int32_t GameNetwork::GetTrophy() { return Truncate<int32_t>(Resource::Get("Trophy", 0)); }
@@ -149,8 +154,12 @@ int64_t GameNetwork::GetLeagueTrophy() { return Truncate<int64_t>(Resource::Get(
 int64_t GameNetwork::GetCoins() { return Truncate<int64_t>(Resource::Get("Coin", 0)); }
 int64_t GameNetwork::GetGems() { return Truncate<int64_t>(Resource::Get("Gem", 0)); }
 int64_t GameNetwork::GetLeagueFlag() { return Truncate<int64_t>(Resource::Get("Flag", 0)); }
-bool GameNetwork::HasCoins(int64_t count) { return static_cast<double>(Resource::Get("Coin", 0)) >= static_cast<double>(count); }
-bool GameNetwork::HasGems(int64_t count) { return static_cast<double>(Resource::Get("Gem", 0)) >= static_cast<double>(count); }
+bool GameNetwork::HasCoins(int64_t count) {
+  return static_cast<double>(Resource::Get("Coin", 0)) >= static_cast<double>(count);
+}
+bool GameNetwork::HasGems(int64_t count) {
+  return static_cast<double>(Resource::Get("Gem", 0)) >= static_cast<double>(count);
+}
 
 bool GameNetwork::UseCoins(int64_t count) {
   if (!HasCoins(count)) return false;
@@ -175,11 +184,11 @@ std::string GameNetwork::GetNickname() { return VelmoServer::Nickname(); }
 
 void GameNetwork::SetNickname(const std::string& nickname) {
   VelmoServer::SetNickname(nickname);
-  onChangeNickname.Raise();
+  onChangeNickname().Raise();
 }
 
 std::string GameNetwork::GetAvatar() {
-  const auto avatar = VelmoServer::Avatar;
+  const auto avatar = VelmoServer::Avatar();
   return avatar ? (*avatar)["data"].asString() : std::string();
 }
 
@@ -187,10 +196,10 @@ void GameNetwork::SetAvatar(const std::string& imageId) {
   auto tree = FlexData::New();
   (*tree)["data"].asString(imageId);
   VelmoServer::SetAvatar(tree);
-  onChangeAvatar.Raise();
+  onChangeAvatar().Raise();
 }
 
-std::string GameNetwork::GetAccountId() { return VelmoServer::AccountId; }
+std::string GameNetwork::GetAccountId() { return VelmoServer::AccountId(); }
 Velmo::Core::DateTime GameNetwork::GetServerDateTime() { return VelmoServer::ServerTime_utc(); }
 
 // --- remote parameters ----------------------------------------------------------------------------
@@ -219,8 +228,9 @@ float GameNetwork::RemoteEvalulateLineValue(const std::string& key, float time) 
 }
 
 Velmo::Core::DateTime GameNetwork::GetRegisterDateTime() {
-  return ReadRemote<Velmo::Core::DateTime>("Global>System", "RegisterDateTime", Velmo::Core::DateTime(),
-                                           [](Velmo::Property& p) { return Velmo::Core::ForceFixUtil::DateTimeParse(p.AsString()); });
+  return ReadRemote<Velmo::Core::DateTime>(
+      "Global>System", "RegisterDateTime", Velmo::Core::DateTime(),
+      [](Velmo::Property& p) { return Velmo::Core::ForceFixUtil::DateTimeParse(p.AsString()); });
 }
 
 int32_t GameNetwork::GetFuelCount() {

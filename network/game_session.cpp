@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "network/game_session_base.h"
 
+using backend::MemberType;
 using Velmo::Data::FlexData;
 
 namespace Zandrel {

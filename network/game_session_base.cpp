@@ -8,9 +8,11 @@
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 #include "network/session_frame.h"
 
+using backend::VelmoServer;
 using Velmo::Data::FlexData;
 
 namespace {
@@ -21,6 +23,13 @@ constexpr float kMaxServerTime = 100000.0f;
 // Catch-up steps one step call may run; the rest follow in the next step calls.
 constexpr int kMaxStepsPerCall = 3000;
 constexpr size_t kMaxQueuedEntries = 100000;
+
+// The run's session object: the first one made, or the one found in the scene.
+struct SessionState {
+  engine::Ref<GameSessionBase> instance;
+};
+
+engine::Ref<GameSessionBase>& CurrentInstance() { return engine::State<SessionState>().instance; }
 
 bool SaneTime(float t) { return std::isfinite(t) && t >= -1.0f && t <= kMaxServerTime; }
 
@@ -57,8 +66,9 @@ GameSessionBase::GameSessionBase() : channel_(&Velmo::BinaryFrameChannel::Curren
 GameSessionBase::~GameSessionBase() = default;
 
 GameSessionBase* GameSessionBase::Instance() {
-  if (!instance_) instance_ = engine::Object::FindObjectOfType<GameSessionBase>(true);
-  return instance_.get();
+  auto& instance = CurrentInstance();
+  if (!instance) instance = engine::Object::FindObjectOfType<GameSessionBase>(true);
+  return instance.get();
 }
 
 void GameSessionBase::RegisterSessionObject(const std::shared_ptr<GS_OBJECT_INFO>& info) {
@@ -87,7 +97,7 @@ void GameSessionBase::Awake() {
   Time_ = 0;
   DeltaTime_ = UnScaledDeltaTime_ = clock_.updateInterval;
   TimeScale = 1.0f;
-  if (!instance_) instance_ = this;
+  if (!CurrentInstance()) CurrentInstance() = this;
   RegisterInSession(*this);
   NetAwake();
 }
@@ -111,7 +121,7 @@ void GameSessionBase::Update() {
 
 void GameSessionBase::OnDestroy() {
   if (isInit && !IsSandboxMode_) channel_->UnBuindSession();
-  if (instance_ == this) instance_ = nullptr;
+  if (CurrentInstance() == this) CurrentInstance() = nullptr;
 }
 
 void GameSessionBase::SafeHook(const char* what, const std::function<void()>& hook) {
@@ -300,8 +310,8 @@ void GameSessionBase::OnRecievedDeteminesticMessage(const nlohmann::json& messag
     const auto flex = message.find("ClientFlexData");
     auto document = flex == message.end() || flex->is_null() ? FlexData::New() : Document(*flex);
     SetRandomState(seed);
-    MatchConfig = VelmoServer::MatchConfig::Parse(config != session.end() && config->is_object() ? *config
-                                                                                                : nlohmann::json::object());
+    MatchConfig = VelmoServer::MatchConfig::Parse(
+        config != session.end() && config->is_object() ? *config : nlohmann::json::object());
     keyEntityDatas = std::move(keys);
     valueEntity = std::move(entities);
     ClientFlexData = std::move(document);
@@ -452,7 +462,8 @@ void GameSessionBase::_InitSandBox() {
       member->Type = m.Type;
       member->AccountId = Velmo::Core::Guid::NewGuid().ToString().substr(0, 5);
       member->Avatar = FlexData::New();
-      member->InputFlexData = m.InputFlexData.empty() ? FlexData::New() : FlexData::Parse(std::string_view(m.InputFlexData));
+      member->InputFlexData =
+          m.InputFlexData.empty() ? FlexData::New() : FlexData::Parse(std::string_view(m.InputFlexData));
       _EnterMember(member, m.isOwner);
     }
   }

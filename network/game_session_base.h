@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/binary_frame_channel.h"
 #include "core/flex_data.h"
@@ -37,7 +37,7 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
       std::string Nickname;
       bool isOwner = false;
       std::string InputFlexData;  // JSON text
-      MemberType Type = MemberType::Player;
+      backend::MemberType Type = backend::MemberType::Player;
     };
     struct Team {
       std::vector<Member> Members;
@@ -45,7 +45,7 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
     int32_t seed = -1;  // -1: the current clock's millisecond
     float Speed = 1.0f;
     std::string FlexDataTemplate;
-    ::NetworkMode Mode = static_cast<::NetworkMode>(0);
+    backend::NetworkMode Mode = static_cast<backend::NetworkMode>(0);
     std::vector<Team> Teams;
   };
 
@@ -76,7 +76,7 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
 
   // --- the backend client's binding ---
   void OnBindSession(const std::string& id, int32_t idHash,
-                     const std::shared_ptr<VelmoServer::MatchConfig>& config) override;
+                     const std::shared_ptr<backend::VelmoServer::MatchConfig>& config) override;
   int32_t BoundIdHash() const override { return IdHash; }
   // One inner frame of the bound session; a bad one is logged and dropped.
   void OnRecievedRowPacket(std::span<const uint8_t> innerFrame) override;
@@ -103,7 +103,8 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
   bool Auto2DPhysicsSimulations = true;
   std::string Id;
   int32_t IdHash = 0;
-  std::shared_ptr<VelmoServer::MatchConfig> MatchConfig = std::make_shared<VelmoServer::MatchConfig>();
+  std::shared_ptr<backend::VelmoServer::MatchConfig> MatchConfig =
+      std::make_shared<backend::VelmoServer::MatchConfig>();
   std::vector<SessionMember::Ptr> Members;
   std::vector<std::shared_ptr<SessionTeam>> Teams;
   Velmo::Data::FlexData::Ptr ClientFlexData;
@@ -162,6 +163,4 @@ class GameSessionBase : public NetworkGameSessionObject, public Velmo::SessionBi
   CustomInitSetup _initSetup;
   bool initSandBoxFlag = false;
   float lastQueuedTime_ = 0;
-
-  static inline engine::Ref<GameSessionBase> instance_;
 };

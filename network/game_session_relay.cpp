@@ -5,9 +5,11 @@
 #include "backend/velmo_server_resource.h"
 #include "core/util.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 #include "network/game_session_base.h"
 
+using backend::VelmoServer;
 using Velmo::Data::FlexData;
 
 namespace Zandrel {
@@ -28,23 +30,29 @@ MatchType MatchTypeFromName(const std::string& name) {
 }
 }  // namespace
 
-GameSessionRelay& GameSessionRelay::Current() {
-  static GameSessionRelay relay = [] {
-    GameSessionRelay r;
-    r.account.ProfileFlexData = [] { return VelmoServer::ProfileFlexData(); };
-    r.account.GetResource = [](const std::string& name, double fallback) {
+namespace {
+
+// The run's relay, its account the backend client's.
+struct RelayState {
+  GameSessionRelay relay;
+  RelayState() {
+    auto& a = relay.account;
+    a.ProfileFlexData = [] { return VelmoServer::ProfileFlexData(); };
+    a.GetResource = [](const std::string& name, double fallback) {
       return static_cast<double>(VelmoServer::Resource::Get(name, static_cast<float>(fallback)));
     };
-    r.account.SetResource = [](const std::string& name, double value) {
+    a.SetResource = [](const std::string& name, double value) {
       VelmoServer::Resource::Set(name, static_cast<float>(value), "");
     };
-    r.account.EarnResource = [](const std::string& name, double amount) {
+    a.EarnResource = [](const std::string& name, double amount) {
       VelmoServer::Resource::Earn(name, static_cast<float>(amount), "");
     };
-    return r;
-  }();
-  return relay;
-}
+  }
+};
+
+}  // namespace
+
+GameSessionRelay& GameSessionRelay::Current() { return engine::State<RelayState>().relay; }
 
 void GameSessionRelay::Match(int32_t coins, int32_t carScore, const nlohmann::json& car,
                              std::function<void(const VelmoServer::MatchResult&)> onResult, MatchType type) {
@@ -59,7 +67,7 @@ void GameSessionRelay::Match(int32_t coins, int32_t carScore, const nlohmann::js
                              std::vector<SessionMember::Ptr> members;
                              try {
                                for (const auto& m : result.Members)
-                                 members.push_back(SessionMember::Parse(m, VelmoServer::AccountId));
+                                 members.push_back(SessionMember::Parse(m, VelmoServer::AccountId()));
                                OnMatchSucceeded(result.Id, members);
                              } catch (const std::exception& e) {
                                engine::Log::Error(std::string("Unreadable match members: ") + e.what());
@@ -141,15 +149,13 @@ void GameSessionRelay::internal_inGame_OnFinishedGame(const std::string& text) {
   if (handler.OnFinishedGameResult) handler.OnFinishedGameResult(result);
 }
 
-void GameSessionRelay::internal_inGame_OnInternalMessage(const ZandrelPlayer::Ptr& player,
-                                                          const std::string& message) {
+void GameSessionRelay::internal_inGame_OnInternalMessage(const ZandrelPlayer::Ptr& player, const std::string& message) {
   if (handler.OnSessionMessage) handler.OnSessionMessage(player, message);
 }
 
 void GameSessionRelay::internal_inGame_CarStream(const ZandrelPlayer::Ptr& player, float time, bool isReady,
-                                                  const engine::Vector3& position, float forwardVelocity,
-                                                  float rotation, float brake, float nitro, float steer, float move,
-                                                  float drift) {
+                                                 const engine::Vector3& position, float forwardVelocity, float rotation,
+                                                 float brake, float nitro, float steer, float move, float drift) {
   if (!player) return;
   auto& s = player->inputStream;
   s.time = time;

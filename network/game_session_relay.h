@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "backend/velmo_server_match.h"
 #include "core/flex_data.h"
@@ -56,7 +56,8 @@ class GameSessionRelay {
   // failure goes to onResult (when given) and changes nothing; a success makes the new race
   // record current and raises OnMatched (onResult is not called).
   void Match(int32_t coins, int32_t carScore, const nlohmann::json& car,
-             std::function<void(const VelmoServer::MatchResult&)> onResult = {}, MatchType type = MatchType::Leauge);
+             std::function<void(const backend::VelmoServer::MatchResult&)> onResult = {},
+             MatchType type = MatchType::Leauge);
   // A successful match: a new race record from the session id and its members (the first
   // member's input document gives "matchType", "seed" and "scene"/"name"), made current, then
   // OnMatched. Throws std::invalid_argument without members.

@@ -1,10 +1,13 @@
 #include "network/image_transfer.h"
 
+#include "engine/hex.h"
 #include "engine/log.h"
 #include "network/detail/jpeg_codec.h"
 #include "network/detail/form_post.h"
 #include "network/zandrel_resource.h"
 #include "network/zandrel_util.h"
+
+using backend::WebRequest;
 
 namespace Zandrel {
 
@@ -34,7 +37,6 @@ engine::Routine ImageTransfer::Upload(std::string baseUrl, std::shared_ptr<engin
 }
 
 std::string ImageTransfer::DownloadUrl(const std::string& baseUrl, const std::string& imageId) {
-  static const char* hex = "0123456789ABCDEF";
   std::string url = baseUrl + "/zandrel/files/";
   for (const char c : imageId) {
     const auto b = static_cast<unsigned char>(c);
@@ -43,8 +45,7 @@ std::string ImageTransfer::DownloadUrl(const std::string& baseUrl, const std::st
       url += c;
     } else {
       url += '%';
-      url += hex[b >> 4];
-      url += hex[b & 15];
+      engine::hex::AppendBytes(url, std::span(&b, 1), engine::hex::Case::Upper);
     }
   }
   return url + ".jpg";

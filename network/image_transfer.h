@@ -7,7 +7,10 @@
 #include <string>
 
 #include "engine/routine.h"
-#include "engine/texture2d.h"
+
+namespace engine {
+class Texture2D;
+}  // namespace engine
 
 namespace Zandrel {
 

@@ -5,9 +5,12 @@
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_inbox.h"
 
+using backend::VelmoServer;
+
 namespace Zandrel {
 
-std::shared_ptr<GameNetwork::InboxMessage> GameNetwork::InboxMessage::Parse(const std::shared_ptr<::InboxMessage>& message) {
+std::shared_ptr<GameNetwork::InboxMessage> GameNetwork::InboxMessage::Parse(
+    const std::shared_ptr<backend::InboxMessage>& message) {
   auto m = std::make_shared<InboxMessage>();
   m->inboxMessage_ = message;
   if (!message) return m;
@@ -30,7 +33,9 @@ void GameNetwork::InboxMessage::Read() {
   if (inboxMessage_) inboxMessage_->Seen();
 }
 
-double GameNetwork::InboxMessage::SortKey() const { return (isRead || isDone ? 1.0 : 0.0) + timeSpan.TotalDays() + 1.0; }
+double GameNetwork::InboxMessage::SortKey() const {
+  return (isRead || isDone ? 1.0 : 0.0) + timeSpan.TotalDays() + 1.0;
+}
 
 std::vector<std::shared_ptr<GameNetwork::InboxMessage>> GameNetwork::GetInboxMessages() {
   GameNetwork* self = instance();
@@ -40,6 +45,6 @@ std::vector<std::shared_ptr<GameNetwork::InboxMessage>> GameNetwork::GetInboxMes
   return list;
 }
 
-int32_t GameNetwork::GetUnreadInboxCount() { return VelmoServer::Inbox::UnreadMessages; }
+int32_t GameNetwork::GetUnreadInboxCount() { return VelmoServer::Inbox::UnreadMessages(); }
 
 }  // namespace Zandrel

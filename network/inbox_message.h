@@ -8,7 +8,9 @@
 #include "network/game_network.h"
 #include "network/shop_items.h"
 
+namespace backend {
 class InboxMessage;  // the backend client's message (backend/velmo_server_inbox.h)
+}
 
 namespace Zandrel {
 
@@ -16,7 +18,7 @@ class GameNetwork::InboxMessage {
  public:
   enum class Type { Public = 0, Private = 1 };
 
-  const std::shared_ptr<::InboxMessage>& inboxMessage() const { return inboxMessage_; }
+  const std::shared_ptr<backend::InboxMessage>& inboxMessage() const { return inboxMessage_; }
   Type type() const { return Type::Private; }
   std::string id;
   std::string title;
@@ -28,7 +30,7 @@ class GameNetwork::InboxMessage {
   bool isDone = false;
   bool isRead = false;
 
-  static std::shared_ptr<InboxMessage> Parse(const std::shared_ptr<::InboxMessage>& message);
+  static std::shared_ptr<InboxMessage> Parse(const std::shared_ptr<backend::InboxMessage>& message);
   // Once: marks it read here and on the server (the reply is not awaited).
   void Read();
   // Locally only; the next login's list shows the stored mark again.
@@ -37,7 +39,7 @@ class GameNetwork::InboxMessage {
   double SortKey() const;
 
  private:
-  std::shared_ptr<::InboxMessage> inboxMessage_;
+  std::shared_ptr<backend::InboxMessage> inboxMessage_;
 };
 
 }  // namespace Zandrel

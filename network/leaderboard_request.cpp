@@ -1,10 +1,11 @@
 #include "network/leaderboard_request.h"
 
-
 #include "backend/velmo_server_leaderboard.h"
 #include "backend/velmo_server_services.h"
 #include "core/util.h"
 #include "network/detail/whole_number.h"
+
+using backend::VelmoServer;
 
 namespace Zandrel::classes {
 
@@ -53,19 +54,18 @@ void LeaderboardRequest::Make(const std::string& name, Response responseAction) 
 }
 
 LeaderboardRequest::LeaderboardRequest(std::string leaderboardName, Response responseAction) {
-  VelmoServer::Leaderboard::Get(
-      leaderboardName,
-      [name = leaderboardName, action = std::move(responseAction)](const VelmoServer::Leaderboard::Result& board) {
-        LeaderboardData data;
-        for (const auto& row : board.PrevTops) data.prev.push_back(Row(row));
-        data.remingTime = board.ResetAfter;
-        for (const auto& row : board.TopAndNear()) data.current.push_back(Row(row));
-        const char* prizes = name == "Global" ? "TrophyLeagueGits" : name == "Flag" ? "FlagLeagueGits" : nullptr;
-        if (prizes)
-          for (const auto& e : VelmoServer::EntityManager::GetEntities(prizes))
-            data.gifts.push_back(GameNetwork::LeagueGiftClass::Parse(*e));
-        if (action) action(data);
-      });
+  VelmoServer::Leaderboard::Get(leaderboardName, [name = leaderboardName, action = std::move(responseAction)](
+                                                     const VelmoServer::Leaderboard::Result& board) {
+    LeaderboardData data;
+    for (const auto& row : board.PrevTops) data.prev.push_back(Row(row));
+    data.remingTime = board.ResetAfter;
+    for (const auto& row : board.TopAndNear()) data.current.push_back(Row(row));
+    const char* prizes = name == "Global" ? "TrophyLeagueGits" : name == "Flag" ? "FlagLeagueGits" : nullptr;
+    if (prizes)
+      for (const auto& e : VelmoServer::EntityManager::GetEntities(prizes))
+        data.gifts.push_back(GameNetwork::LeagueGiftClass::Parse(*e));
+    if (action) action(data);
+  });
 }
 
 }  // namespace Zandrel::classes

@@ -6,7 +6,24 @@
 
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/runtime.h"
 #include "network/game_session_base.h"
+
+namespace {
+
+// The run's method tables: the classes entered so far and their methods by id and by name.
+struct MethodTables {
+  std::set<std::string> classes;
+  std::unordered_map<int32_t, std::string> byId;
+  std::unordered_map<std::string, int32_t> byName;
+};
+
+MethodTables& Tables() { return engine::State<MethodTables>(); }
+
+}  // namespace
+
+const std::unordered_map<int32_t, std::string>& NetworkGameSessionObject::MethodsMap() { return Tables().byId; }
+const std::unordered_map<std::string, int32_t>& NetworkGameSessionObject::MethodsMapRev() { return Tables().byName; }
 
 // --- method tables ---------------------------------------------------------------------------
 
@@ -42,10 +59,11 @@ void NetworkGameSessionObject::Awake() {
 void NetworkGameSessionObject::RegisterInSession(GameSessionBase& session) {
   ObjectInfo_->TargetObject = this;
   session_ = &session;
-  if (classMap.insert(typeid(*this).name()).second) {
+  auto& tables = Tables();
+  if (tables.classes.insert(typeid(*this).name()).second) {
     for (const auto& name : sessionMethods().Names()) {
       const int32_t id = SessionRemoteCall::MethodId(name);
-      if (methodsMap.emplace(id, name).second) methodsMapRev.emplace(name, id);
+      if (tables.byId.emplace(id, name).second) tables.byName.emplace(name, id);
     }
   }
   session.RegisterSessionObjectHere(ObjectInfo_);
@@ -87,8 +105,8 @@ void NetworkGameSessionObject::NetCall(const std::string& name, std::vector<Sess
     return;
   }
   if (session->IsLoading()) return;
-  const auto id = methodsMapRev.find(name);
-  if (id == methodsMapRev.end()) {
+  const auto id = Tables().byName.find(name);
+  if (id == Tables().byName.end()) {
     engine::Log::Error("NetCall : Not found '" + name + "'");
     return;
   }
@@ -100,8 +118,8 @@ void NetworkGameSessionObject::NetCall(const std::string& name, std::vector<Sess
   session->SendSessionObjectPayload(ObjectInfo_->ObjectId, payload);
 }
 
-void NetworkGameSessionObject::OnRecievedPacket(const SessionMember::Ptr& /*caller*/,
-                                                std::span<const uint8_t> payload, bool fromNet) {
+void NetworkGameSessionObject::OnRecievedPacket(const SessionMember::Ptr& /*caller*/, std::span<const uint8_t> payload,
+                                                bool fromNet) {
   std::optional<SessionRemoteCall> call;
   try {
     call = SessionRemoteCall::Read(payload);
@@ -110,8 +128,9 @@ void NetworkGameSessionObject::OnRecievedPacket(const SessionMember::Ptr& /*call
     return;
   }
   if (!call) return;
-  const auto name = methodsMap.find(call->methodId);
-  if (name == methodsMap.end()) {
+  const auto& byId = Tables().byId;
+  const auto name = byId.find(call->methodId);
+  if (name == byId.end()) {
     engine::Log::Warning("Dropped a remote call with the unknown method id " + std::to_string(call->methodId));
     return;
   }

@@ -110,8 +110,8 @@ class NetworkGameSessionObject : public engine::Component {
   GameSessionBase* Session() const;
 
   // The shared method tables (id -> name, name -> id).
-  static const std::unordered_map<int32_t, std::string>& MethodsMap() { return methodsMap; }
-  static const std::unordered_map<std::string, int32_t>& MethodsMapRev() { return methodsMapRev; }
+  static const std::unordered_map<int32_t, std::string>& MethodsMap();
+  static const std::unordered_map<std::string, int32_t>& MethodsMapRev();
 
  protected:
   // Enters this object's class into the method tables and registers it with the session.
@@ -138,10 +138,6 @@ class NetworkGameSessionObject : public engine::Component {
   std::vector<std::unique_ptr<_IE_Manager>> _new_IEnumeratorInProcess;
   bool isExistNewIenumerator = false;
   engine::Ref<GameSessionBase> session_;
-
-  static inline std::set<std::string> classMap;
-  static inline std::unordered_map<int32_t, std::string> methodsMap;
-  static inline std::unordered_map<std::string, int32_t> methodsMapRev;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -150,9 +146,8 @@ template <class V>
 const V& SessionMethods::Arg(const std::vector<SessionValue>& args, size_t i, const std::string& name) {
   const V* v = std::get_if<V>(&args[i]);
   if (v == nullptr)
-    throw std::invalid_argument(name + ": argument " + std::to_string(i + 1) + " is " +
-                                SessionValueTypeName(args[i]) + ", not " +
-                                SessionValueTypeName(SessionValue(std::in_place_type<V>)));
+    throw std::invalid_argument(name + ": argument " + std::to_string(i + 1) + " is " + SessionValueTypeName(args[i]) +
+                                ", not " + SessionValueTypeName(SessionValue(std::in_place_type<V>)));
   return *v;
 }
 
@@ -165,7 +160,8 @@ SessionMethods& SessionMethods::Add(std::string name, void (T::*fn)(A...)) {
                                   std::to_string(sizeof...(A)));
     [&]<size_t... I>(std::index_sequence<I...>) {
       (static_cast<T&>(target).*fn)(Arg<std::decay_t<A>>(args, I, name)...);
-    }(std::index_sequence_for<A...>{});
+    }
+    (std::index_sequence_for<A...>{});
   };
   return *this;
 }

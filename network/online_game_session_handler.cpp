@@ -4,17 +4,30 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/runtime.h"
+#include "network/game_session.h"
+#include "network/game_session_relay.h"
 
 using Zandrel::ZandrelPlayer;
 
 namespace {
+
+// The run's handler: the last one made.
+struct HandlerState {
+  engine::Ref<OnlineGameSessionHandler> handler;
+};
+
 int32_t DocInt(const Velmo::Data::FlexData::Ptr& doc, const char* key) {
   return doc && doc->Exist(key) ? doc->Item(key)->asInt() : 0;
 }
 }  // namespace
 
+OnlineGameSessionHandler::OnlineGameSessionHandler() : relay_(&Zandrel::GameSessionRelay::Current()) {}
+
+OnlineGameSessionHandler* OnlineGameSessionHandler::P() { return engine::State<HandlerState>().handler.get(); }
+
 void OnlineGameSessionHandler::Awake() {
-  p_ = this;
+  engine::State<HandlerState>().handler = this;
   GameSessionBase::Awake();
   SetResponseLatency(kResponseLatency);
 }

@@ -4,17 +4,23 @@
 // the same places; the client whose own player finishes reports the result, counts the win or
 // loss and changes the trophies, and once two places are given reports "Finish".
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "network/game_session_base.h"
-#include "network/game_session_relay.h"
+
+namespace Zandrel {
+class GameSessionRelay;  // network/game_session_relay.h
+class ZandrelPlayer;     // network/game_session.h
+}  // namespace Zandrel
 
 class OnlineGameSessionHandler : public GameSessionBase {
  public:
   static constexpr float kResponseLatency = 0.2f;
 
   // The scene's handler.
-  static OnlineGameSessionHandler* P() { return p_.get(); }
+  OnlineGameSessionHandler();
+  static OnlineGameSessionHandler* P();
 
   void Awake() override;
   void Start() override;
@@ -38,8 +44,7 @@ class OnlineGameSessionHandler : public GameSessionBase {
   FinishInfo info;
 
  private:
-  Zandrel::ZandrelPlayer::Ptr PlayerById(int32_t playerId) const;
+  std::shared_ptr<Zandrel::ZandrelPlayer> PlayerById(int32_t playerId) const;
 
-  Zandrel::GameSessionRelay* relay_ = &Zandrel::GameSessionRelay::Current();
-  static inline engine::Ref<OnlineGameSessionHandler> p_;
+  Zandrel::GameSessionRelay* relay_;  // the run's relay unless SetRelay names another
 };

@@ -6,6 +6,8 @@
 #include "backend/velmo_server_resource.h"
 #include "network/detail/whole_number.h"
 
+using backend::VelmoServer;
+
 namespace Zandrel::classes {
 
 using nlohmann::json;

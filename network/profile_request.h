@@ -35,7 +35,7 @@ class ProfileData {
   ProfileData() = default;
   // From the backend's profile (none: nothing filled). Throws std::invalid_argument when a
   // published object is not JSON.
-  explicit ProfileData(const std::shared_ptr<VelmoServer::AccountProfile>& profile);
+  explicit ProfileData(const std::shared_ptr<backend::VelmoServer::AccountProfile>& profile);
   // From the older link's data: fills nothing.
   explicit ProfileData(const nlohmann::json&) {}
 

@@ -2,11 +2,24 @@
 
 #include <algorithm>
 
+#include "engine/runtime.h"
+
 namespace Zandrel {
 
+namespace {
+struct OpenRequests {
+  std::vector<std::shared_ptr<NetworkRequestFrame>> list;
+};
+}  // namespace
+
+std::vector<std::shared_ptr<NetworkRequestFrame>>& NetworkRequestFrame::requests() {
+  return engine::State<OpenRequests>().list;
+}
+
 void NetworkRequestFrame::OnReceivedResponse(classes::DataFrame& frame) {
-  const auto it = std::find_if(requests.begin(), requests.end(),
-                               [&](const auto& r) { return r && r->id == frame.id(); });
+  auto& requests = NetworkRequestFrame::requests();
+  const auto it =
+      std::find_if(requests.begin(), requests.end(), [&](const auto& r) { return r && r->id == frame.id(); });
   if (it == requests.end()) return;
   const auto request = *it;
   requests.erase(it);

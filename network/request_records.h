@@ -15,7 +15,7 @@ class NetworkRequestFrame {
   Velmo::Core::Guid id;
   std::function<void(classes::DataFrame&)> responseAction;
   // Open requests waiting for their reply; nothing adds to it, since the base has no channel.
-  static inline std::vector<std::shared_ptr<NetworkRequestFrame>> requests;
+  static std::vector<std::shared_ptr<NetworkRequestFrame>>& requests();
   // Hands the reply to the first open request with the frame's id (taken off the list first).
   static void OnReceivedResponse(classes::DataFrame& frame);
   // Builds nothing that leaves the device.
@@ -42,7 +42,8 @@ class ClubRequest : public PrefixedRequest {
 
 class GoogleAccountRequest : public PrefixedRequest {
  public:
-  GoogleAccountRequest(const std::string& request, const std::string& data, std::function<void(const std::string&)> action)
+  GoogleAccountRequest(const std::string& request, const std::string& data,
+                       std::function<void(const std::string&)> action)
       : PrefixedRequest("google.", request, data, std::move(action)) {}
 };
 

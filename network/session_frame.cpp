@@ -2,25 +2,25 @@
 
 #include <stdexcept>
 
-#include "core/binary_stream.h"
+#include "core/byte_codec.h"
 
-using Velmo::Core::BinaryReader;
-using Velmo::Core::BinaryWriter;
+using Velmo::Core::ByteReader;
+using Velmo::Core::ByteWriter;
 
 namespace {
 
-size_t ReadLength(BinaryReader& r) {
+size_t ReadLength(ByteReader& r) {
   const int32_t length = r.ReadInt32();
   if (length < 0 || static_cast<size_t>(length) > SessionFrame::kMaxPayload)
     throw std::runtime_error("frame length out of range: " + std::to_string(length));
-  if (static_cast<size_t>(length) > r.remaining()) throw std::runtime_error("truncated frame");
+  if (static_cast<size_t>(length) > r.Remaining()) throw std::runtime_error("truncated frame");
   return static_cast<size_t>(length);
 }
 
 }  // namespace
 
 SessionFrame::Parsed SessionFrame::Read(std::span<const uint8_t> frame) {
-  BinaryReader r(frame);
+  ByteReader r(frame);
   switch (r.ReadByte()) {
     case TimeTick: {
       Tick t;
@@ -34,18 +34,15 @@ SessionFrame::Parsed SessionFrame::Read(std::span<const uint8_t> frame) {
       c.playerId = r.ReadInt32();
       c.objectId = r.ReadInt32();
       c.senderSimulateTime = r.ReadFloat();
-      const size_t n = ReadLength(r);
-      const auto at = frame.size() - r.remaining();
-      c.payload.assign(frame.begin() + static_cast<std::ptrdiff_t>(at),
-                       frame.begin() + static_cast<std::ptrdiff_t>(at + n));
+      const auto payload = r.ReadBytes(ReadLength(r));
+      c.payload.assign(payload.begin(), payload.end());
       return c;
     }
     case ControlMessage: {
       Control c;
       c.serverTime = r.ReadFloat();
-      const size_t n = ReadLength(r);
-      const auto at = frame.size() - r.remaining();
-      c.json.assign(reinterpret_cast<const char*>(frame.data()) + at, n);
+      const auto json = r.ReadBytes(ReadLength(r));
+      c.json.assign(json.begin(), json.end());
       return c;
     }
     case Loading: return LoadingTime{r.ReadFloat()};
@@ -55,19 +52,19 @@ SessionFrame::Parsed SessionFrame::Read(std::span<const uint8_t> frame) {
 }
 
 std::vector<uint8_t> SessionFrame::WriteCall(int32_t objectId, float simulateTime, std::span<const uint8_t> payload) {
-  BinaryWriter w;
+  ByteWriter w;
   w.WriteByte(RemoteCall);
   w.WriteInt32(objectId);
   w.WriteFloat(simulateTime);
   w.WriteInt32(static_cast<int32_t>(payload.size()));
-  for (const uint8_t b : payload) w.WriteByte(b);
+  w.WriteBytes(payload);
   return w.Take();
 }
 
 std::vector<uint8_t> SessionFrame::WriteControl(std::string_view json) {
-  BinaryWriter w;
+  ByteWriter w;
   w.WriteByte(ControlMessage);
   w.WriteInt32(static_cast<int32_t>(json.size()));
-  for (const char c : json) w.WriteByte(static_cast<uint8_t>(c));
+  w.WriteBytes(json);
   return w.Take();
 }

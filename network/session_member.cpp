@@ -6,6 +6,8 @@
 #include "core/util.h"
 #include "network/game_session_base.h"
 
+using backend::MemberType;
+using backend::VelmoServer;
 using Velmo::Data::FlexData;
 
 namespace {
@@ -53,7 +55,7 @@ SessionMember::Ptr SessionMember::Parse(const nlohmann::json& obj, const std::st
   m->Giveup = RequiredBool(obj, "Giveup");
   if (const auto res = obj.find("Resource"); res != obj.end() && res->is_object()) m->Resource = *res;
   // Without an id given, the member is the local player's when it is the backend client's account.
-  const std::string& own = ownAccountId.empty() ? VelmoServer::AccountId : ownAccountId;
+  const std::string& own = ownAccountId.empty() ? VelmoServer::AccountId() : ownAccountId;
   m->Owner = !own.empty() && m->AccountId == own;
   return m;
 }

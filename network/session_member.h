@@ -11,8 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/entity.h"
+#include "backend/member_type.h"
 #include "backend/velmo_server_account.h"
-#include "backend/velmo_server_match.h"
 #include "core/flex_data.h"
 
 class GameSessionBase;
@@ -26,7 +26,7 @@ class SessionMember {
   int32_t PlayerId = 0;
   int32_t TeamId = 0;
   std::string AccountId;
-  MemberType Type = MemberType::Viewer;
+  backend::MemberType Type = backend::MemberType::Viewer;
   Velmo::Data::FlexData::Ptr InputFlexData;
   Velmo::Data::FlexData::Ptr ClientFlexData;
   bool Left = false;
@@ -42,7 +42,7 @@ class SessionMember {
   // The named resource as a float, or the fallback; an unset Resource becomes {} first.
   float GetReource(const std::string& name, float fallback);
   // The account summary made from Resource, with the member's nickname, avatar and account id.
-  std::shared_ptr<VelmoServer::AccountInfo> AccountInfo() const;
+  std::shared_ptr<backend::VelmoServer::AccountInfo> AccountInfo() const;
 };
 
 class SessionTeam {
@@ -87,7 +87,9 @@ class FinishResult {
   // of the wrong type.
   static std::shared_ptr<FinishResult> Parse(const nlohmann::json* obj, const std::string& ownAccountId = {});
   // The entity the key names (through keyEntityDatas), or none.
-  std::shared_ptr<Velmo::Entity> GetEntity(const std::string& key) const { return FindEntity(keyEntityDatas, valueEntity, key); }
+  std::shared_ptr<Velmo::Entity> GetEntity(const std::string& key) const {
+    return FindEntity(keyEntityDatas, valueEntity, key);
+  }
 
   // The key-entity references and the entities of a JSON array text (empty text: none). Throws
   // std::invalid_argument when the text holds no array or an element cannot be read.

@@ -2,29 +2,28 @@
 
 #include <stdexcept>
 
-#include "core/binary_stream.h"
+#include "core/byte_codec.h"
 #include "core/util.h"
 
-using Velmo::Core::BinaryReader;
-using Velmo::Core::BinaryWriter;
+using Velmo::Core::ByteReader;
+using Velmo::Core::ByteWriter;
 
 namespace {
 
-void WriteLongText(BinaryWriter& w, std::string_view text) {
+void WriteLongText(ByteWriter& w, std::string_view text) {
   w.WriteInt32(static_cast<int32_t>(text.size()));
-  for (const char c : text) w.WriteByte(static_cast<uint8_t>(c));
+  w.WriteBytes(text);
 }
 
-std::string ReadLongText(BinaryReader& r) {
+std::string ReadLongText(ByteReader& r) {
   const int32_t length = r.ReadInt32();
-  if (length < 0 || static_cast<size_t>(length) > r.remaining())
+  if (length < 0 || static_cast<size_t>(length) > r.Remaining())
     throw std::runtime_error("text length out of range: " + std::to_string(length));
-  std::string out(static_cast<size_t>(length), '\0');
-  for (auto& c : out) c = static_cast<char>(r.ReadByte());
-  return out;
+  const auto bytes = r.ReadBytes(length);
+  return {bytes.begin(), bytes.end()};
 }
 
-nlohmann::json ReadJson(BinaryReader& r, bool wantObject) {
+nlohmann::json ReadJson(ByteReader& r, bool wantObject) {
   auto value = nlohmann::json::parse(ReadLongText(r), nullptr, false);
   if (wantObject ? !value.is_object() : !value.is_array())
     throw std::runtime_error(wantObject ? "argument is no JSON object" : "argument is no JSON array");
@@ -36,7 +35,7 @@ nlohmann::json ReadJson(BinaryReader& r, bool wantObject) {
 int32_t SessionRemoteCall::MethodId(std::string_view name) { return Velmo::Core::Util::CalculateHash(name); }
 
 std::vector<uint8_t> SessionRemoteCall::Write(int32_t methodId, std::span<const SessionValue> arguments) {
-  BinaryWriter w;
+  ByteWriter w;
   w.WriteByte(kMarker);
   w.WriteInt32(methodId);
   for (const auto& arg : arguments) {
@@ -75,7 +74,7 @@ std::vector<uint8_t> SessionRemoteCall::Write(int32_t methodId, std::span<const 
 
 std::optional<SessionRemoteCall> SessionRemoteCall::Read(std::span<const uint8_t> payload) {
   if (payload.empty() || payload[0] != kMarker) return std::nullopt;
-  BinaryReader r(payload);
+  ByteReader r(payload);
   r.ReadByte();
   SessionRemoteCall call;
   call.methodId = r.ReadInt32();
@@ -109,7 +108,7 @@ std::optional<SessionRemoteCall> SessionRemoteCall::Read(std::span<const uint8_t
 }
 
 std::string SessionValueTypeName(const SessionValue& value) {
-  static const char* const names[] = {"null", "int", "float", "bool", "string", "Vector3", "Vector2",
-                                      "long", "byte", "FlexData", "JObject", "JArray"};
+  static const char* const names[] = {"null",    "int",  "float", "bool",     "string",  "Vector3",
+                                      "Vector2", "long", "byte",  "FlexData", "JObject", "JArray"};
   return names[value.index()];
 }

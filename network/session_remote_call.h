@@ -28,8 +28,18 @@ using SessionValue = std::variant<std::monostate, int32_t, float, bool, std::str
 struct SessionRemoteCall {
   static constexpr uint8_t kMarker = 1;
   enum Tag : uint8_t {
-    End = 0, Int = 1, Float = 2, Bool = 3, Text = 4, Vector3 = 5, Vector2 = 6, Long = 7, Byte = 8,
-    FlexData = 9, JObject = 10, JArray = 11,
+    End = 0,
+    Int = 1,
+    Float = 2,
+    Bool = 3,
+    Text = 4,
+    Vector3 = 5,
+    Vector2 = 6,
+    Long = 7,
+    Byte = 8,
+    FlexData = 9,
+    JObject = 10,
+    JArray = 11,
   };
 
   int32_t methodId = 0;

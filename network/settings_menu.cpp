@@ -1,17 +1,24 @@
 #include "network/settings_menu.h"
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/screen.h"
 #include "network/game_network.h"
 
 namespace Zandrel {
 
 namespace {
-[[maybe_unused]] const int kResetHook = engine::Runtime::AddResetHook([] { SettingsMenu::settings.reset(); });
+struct SettingsState {
+  std::shared_ptr<SettingsMenu::GameSettings> settings;
+};
+}  // namespace
+
+std::shared_ptr<SettingsMenu::GameSettings>& SettingsMenu::settings() {
+  return engine::State<SettingsState>().settings;
 }
 
 std::shared_ptr<SettingsMenu::GameSettings> SettingsMenu::GetSettings() {
   if (GameNetwork::GetStatus() != GameNetoworkStatus::Connected) return nullptr;
+  auto& settings = SettingsMenu::settings();
   if (!settings) {
     auto s = std::make_shared<GameSettings>();
     s->inputType = GameNetwork::GetInteger("Settings.inputType", 1) == 0 ? InputType::tilt : InputType::touch;

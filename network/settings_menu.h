@@ -28,7 +28,7 @@ class SettingsMenu {
   };
 
   // The cached record (none until first loaded; kept to the end of the run).
-  static inline std::shared_ptr<GameSettings> settings;
+  static std::shared_ptr<GameSettings>& settings();
 
   // None while the facade is not Connected; else the cached record, loaded from the prefs on
   // the first call (touch input, sounds on, level 0, effects on, 60 fps at level 0 else 30).

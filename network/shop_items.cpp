@@ -8,6 +8,8 @@
 #include "core/force_fix_util.h"
 #include "core/util.h"
 
+using backend::VelmoServer;
+
 namespace Zandrel {
 
 using nlohmann::json;
@@ -70,7 +72,8 @@ std::shared_ptr<GameNetwork::StoreItem> GameNetwork::StoreItem::Pars(const json&
   auto item = std::make_shared<StoreItem>();
   item->type = Util::AsIntDef(obj, "type", 0) == 1 ? Type::Gem : Type::Coin;
   item->costRials = SInt_old(Util::AsIntDef(obj, "costRials", 0));
-  if (obj.contains("costRialsDiscount")) item->costRialsDiscount = SInt_old(Util::AsIntDef(obj, "costRialsDiscount", 0));
+  if (obj.contains("costRialsDiscount"))
+    item->costRialsDiscount = SInt_old(Util::AsIntDef(obj, "costRialsDiscount", 0));
   item->desc = Util::AsStringDef(obj, "desc", "");
   item->sku = Util::AsStringDef(obj, "sku", "");
   item->skuDiscount = Util::AsStringDef(obj, "skuDiscount", "");
@@ -154,7 +157,8 @@ nlohmann::ordered_json GameNetwork::Purchase::ToJObject() const { return {{"sku"
 std::vector<std::shared_ptr<GameNetwork::StoreItem>> GameNetwork::GetStoreItems() {
   auto entities = VelmoServer::EntityManager::GetEntities("ShopGem");
   for (const auto& coin : VelmoServer::EntityManager::GetEntities("ShopCoin"))
-    if (std::none_of(entities.begin(), entities.end(), [&](const auto& e) { return *e == *coin; })) entities.push_back(coin);
+    if (std::none_of(entities.begin(), entities.end(), [&](const auto& e) { return *e == *coin; }))
+      entities.push_back(coin);
   std::vector<std::shared_ptr<StoreItem>> items;
   for (const auto& e : entities) items.push_back(StoreItem::Parse(*e));
   return items;
@@ -168,7 +172,8 @@ std::shared_ptr<GameNetwork::StoreItem> GameNetwork::GetStoreItemBySku(const std
 
 std::vector<std::shared_ptr<GameNetwork::PromotionItem>> GameNetwork::GetPromotionItems() {
   std::vector<std::shared_ptr<PromotionItem>> items;
-  for (const auto& e : VelmoServer::EntityManager::GetEntities("PromotionBundle")) items.push_back(PromotionItem::Parse(*e));
+  for (const auto& e : VelmoServer::EntityManager::GetEntities("PromotionBundle"))
+    items.push_back(PromotionItem::Parse(*e));
   return items;
 }
 

@@ -50,8 +50,8 @@ struct PublicObject {
   PublicObject(std::string tag, std::string name, nlohmann::json data);
   std::string tag;
   std::string name;
-  nlohmann::json data;   // null when none
-  std::string jObject;   // the JSON text of data without line feeds; empty when data is none
+  nlohmann::json data;  // null when none
+  std::string jObject;  // the JSON text of data without line feeds; empty when data is none
   bool hasData() const { return !data.is_null(); }
 };
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/log.h"
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/routine.h"
 
 namespace platform {
@@ -37,12 +37,7 @@ struct State {
   AdNetwork::Record record;
 };
 
-State& state() {
-  static State s;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { s = State{}; }), true);
-  (void)hooked;
-  return s;
-}
+State& state() { return engine::State<State>(); }
 
 // Distinct for every answer of a run (an odd multiplier is a bijection on 64 bits).
 std::string NewResponseId() {
@@ -67,7 +62,8 @@ engine::Routine AnswerInit(double delay, bool succeeds, AdNetwork::InitListener 
   }
 }
 
-engine::Routine AnswerRequest(AdNetwork::Behaviour b, std::string zoneId, bool native, AdNetwork::RequestListener listener) {
+engine::Routine AnswerRequest(AdNetwork::Behaviour b, std::string zoneId, bool native,
+                              AdNetwork::RequestListener listener) {
   co_await engine::WaitRealSeconds(b.loadDelay);
   State& s = state();
   if (!s.initialized) {

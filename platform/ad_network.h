@@ -85,7 +85,7 @@ class AdNetwork {
     std::string appKey;
     std::vector<std::string> rewardedRequests;  // zone ids, in order
     std::vector<std::string> nativeRequests;
-    std::vector<std::string> shown;             // response ids shown (videos and banners)
+    std::vector<std::string> shown;  // response ids shown (videos and banners)
     std::vector<std::string> registeredViews;
   };
   // What the network was given in this run.

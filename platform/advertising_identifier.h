@@ -9,7 +9,8 @@ namespace platform {
 
 class AdvertisingIdentifier {
  public:
-  using Callback = std::function<void(const std::string& advertisingId, bool trackingEnabled, const std::string& error)>;
+  using Callback =
+      std::function<void(const std::string& advertisingId, bool trackingEnabled, const std::string& error)>;
   static void Request(Callback callback);
 };
 

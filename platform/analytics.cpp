@@ -5,19 +5,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "platform/detail/data_files.h"
 #include "platform/device_clock.h"
 
 namespace platform {
 namespace {
 
-std::atomic<bool>& initializedFlag() {
-  static std::atomic<bool> flag{false};
-  static const bool hooked = (engine::Runtime::AddResetHook([] { flag = false; }), true);
-  (void)hooked;
-  return flag;
-}
+struct AnalyticsState {
+  std::atomic<bool> initialized{false};
+};
+std::atomic<bool>& initializedFlag() { return engine::State<AnalyticsState>().initialized; }
 
 void Write(nlohmann::json event) {
   event["time"] = DeviceClock::NowUnixMilliseconds();

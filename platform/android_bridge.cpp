@@ -8,8 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/hex.h"
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/runtime.h"
 #include "platform/detail/data_files.h"
 
 namespace platform {
@@ -18,7 +20,7 @@ namespace {
 struct State {
   std::mutex mutex;
   std::map<std::string, AndroidBridge::Handler, std::less<>> handlers;
-  std::string activity;  // given by "SetActivity"
+  std::string activity;                                    // given by "SetActivity"
   std::map<std::string, std::string, std::less<>> fields;  // the plug-in's static text fields
   AndroidBridge::Settings settings;
   std::vector<std::string> openedUrls;
@@ -35,12 +37,8 @@ bool IsInstallationId(const std::string& text) {
 
 std::string NewInstallationId() {
   std::random_device device;
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string id;
-  for (int i = 0; i < 4; ++i) {
-    uint32_t word = device();
-    for (int k = 0; k < 8; ++k, word >>= 4) id += kHex[word & 15];
-  }
+  for (int i = 0; i < 4; ++i) engine::hex::AppendDigitsLowFirst(id, static_cast<uint32_t>(device()), 8);
   return id;
 }
 
@@ -79,7 +77,6 @@ BridgeResult GetVelmoID(const std::vector<std::string>&) {
   if (ec) return BridgeResult::Fail("cannot keep the installation id in " + file.string());
   return BridgeResult::Ok(id);
 }
-
 
 bool HasActivity() {
   std::lock_guard lock(state().mutex);
@@ -200,7 +197,9 @@ void InstallBuiltIns(State& s) {
   s.handlers["SetActivity"] = SetActivity;
   s.handlers["GetVelmoID"] = GetVelmoID;
   s.handlers["OpenEmail"] = OpenEmail;
-  s.handlers["OpenInstagram"] = [](const auto& a) { return OpenProfilePage("OpenInstagram", "https://instagram.com/_u/", a); };
+  s.handlers["OpenInstagram"] = [](const auto& a) {
+    return OpenProfilePage("OpenInstagram", "https://instagram.com/_u/", a);
+  };
   s.handlers["OpenTelegram"] = [](const auto& a) { return OpenProfilePage("OpenTelegram", "https://t.me/", a); };
   s.handlers["OpenCafebazaar"] = [](const auto& a) { return OpenStorePage("OpenCafebazaar", "bazaar://", a); };
   s.handlers["OpenGooglePlay"] = [](const auto& a) { return OpenStorePage("OpenGooglePlay", "market://", a); };
@@ -214,16 +213,12 @@ void InstallBuiltIns(State& s) {
   s.handlers["Activity.SignOut"] = SignOut;
 }
 
-State& state() {
-  static State s;
-  static const bool ready = [] {
-    InstallBuiltIns(s);
-    engine::Runtime::AddResetHook([] { AndroidBridge::ResetHandlers(); });
-    return true;
-  }();
-  (void)ready;
-  return s;
-}
+// The run's bridge, with the built-in handlers from the start.
+struct RunBridge : State {
+  RunBridge() { InstallBuiltIns(*this); }
+};
+
+State& state() { return engine::State<RunBridge>(); }
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <optional>
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 
 namespace platform {
@@ -16,12 +16,7 @@ struct ClockState {
   std::optional<int64_t> anchor;  // the reading at unscaled engine time 0
 };
 
-ClockState& state() {
-  static ClockState s;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { DeviceClock::Reset(); }), true);
-  (void)hooked;
-  return s;
-}
+ClockState& state() { return engine::State<ClockState>(); }
 
 int64_t EngineMilliseconds() { return std::llround(engine::Time::unscaledTimeAsDouble() * 1000.0); }
 
@@ -31,9 +26,9 @@ int64_t DeviceClock::NowUnixMilliseconds() {
   ClockState& s = state();
   std::lock_guard lock(s.mutex);
   if (!s.anchor) {
-    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+    const auto wall =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     s.anchor = wall - EngineMilliseconds();
   }
   return *s.anchor + EngineMilliseconds();

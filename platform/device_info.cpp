@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 
+#include "engine/hex.h"
 #include "engine/loop.h"
 
 namespace platform {
@@ -23,9 +24,8 @@ std::string DeviceInfo::deviceUniqueIdentifier() {
     if (in && std::getline(in, id) && id.size() == 32) return id;
   }
   std::random_device rd;
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string id;
-  for (int i = 0; i < 32; ++i) id.push_back(kHex[rd() & 15]);
+  engine::hex::AppendRandomDigits(id, 32, rd);
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   std::ofstream(path) << id << "\n";

@@ -10,10 +10,10 @@ struct DeviceInfo {
   static std::string deviceUniqueIdentifier();
   static std::string deviceName();
   static std::string deviceModel();
-  static std::string platformName();  // the engine's platform ("Headless")
-  static int32_t systemMemorySize();  // megabytes
-  static float batteryLevel();        // 0..1, -1 when unknown
-  static std::string batteryStatus(); // "Unknown", "Charging", "Discharging", "NotCharging", "Full"
+  static std::string platformName();   // the engine's platform ("Headless")
+  static int32_t systemMemorySize();   // megabytes
+  static float batteryLevel();         // 0..1, -1 when unknown
+  static std::string batteryStatus();  // "Unknown", "Charging", "Discharging", "NotCharging", "Full"
   static std::string systemLanguage();
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/runtime.h"
 #include "platform/detail/data_files.h"
 #include "platform/device_clock.h"
 
@@ -28,16 +29,10 @@ void OnFrame() {
   if (!raw().loaded || !raw().scheduled.empty()) NotificationService::RaiseDue();
 }
 
-State& raw() {
-  static State s;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { s = State{}; }),
-                              engine::Loop::AddFrameStartHook(OnFrame), true);
-  (void)hooked;
-  return s;
-}
+State& raw() { return engine::State<State>(); }
 
 // From the start of the program, not from the first call.
-const bool kRegistered = (raw(), true);
+const bool kRegistered = (engine::Loop::AddFrameStartHook(OnFrame), true);
 
 nlohmann::json ToJson(const LocalNotification& n) {
   return {{"id", n.id}, {"channel", n.channelId}, {"title", n.title}, {"text", n.text}, {"fireTime", n.fireTime}};
@@ -63,7 +58,8 @@ void Load(State& s) {
     s.lastId = j->value("lastId", 0);
     for (const auto& c : j->value("channels", nlohmann::json::array()))
       if (c.is_object())
-        s.channels.push_back({c.value("id", ""), c.value("name", ""), c.value("description", ""), c.value("importance", 3)});
+        s.channels.push_back(
+            {c.value("id", ""), c.value("name", ""), c.value("description", ""), c.value("importance", 3)});
     for (const auto& n : j->value("scheduled", nlohmann::json::array()))
       if (auto v = FromJson(n)) s.scheduled.push_back(*v);
     for (const auto& n : j->value("displayed", nlohmann::json::array()))
@@ -76,10 +72,13 @@ void Load(State& s) {
 }
 
 void Save(const State& s) {
-  nlohmann::json j = {{"lastId", s.lastId}, {"channels", nlohmann::json::array()},
-                      {"scheduled", nlohmann::json::array()}, {"displayed", nlohmann::json::array()}};
+  nlohmann::json j = {{"lastId", s.lastId},
+                      {"channels", nlohmann::json::array()},
+                      {"scheduled", nlohmann::json::array()},
+                      {"displayed", nlohmann::json::array()}};
   for (const auto& c : s.channels)
-    j["channels"].push_back({{"id", c.id}, {"name", c.name}, {"description", c.description}, {"importance", c.importance}});
+    j["channels"].push_back(
+        {{"id", c.id}, {"name", c.name}, {"description", c.description}, {"importance", c.importance}});
   for (const auto& n : s.scheduled) j["scheduled"].push_back(ToJson(n));
   for (const auto& n : s.displayed) j["displayed"].push_back(ToJson(n));
   detail::WriteFileAtomic(detail::DataFile(NotificationService::kFile), j.dump(1));
@@ -147,8 +146,9 @@ void NotificationService::CancelAllDisplayed() {
 
 std::vector<LocalNotification> NotificationService::Scheduled() {
   auto list = state().scheduled;
-  std::sort(list.begin(), list.end(),
-            [](const auto& a, const auto& b) { return a.fireTime != b.fireTime ? a.fireTime < b.fireTime : a.id < b.id; });
+  std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    return a.fireTime != b.fireTime ? a.fireTime < b.fireTime : a.id < b.id;
+  });
   return list;
 }
 
@@ -161,8 +161,9 @@ void NotificationService::RaiseDue() {
   for (const auto& n : s.scheduled)
     if (n.fireTime <= now) due.push_back(n);
   if (due.empty()) return;
-  std::sort(due.begin(), due.end(),
-            [](const auto& a, const auto& b) { return a.fireTime != b.fireTime ? a.fireTime < b.fireTime : a.id < b.id; });
+  std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
+    return a.fireTime != b.fireTime ? a.fireTime < b.fireTime : a.id < b.id;
+  });
   std::erase_if(s.scheduled, [now](const LocalNotification& n) { return n.fireTime <= now; });
   for (const auto& n : due) s.displayed.push_back(n);
   Save(s);

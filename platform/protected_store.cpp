@@ -19,6 +19,7 @@
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
+#include "engine/hex.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 
@@ -38,15 +39,7 @@ std::recursive_mutex& Lock() {
 
 fs::path Folder() { return fs::path(engine::Application::persistentDataPath()) / "protected"; }
 
-std::string Hex(const unsigned char* data, size_t n) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out.push_back(kHex[data[i] >> 4]);
-    out.push_back(kHex[data[i] & 15]);
-  }
-  return out;
-}
+std::string Hex(const unsigned char* data, size_t n) { return engine::hex::FromBytes(std::span(data, n)); }
 
 std::string EntryName(std::string_view key) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -94,7 +87,8 @@ Bytes DeviceKey() {
   const fs::path path = Folder() / ".device-key";
   if (auto key = ReadFile(path); key && key->size() == kKeySize) return *key;
   Bytes key(kKeySize);
-  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1) throw std::runtime_error("protected store: no randomness");
+  if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
+    throw std::runtime_error("protected store: no randomness");
   WriteFile(path, key);
   return key;
 }
@@ -107,7 +101,8 @@ struct CipherCtx {
 // magic | nonce | ciphertext | tag; the entry name is bound in as associated data.
 Bytes Seal(const Bytes& key, const std::string& name, std::string_view plain) {
   Bytes nonce(kNonceSize);
-  if (RAND_bytes(nonce.data(), static_cast<int>(nonce.size())) != 1) throw std::runtime_error("protected store: no randomness");
+  if (RAND_bytes(nonce.data(), static_cast<int>(nonce.size())) != 1)
+    throw std::runtime_error("protected store: no randomness");
   CipherCtx c;
   Bytes out(std::begin(kMagic), std::end(kMagic));
   out.insert(out.end(), nonce.begin(), nonce.end());
@@ -120,10 +115,12 @@ Bytes Seal(const Bytes& key, const std::string& name, std::string_view plain) {
                         static_cast<int>(plain.size())) != 1)
     throw std::runtime_error("protected store: cannot seal");
   total = len;
-  if (EVP_EncryptFinal_ex(c.ctx, cipher.data() + total, &len) != 1) throw std::runtime_error("protected store: cannot seal");
+  if (EVP_EncryptFinal_ex(c.ctx, cipher.data() + total, &len) != 1)
+    throw std::runtime_error("protected store: cannot seal");
   total += len;
   unsigned char tag[kTagSize];
-  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag) != 1) throw std::runtime_error("protected store: cannot seal");
+  if (EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag) != 1)
+    throw std::runtime_error("protected store: cannot seal");
   out.insert(out.end(), cipher.begin(), cipher.begin() + total);
   out.insert(out.end(), tag, tag + kTagSize);
   return out;

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/routine.h"
 #include "platform/detail/data_files.h"
 
@@ -23,12 +23,7 @@ struct State {
   engine::Event<const PushMessage&> messageReceived;
 };
 
-State& raw() {
-  static State s;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { s = State{}; }), true);
-  (void)hooked;
-  return s;
-}
+State& raw() { return engine::State<State>(); }
 
 void Save(const State& s) {
   const nlohmann::json j = {{"token", s.token}, {"topics", s.topics}};
@@ -120,7 +115,8 @@ void PushMessaging::UnsubscribeMessageReceived(engine::SubscriptionId id) { raw(
 void PushMessaging::SubscribeTopic(const std::string& topic, std::function<void(bool, const std::string&)> done) {
   RequireAvailable("topics");
   State& s = state();
-  engine::Routines::Start(FinishSubscribe(s.behaviour.subscribeDelay, topic, s.behaviour.subscribeFails, std::move(done)));
+  engine::Routines::Start(
+      FinishSubscribe(s.behaviour.subscribeDelay, topic, s.behaviour.subscribeFails, std::move(done)));
 }
 
 std::vector<std::string> PushMessaging::Topics() { return state().topics; }

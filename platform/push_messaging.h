@@ -39,7 +39,8 @@ class PushMessaging {
   static void UnsubscribeMessageReceived(engine::SubscriptionId id);
 
   // Done (true, "") or (false, error) after the subscribe delay; the topic is kept on success.
-  static void SubscribeTopic(const std::string& topic, std::function<void(bool ok, const std::string& error)> done = {});
+  static void SubscribeTopic(const std::string& topic,
+                             std::function<void(bool ok, const std::string& error)> done = {});
   static std::vector<std::string> Topics();
 
   // The device's current token (made on first use).

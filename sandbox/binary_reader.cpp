@@ -1,40 +1,47 @@
 #include "sandbox/binary_reader.h"
 
-#include <bit>
-#include <cstring>
-
 namespace Velmo::GameNetwork::General {
-namespace {
 
-template <class T>
-T LoadLittleEndian(const uint8_t* p) {
-  using U = std::make_unsigned_t<T>;
-  U value = 0;
-  for (size_t i = 0; i < sizeof(T); ++i) value |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
-  return static_cast<T>(value);
+using Velmo::Core::ByteCodecError;
+
+template <class F>
+auto BinaryReader::Guard(F read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const ByteCodecError& e) {
+    if (e.kind() == ByteCodecError::Kind::ShortRead)
+      throw EndOfStreamError(std::string("Unable to read beyond the end of the stream (") + e.what() + ")");
+    throw BadDataError(e.what());
+  }
 }
 
-}  // namespace
-
-const uint8_t* BinaryReader::Take(size_t count) {
-  if (count > Remaining())
-    throw EndOfStreamError("Unable to read beyond the end of the stream (" + std::to_string(count) +
-                           " bytes wanted at " + std::to_string(pos_) + " of " + std::to_string(bytes_.size()) +
-                           ")");
-  const uint8_t* p = bytes_.data() + pos_;
-  pos_ += count;
-  return p;
+uint8_t BinaryReader::ReadByte() {
+  return Guard([&] { return codec_.ReadByte(); });
 }
-
-uint8_t BinaryReader::ReadByte() { return *Take(1); }
-int16_t BinaryReader::ReadInt16() { return LoadLittleEndian<int16_t>(Take(2)); }
-uint16_t BinaryReader::ReadUInt16() { return LoadLittleEndian<uint16_t>(Take(2)); }
-int32_t BinaryReader::ReadInt32() { return LoadLittleEndian<int32_t>(Take(4)); }
-uint32_t BinaryReader::ReadUInt32() { return LoadLittleEndian<uint32_t>(Take(4)); }
-int64_t BinaryReader::ReadInt64() { return LoadLittleEndian<int64_t>(Take(8)); }
-uint64_t BinaryReader::ReadUInt64() { return LoadLittleEndian<uint64_t>(Take(8)); }
-float BinaryReader::ReadSingle() { return std::bit_cast<float>(ReadUInt32()); }
-double BinaryReader::ReadDouble() { return std::bit_cast<double>(ReadUInt64()); }
+int16_t BinaryReader::ReadInt16() {
+  return Guard([&] { return codec_.ReadInt16(); });
+}
+uint16_t BinaryReader::ReadUInt16() {
+  return Guard([&] { return codec_.ReadUInt16(); });
+}
+int32_t BinaryReader::ReadInt32() {
+  return Guard([&] { return codec_.ReadInt32(); });
+}
+uint32_t BinaryReader::ReadUInt32() {
+  return Guard([&] { return codec_.ReadUInt32(); });
+}
+int64_t BinaryReader::ReadInt64() {
+  return Guard([&] { return codec_.ReadInt64(); });
+}
+uint64_t BinaryReader::ReadUInt64() {
+  return Guard([&] { return codec_.ReadUInt64(); });
+}
+float BinaryReader::ReadSingle() {
+  return Guard([&] { return codec_.ReadFloat(); });
+}
+double BinaryReader::ReadDouble() {
+  return Guard([&] { return codec_.ReadDouble(); });
+}
 
 char16_t BinaryReader::ReadChar() {
   const uint8_t lead = ReadByte();
@@ -55,12 +62,13 @@ char16_t BinaryReader::ReadChar() {
     if ((next & 0xC0) != 0x80) throw BadDataError("Bad UTF-8 continuation byte for a character");
     code = (code << 6) | (next & 0x3F);
   }
-  if ((extra == 1 && code < 0x80) || (extra == 2 && code < 0x800))
-    throw BadDataError("Overlong UTF-8 character");
+  if ((extra == 1 && code < 0x80) || (extra == 2 && code < 0x800)) throw BadDataError("Overlong UTF-8 character");
   return static_cast<char16_t>(code);
 }
 
-std::span<const uint8_t> BinaryReader::ReadBytes(size_t count) { return {Take(count), count}; }
+std::span<const uint8_t> BinaryReader::ReadBytes(size_t count) {
+  return Guard([&] { return codec_.ReadBytes(static_cast<int64_t>(count)); });
+}
 
 std::span<const uint8_t> BinaryReader::ReadBlock32() {
   const int32_t length = ReadInt32();
@@ -69,14 +77,7 @@ std::span<const uint8_t> BinaryReader::ReadBlock32() {
 }
 
 int32_t BinaryReader::Read7BitEncodedInt() {
-  uint32_t value = 0;
-  for (int shift = 0; shift < 35; shift += 7) {
-    const uint8_t b = ReadByte();
-    if (shift == 28 && b > 0x0F) throw BadDataError("Bad 7-bit encoded integer");
-    value |= static_cast<uint32_t>(b & 0x7F) << shift;
-    if ((b & 0x80) == 0) return static_cast<int32_t>(value);
-  }
-  throw BadDataError("Bad 7-bit encoded integer");
+  return Guard([&] { return static_cast<int32_t>(codec_.Read7BitInt32()); });
 }
 
 std::string BinaryReader::ReadString() {

@@ -1,12 +1,15 @@
 #pragma once
-// Little-endian reads over a byte span. Every read checks what remains: a read past the end
-// throws EndOfStreamError, a malformed field (negative or oversized length, bad varint, bad
-// UTF-8 character) throws BadDataError. Nothing is read from outside the span.
+// Little-endian reads over a byte span, a face over the core byte codec with this framework's
+// errors: a read past the end throws EndOfStreamError, a malformed field (negative or oversized
+// length, bad varint, bad UTF-8 character) throws BadDataError. Nothing is read from outside
+// the span.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <stdexcept>
 #include <string>
+
+#include "core/byte_codec.h"
 
 namespace Velmo::GameNetwork::General {
 
@@ -27,7 +30,7 @@ class BadDataError : public NetReadError {
 
 class BinaryReader {
  public:
-  explicit BinaryReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  explicit BinaryReader(std::span<const uint8_t> bytes) : codec_(bytes) {}
 
   uint8_t ReadByte();
   bool ReadBoolean() { return ReadByte() != 0; }
@@ -52,15 +55,15 @@ class BinaryReader {
   std::string ReadString32();
   int32_t Read7BitEncodedInt();
 
-  size_t Position() const { return pos_; }
-  size_t Remaining() const { return bytes_.size() - pos_; }
-  bool AtEnd() const { return pos_ == bytes_.size(); }
+  size_t Position() const { return codec_.Position(); }
+  size_t Remaining() const { return codec_.Remaining(); }
+  bool AtEnd() const { return codec_.AtEnd(); }
 
  private:
-  const uint8_t* Take(size_t count);
+  template <class F>
+  auto Guard(F read) -> decltype(read());
 
-  std::span<const uint8_t> bytes_;
-  size_t pos_ = 0;
+  Velmo::Core::ByteReader codec_;
 };
 
 }  // namespace Velmo::GameNetwork::General

@@ -1,13 +1,9 @@
 #include "sandbox/binary_writer.h"
 
-#include <bit>
 #include <limits>
 #include <stdexcept>
 
 namespace Velmo::GameNetwork::General {
-
-void BinaryWriter::WriteSingle(float v) { Store(std::bit_cast<uint32_t>(v)); }
-void BinaryWriter::WriteDouble(double v) { Store(std::bit_cast<uint64_t>(v)); }
 
 void BinaryWriter::WriteChar(char16_t c) {
   uint32_t code = c;
@@ -31,20 +27,9 @@ void BinaryWriter::WriteBlock32(std::span<const uint8_t> bytes) {
   WriteBytes(bytes);
 }
 
-void BinaryWriter::Write7BitEncodedInt(int32_t value) {
-  auto v = static_cast<uint32_t>(value);
-  while (v >= 0x80) {
-    WriteByte(static_cast<uint8_t>(v | 0x80));
-    v >>= 7;
-  }
-  WriteByte(static_cast<uint8_t>(v));
-}
-
 void BinaryWriter::WriteString(std::string_view text) {
-  if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
-    throw std::length_error("Text too long");
-  Write7BitEncodedInt(static_cast<int32_t>(text.size()));
-  WriteBytes({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+  if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) throw std::length_error("Text too long");
+  codec_.WriteText(text);
 }
 
 void BinaryWriter::WriteString32(std::string_view text) {

@@ -5,9 +5,11 @@
 
 #include "core/flex_data.h"
 #include "engine/log.h"
+#include "sandbox/detail/net_value_tag.h"
 
 using Velmo::GameNetwork::General::BadDataError;
 using Velmo::GameNetwork::General::FlexDataPtr;
+using Velmo::GameNetwork::General::detail::NetValueTag;
 
 namespace {
 

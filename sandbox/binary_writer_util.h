@@ -7,24 +7,6 @@
 #include "sandbox/binary_writer.h"
 #include "sandbox/net_value.h"
 
-// Tags of a tagged value: one byte, then the payload.
-enum class NetValueTag : uint8_t {
-  Bool = 1,
-  Int32 = 2,
-  Single = 3,
-  String = 4,
-  Byte = 5,
-  Char = 6,
-  Double = 7,
-  Int64 = 8,
-  Int16 = 9,
-  Vector3 = 10,
-  Quaternion = 11,
-  FlexData = 12,
-  Null = 100,
-  Other = 200,
-};
-
 class BinaryWriterUtil {
  public:
   using BinaryReader = Velmo::GameNetwork::General::BinaryReader;

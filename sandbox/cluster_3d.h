@@ -35,8 +35,8 @@ class Cluster3D {
     int32_t Size = 0;
     engine::Vector3 Position{0.0f};  // centre
     SubCluster* Parent = nullptr;
-    engine::Bounds Bounds;                     // edge Size around Position
-    std::vector<SubCluster*> SubClusters;      // cells made as parents
+    engine::Bounds Bounds;                             // edge Size around Position
+    std::vector<SubCluster*> SubClusters;              // cells made as parents
     std::vector<std::pair<T, engine::Vector3>> Datas;  // finest cells: items and where they were filed
   };
 
@@ -62,7 +62,8 @@ class Cluster3D {
   // Files the item at the position (again, when it is already filed). Throws std::out_of_range
   // for a position that is not finite or beyond ±1e9; nothing changes then.
   void AddOrUpdate(const T& item, const engine::Vector3& position) {
-    if (!detail::IsCellPoint(position)) throw std::out_of_range("Position outside the cell range (finite, within ±1e9)");
+    if (!detail::IsCellPoint(position))
+      throw std::out_of_range("Position outside the cell range (finite, within ±1e9)");
     SubCluster& cell = Finest(position);
     const auto filed = dataToCluster_.find(item);
     if (filed != dataToCluster_.end()) {
@@ -96,8 +97,7 @@ class Cluster3D {
   QueryResult VisibleItemsPro(const engine::Vector3& point, float radius, bool hasClusters) const {
     QueryResult result;
     if (hasClusters) result.clusters.emplace();
-    Visit(*biggestCluster_, point, radius, Box(point, radius), result.items,
-          hasClusters ? &*result.clusters : nullptr);
+    Visit(*biggestCluster_, point, radius, Box(point, radius), result.items, hasClusters ? &*result.clusters : nullptr);
     return result;
   }
 

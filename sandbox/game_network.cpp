@@ -7,12 +7,12 @@ namespace Velmo::GameNetwork::General {
 
 using Core::GameNetworkHandler;
 
-double GameNetwork::Time() { return GameNetworkHandler::Time; }
-float GameNetwork::DeltaTime() { return GameNetworkHandler::DeltaTime; }
-int32_t GameNetwork::Ping() { return static_cast<int32_t>(GameNetworkHandler::Ping); }
-int64_t GameNetwork::NetworkUsage() { return GameNetworkHandler::OutputBytes + GameNetworkHandler::InputBytes; }
-int64_t GameNetwork::NetworkInBytes() { return GameNetworkHandler::InputBytes; }
-int64_t GameNetwork::NetworkOutBytes() { return GameNetworkHandler::OutputBytes; }
+double GameNetwork::Time() { return GameNetworkHandler::Time(); }
+float GameNetwork::DeltaTime() { return GameNetworkHandler::DeltaTime(); }
+int32_t GameNetwork::Ping() { return static_cast<int32_t>(GameNetworkHandler::Ping()); }
+int64_t GameNetwork::NetworkUsage() { return GameNetworkHandler::OutputBytes() + GameNetworkHandler::InputBytes(); }
+int64_t GameNetwork::NetworkInBytes() { return GameNetworkHandler::InputBytes(); }
+int64_t GameNetwork::NetworkOutBytes() { return GameNetworkHandler::OutputBytes(); }
 
 std::shared_ptr<Player> GameNetwork::GetPlayer(const std::string& accountId) {
   const GameNetworkHandler* h = GameNetworkHandler::Existing();

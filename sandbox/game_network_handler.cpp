@@ -5,7 +5,7 @@
 #include "core/util.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 #include "sandbox/binary_writer_util.h"
 #include "sandbox/net_snapshot.h"
@@ -15,20 +15,24 @@
 namespace Velmo::GameNetwork::General::Core {
 namespace {
 
-void ResetStatics() {
-  GameNetworkHandler::OutputBytes = 0;
-  GameNetworkHandler::InputBytes = 0;
-  GameNetworkHandler::SendRateMs = 50;
-  GameNetworkHandler::Ping = 0;
-  GameNetworkHandler::Time = 0;
-  GameNetworkHandler::TimeView = 0;
-  GameNetworkHandler::DeltaTime = 0;
-  GameNetworkHandler::MyEnterTime = 0;
-  GameNetworkHandler::LagPing = 0;
-  GameNetworkHandler::IsSandBox = true;
-  GameNetworkHandler::IsMirrorMode = true;
-  GameNetworkHandler::rewind_data.clear();
-}
+// The run's handler and the framework's clock, ping and counters.
+struct HandlerStatics {
+  GameNetworkHandler* instance = nullptr;
+  int64_t outputBytes = 0;
+  int64_t inputBytes = 0;
+  int32_t sendRateMs = 50;
+  float ping = 0;
+  double time = 0;
+  double timeView = 0;
+  float deltaTime = 0;
+  double myEnterTime = 0;
+  int32_t lagPing = 0;
+  bool isSandBox = true;
+  bool isMirrorMode = true;
+  std::vector<uint8_t> rewindData;
+};
+
+HandlerStatics& S() { return engine::State<HandlerStatics>(); }
 
 template <class List>
 void EraseObject(List& list, const NetworkObject* object) {
@@ -39,24 +43,30 @@ void EraseObject(List& list, const NetworkObject* object) {
 
 }  // namespace
 
+int64_t& GameNetworkHandler::OutputBytes() { return S().outputBytes; }
+int64_t& GameNetworkHandler::InputBytes() { return S().inputBytes; }
+int32_t& GameNetworkHandler::SendRateMs() { return S().sendRateMs; }
+float& GameNetworkHandler::Ping() { return S().ping; }
+double& GameNetworkHandler::Time() { return S().time; }
+double& GameNetworkHandler::TimeView() { return S().timeView; }
+float& GameNetworkHandler::DeltaTime() { return S().deltaTime; }
+double& GameNetworkHandler::MyEnterTime() { return S().myEnterTime; }
+int32_t& GameNetworkHandler::LagPing() { return S().lagPing; }
+bool& GameNetworkHandler::IsSandBox() { return S().isSandBox; }
+bool& GameNetworkHandler::IsMirrorMode() { return S().isMirrorMode; }
+std::vector<uint8_t>& GameNetworkHandler::rewind_data() { return S().rewindData; }
+
 GameNetworkHandler* GameNetworkHandler::Instance() {
-  static const bool hooked = [] {
-    engine::Runtime::AddResetHook([] {
-      instance_ = nullptr;
-      ResetStatics();
-    });
-    return true;
-  }();
-  (void)hooked;
-  if (!instance_) {
+  HandlerStatics& s = S();
+  if (!s.instance) {
     engine::Object* o = engine::Object::Create("__VELMO_GAME_NETWORK__");
     engine::Object::DontDestroyOnLoad(o);
-    instance_ = o->AddComponent<GameNetworkHandler>();
+    s.instance = o->AddComponent<GameNetworkHandler>();
   }
-  return instance_;
+  return s.instance;
 }
 
-GameNetworkHandler* GameNetworkHandler::Existing() { return instance_; }
+GameNetworkHandler* GameNetworkHandler::Existing() { return S().instance; }
 
 void GameNetworkHandler::AutoStartup() {
   engine::Log::Info("Velmo Network is ready!");
@@ -66,16 +76,16 @@ void GameNetworkHandler::AutoStartup() {
 
 void GameNetworkHandler::Start() {
   StartRoutine(LagSimulation(), "LagSimulation");
-  DeltaTime = 1.0f / 60.0f;
+  DeltaTime() = 1.0f / 60.0f;
 }
 
 void GameNetworkHandler::OnDestroy() {
-  if (instance_ == this) instance_ = nullptr;
+  if (S().instance == this) S().instance = nullptr;
 }
 
 engine::Routine GameNetworkHandler::LagSimulation() {
   for (;;) {
-    LagPing = lagRandom_.Range(0, 0);
+    LagPing() = lagRandom_.Range(0, 0);
     co_await engine::WaitRealSeconds(lagRandom_.Range(100, 400) / 1000.0);
   }
 }
@@ -88,14 +98,14 @@ void GameNetworkHandler::Update() {
   const float t = std::min(1.0f, dt * 6.0f);
   rawPing2 += (rawPing - rawPing2) * t;
   rawPing3 += (rawPing2 - rawPing3) * t;
-  Ping += (rawPing3 - Ping) * t;
+  Ping() += (rawPing3 - Ping()) * t;
 
-  TimeView += dt;
-  if (TimeView > LastTime) TimeView = LastTime;
+  TimeView() += dt;
+  if (TimeView() > LastTime) TimeView() = LastTime;
 
-  if (DeltaTime > 0.0f) {
-    while (Time < TimeView) {
-      Time += DeltaTime;
+  if (DeltaTime() > 0.0f) {
+    while (Time() < TimeView()) {
+      Time() += DeltaTime();
       ReplayStep();
     }
   }
@@ -116,15 +126,15 @@ void GameNetworkHandler::Update() {
 }
 
 void GameNetworkHandler::DebugKeys() {
-  if (engine::Input::GetKeyDown("g")) rewind_data = Snapshot();
+  if (engine::Input::GetKeyDown("g")) rewind_data() = Snapshot();
   if (engine::Input::GetKeyDown("h")) Clear();
-  if (engine::Input::GetKeyDown("j")) LoadServerSnapshot(rewind_data);
+  if (engine::Input::GetKeyDown("j")) LoadServerSnapshot(rewind_data());
 }
 
 void GameNetworkHandler::ReplayStep() {
   // Taken out before they run: a welcome among them loads a snapshot, which moves Time.
   const auto split = std::stable_partition(incomeBytesBuffer_inQuery.begin(), incomeBytesBuffer_inQuery.end(),
-                                           [](const IncomeBytes& e) { return e.Time <= Time; });
+                                           [](const IncomeBytes& e) { return e.Time <= Time(); });
   std::vector<IncomeBytes> due(std::make_move_iterator(incomeBytesBuffer_inQuery.begin()),
                                std::make_move_iterator(split));
   incomeBytesBuffer_inQuery.erase(incomeBytesBuffer_inQuery.begin(), split);
@@ -165,13 +175,12 @@ void GameNetworkHandler::FlushOutput() {
   actions.swap(outputBuffer);
   // A batch holds at most 65535 actions; the rest go in the next one.
   if (actions.size() > UINT16_MAX) {
-    outputBuffer.assign(std::make_move_iterator(actions.begin() + UINT16_MAX),
-                        std::make_move_iterator(actions.end()));
+    outputBuffer.assign(std::make_move_iterator(actions.begin() + UINT16_MAX), std::make_move_iterator(actions.end()));
     actions.resize(UINT16_MAX);
   }
   const std::vector<uint8_t> batch = NetWire::MakeClientBatch(actions);
-  OutputBytes += static_cast<int64_t>(batch.size());
-  if (IsSandBox) VirtualGameServerHandler::InjectIncomeByte(MyPlayerId, batch);
+  OutputBytes() += static_cast<int64_t>(batch.size());
+  if (IsSandBox()) VirtualGameServerHandler::InjectIncomeByte(MyPlayerId, batch);
 }
 
 // --- outgoing ---------------------------------------------------------------------------------
@@ -222,9 +231,7 @@ void GameNetworkHandler::OnIncomeBytes(std::span<const uint8_t> frame) {
     switch (action.Type) {
       case ServerAction::Time:
       case ServerAction::Pong:
-      case ServerAction::Parameters:
-        IncomeActionBytes(action.Type, action.Payload, view->Time);
-        break;
+      case ServerAction::Parameters: IncomeActionBytes(action.Type, action.Payload, view->Time); break;
       default:
         incomeBytesBuffer_inQuery.push_back(
             {action.Type, view->Time, std::vector<uint8_t>(action.Payload.begin(), action.Payload.end())});
@@ -234,7 +241,7 @@ void GameNetworkHandler::OnIncomeBytes(std::span<const uint8_t> frame) {
 }
 
 void GameNetworkHandler::IncomeActionBytes(uint8_t type, std::span<const uint8_t> payload, double time) {
-  InputBytes += static_cast<int64_t>(payload.size()) + 10;
+  InputBytes() += static_cast<int64_t>(payload.size()) + 10;
   try {
     BinaryReader r(payload);
     switch (type) {
@@ -243,58 +250,21 @@ void GameNetworkHandler::IncomeActionBytes(uint8_t type, std::span<const uint8_t
         LoadSnapshot(r.ReadBlock32());
         break;
       }
-      case ServerAction::Player: {
-        const uint32_t id = r.ReadUInt32();
-        std::string accountId = r.ReadString();
-        auto it = players_playerId.find(id);
-        if (it == players_playerId.end()) {
-          auto p = std::make_shared<Player>();
-          p->Id = id;
-          p->AccountId = std::move(accountId);
-          p->IsMe = id == MyPlayerId;
-          players_accId[p->AccountId] = p;
-          players_playerId[id] = p;
-        } else if (it->second->AccountId.empty() && !accountId.empty()) {
-          it->second->AccountId = std::move(accountId);
-          players_accId[it->second->AccountId] = it->second;
-        }
-        break;
-      }
-      case ServerAction::PlayerLeft: {
-        const uint32_t id = r.ReadUInt32();
-        const std::string accountId = r.ReadString();
-        players_playerId.erase(id);
-        if (const auto it = players_accId.find(accountId); it != players_accId.end() && it->second->Id == id)
-          players_accId.erase(it);
-        break;
-      }
+      case ServerAction::Player: OnPlayerAction(r); break;
+      case ServerAction::PlayerLeft: OnPlayerLeftAction(r); break;
       case ServerAction::Time: {
         const double serverTime = r.ReadDouble();
         if (serverTime > LastTime) LastTime = serverTime;
         break;
       }
-      case ServerAction::ObjectCreated: {
-        const uint32_t id = r.ReadUInt32();
-        const int32_t resourceHash = r.ReadInt32();
-        const double createTime = r.ReadDouble();
-        const engine::Vector3 position = BinaryWriterUtil::ReadVector3(r);
-        const engine::Vector3 euler = BinaryWriterUtil::ReadVector3(r);
-        const int32_t uniqueId = r.ReadInt32();
-        r.ReadBoolean();  // auto owner
-        r.ReadSingle();   // time-out
-        const uint32_t ownerId = r.ReadUInt32();
-        CreateNetObject(id, resourceHash, createTime, position, euler, uniqueId, ownerId);
-        break;
-      }
+      case ServerAction::ObjectCreated: OnObjectCreatedAction(r); break;
       case ServerAction::Pong: {
         const float sent = r.ReadSingle();
         rawPing = (LocalTime() - sent) * 1000.0f;
-        if (rawPing < static_cast<float>(LagPing)) rawPing = static_cast<float>(LagPing);
+        if (rawPing < static_cast<float>(LagPing())) rawPing = static_cast<float>(LagPing());
         break;
       }
-      case ServerAction::ObjectDestroyed:
-        DestroyNetObject(r.ReadUInt32());
-        break;
+      case ServerAction::ObjectDestroyed: DestroyNetObject(r.ReadUInt32()); break;
       case ServerAction::RemoteCall: {
         r.ReadUInt32();  // object id
         r.ReadInt32();   // method hash
@@ -303,28 +273,65 @@ void GameNetworkHandler::IncomeActionBytes(uint8_t type, std::span<const uint8_t
         GetRPCData(callerId, r.ReadBlock32());
         break;
       }
-      case ServerAction::Parameters: {
-        const uint32_t id = r.ReadUInt32();
-        const auto record = r.ReadBlock32();
-        if (NetworkObject* o = GetNetObject(id)) {
-          o->SetNetParamData(record, time);
-          if (NetworkObject* mirror = o->TargetMirror.get()) mirror->SetNetParamData(record, time);
-        }
-        break;
-      }
-      default:
-        engine::Log::Warning("Dropped a server action of unknown type " + std::to_string(type));
-        break;
+      case ServerAction::Parameters: OnParametersAction(r, time); break;
+      default: engine::Log::Warning("Dropped a server action of unknown type " + std::to_string(type)); break;
     }
   } catch (const NetReadError& e) {
     engine::Log::Warning("Dropped server action " + std::to_string(type) + ": " + e.what());
   }
 }
 
+void GameNetworkHandler::OnPlayerAction(BinaryReader& r) {
+  const uint32_t id = r.ReadUInt32();
+  std::string accountId = r.ReadString();
+  auto it = players_playerId.find(id);
+  if (it == players_playerId.end()) {
+    auto p = std::make_shared<Player>();
+    p->Id = id;
+    p->AccountId = std::move(accountId);
+    p->IsMe = id == MyPlayerId;
+    players_accId[p->AccountId] = p;
+    players_playerId[id] = p;
+  } else if (it->second->AccountId.empty() && !accountId.empty()) {
+    it->second->AccountId = std::move(accountId);
+    players_accId[it->second->AccountId] = it->second;
+  }
+}
+
+void GameNetworkHandler::OnPlayerLeftAction(BinaryReader& r) {
+  const uint32_t id = r.ReadUInt32();
+  const std::string accountId = r.ReadString();
+  players_playerId.erase(id);
+  if (const auto it = players_accId.find(accountId); it != players_accId.end() && it->second->Id == id)
+    players_accId.erase(it);
+}
+
+void GameNetworkHandler::OnObjectCreatedAction(BinaryReader& r) {
+  const uint32_t id = r.ReadUInt32();
+  const int32_t resourceHash = r.ReadInt32();
+  const double createTime = r.ReadDouble();
+  const engine::Vector3 position = BinaryWriterUtil::ReadVector3(r);
+  const engine::Vector3 euler = BinaryWriterUtil::ReadVector3(r);
+  const int32_t uniqueId = r.ReadInt32();
+  r.ReadBoolean();  // auto owner
+  r.ReadSingle();   // time-out
+  const uint32_t ownerId = r.ReadUInt32();
+  CreateNetObject(id, resourceHash, createTime, position, euler, uniqueId, ownerId);
+}
+
+void GameNetworkHandler::OnParametersAction(BinaryReader& r, double time) {
+  const uint32_t id = r.ReadUInt32();
+  const auto record = r.ReadBlock32();
+  if (NetworkObject* o = GetNetObject(id)) {
+    o->SetNetParamData(record, time);
+    if (NetworkObject* mirror = o->TargetMirror.get()) mirror->SetNetParamData(record, time);
+  }
+}
+
 void GameNetworkHandler::LoadSnapshot(std::span<const uint8_t> bytes) {
   const NetSnapshot snapshot = NetSnapshot::Read(bytes);  // whole, before anything is replaced
   Clear();
-  Time = TimeView = LastTime = snapshot.Time;
+  Time() = TimeView() = LastTime = snapshot.Time;
   for (const NetSnapshot::PlayerEntry& entry : snapshot.Players) {
     if (players_playerId.count(entry.Id)) continue;
     auto p = std::make_shared<Player>();
@@ -359,9 +366,8 @@ std::shared_ptr<Player> GameNetworkHandler::PlayerForId(uint32_t id) {
 // --- objects ----------------------------------------------------------------------------------
 
 NetworkObject* GameNetworkHandler::CreateNetObject(uint32_t id, int32_t resourceHash, double createTime,
-                                                   const engine::Vector3& position,
-                                                   const engine::Vector3& eulerAngles, int32_t uniqueId,
-                                                   uint32_t ownerId) {
+                                                   const engine::Vector3& position, const engine::Vector3& eulerAngles,
+                                                   int32_t uniqueId, uint32_t ownerId) {
   auto address = hashToResourceAddress.find(resourceHash);
   if (address == hashToResourceAddress.end()) {
     if (auto known = NetworkResources::AddressOf(resourceHash))
@@ -387,7 +393,7 @@ NetworkObject* GameNetworkHandler::CreateNetObject(uint32_t id, int32_t resource
   NetworkObject* object =
       MakeCopy(cached->second, address->second, id, createTime, position, eulerAngles, uniqueId, owner, false);
   if (!object) return nullptr;
-  if (IsMirrorMode && owner && owner->Id == MyPlayerId)
+  if (IsMirrorMode() && owner && owner->Id == MyPlayerId)
     object->TargetMirror =
         MakeCopy(cached->second, address->second, id, createTime, position, eulerAngles, uniqueId, owner, true);
   return object;

@@ -21,6 +21,10 @@
 #include "sandbox/network_resources.h"
 #include "sandbox/player.h"
 
+namespace Velmo::GameNetwork::General {
+class BinaryReader;
+}  // namespace Velmo::GameNetwork::General
+
 namespace Velmo::GameNetwork::General::Core {
 
 struct IncomeBytes {
@@ -43,29 +47,30 @@ class GameNetworkHandler : public engine::Component {
   static GameNetworkHandler* Instance();
   // The handler when it exists; never creates it.
   static GameNetworkHandler* Existing();
-  static bool instanceFlag() { return instance_ != nullptr; }
+  static bool instanceFlag() { return Existing() != nullptr; }
   // The framework's start-up entry: the handler and the in-process server.
   static void AutoStartup();
 
-  static inline int64_t OutputBytes = 0;
-  static inline int64_t InputBytes = 0;
-  static inline int32_t SendRateMs = 50;
-  static inline float Ping = 0;
-  static inline double Time = 0;
-  static inline double TimeView = 0;
-  static inline float DeltaTime = 0;
-  static inline double MyEnterTime = 0;
-  static inline int32_t LagPing = 0;
-  static inline bool IsSandBox = true;
-  static inline bool IsMirrorMode = true;
-  static inline std::vector<uint8_t> rewind_data;
+  // The framework's clock, ping and counters: the run's, reset with it.
+  static int64_t& OutputBytes();
+  static int64_t& InputBytes();
+  static int32_t& SendRateMs();
+  static float& Ping();
+  static double& Time();
+  static double& TimeView();
+  static float& DeltaTime();
+  static double& MyEnterTime();
+  static int32_t& LagPing();
+  static bool& IsSandBox();
+  static bool& IsMirrorMode();
+  static std::vector<uint8_t>& rewind_data();
 
-  static float PingSec() { return Ping / 1000.0f; }
+  static float PingSec() { return Ping() / 1000.0f; }
   // The estimate of the server time stamped on every outgoing action.
-  static double ServerTime() { return Time + PingSec() * 0.5; }
-  static float LocalTime() { return static_cast<float>(Time - MyEnterTime); }
-  static float LocalTimeView() { return static_cast<float>(TimeView - MyEnterTime); }
-  static float WallOffset() { return std::max(SendRateMs / 1000.0f, PingSec()); }
+  static double ServerTime() { return Time() + PingSec() * 0.5; }
+  static float LocalTime() { return static_cast<float>(Time() - MyEnterTime()); }
+  static float LocalTimeView() { return static_cast<float>(TimeView() - MyEnterTime()); }
+  static float WallOffset() { return std::max(SendRateMs() / 1000.0f, PingSec()); }
 
   double LastTime = 0;
   float timer_PingSyncFPS = 0;
@@ -121,6 +126,11 @@ class GameNetworkHandler : public engine::Component {
  private:
   void OnIncomeBytes(std::span<const uint8_t> frame);
   void IncomeActionBytes(uint8_t type, std::span<const uint8_t> payload, double time);
+  // The server actions that carry more than one field, each read from its payload.
+  void OnPlayerAction(BinaryReader& r);
+  void OnPlayerLeftAction(BinaryReader& r);
+  void OnObjectCreatedAction(BinaryReader& r);
+  void OnParametersAction(BinaryReader& r, double time);
   void LoadSnapshot(std::span<const uint8_t> snapshot);
   NetworkObject* CreateNetObject(uint32_t id, int32_t resourceHash, double createTime, const engine::Vector3& position,
                                  const engine::Vector3& eulerAngles, int32_t uniqueId, uint32_t ownerId);
@@ -140,7 +150,6 @@ class GameNetworkHandler : public engine::Component {
   void FlushOutput();
   engine::Routine LagSimulation();
 
-  static inline GameNetworkHandler* instance_ = nullptr;
   engine::RandomGenerator lagRandom_{0};
 };
 

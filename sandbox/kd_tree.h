@@ -4,7 +4,8 @@
 // ordered collection with search, count, remove and rebuild.
 //
 // The tree reads an item's position (through PositionOf) whenever it compares the item and never
-// stores it, so items may move; the tree's shape follows them only after UpdatePositions. Nodes
+// stores it, so items may move; the tree's shape (its splits and the box around its items)
+// follows them only after UpdatePositions. Nodes
 // are inserted without rebalancing: the shape depends on the insertion order. The searches keep
 // their queue and stack between calls, so they allocate nothing while the item count does not
 // grow. Main thread only.
@@ -66,7 +67,8 @@ class KDTree {
     typename std::vector<KdNode>::const_iterator it_;
   };
 
-  explicit KDTree(bool just2D = false, PositionOf positionOf = {}) : _just2D(just2D), position_(std::move(positionOf)) {}
+  explicit KDTree(bool just2D = false, PositionOf positionOf = {})
+      : _just2D(just2D), position_(std::move(positionOf)) {}
 
   void Add(const T& item) {
     nodes_.push_back(KdNode{item});
@@ -173,8 +175,9 @@ class KDTree {
     KdNode& node = nodes_[static_cast<size_t>(index)];
     node.left = node.right = -1;
     node.level = 0;
-    if (index == 0) return;  // the root
     const engine::Vector3 p = position_(node.component);
+    Widen(index == 0, p);
+    if (index == 0) return;  // the root
     int32_t at = 0;
     for (;;) {
       KdNode& parent = nodes_[static_cast<size_t>(at)];
@@ -233,28 +236,31 @@ class KDTree {
   }
 
   // Finds the item the breadth-first search finds, depth first (near side first), which reaches
-  // good candidates sooner and so examines far fewer nodes. A far side is skipped only when the
-  // box beyond its split is farther than the best distance (strictly), so every item at the
-  // smallest distance is seen; of those the breadth-first search takes the one of least depth
-  // and, at equal depth, the one reached first near side first, which is what this keeps.
+  // good candidates sooner and so examines far fewer nodes. Each pending subtree carries the
+  // query's distance, per axis, to the box that holds it, starting from the box of all items, so
+  // a query outside the items prunes from the first node. A subtree is skipped only when its box
+  // is farther than the best distance (strictly), so every item at the smallest distance is
+  // seen; of those the breadth-first search takes the one of least depth and, at equal depth, the
+  // one reached first near side first, which is what this keeps. A box distance is summed in the
+  // order of SqrDistance from per-axis parts no larger than the item's, so it never exceeds an
+  // item's distance by a rounding.
   std::optional<T> Search(const engine::Vector3& position) {
     if (nodes_.empty()) return std::nullopt;
     if (_stack.capacity() < nodes_.size()) _stack.reserve(nodes_.size());
     _stack.clear();
-    _stack.push_back({0, 0.0f, {0.0f, 0.0f, 0.0f}});
     const float q[3] = {position.x, position.y, position.z};
+    Pending start{0, {BoxOffset(q[0], 0), _just2D ? 0.0f : BoxOffset(q[1], 1), BoxOffset(q[2], 2)}};
+    _stack.push_back(start);
     float best = std::numeric_limits<float>::max();
     int32_t bestNode = -1, bestLevel = 0;
     size_t examined = 0;
     while (!_stack.empty()) {
       const Pending at = _stack.back();
       _stack.pop_back();
-      if (at.bound > best) continue;
+      if (Bound(at.offset) > best) continue;
       for (int32_t index = at.node; index >= 0;) {
         const KdNode& node = nodes_[static_cast<size_t>(index)];
-        // Both children's nodes load while this one is compared.
-        if (node.left >= 0) __builtin_prefetch(&nodes_[static_cast<size_t>(node.left)]);
-        if (node.right >= 0) __builtin_prefetch(&nodes_[static_cast<size_t>(node.right)]);
+        PrefetchBelow(node);
         ++examined;
         const engine::Vector3 pv = position_(node.component);
         const float p[3] = {pv.x, pv.y, pv.z};
@@ -270,13 +276,10 @@ class KDTree {
         const int32_t farChild = nearLeft ? node.right : node.left;
         index = nearLeft ? node.left : node.right;
         if (farChild < 0) continue;
-        // The far box lies beyond this split on this axis: replace the axis's share of the bound.
-        const float farBound = at.bound - at.offset[axis] * at.offset[axis] + diff * diff;
-        if (farBound <= best) {
-          Pending far{farChild, farBound, {at.offset[0], at.offset[1], at.offset[2]}};
-          far.offset[axis] = diff;
-          _stack.push_back(far);
-        }
+        // The far box lies beyond this split on this axis: the split replaces the axis's share.
+        Pending far{farChild, {at.offset[0], at.offset[1], at.offset[2]}};
+        far.offset[axis] = std::fabs(diff);
+        if (Bound(far.offset) <= best) _stack.push_back(far);
       }
     }
     if (bestNode < 0) return std::nullopt;
@@ -284,13 +287,52 @@ class KDTree {
     return nodes_[static_cast<size_t>(bestNode)].component;
   }
 
+  // A pending subtree: its root and the query's per-axis distance to the box holding it.
   struct Pending {
     int32_t node;
-    float bound;       // least squared distance to the box of the subtree
-    float offset[3];   // per axis, the query's distance to that box
+    float offset[3];
   };
 
+  float Bound(const float (&offset)[3]) const {
+    if (_just2D) return offset[0] * offset[0] + offset[2] * offset[2];
+    return offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2];
+  }
+  // The query coordinate's distance to the items' box on this axis (0 inside it or for NaN).
+  float BoxOffset(float q, int axis) const {
+    if (q < lo_[axis]) return lo_[axis] - q;
+    if (q > hi_[axis]) return q - hi_[axis];
+    return 0.0f;
+  }
+  void Widen(bool first, const engine::Vector3& p) {
+    if (first) {
+      lo_ = hi_ = p;
+      return;
+    }
+    lo_ = glm::min(lo_, p);
+    hi_ = glm::max(hi_, p);
+  }
+  // Loads ahead while this node is compared: the children's nodes or, when the position reader
+  // can say where an item's position lives (a Prefetch member), the children's positions and the
+  // grandchildren's nodes (the children's nodes were asked for one step earlier).
+  void PrefetchBelow(const KdNode& node) const {
+    for (const int32_t c : {node.left, node.right}) {
+      if (c < 0) continue;
+      const KdNode& child = nodes_[static_cast<size_t>(c)];
+      if constexpr (requires { position_.Prefetch(child.component); }) {
+        position_.Prefetch(child.component);
+        if (child.left >= 0) __builtin_prefetch(&nodes_[static_cast<size_t>(child.left)]);
+        if (child.right >= 0) __builtin_prefetch(&nodes_[static_cast<size_t>(child.right)]);
+      } else {
+        __builtin_prefetch(&child);
+      }
+    }
+  }
+
   std::vector<KdNode> nodes_;  // insertion order; nodes_[0] is the root
+  // The box of the items' positions as they were inserted (reset by the root's insertion), so,
+  // like the splits, it follows moved items after a rebuild.
+  engine::Vector3 lo_{0.0f, 0.0f, 0.0f};
+  engine::Vector3 hi_{0.0f, 0.0f, 0.0f};
   bool _just2D;
   float _LastUpdate = -1.0f;
   std::vector<int32_t> _open;

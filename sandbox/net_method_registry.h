@@ -102,8 +102,8 @@ class NetMethodRegistry {
   }
 
   template <bool CallerFirst, class T, class Fn, class Tuple, size_t... I>
-  static void CallWith(T& target, Fn fn, const Player& caller, std::span<const NetValue> args,
-                       const std::string& name, std::index_sequence<I...>) {
+  static void CallWith(T& target, Fn fn, const Player& caller, std::span<const NetValue> args, const std::string& name,
+                       std::index_sequence<I...>) {
     if constexpr (CallerFirst)
       (target.*fn)(caller, ArgAs<std::tuple_element_t<I, Tuple>>(args[I], I, name)...);
     else
@@ -151,7 +151,7 @@ NetMethodRegistry::TypeMethods<T>& NetMethodRegistry::TypeMethods<T>::RPC(std::s
 
 template <class T>
 NetMethodRegistry::TypeMethods<T>& NetMethodRegistry::TypeMethods<T>::Plain(std::string name, void (T::*fn)(),
-                                                                              NetMethodKind kind, int32_t order) {
+                                                                            NetMethodKind kind, int32_t order) {
   NetMethodInfo info;
   info.Name = name;
   info.Hash = HashOf(name);

@@ -111,7 +111,7 @@ void NetworkObject::SetNetParamData(std::span<const uint8_t> record, double /*ti
     engine::Log::Warning("Dropped parameters of object " + std::to_string(Id) + ": " + e.what());
     return;
   }
-  const double enterTime = GameNetworkHandler::MyEnterTime;
+  const double enterTime = GameNetworkHandler::MyEnterTime();
   for (ParamState& e : entries) {
     NetObject_Param* p = GetParamByHash(e.Hash);
     if (!p) continue;
@@ -122,7 +122,9 @@ void NetworkObject::SetNetParamData(std::span<const uint8_t> record, double /*ti
   }
 }
 
-void NetworkObject::BAwake() { GetParam("active", true)->OnChange += [this] { OnChange_active(); }; }
+void NetworkObject::BAwake() {
+  GetParam("active", true)->OnChange += [this] { OnChange_active(); };
+}
 
 void NetworkObject::BEnable() {
   if (IsOwner()) set_active(gameObject().activeSelf());

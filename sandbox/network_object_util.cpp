@@ -35,8 +35,8 @@ engine::Vector3 NetworkObjectUtil::Interpolate(const engine::Vector3& p0, double
   return engine::Vec3::Lerp(p0, p1, Factor(t0, t1, now));
 }
 
-engine::Quaternion NetworkObjectUtil::Interpolate(const engine::Quaternion& p0, double t0,
-                                                  const engine::Quaternion& p1, double t1, double now) {
+engine::Quaternion NetworkObjectUtil::Interpolate(const engine::Quaternion& p0, double t0, const engine::Quaternion& p1,
+                                                  double t1, double now) {
   return engine::Quat::Slerp(p0, p1, Factor(t0, t1, now));
 }
 

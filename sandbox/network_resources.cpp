@@ -3,6 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/runtime.h"
 #include "sandbox/network_object.h"
 
 namespace Velmo::GameNetwork::General {
@@ -13,10 +14,7 @@ struct Registry {
   std::unordered_map<int32_t, std::string> byHash;
 };
 
-Registry& R() {
-  static Registry r;
-  return r;
-}
+Registry& R() { return engine::State<Registry>(); }
 
 }  // namespace
 

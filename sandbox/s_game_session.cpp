@@ -5,6 +5,7 @@
 
 #include "core/util.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "sandbox/binary_writer_util.h"
 #include "sandbox/net_wire.h"
 
@@ -24,7 +25,16 @@ std::vector<uint8_t> Framed(double time, uint8_t type, std::span<const uint8_t> 
   return NetWire::MakeServerFrame(time, type, payload);
 }
 
+// The loop periods of sessions initialised from now on in this run.
+struct LoopPeriods {
+  std::chrono::milliseconds time{100};
+  std::chrono::milliseconds param{20};
+};
+
 }  // namespace
+
+std::chrono::milliseconds& SGameSession::TimeLoopPeriod() { return engine::State<LoopPeriods>().time; }
+std::chrono::milliseconds& SGameSession::ParamLoopPeriod() { return engine::State<LoopPeriods>().param; }
 
 SGameSession::SGameSession() = default;
 
@@ -33,8 +43,8 @@ SGameSession::~SGameSession() { StopLoops(); }
 void SGameSession::Init() {
   World = std::make_unique<Velmo::Moudule::Cluster::World>();
   ::Velmo::Core::Util::Init();
-  timeLoop_ = std::make_unique<TimedLoop>(TimeLoopPeriod, [this] { TimeStep(); });
-  paramLoop_ = std::make_unique<TimedLoop>(ParamLoopPeriod, [this] { ParamStep(); });
+  timeLoop_ = std::make_unique<TimedLoop>(TimeLoopPeriod(), [this] { TimeStep(); });
+  paramLoop_ = std::make_unique<TimedLoop>(ParamLoopPeriod(), [this] { ParamStep(); });
 }
 
 void SGameSession::StopLoops() {
@@ -186,8 +196,7 @@ void SGameSession::HandleAction(SPlayer& sender, std::span<const uint8_t> bytes)
         try {
           sender.SyncParam(record, action.SendTime);
         } catch (const NetReadError& e) {
-          engine::Log::Warning("Dropped a parameter record from player " + std::to_string(sender.Id) + ": " +
-                               e.what());
+          engine::Log::Warning("Dropped a parameter record from player " + std::to_string(sender.Id) + ": " + e.what());
         }
       }
       break;
@@ -231,9 +240,7 @@ void SGameSession::HandleAction(SPlayer& sender, std::span<const uint8_t> bytes)
       if (SNetworkObject* object = GetNetworkObject(id)) object->Action_RPC(sender, mode, methodHash, action.Payload);
       break;
     }
-    default:
-      engine::Log::Warning("Dropped a client action of unknown type " + std::to_string(action.Type));
-      break;
+    default: engine::Log::Warning("Dropped a client action of unknown type " + std::to_string(action.Type)); break;
   }
 }
 
@@ -379,15 +386,15 @@ void SGameSession::LoadSnapshot(std::span<const uint8_t> bytes) {
       engine::Log::Warning("Skipped object " + std::to_string(entry.Id) + " of a snapshot: position out of range");
       continue;
     }
-    SNetworkObject* o = CreateNetObject(entry.Id, GetPlayerById(entry.OwnerId), entry.ResourceHash, entry.CreateTime,
-                                        entry.Position, entry.EulerAngles, entry.UniqueId, entry.AutoOwner,
-                                        entry.TimeOut);
+    SNetworkObject* o =
+        CreateNetObject(entry.Id, GetPlayerById(entry.OwnerId), entry.ResourceHash, entry.CreateTime, entry.Position,
+                        entry.EulerAngles, entry.UniqueId, entry.AutoOwner, entry.TimeOut);
     if (entry.Params.empty()) continue;
     try {
       o->SetNetParamData(entry.Params);
     } catch (const NetReadError& e) {
-      engine::Log::Warning("Skipped the parameters of object " + std::to_string(entry.Id) + " of a snapshot: " +
-                           e.what());
+      engine::Log::Warning("Skipped the parameters of object " + std::to_string(entry.Id) +
+                           " of a snapshot: " + e.what());
     }
   }
 }

@@ -26,8 +26,8 @@ class SGameSession {
   static constexpr float kMaxCoordinate = Velmo::Moudule::Cluster::World::kMaxCoordinate;
 
   // Periods of the loops of sessions initialised from now on (settable for tests).
-  static inline std::chrono::milliseconds TimeLoopPeriod{100};
-  static inline std::chrono::milliseconds ParamLoopPeriod{20};
+  static std::chrono::milliseconds& TimeLoopPeriod();
+  static std::chrono::milliseconds& ParamLoopPeriod();
 
   float ClusterSize = 200;
   int32_t SendRateMs = 100;
@@ -63,8 +63,8 @@ class SGameSession {
   SNetworkObject* NetInstantiate(SPlayer* owner, int32_t resourceHash, const engine::Vector3& position,
                                  const engine::Vector3& eulerAngles, int32_t uniqueId, bool autoOwner, float timeOut);
   SNetworkObject* CreateNetObject(uint32_t id, SPlayer* owner, int32_t resourceHash, double createTime,
-                                  const engine::Vector3& position, const engine::Vector3& eulerAngles,
-                                  int32_t uniqueId, bool autoOwner, float timeOut);
+                                  const engine::Vector3& position, const engine::Vector3& eulerAngles, int32_t uniqueId,
+                                  bool autoOwner, float timeOut);
   // Removes an object and tells everyone who could see it.
   void DestroyNetObject(SNetworkObject& object);
 

@@ -35,8 +35,8 @@ bool SNetworkObject::UpdateParam(int32_t hash, NetValue value, double time) {
   if (hash == RotaionHash) {
     const auto* q = std::get_if<engine::Quaternion>(&value);
     if (!q) {
-      engine::Log::Warning("Dropped \"rotation\" of object " + std::to_string(Id) + ": a " +
-                           NetValueTypeName(value) + ", not a rotation");
+      engine::Log::Warning("Dropped \"rotation\" of object " + std::to_string(Id) + ": a " + NetValueTypeName(value) +
+                           ", not a rotation");
       return false;
     }
     Rotation = engine::Quat::EulerAngles(*q);

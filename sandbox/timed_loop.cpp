@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/util.h"
+#include "core/worker_thread.h"
 #include "engine/log.h"
 
 namespace Velmo::GameNetwork::General::Core {
@@ -19,8 +20,7 @@ struct TimedLoop::State {
   std::function<void()> step;  // main thread only
 };
 
-TimedLoop::TimedLoop(std::chrono::milliseconds period, std::function<void()> step)
-    : state_(std::make_shared<State>()) {
+TimedLoop::TimedLoop(std::chrono::milliseconds period, std::function<void()> step) : state_(std::make_shared<State>()) {
   state_->period = period;
   state_->step = std::move(step);
   std::shared_ptr<State> s = state_;

@@ -1,7 +1,7 @@
 #include "sandbox/virtual_game_server_handler.h"
 
 #include "engine/log.h"
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 #include "sandbox/binary_reader.h"
 #include "sandbox/game_network_handler.h"
@@ -15,26 +15,11 @@ struct ServerState {
   std::shared_ptr<ServerSide::SGameSession> session;
 };
 
-ServerState& S() {
-  static ServerState s;
-  return s;
-}
+ServerState& S() { return engine::State<ServerState>(); }
 
 }  // namespace
 
 VirtualGameServerHandler* VirtualGameServerHandler::Instance() {
-  static const bool hooked = [] {
-    engine::Runtime::AddResetHook([] {
-      ServerState& s = S();
-      s.instance = nullptr;
-      s.instanceFlag = false;
-      s.session.reset();
-      ServerSide::SGameSession::TimeLoopPeriod = std::chrono::milliseconds(100);
-      ServerSide::SGameSession::ParamLoopPeriod = std::chrono::milliseconds(20);
-    });
-    return true;
-  }();
-  (void)hooked;
   ServerState& s = S();
   if (!s.instanceFlag) {
     s.instanceFlag = true;

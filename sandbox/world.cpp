@@ -168,7 +168,8 @@ World::CastResult World::SphereCastAll(const Vector3& point, float radius, bool 
 void World::RefreshSphere(Sphere& sphere) {
   const std::shared_ptr<Body> self = sphere.shared_from_this();
   Cluster& next = Upsert(sphere.position_, ClusterSizeFor(sphere.radius_));
-  if (const auto filed = bodyToCluster_.find(&sphere); filed != bodyToCluster_.end() && filed->second.cluster != &next) {
+  if (const auto filed = bodyToCluster_.find(&sphere);
+      filed != bodyToCluster_.end() && filed->second.cluster != &next) {
     Cluster* const old = filed->second.cluster;
     filed->second.cluster = &next;
     next.Bodies.push_back(&sphere);
@@ -284,8 +285,7 @@ World::Body::~Body() {
 }
 
 void World::Body::CheckPosition(const Vector3& position) {
-  if (!detail::IsCellPoint(position))
-    throw std::out_of_range("Position outside the cell range (finite, within ±1e9)");
+  if (!detail::IsCellPoint(position)) throw std::out_of_range("Position outside the cell range (finite, within ±1e9)");
 }
 
 void World::Body::set_Position(const Vector3& position) {

@@ -145,8 +145,8 @@ struct World::Cluster {
   int32_t CheckSize = 0;  // 2 × Size: the reach a cast tests against
   engine::Vector3 Position{0.0f};
   Cluster* Parent = nullptr;
-  engine::Bounds Bounds;       // edge Size around Position
-  engine::Bounds CheckBounds;  // edge 2 × Size around Position
+  engine::Bounds Bounds;              // edge Size around Position
+  engine::Bounds CheckBounds;         // edge 2 × Size around Position
   std::vector<Cluster*> SubClusters;  // in the order they were linked
   std::vector<Body*> Bodies;          // in the order they were filed
 };

@@ -78,13 +78,15 @@ BackendService::BackendService(Server& server, BackendOptions options)
       for (const auto& m : session["Members"]) lobbies_->Leave(m.value("AccountId", ""));
     json members = json::array();
     for (const auto& m : session["Members"])
-      members.push_back({{"Info", {{"AccountId", m.value("AccountId", "")}, {"Nickname", m.value("Nickname", "")},
-                                   {"Avatar", m.value("Avatar", "{}")}}},
+      members.push_back({{"Info",
+                          {{"AccountId", m.value("AccountId", "")},
+                           {"Nickname", m.value("Nickname", "")},
+                           {"Avatar", m.value("Avatar", "{}")}}},
                          {"InputFlexData", m.value("FlexData", json::object())},
                          {"ClientFlexData", json::object()},
                          {"Type", m.value("Type", 1)}});
     const json item = {{"Id", session["Id"]}, {"MatchName", matchName}, {"ClientFlexData", json::object()},
-                       {"Live", true}, {"DateTime", NowIso()}, {"Members", members}};
+                       {"Live", true},        {"DateTime", NowIso()},   {"Members", members}};
     for (const auto& m : session["Members"])
       if (Account* a = accounts_->FindById(m.value("AccountId", ""))) (*a)["Matches"].push_back(item);
     MarkDirty();
@@ -93,6 +95,7 @@ BackendService::BackendService(Server& server, BackendOptions options)
   };
   InstallHandlers();
   InstallAccountServices();
+  InstallSocialHandlers();
 }
 
 BackendService::~BackendService() = default;
@@ -173,7 +176,10 @@ Account* BackendService::LoggedIn(const std::shared_ptr<ClientSession>& session)
 
 // --- messages ----------------------------------------------------------------------------------
 
-void BackendService::OnOpen(const std::shared_ptr<ClientSession>& session) { State(session); }
+void BackendService::OnOpen(const std::shared_ptr<ClientSession>& session) {
+  State(session);
+  if (sessionObserver_.opened) sessionObserver_.opened(*session);
+}
 
 void BackendService::OnString(const std::shared_ptr<ClientSession>& session, const std::string& text) {
   std::string error;
@@ -189,8 +195,10 @@ void BackendService::OnBytes(const std::shared_ptr<ClientSession>& session, cons
 }
 
 void BackendService::OnClose(const std::shared_ptr<ClientSession>& session, CloseReason reason) {
+  if (sessionObserver_.closed) sessionObserver_.closed(*session, reason);
   races_->OnClose(session, reason);
   router_.Forget(session);
+  if (chatRooms_) chatRooms_->Forget(session);
   const ClientState& state = State(session);
   if (state.accountId.empty()) return;
   matches_.Cancel(state.accountId);
@@ -204,33 +212,41 @@ void BackendService::OnClose(const std::shared_ptr<ClientSession>& session, Clos
   }
 }
 
+void BackendService::Observe(const std::string& name, const json& input) const {
+  if (requestObserver_) requestObserver_(name, input);
+}
+
+void BackendService::On(const std::string& name, JsonRouter::RequestHandler handler) {
+  router_.On(name, [this, name, handler](const Session& s, const json& input, Reply reply) {
+    Observe(name, input);
+    handler(s, input, std::move(reply));
+  });
+}
+
+void BackendService::OnLoggedIn(const std::string& name, LoggedInHandler handler) {
+  On(name, [this, handler](const Session& s, const json& input, Reply reply) {
+    Account* account = LoggedIn(s);
+    if (!account) {
+      reply({{"Success", false}, {"Error", "NotLoggedIn"}});
+      return;
+    }
+    handler(s, *account, input, std::move(reply));
+  });
+}
+
 void BackendService::InstallHandlers() {
-  using Session = std::shared_ptr<ClientSession>;
-  using Reply = JsonRouter::Reply;
-  // Every request is recorded by name before it is handled.
-  auto named = [this](const std::string& name, JsonRouter::RequestHandler handler) {
-    router_.On(name, [this, name, handler](const Session& s, const json& input, Reply reply) {
-      requestLog_.push_back(name);
-      requestInputs_.emplace_back(name, input);
-      handler(s, input, std::move(reply));
-    });
-  };
-  auto namedLogged = [this, named](const std::string& name, auto handler) {
-    named(name, [this, handler](const Session& s, const json& input, Reply reply) {
-      Account* account = LoggedIn(s);
-      if (!account) {
-        reply({{"Success", false}, {"Error", "NotLoggedIn"}});
-        return;
-      }
-      handler(s, *account, input, std::move(reply));
-    });
-  };
-  router_.OnUnknownRequest([this](const Session&, const json&, Reply reply) {
-    requestLog_.push_back("(unknown)");
+  router_.OnUnknownRequest([this](const Session&, const json& input, Reply reply) {
+    Observe("(unknown)", input);
     reply({{"Success", false}, {"Error", "NotFoundRequestName"}});
   });
+  InstallLoginHandlers();
+  InstallProfileHandlers();
+  InstallMatchHandlers();
+  InstallMessageHandlers();
+}
 
-  named("Register", [this](const Session& s, const json& input, Reply reply) {
+void BackendService::InstallLoginHandlers() {
+  On("Register", [this](const Session& s, const json& input, Reply reply) {
     if (!options_.apiKey.empty() && Text(input, "ApiKey") != options_.apiKey) {
       reply({{"Error", "InvalidApiKey"}});
       return;
@@ -244,7 +260,7 @@ void BackendService::InstallHandlers() {
     reply({{"LoginToken", token}});
   });
 
-  named("Login", [this](const Session& s, const json& input, Reply reply) {
+  On("Login", [this](const Session& s, const json& input, Reply reply) {
     json result = {{"HighestAvailableVersion", options_.highestVersion}};
     auto answer = [&](const char* status) {
       result["Status"] = status;
@@ -254,7 +270,14 @@ void BackendService::InstallHandlers() {
       --failLogins_;
       return answer("ServerError");
     }
-    if (!options_.apiKey.empty() && Text(input, "ApiKey") != options_.apiKey) return answer("ServerError");
+    if (!options_.apiKey.empty() && Text(input, "ApiKey") != options_.apiKey) {
+      // The status has no value of its own for this; the push says why before the refusal.
+      JsonRouter::Push(s, {{"type", "OnError"},
+                           {"Error", "InvalidApiKey"},
+                           {"Message", "the API key is not this server's"},
+                           {"StackTrace", ""}});
+      return answer("ServerError");
+    }
     if (maintenance_) {
       result["Maintenance"] = {{"InMaintenance", true}, {"Desc", maintenanceDesc_}, {"EndDateTime", maintenanceEnd_}};
       return answer("Maintenance");
@@ -269,7 +292,8 @@ void BackendService::InstallHandlers() {
     } catch (const std::exception& e) {
       Util::LogError(std::string("Local backend: offline data skipped: ") + e.what());
     }
-    if (const auto lang = input.find("Language"); lang != input.end() && lang->is_string()) (*account)["Language"] = *lang;
+    if (const auto lang = input.find("Language"); lang != input.end() && lang->is_string())
+      (*account)["Language"] = *lang;
     ClientState& state = State(s);
     state.accountId = (*account)["AccountId"];
     state.loggedIn = true;
@@ -278,9 +302,10 @@ void BackendService::InstallHandlers() {
     MarkDirty();
     result["SaveNumberId"] = account->value("SaveNumberId", 0);
     answer("Success");
+    if (sessionObserver_.loggedIn) sessionObserver_.loggedIn(*s, state.accountId);
   });
 
-  namedLogged("Content", [this](const Session&, Account& account, const json&, Reply reply) {
+  OnLoggedIn("Content", [this](const Session&, Account& account, const json&, Reply reply) {
     json content = Content(account);
     for (const auto& [key, value] : contentFaults_) {
       if (value)
@@ -291,7 +316,7 @@ void BackendService::InstallHandlers() {
     reply(std::move(content));
   });
 
-  namedLogged("FlexData.Update", [this](const Session&, Account& account, const json& input, Reply reply) {
+  OnLoggedIn("FlexData.Update", [this](const Session&, Account& account, const json& input, Reply reply) {
     const std::string domain = Text(input, "DomainName");
     const auto diff = input.find("Diff");
     if ((domain != "Client" && domain != "Profile") || diff == input.end() || !diff->is_object()) {
@@ -302,10 +327,12 @@ void BackendService::InstallHandlers() {
     MarkDirty();
     reply({{"Success", true}});
   });
+}
 
-  named("ServerTime", [this](const Session&, const json&, Reply reply) { reply({{"ServerTime_utc", NowIso()}}); });
+void BackendService::InstallProfileHandlers() {
+  On("ServerTime", [this](const Session&, const json&, Reply reply) { reply({{"ServerTime_utc", NowIso()}}); });
 
-  namedLogged("Profile.ChangeNickname", [this](const Session&, Account& account, const json& input, Reply reply) {
+  OnLoggedIn("Profile.ChangeNickname", [this](const Session&, Account& account, const json& input, Reply reply) {
     const std::string nickname = Text(input, "NewNickname");
     if (nickname.empty() || nickname.size() > 64) {
       reply({{"Success", false}, {"Error", "BadNickname"}});
@@ -315,7 +342,7 @@ void BackendService::InstallHandlers() {
     MarkDirty();
     reply({{"Success", true}});
   });
-  namedLogged("Profile.ChangeAvatar", [this](const Session&, Account& account, const json& input, Reply reply) {
+  OnLoggedIn("Profile.ChangeAvatar", [this](const Session&, Account& account, const json& input, Reply reply) {
     const auto avatar = json::parse(Text(input, "NewAvatar", "{}"), nullptr, false);
     if (!avatar.is_object()) {
       reply({{"Success", false}, {"Error", "BadAvatar"}});
@@ -325,27 +352,27 @@ void BackendService::InstallHandlers() {
     MarkDirty();
     reply({{"Success", true}});
   });
-  namedLogged("SetRateScore", [this](const Session&, Account& account, const json& input, Reply reply) {
+  OnLoggedIn("SetRateScore", [this](const Session&, Account& account, const json& input, Reply reply) {
     account["RateStars"] = static_cast<int>(Number(input, "stars", -1));
     MarkDirty();
     reply({{"Success", true}});
   });
-  namedLogged("Profile.SetLanguage", [this](const Session&, Account& account, const json& input, Reply reply) {
+  OnLoggedIn("Profile.SetLanguage", [this](const Session&, Account& account, const json& input, Reply reply) {
     account["Language"] = Text(input, "Language", "Farsi");
     MarkDirty();
     reply({{"Success", true}});
   });
-  namedLogged("DevTools", [](const Session&, Account&, const json&, Reply reply) {
+  OnLoggedIn("DevTools", [](const Session&, Account&, const json&, Reply reply) {
     reply({{"Success", false}, {"Error", "NotAvailable"}});
   });
-  namedLogged("Entity.Update", [this](const Session&, Account&, const json& input, Reply reply) {
+  OnLoggedIn("Entity.Update", [this](const Session&, Account&, const json& input, Reply reply) {
     const json entity = catalog_->Find(Text(input, "Group"), Text(input, "Name"));
     if (entity.is_null())
       reply({{"Success", false}, {"Error", "NotFoundEntity"}});
     else
       reply({{"Success", true}, {"Data", entity.dump()}});
   });
-  namedLogged("Profile.Get", [this](const Session&, Account& self, const json& input, Reply reply) {
+  OnLoggedIn("Profile.Get", [this](const Session&, Account& self, const json& input, Reply reply) {
     const std::string id = Text(input, "AccountId");
     Account* other = accounts_->FindById(id);
     if (!other) {
@@ -355,12 +382,15 @@ void BackendService::InstallHandlers() {
     const bool owner = id == self["AccountId"];
     reply({{"Success", true}, {"Owner", owner}, {"ProfileData", ProfileOf(*other, owner)}});
   });
-  namedLogged("Report.Account", [this](const Session&, Account& self, const json& input, Reply reply) {
-    reports_.push_back({{"From", self["AccountId"]}, {"UniqueId", Text(input, "UniqueId")}, {"Reason", Text(input, "Reason")}});
+  OnLoggedIn("Report.Account", [this](const Session&, Account& self, const json& input, Reply reply) {
+    reports_.push_back(
+        {{"From", self["AccountId"]}, {"UniqueId", Text(input, "UniqueId")}, {"Reason", Text(input, "Reason")}});
     reply({{"Success", true}});
   });
+}
 
-  namedLogged("Match.Make", [this](const Session&, Account& account, const json& input, Reply reply) {
+void BackendService::InstallMatchHandlers() {
+  OnLoggedIn("Match.Make", [this](const Session&, Account& account, const json& input, Reply reply) {
     const std::string matchName = Text(input, "MatchName");
     if (matchName.empty()) {
       reply({{"Status", "Faild"}, {"error", "NoMatchName"}});
@@ -376,19 +406,22 @@ void BackendService::InstallHandlers() {
                       {"Resource", PublicResources(account)}};
     entrant.reply = [reply](const json& result) { reply(result); };
     if (lobbies_) {
-      json member = {{"Nickname", entrant.member["Nickname"]}, {"Avatar", entrant.member["Avatar"]},
-                     {"IsOnline", true}, {"UniqueId", account.value("UniqueId", "")},
-                     {"Resources", entrant.member["Resource"]}, {"FlexData", entrant.member["FlexData"]}};
+      json member = {{"Nickname", entrant.member["Nickname"]},
+                     {"Avatar", entrant.member["Avatar"]},
+                     {"IsOnline", true},
+                     {"UniqueId", account.value("UniqueId", "")},
+                     {"Resources", entrant.member["Resource"]},
+                     {"FlexData", entrant.member["FlexData"]}};
       lobbies_->Join(matchName, entrant.accountId, std::move(member));
     }
     matches_.Enqueue(matchName, std::move(entrant));
   });
-  namedLogged("Match.Cancel", [this](const Session&, Account& account, const json&, Reply reply) {
+  OnLoggedIn("Match.Cancel", [this](const Session&, Account& account, const json&, Reply reply) {
     const bool waiting = matches_.Cancel(account["AccountId"]);
     if (lobbies_) lobbies_->Leave(account["AccountId"]);
     reply({{"Data", waiting ? json{{"Success", true}} : json{{"Success", false}, {"Error", "NotInQueue"}}}});
   });
-  namedLogged("Match.History", [](const Session&, Account& account, const json& input, Reply reply) {
+  OnLoggedIn("Match.History", [](const Session&, Account& account, const json& input, Reply reply) {
     const std::string matchName = Text(input, "MatchName");
     const int page = std::max(1, static_cast<int>(Number(input, "Page", 1)));
     const int perPage = std::clamp(static_cast<int>(Number(input, "PerPage", 20)), 1, 100);
@@ -397,11 +430,14 @@ void BackendService::InstallHandlers() {
       if (m.value("MatchName", "") == matchName) all.push_back(m);
     std::reverse(all.begin(), all.end());  // newest first
     json items = json::array();
-    for (size_t i = static_cast<size_t>(page - 1) * perPage; i < all.size() && items.size() < static_cast<size_t>(perPage); ++i)
+    for (size_t i = static_cast<size_t>(page - 1) * perPage;
+         i < all.size() && items.size() < static_cast<size_t>(perPage); ++i)
       items.push_back(all[i]);
     reply({{"Data", {{"Success", true}, {"Items", items}, {"Total", all.size()}}}});
   });
+}
 
+void BackendService::InstallMessageHandlers() {
   // One-way messages.
   auto count = [this](const std::string& type) {
     router_.OnMessage(type, [this, type](const Session&, const json& message) {
@@ -441,7 +477,8 @@ void BackendService::ApplyOfflineData(Account& account, const json& offline) {
   bool fresh = false;
   if (s == n) {
     fresh = true;
-  } else if (s == n - 1 && account["LastOffline"].is_object() && account["LastOffline"].value("SaveNumberId", -1) == s) {
+  } else if (s == n - 1 && account["LastOffline"].is_object() &&
+             account["LastOffline"].value("SaveNumberId", -1) == s) {
     // The same save again (its login's answer never arrived): only what grew since counts.
     applied = account["LastOffline"].value("Resources", json::object());
   } else {
@@ -506,7 +543,7 @@ json BackendService::Content(const Account& account) {
       {"Resources.Detail", ResourceDetails(account)},
       {"ABTestings", abTests},
       {"GooglePlay", {{"Exist", false}}},
-      {"Clan", {{"Exist", false}}},
+      {"Clan", clubs_ ? clubs_->Content(account) : json{{"Exist", false}}},
   };
   AddAccountContent(account, content);
   return content;
@@ -588,6 +625,14 @@ std::optional<std::string> BackendService::LastPhoneCode(const std::string& acco
   return OnIo([&] { return phones_.LastCode(accountId); });
 }
 
+std::optional<json> BackendService::Club(const std::string& clanId) {
+  return OnIo([&] { return clubs_->Find(clanId); });
+}
+
+std::optional<std::string> BackendService::ClubOf(const std::string& accountId) {
+  return OnIo([&] { return clubs_->ClubOf(accountId); });
+}
+
 std::optional<json> BackendService::SendInboxMessage(const std::string& accountId, const json& message) {
   return OnIo([&]() -> std::optional<json> {
     Account* account = accounts_->FindById(accountId);
@@ -596,7 +641,8 @@ std::optional<json> BackendService::SendInboxMessage(const std::string& accountI
     MarkDirty();
     if (const auto it = online_.find(accountId); it != online_.end())
       for (const auto& s : it->second)
-        JsonRouter::Push(s, {{"type", "Inbox.RawData"}, {"Data", {{"Type", "NewMessage"}, {"Data", {{"message", stored}}}}}});
+        JsonRouter::Push(
+            s, {{"type", "Inbox.RawData"}, {"Data", {{"Type", "NewMessage"}, {"Data", {{"message", stored}}}}}});
     return stored;
   });
 }
@@ -651,17 +697,12 @@ void BackendService::ClearContentFaults() {
   OnIo([&] { contentFaults_.clear(); });
 }
 
-std::vector<std::string> BackendService::RequestLog() {
-  return OnIo([&] { return requestLog_; });
+void BackendService::SetRequestObserver(RequestObserver observer) {
+  OnIo([&] { requestObserver_ = std::move(observer); });
 }
 
-std::vector<json> BackendService::RequestInputs(const std::string& name) {
-  return OnIo([&] {
-    std::vector<json> out;
-    for (const auto& [n, input] : requestInputs_)
-      if (n == name) out.push_back(input);
-    return out;
-  });
+void BackendService::SetSessionObserver(SessionObserver observer) {
+  OnIo([&] { sessionObserver_ = std::move(observer); });
 }
 
 size_t BackendService::OnlineClients(const std::string& accountId) {

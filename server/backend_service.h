@@ -21,16 +21,18 @@
 #include <nlohmann/json.hpp>
 
 #include "core/date_time.h"
-#include "server/account_services.h"
-#include "server/account_store.h"
-#include "server/entity_catalog.h"
-#include "server/json_router.h"
-#include "server/leaderboards.h"
-#include "server/lobby_rooms.h"
-#include "server/match_maker.h"
+#include "server/detail/account_services.h"
+#include "server/detail/account_store.h"
+#include "server/detail/chat_rooms.h"
+#include "server/detail/clubs.h"
+#include "server/detail/entity_catalog.h"
+#include "server/detail/json_router.h"
+#include "server/detail/leaderboards.h"
+#include "server/detail/lobby_rooms.h"
+#include "server/detail/match_maker.h"
 #include "server/message_handler.h"
 #include "server/race_session_service.h"
-#include "server/server_timers.h"
+#include "server/detail/server_timers.h"
 
 namespace korvask::server {
 
@@ -38,15 +40,18 @@ class Server;
 
 struct BackendOptions {
   std::filesystem::path dataFolder;
-  std::string apiKey;                // empty: any key is accepted
-  double highestVersion = 1.5;       // "HighestAvailableVersion" of login replies
-  double minimumVersion = 0.0;       // clients below it are told "ForceUpdate"
+  std::string apiKey;           // empty: any key is accepted
+  double highestVersion = 1.5;  // "HighestAvailableVersion" of login replies
+  double minimumVersion = 0.0;  // clients below it are told "ForceUpdate"
   std::string serverVersion = "1.0";
-  std::chrono::milliseconds botWait{10000};   // a lone player gets a bot after this long
-  std::chrono::milliseconds saveDelay{100};   // account changes are written at most this often
-  std::chrono::seconds clockOffset{0};        // how far the server's clock runs ahead of the machine's
+  std::chrono::milliseconds botWait{10000};  // a lone player gets a bot after this long
+  std::chrono::milliseconds saveDelay{100};  // account changes are written at most this often
+  std::chrono::seconds clockOffset{0};       // how far the server's clock runs ahead of the machine's
   // What a new account starts with.
-  std::map<std::string, double> startingResources = {{"Coin", 1000}, {"Gem", 20}, {"Level", 1}, {"Xp", 0}, {"Trophy", 0}};
+  std::map<std::string, double> startingResources = {
+      {"Coin", 1000}, {"Gem", 20}, {"Level", 1}, {"Xp", 0}, {"Trophy", 0}};
+  ClubOptions clubs;
+  ChatRoomOptions chatRooms;
 };
 
 class BackendService : public MessageHandler, public std::enable_shared_from_this<BackendService> {
@@ -82,7 +87,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   bool PushTo(const std::string& accountId, const nlohmann::json& message);
   // A server request to one logged-in client of the account; the future holds {"Result", "Error"}
   // once the client answers.
-  std::future<nlohmann::json> RequestClient(const std::string& accountId, const std::string& name, nlohmann::json input);
+  std::future<nlohmann::json> RequestClient(const std::string& accountId, const std::string& name,
+                                            nlohmann::json input);
   // Number of one-way messages seen by type (Analytics.AddEvent, Firebase.SetToken, ...), and
   // the last one of a type (null when none).
   int MessageCount(const std::string& type);
@@ -91,9 +97,18 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // their own (none: leave the key out). Clear with ClearContentFaults.
   void OverrideContent(const std::string& key, std::optional<nlohmann::json> value);
   void ClearContentFaults();
-  // The names of the requests answered so far, in order (for checks of what a client sent).
-  std::vector<std::string> RequestLog();
-  std::vector<nlohmann::json> RequestInputs(const std::string& name);
+  // Told of every request (its name, or "(unknown)", and its input) before it is handled, on
+  // the io thread; none by default, so nothing is kept. Tests attach a RequestRecorder.
+  using RequestObserver = std::function<void(const std::string& name, const nlohmann::json& input)>;
+  void SetRequestObserver(RequestObserver observer);
+  // Told of each session that opens, logs in (with its account id) and closes (with the
+  // reason), on the io thread; none by default. korvask-server logs them.
+  struct SessionObserver {
+    std::function<void(const ClientSession&)> opened;
+    std::function<void(const ClientSession&, const std::string& accountId)> loggedIn;
+    std::function<void(const ClientSession&, CloseReason)> closed;
+  };
+  void SetSessionObserver(SessionObserver observer);
   void SetBotWait(std::chrono::milliseconds wait);
   size_t OnlineClients(const std::string& accountId);
   // The race sessions hosted for the matches formed (their delivery switch, their state).
@@ -106,12 +121,27 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::vector<nlohmann::json> Reports();
   // The phone verification code last "sent" to the account (no text message leaves this server).
   std::optional<std::string> LastPhoneCode(const std::string& accountId);
+  // A club's stored record; none when there is no such club.
+  std::optional<nlohmann::json> Club(const std::string& clanId);
+  // The club the account is a full member of.
+  std::optional<std::string> ClubOf(const std::string& accountId);
 
  private:
   struct ClientState;
   template <class F>
   auto OnIo(F&& fn) -> decltype(fn());
+  using Session = std::shared_ptr<ClientSession>;
+  using Reply = JsonRouter::Reply;
+  using LoggedInHandler = std::function<void(const Session&, Account&, const nlohmann::json&, Reply)>;
+  void Observe(const std::string& name, const nlohmann::json& input) const;
+  // A request handler, told to the observer first; OnLoggedIn answers only a logged-in session.
+  void On(const std::string& name, JsonRouter::RequestHandler handler);
+  void OnLoggedIn(const std::string& name, LoggedInHandler handler);
   void InstallHandlers();
+  void InstallLoginHandlers();    // Register, Login, Content, FlexData.Update
+  void InstallProfileHandlers();  // the server time, profiles, ratings, entities, reports
+  void InstallMatchHandlers();
+  void InstallMessageHandlers();  // one-way messages
   void MarkDirty();
   // The server's clock: the machine's UTC clock moved by the clock offset.
   Velmo::Core::DateTime Now() const;
@@ -126,6 +156,15 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // Leaderboards, server timers, the Google Play link, phone numbers and gift codes
   // (backend_service_accounts.cpp).
   void InstallAccountServices();
+  void InstallLobbyMessages();
+  void InstallRankingHandlers();
+  void InstallLinkedAccountHandlers();
+  void InstallInboxHandlers();
+  // Clubs, chat rooms, friends and invitations (backend_service_social.cpp).
+  void InstallSocialHandlers();
+  nlohmann::json ChatUser(const Account& account) const;
+  // Marks the store changed, then replies.
+  void ReplyChanged(Reply& reply, nlohmann::json result);
   void AddAccountContent(const Account& account, nlohmann::json& content) const;
 
   Server& server_;
@@ -145,14 +184,16 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::map<std::string, int> messageCounts_;
   std::map<std::string, nlohmann::json> lastMessages_;
   std::map<std::string, std::optional<nlohmann::json>> contentFaults_;
-  std::vector<std::string> requestLog_;
-  std::vector<std::pair<std::string, nlohmann::json>> requestInputs_;
+  RequestObserver requestObserver_;
+  SessionObserver sessionObserver_;
   std::vector<nlohmann::json> reports_;
   std::unique_ptr<Leaderboards> leaderboards_;
   std::unique_ptr<ServerTimers> serverTimers_;
   PhoneNumbers phones_;
   std::unique_ptr<GiftCodes> giftCodes_;
   std::unique_ptr<LobbyRooms> lobbies_;
+  std::unique_ptr<Clubs> clubs_;
+  std::unique_ptr<ChatRooms> chatRooms_;
 };
 
 }  // namespace korvask::server

@@ -25,7 +25,9 @@ struct OutgoingMessage {
   static OutgoingMessage Text(std::string s, bool compress = true) {
     return {true, compress, std::vector<uint8_t>(s.begin(), s.end())};
   }
-  static OutgoingMessage Binary(std::vector<uint8_t> b, bool compress = false) { return {false, compress, std::move(b)}; }
+  static OutgoingMessage Binary(std::vector<uint8_t> b, bool compress = false) {
+    return {false, compress, std::move(b)};
+  }
 };
 
 class ClientSession : public std::enable_shared_from_this<ClientSession> {

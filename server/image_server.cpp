@@ -13,6 +13,7 @@
 #include <boost/beast/http.hpp>
 #include <turbojpeg.h>
 
+#include "engine/hex.h"
 #include "server/detail/multipart_form.h"
 
 namespace korvask::server {
@@ -30,12 +31,8 @@ std::string NewImageId() {
   static std::mutex m;
   static std::mt19937_64 g{std::random_device{}()};
   std::lock_guard lock(m);
-  static const char* digits = "0123456789abcdef";
   std::string s;
-  for (int i = 0; i < 2; ++i) {
-    uint64_t v = g();
-    for (int k = 0; k < 16; ++k, v >>= 4) s += digits[v & 15];
-  }
+  for (int i = 0; i < 2; ++i) engine::hex::AppendDigitsLowFirst(s, g(), 16);
   return s;
 }
 
@@ -124,7 +121,8 @@ struct ImageServer::Impl : std::enable_shared_from_this<ImageServer::Impl> {
         if (p.name == "extensions" && !extension) extension = &p;
       }
       if (!file) return Refuse(http::status::bad_request, "No file", keepAlive);
-      if (!extension || extension->body != "jpg") return Refuse(http::status::bad_request, "Unsupported extension", keepAlive);
+      if (!extension || extension->body != "jpg")
+        return Refuse(http::status::bad_request, "Unsupported extension", keepAlive);
       if (auto bad = CheckJpeg(file->body, impl->options.maxPictureSide))
         return Refuse(http::status::bad_request, *bad, keepAlive);
       // The stored name is the server's own; the request's file name is never used.

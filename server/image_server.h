@@ -20,11 +20,11 @@ namespace korvask::server {
 
 struct ImageServerOptions {
   std::string address = "127.0.0.1";
-  uint16_t port = 0;                           // 0: an ephemeral port (see port())
-  std::filesystem::path folder;                // where pictures are stored (made when missing)
-  size_t maxUploadBytes = size_t{4} << 20;     // a larger request body is refused (413)
-  int maxPictureSide = 4096;                   // a larger picture is refused (400)
-  double idleTimeoutSeconds = 30;              // a connection silent this long is closed
+  uint16_t port = 0;                        // 0: an ephemeral port (see port())
+  std::filesystem::path folder;             // where pictures are stored (made when missing)
+  size_t maxUploadBytes = size_t{4} << 20;  // a larger request body is refused (413)
+  int maxPictureSide = 4096;                // a larger picture is refused (400)
+  double idleTimeoutSeconds = 30;           // a connection silent this long is closed
 };
 
 class ImageServer {

@@ -5,9 +5,11 @@
 
 #include <boost/asio.hpp>
 
+#include "core/byte_codec.h"
 #include "core/date_time.h"
 #include "core/force_fix_util.h"
 #include "core/util.h"
+#include "engine/hex.h"
 #include "engine/log.h"
 
 namespace korvask::server {
@@ -22,12 +24,10 @@ std::string RandomHex(size_t bytes) {
   static std::mutex m;
   static std::mt19937_64 g{std::random_device{}()};
   std::lock_guard lock(m);
-  static const char* digits = "0123456789abcdef";
   std::string s;
   for (size_t i = 0; i < bytes; ++i) {
-    const auto b = static_cast<unsigned>(g() & 0xFF);
-    s += digits[b >> 4];
-    s += digits[b & 15];
+    const auto b = static_cast<uint8_t>(g() & 0xFF);
+    engine::hex::AppendBytes(s, std::span(&b, 1));
   }
   return s;
 }
@@ -36,13 +36,12 @@ std::string Text(const json& v) { return v.is_string() ? v.get<std::string>() : 
 
 std::vector<uint8_t> Record(const json& group) {
   const std::string text = group.dump();
-  const auto payload = Velmo::Core::Util::Compress(
-      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  std::vector<uint8_t> out(4 + payload.size());
-  const auto n = static_cast<uint32_t>(payload.size());
-  for (int i = 0; i < 4; ++i) out[static_cast<size_t>(i)] = static_cast<uint8_t>(n >> (8 * i));
-  std::copy(payload.begin(), payload.end(), out.begin() + 4);
-  return out;
+  const auto payload =
+      Velmo::Core::Util::Compress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  Velmo::Core::ByteWriter out(4 + payload.size());
+  out.WriteUInt32(static_cast<uint32_t>(payload.size()));
+  out.WriteBytes(payload);
+  return out.Take();
 }
 
 json Frame(const std::string& type, const std::map<std::string, std::string>& payload = {}) {
@@ -105,10 +104,11 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
         if (counter <= 4) {
           lengthBytes[counter - 1] = b;
           if (counter == 4) {
-            length = uint32_t(lengthBytes[0]) | uint32_t(lengthBytes[1]) << 8 | uint32_t(lengthBytes[2]) << 16 |
-                     uint32_t(lengthBytes[3]) << 24;
-            if (length == 0) counter = 0;
-            else if (length > impl.options.maxRecordLength) throw std::runtime_error("record length beyond the limit");
+            length = static_cast<uint32_t>(Velmo::Core::ByteReader::GetLE(lengthBytes, 4));
+            if (length == 0)
+              counter = 0;
+            else if (length > impl.options.maxRecordLength)
+              throw std::runtime_error("record length beyond the limit");
           }
           continue;
         }
@@ -244,7 +244,8 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
       if (c.logical) repeated = !c.logical->receivedIds.insert(id).second;
     }
     for (const auto& frame : group["frames"]) {
-      const std::string type = frame.contains("type") && frame["type"].is_string() ? frame["type"].get<std::string>() : "";
+      const std::string type =
+          frame.contains("type") && frame["type"].is_string() ? frame["type"].get<std::string>() : "";
       const json payloadObj = frame.value("payload", json::object());
       if (type == "DELIVER") {
         if (c.logical) c.logical->unacked.erase(std::stoi(Text(payloadObj.value("deliverId", json("0")))));
@@ -288,7 +289,8 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
     }
     json prefs = json::array(), objects = json::array();
     for (const auto& p : a.prefs) prefs.push_back({{"type", p.type}, {"key", p.key}, {"value", p.value}});
-    for (const auto& o : a.publicObjects) objects.push_back({{"tag", o.tag}, {"name", o.name}, {"data", o.data.dump()}});
+    for (const auto& o : a.publicObjects)
+      objects.push_back({{"tag", o.tag}, {"name", o.name}, {"data", o.data.dump()}});
     const std::string now = Velmo::Core::ForceFixUtil::DateTimeToString(Velmo::Core::DateTime::UtcNow());
     return Frame("CONTENT", {{"networkFrameRate", "7"},
                              {"lastUpdateVersion", "1.0.0"},
@@ -333,110 +335,138 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
 
   void OnFrame(Connection& c, const std::string& type, const json& frame, const json& p) {
     if (type == "REGISTER") {
-      LegacyAccount a;
-      std::string token;
-      {
-        std::lock_guard lock(mutex);
-        a.accountId = ++nextAccountId;
-        token = a.token = RandomHex(16);
-        accounts[token] = a;
-      }
-      Login(c, token, true);
+      Register(c);
     } else if (type == "LOGIN") {
-      const std::string token = Str(p, "loginToken");
-      bool known;
-      {
-        std::lock_guard lock(mutex);
-        known = accounts.count(token) > 0;
-      }
-      const auto f = Faults();
-      if (!known || f.refuseLogin) {
-        c.WriteGroup({{"frames", json::array({Frame("DISCONNECT", {{"reason", std::to_string(known ? f.refuseLoginReason : 1)}})})},
-                      {"id", 0}});
-        return;
-      }
-      Login(c, token, false);
+      LoginFrame(c, p);
     } else if (type == "RESUME") {
-      std::shared_ptr<Logical> logical;
-      {
-        std::lock_guard lock(mutex);
-        auto it = logicals.find(Str(p, "ConnectionToken"));
-        if (it != logicals.end() && it->second->accountToken == Str(p, "loginToken")) logical = it->second;
-      }
-      const auto f = Faults();
-      auto answer = [this, logical, weak = c.weak_from_this(), refuse = f.refuseResume] {
-        auto conn = weak.lock();
-        if (!conn || conn->closed) return;
-        if (!logical || refuse) {
-          conn->WriteGroup({{"frames", json::array({Frame("NOT_RESUME")})}, {"id", 0}});
-          return;
-        }
-        if (auto old = logical->current.lock(); old && old.get() != conn.get()) old->Close();
-        logical->current = conn;
-        conn->logical = logical;
-        conn->WriteGroup({{"frames", json::array({Frame("RESUME")})}, {"id", 0}});
-        for (const auto& [id, group] : logical->unacked) conn->WriteGroup(group);
-      };
-      if (f.resumeDelaySeconds > 0) {
-        auto timer = std::make_shared<asio::steady_timer>(io);
-        timer->expires_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
-            std::chrono::duration<double>(f.resumeDelaySeconds)));
-        timer->async_wait([timer, answer](boost::system::error_code ec) {
-          if (!ec) answer();
-        });
-      } else {
-        answer();
-      }
+      Resume(c, p);
     } else if (type == "REQUEST") {
-      if (Str(p, "requestName") != "profile" || Faults().holdProfileReply) return;
-      const int64_t wanted = std::stoll(Str(p, "accountId"));
-      json profile = {{"exist", false}};
-      {
-        std::lock_guard lock(mutex);
-        for (const auto& [token, a] : accounts) {
-          if (a.accountId != wanted) continue;
-          json objects = json::array();
-          for (const auto& o : a.publicObjects) objects.push_back({{"tag", o.tag}, {"name", o.name}, {"data", o.data.dump()}});
-          profile = {{"exist", true},      {"userId", a.accountId},  {"nikename", a.nickname},
-                     {"rank", 1},          {"level", a.level},        {"experience", a.experience},
-                     {"avatar", a.avatar}, {"trophy", a.trophy},      {"publicObjects", objects.dump()},
-                     {"wons", a.wins},     {"lose", a.lose}};
-        }
-      }
-      json reply = Frame("REQUEST_RESPONSE", {{"data", profile.dump()}});
-      if (frame.contains("id")) reply["id"] = frame["id"];
-      SendNumbered(c, reply);
+      ProfileRequest(c, frame, p);
     } else if (type == "DISCONNECT") {
       c.Close();
     } else {
       std::lock_guard lock(mutex);
-      LegacyAccount* a = AccountOf(c);
-      if (!a) return;
-      if (type == "UPDATE_PREFRENCES") {
-        const std::string t = Str(p, "type"), k = Str(p, "key"), v = Str(p, "value");
-        auto it = std::find_if(a->prefs.begin(), a->prefs.end(), [&](const auto& x) { return x.type == t && x.key == k; });
-        if (it == a->prefs.end()) a->prefs.push_back({t, k, v});
-        else it->value = v;
-      } else if (type == "UPDATE_PUBLIC_OBJECT") {
-        const std::string t = Str(p, "tag"), n = Str(p, "name");
-        json data = json::parse(Str(p, "data"), nullptr, false);
-        auto it = std::find_if(a->publicObjects.begin(), a->publicObjects.end(),
-                               [&](const auto& x) { return x.tag == t && x.name == n; });
-        if (it == a->publicObjects.end()) a->publicObjects.push_back({t, n, data});
-        else it->data = data;
-      } else if (type == "SET_NICKNAME") {
-        a->nickname = Str(p, "newNickname");
-      } else if (type == "SET_AVATAR") {
-        a->avatar = Str(p, "newAvatar");
-      } else if (type == "EARN_COINS") {
-        a->coins += std::stoll(Str(p, "count"));
-      } else if (type == "USE_COINS") {
-        a->coins -= std::stoll(Str(p, "count"));
-      } else if (type == "EARN_GEMS") {
-        a->gems += std::stoll(Str(p, "count"));
-      } else if (type == "USE_GEMS") {
-        a->gems -= std::stoll(Str(p, "count"));
+      if (LegacyAccount* a = AccountOf(c)) UpdateAccount(*a, type, p);
+    }
+  }
+
+  void Register(Connection& c) {
+    LegacyAccount a;
+    std::string token;
+    {
+      std::lock_guard lock(mutex);
+      a.accountId = ++nextAccountId;
+      token = a.token = RandomHex(16);
+      accounts[token] = a;
+    }
+    Login(c, token, true);
+  }
+
+  void LoginFrame(Connection& c, const json& p) {
+    const std::string token = Str(p, "loginToken");
+    bool known;
+    {
+      std::lock_guard lock(mutex);
+      known = accounts.count(token) > 0;
+    }
+    const auto f = Faults();
+    if (!known || f.refuseLogin) {
+      c.WriteGroup({{"frames",
+                     json::array({Frame("DISCONNECT", {{"reason", std::to_string(known ? f.refuseLoginReason : 1)}})})},
+                    {"id", 0}});
+      return;
+    }
+    Login(c, token, false);
+  }
+
+  // Resumes the logical connection named in the frame on this socket (after the fault's delay).
+  void Resume(Connection& c, const json& p) {
+    std::shared_ptr<Logical> logical;
+    {
+      std::lock_guard lock(mutex);
+      auto it = logicals.find(Str(p, "ConnectionToken"));
+      if (it != logicals.end() && it->second->accountToken == Str(p, "loginToken")) logical = it->second;
+    }
+    const auto f = Faults();
+    auto answer = [this, logical, weak = c.weak_from_this(), refuse = f.refuseResume] {
+      auto conn = weak.lock();
+      if (!conn || conn->closed) return;
+      if (!logical || refuse) {
+        conn->WriteGroup({{"frames", json::array({Frame("NOT_RESUME")})}, {"id", 0}});
+        return;
       }
+      if (auto old = logical->current.lock(); old && old.get() != conn.get()) old->Close();
+      logical->current = conn;
+      conn->logical = logical;
+      conn->WriteGroup({{"frames", json::array({Frame("RESUME")})}, {"id", 0}});
+      for (const auto& [id, group] : logical->unacked) conn->WriteGroup(group);
+    };
+    if (f.resumeDelaySeconds > 0) {
+      auto timer = std::make_shared<asio::steady_timer>(io);
+      timer->expires_after(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(f.resumeDelaySeconds)));
+      timer->async_wait([timer, answer](boost::system::error_code ec) {
+        if (!ec) answer();
+      });
+    } else {
+      answer();
+    }
+  }
+
+  void ProfileRequest(Connection& c, const json& frame, const json& p) {
+    if (Str(p, "requestName") != "profile" || Faults().holdProfileReply) return;
+    const int64_t wanted = std::stoll(Str(p, "accountId"));
+    json profile = {{"exist", false}};
+    {
+      std::lock_guard lock(mutex);
+      for (const auto& [token, a] : accounts) {
+        if (a.accountId != wanted) continue;
+        json objects = json::array();
+        for (const auto& o : a.publicObjects)
+          objects.push_back({{"tag", o.tag}, {"name", o.name}, {"data", o.data.dump()}});
+        profile = {{"exist", true},      {"userId", a.accountId}, {"nikename", a.nickname},
+                   {"rank", 1},          {"level", a.level},      {"experience", a.experience},
+                   {"avatar", a.avatar}, {"trophy", a.trophy},    {"publicObjects", objects.dump()},
+                   {"wons", a.wins},     {"lose", a.lose}};
+      }
+    }
+    json reply = Frame("REQUEST_RESPONSE", {{"data", profile.dump()}});
+    if (frame.contains("id")) reply["id"] = frame["id"];
+    SendNumbered(c, reply);
+  }
+
+  // The account changes a logged-in client sends; the caller holds the mutex.
+  void UpdateAccount(LegacyAccount& account, const std::string& type, const json& p) {
+    LegacyAccount* a = &account;
+    if (type == "UPDATE_PREFRENCES") {
+      const std::string t = Str(p, "type"), k = Str(p, "key"), v = Str(p, "value");
+      auto it =
+          std::find_if(a->prefs.begin(), a->prefs.end(), [&](const auto& x) { return x.type == t && x.key == k; });
+      if (it == a->prefs.end())
+        a->prefs.push_back({t, k, v});
+      else
+        it->value = v;
+    } else if (type == "UPDATE_PUBLIC_OBJECT") {
+      const std::string t = Str(p, "tag"), n = Str(p, "name");
+      json data = json::parse(Str(p, "data"), nullptr, false);
+      auto it = std::find_if(a->publicObjects.begin(), a->publicObjects.end(),
+                             [&](const auto& x) { return x.tag == t && x.name == n; });
+      if (it == a->publicObjects.end())
+        a->publicObjects.push_back({t, n, data});
+      else
+        it->data = data;
+    } else if (type == "SET_NICKNAME") {
+      a->nickname = Str(p, "newNickname");
+    } else if (type == "SET_AVATAR") {
+      a->avatar = Str(p, "newAvatar");
+    } else if (type == "EARN_COINS") {
+      a->coins += std::stoll(Str(p, "count"));
+    } else if (type == "USE_COINS") {
+      a->coins -= std::stoll(Str(p, "count"));
+    } else if (type == "EARN_GEMS") {
+      a->gems += std::stoll(Str(p, "count"));
+    } else if (type == "USE_GEMS") {
+      a->gems -= std::stoll(Str(p, "count"));
     }
   }
 };

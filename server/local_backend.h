@@ -12,8 +12,8 @@
 namespace korvask::server {
 
 struct LocalBackendOptions {
-  ServerOptions server;    // address and port (0: a free port), keep-alive and resume timings
-  BackendOptions backend;  // data folder, API key, versions, bot wait
+  ServerOptions server;     // address and port (0: a free port), keep-alive and resume timings
+  BackendOptions backend;   // data folder, API key, versions, bot wait
   std::string serviceName;  // the service the clients name ("" serves any)
 };
 

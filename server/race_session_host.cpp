@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/binary_stream.h"
+#include "core/byte_codec.h"
 #include "core/util.h"
 
 namespace korvask::server {
@@ -14,16 +14,16 @@ constexpr uint8_t kSessionFrame = 10;
 constexpr size_t kMaxInner = size_t{1} << 20;
 
 std::vector<uint8_t> Outer(int32_t hash, const std::vector<uint8_t>& inner) {
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(kSessionFrame);
   w.WriteInt32(hash);
   w.WriteInt32(static_cast<int32_t>(inner.size()));
-  for (const uint8_t b : inner) w.WriteByte(b);
+  w.WriteBytes(inner);
   return w.Take();
 }
 
 std::vector<uint8_t> TimeFrame(uint8_t kind, float t) {
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(kind);
   w.WriteFloat(t);
   return w.Take();
@@ -65,7 +65,8 @@ RaceSessionHost::Member* RaceSessionHost::Find(const std::string& accountId) {
 }
 
 bool RaceSessionHost::IsMember(const std::string& accountId) const {
-  return std::any_of(members_.begin(), members_.end(), [&](const Member& m) { return !m.bot && m.accountId == accountId; });
+  return std::any_of(members_.begin(), members_.end(),
+                     [&](const Member& m) { return !m.bot && m.accountId == accountId; });
 }
 
 std::vector<std::string> RaceSessionHost::HumanAccounts() const {
@@ -98,11 +99,11 @@ void RaceSessionHost::Broadcast(const std::vector<uint8_t>& inner, double now) {
 
 void RaceSessionHost::BroadcastControl(const nlohmann::json& message, double now) {
   const std::string text = message.dump();
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(2);
   w.WriteFloat(Stamp(now));
   w.WriteInt32(static_cast<int32_t>(text.size()));
-  for (const char c : text) w.WriteByte(static_cast<uint8_t>(c));
+  w.WriteBytes(text);
   Broadcast(w.Take(), now);
 }
 
@@ -128,7 +129,7 @@ void RaceSessionHost::Advance(double now) {
   if (started_ && !closed_) {
     while (nextTick_ <= now) {
       nextTick_ += settings_.tickPeriod;
-      Velmo::Core::BinaryWriter w;
+      Velmo::Core::ByteWriter w;
       w.WriteByte(0);
       w.WriteByte(1);
       w.WriteFloat(Stamp(now));
@@ -157,34 +158,33 @@ void RaceSessionHost::OnBytes(const std::string& accountId, std::span<const uint
     return;
   }
   try {
-    Velmo::Core::BinaryReader r(message);
+    Velmo::Core::ByteReader r(message);
     if (r.ReadByte() != kSessionFrame) return Drop("not a session frame");
     if (r.ReadInt32() != idHash_) return Drop("wrong session hash");
     const int32_t length = r.ReadInt32();
-    if (length < 1 || static_cast<size_t>(length) > kMaxInner || static_cast<size_t>(length) > r.remaining())
+    if (length < 1 || static_cast<size_t>(length) > kMaxInner || static_cast<size_t>(length) > r.Remaining())
       return Drop("bad frame length");
     const uint8_t kind = r.ReadByte();
     if (kind == 1) {
       const int32_t objectId = r.ReadInt32();
       const float senderTime = r.ReadFloat();
       const int32_t n = r.ReadInt32();
-      if (n < 0 || static_cast<size_t>(n) > r.remaining()) return Drop("bad call length");
-      Velmo::Core::BinaryWriter w;
+      if (n < 0 || static_cast<size_t>(n) > r.Remaining()) return Drop("bad call length");
+      Velmo::Core::ByteWriter w;
       w.WriteByte(1);
       w.WriteFloat(Stamp(now));
       w.WriteInt32(from->playerId);
       w.WriteInt32(objectId);
       w.WriteFloat(senderTime);
       w.WriteInt32(n);
-      for (int32_t i = 0; i < n; ++i) w.WriteByte(r.ReadByte());
+      w.WriteBytes(r.ReadBytes(n));
       ++relayedCalls_;
       Broadcast(w.Take(), now);
     } else if (kind == 2) {
       const int32_t n = r.ReadInt32();
-      if (n < 0 || static_cast<size_t>(n) > r.remaining()) return Drop("bad control length");
-      std::string text(static_cast<size_t>(n), '\0');
-      for (auto& c : text) c = static_cast<char>(r.ReadByte());
-      HandleControl(*from, text, now);
+      if (n < 0 || static_cast<size_t>(n) > r.Remaining()) return Drop("bad control length");
+      const auto bytes = r.ReadBytes(n);
+      HandleControl(*from, std::string(bytes.begin(), bytes.end()), now);
     } else {
       Drop("unknown frame kind " + std::to_string(kind));
     }
@@ -237,7 +237,8 @@ void RaceSessionHost::CheckFinished(double now) {
   for (const auto& m : members_)
     if (!m.bot && m.connected && !m.finished && !m.gaveUp) return;
   nlohmann::json teams = nlohmann::json::array();
-  for (const auto& [team, score] : teamScores_) teams.push_back({{"TeamId", team}, {"Score", score}, {"ClientFlexData", nlohmann::json::object()}});
+  for (const auto& [team, score] : teamScores_)
+    teams.push_back({{"TeamId", team}, {"Score", score}, {"ClientFlexData", nlohmann::json::object()}});
   nlohmann::json membersInfo = nlohmann::json::array();
   for (const auto& m : members_) {
     auto j = m.json;

@@ -1,6 +1,6 @@
 #include "server/race_session_service.h"
 
-#include "core/binary_stream.h"
+#include "core/byte_codec.h"
 
 namespace korvask::server {
 
@@ -24,7 +24,8 @@ void RaceSessionService::Host(std::string sessionId, nlohmann::json config, std:
     // Called with mutex_ held, from the io thread or from Host's caller.
     const auto it = sessionOf_.find(account);
     if (it == sessionOf_.end()) return;
-    if (const auto session = it->second.lock(); session && session->IsOpen()) session->SendBytes(std::move(message), false);
+    if (const auto session = it->second.lock(); session && session->IsOpen())
+      session->SendBytes(std::move(message), false);
   };
   // The race's seed is the one matchmaking gave the first member's input.
   RaceSessionSettings settings = options_.settings;
@@ -77,7 +78,7 @@ void RaceSessionService::OnBytes(const std::shared_ptr<ClientSession>& session, 
     ++unrouted_;
     return;
   }
-  Velmo::Core::BinaryReader r(bytes);
+  Velmo::Core::ByteReader r(bytes);
   r.ReadByte();
   const int32_t hash = r.ReadInt32();
   for (auto& [id, host] : hosts_) {
@@ -94,7 +95,8 @@ void RaceSessionService::OnClose(const std::shared_ptr<ClientSession>& session, 
   if (account == accountOf_.end()) return;
   const std::string name = account->second;
   accountOf_.erase(account);
-  if (const auto it = sessionOf_.find(name); it != sessionOf_.end() && it->second.lock() == session) sessionOf_.erase(it);
+  if (const auto it = sessionOf_.find(name); it != sessionOf_.end() && it->second.lock() == session)
+    sessionOf_.erase(it);
   for (auto& [id, host] : hosts_) host->MemberDropped(name, Now());
 }
 

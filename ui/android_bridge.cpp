@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/runtime.h"
 #include "platform/android_bridge.h"
 #include "ui/platform_facade.h"
+
+namespace ui {
 
 namespace {
 
@@ -27,7 +30,13 @@ std::optional<std::string> CallPlugin(const std::string& method, const std::vect
 
 const char* BoolText(bool value) { return value ? "true" : "false"; }
 
+struct BridgeSettings {
+  std::string supportAddress = "support@korvask.example";
+};
+
 }  // namespace
+
+std::string& AndroidBridge::supportAddress() { return engine::State<BridgeSettings>().supportAddress; }
 
 void AndroidBridge::Support(const std::string& address) {
   std::string body = " ";
@@ -36,7 +45,7 @@ void AndroidBridge::Support(const std::string& address) {
   CallPlugin("OpenEmail", {address, "KorvaskSupport", body});
 }
 
-void AndroidBridge::Support() { CallPlugin("OpenEmail", {supportAddress, "FeedBack", ""}); }
+void AndroidBridge::Support() { CallPlugin("OpenEmail", {supportAddress(), "FeedBack", ""}); }
 
 void AndroidBridge::OpenInstagram(const std::string& id) { CallPlugin("OpenInstagram", {id}); }
 
@@ -56,7 +65,8 @@ void AndroidBridge::OpenMyket(const std::string& packageName, bool comment) {
   if (!started.success) engine::Log::Error("AndroidBridge OpenMyket failed: " + started.error);
 }
 
-std::string AndroidBridge::CopyFile(const std::string& source, const std::string& destDir, const std::string& fileName) {
+std::string AndroidBridge::CopyFile(const std::string& source, const std::string& destDir,
+                                    const std::string& fileName) {
   return CallPlugin("CopyFile", {source, destDir, fileName}).value_or("Error");
 }
 
@@ -75,3 +85,5 @@ void AndroidBridge::LogoutGoogle() { CallPlugin("SignOut"); }
 std::string AndroidBridge::GetString(const std::string& name) {
   return platform::AndroidBridge::GetStaticField(name).value_or("");
 }
+
+}  // namespace ui

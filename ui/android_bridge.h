@@ -5,11 +5,13 @@
 // for CopyFile and GetOpenUrl, "" for GetString, nothing otherwise), so the game goes on.
 #include <string>
 
+namespace ui {
+
 class AndroidBridge {
  public:
   static constexpr const char* kPluginClass = "com.velmogames.hostplugin.Utility";
-  // The address of the support e-mail without an argument.
-  static inline std::string supportAddress = "support@korvask.example";
+  // The address of the support e-mail without an argument, for the current run.
+  static std::string& supportAddress();
 
   // "OpenEmail" with the subject "KorvaskSupport" and a body that ends in the account id.
   static void Support(const std::string& address);
@@ -32,3 +34,5 @@ class AndroidBridge {
   // A static text field of the plug-in ("mail", "id"), with no activity hand-over.
   static std::string GetString(const std::string& name);
 };
+
+}  // namespace ui

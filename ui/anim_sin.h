@@ -4,6 +4,8 @@
 // value (or, additive, the current value).
 #include "engine/object.h"
 
+namespace ui {
+
 class Anim_Sin_Base : public engine::Component {
  public:
   engine::Vector3 area{0.0f}, speed{0.0f}, offset{0.0f};
@@ -40,3 +42,5 @@ class Anim_Sin_Scale : public Anim_Sin_Base {
   engine::Vector3 Read() const override { return transform().localScale(); }
   void Write(const engine::Vector3& v) override { transform().set_localScale(v); }
 };
+
+}  // namespace ui

@@ -5,9 +5,11 @@
 
 #include "engine/input.h"
 #include "engine/time.h"
+#include "ui/detail/send_handler.h"
 #include "ui/menu_sound_manager.h"
 #include "ui/scroll_list.h"
-#include "ui/send_handler.h"
+
+namespace ui {
 
 engine::Camera* FindUICamera() {
   engine::Object* o = engine::Object::FindWithTag("UICamera");
@@ -31,7 +33,8 @@ void BTN::SetTextColor(const engine::Color& c) {
 engine::SpriteRenderer* BTN::GetSpriteRenderer() {
   if (!textureLooked_) {
     textureLooked_ = true;
-    if (engine::Transform* t = transform().Find("Texture")) texture_ = t->gameObject().GetComponent<engine::SpriteRenderer>();
+    if (engine::Transform* t = transform().Find("Texture"))
+      texture_ = t->gameObject().GetComponent<engine::SpriteRenderer>();
   }
   return texture_.get();
 }
@@ -163,3 +166,5 @@ void BTNDown::SetTexture(std::shared_ptr<const engine::Sprite> sprite) {
 }
 
 void BTNDown::OnMouseDown() { StartRoutine(ClickSequence(false)); }
+
+}  // namespace ui

@@ -12,6 +12,8 @@
 #include "engine/sprite.h"
 #include "engine/text_mesh.h"
 
+namespace ui {
+
 class ScrollListBase;
 
 class BTN : public engine::Component, public engine::PointerHandler {
@@ -95,3 +97,5 @@ class BTNDown : public BTN {
 
 // Finds the camera of the object tagged "UICamera".
 engine::Camera* FindUICamera();
+
+}  // namespace ui

@@ -1,7 +1,12 @@
 #include "ui/budget_count.h"
 
-#include "engine/time.h"
 #include "core/util_old.h"
+#include "engine/animation.h"
+#include "engine/time.h"
+#include "ui/custom_text_mesh.h"
+#include "ui/shadow_text.h"
+
+namespace ui {
 
 void BudgetCount::Set(const std::string& text) {
   visible = !(text.empty() || text == "0");
@@ -16,7 +21,8 @@ void BudgetCount::OnEnable() {
 void BudgetCount::Update() {
   if (auto* r = root.get()) {
     const engine::Vector3 target = visible ? engine::Vector3(1.0f) : engine::Vector3(0.0f);
-    r->transform().set_localScale(Velmo::Core::Util_old::SpringPosition(r->transform().localScale(), target, buffer, 8.0f, 15.0f));
+    r->transform().set_localScale(
+        Velmo::Core::Util_old::SpringPosition(r->transform().localScale(), target, buffer, 8.0f, 15.0f));
   }
   if (auto* g = lightGlow.get()) g->SetActive(visible);
   if (!visible) return;
@@ -39,3 +45,5 @@ void SimpleBudget::SetCount(int count) {
   gameObject().SetActive(true);
   if (auto* t = txt.get()) t->SetText(count >= 100 ? "99+" : std::to_string(count));
 }
+
+}  // namespace ui

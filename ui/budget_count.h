@@ -3,9 +3,16 @@
 // SimpleBudget with a number ("99+" from 100 on).
 #include <string>
 
-#include "engine/animation.h"
-#include "ui/custom_text_mesh.h"
-#include "ui/shadow_text.h"
+#include "engine/object.h"
+
+namespace engine {
+class Animation;
+}  // namespace engine
+
+namespace ui {
+
+class CustomTextMesh;
+class ShadowText;
 
 class BudgetCount : public engine::Component {
  public:
@@ -28,3 +35,5 @@ class SimpleBudget : public engine::Component {
   engine::Ref<ShadowText> txt;
   void SetCount(int count);
 };
+
+}  // namespace ui

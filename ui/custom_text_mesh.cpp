@@ -2,6 +2,8 @@
 
 #include "ui/farsi_old.h"
 
+namespace ui {
+
 void CustomTextMesh::Find() {
   if (found_ && myTextmesh) return;
   found_ = true;
@@ -56,7 +58,10 @@ void CustomTextMesh::UpdateOrder() {
 }
 
 const engine::MethodTable& CustomTextMesh::methods() const {
-  static const engine::MethodTable table =
-      engine::MethodTable(&Component::methods()).Add("SetText", &CustomTextMesh::SetText).Add("UpdateText", &CustomTextMesh::UpdateText);
+  static const engine::MethodTable table = engine::MethodTable(&Component::methods())
+                                               .Add("SetText", &CustomTextMesh::SetText)
+                                               .Add("UpdateText", &CustomTextMesh::UpdateText);
   return table;
 }
+
+}  // namespace ui

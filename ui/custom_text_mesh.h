@@ -8,6 +8,8 @@
 #include "engine/renderer.h"
 #include "engine/text_mesh.h"
 
+namespace ui {
+
 class CustomTextMesh : public engine::Component {
  public:
   std::string text;  // logical (unshaped)
@@ -34,3 +36,5 @@ class CustomTextMesh : public engine::Component {
   engine::Ref<engine::Renderer> shadowRenderer;
   bool found_ = false;
 };
+
+}  // namespace ui

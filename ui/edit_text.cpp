@@ -2,11 +2,14 @@
 
 #include <cctype>
 
+#include "core/util_old.h"
 #include "engine/input.h"
 #include "engine/loop.h"
 #include "engine/utf8.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/detail/scene_static.h"
-#include "core/util_old.h"
+
+namespace ui {
 
 namespace {
 
@@ -31,20 +34,22 @@ std::string DropLastCharacter(const std::string& s) {
 
 }  // namespace
 
-EditText* EditText::currentActive() { return ui_detail::StaticRef<EditText>().get(); }
+EditText* EditText::currentActive() { return detail::StaticRef<EditText>().get(); }
 
 bool EditText::OnMobile() { return engine::Application::platform == "Android"; }
 
 void EditText::ClearFocus() {
   if (EditText* f = currentActive()) {
-    ui_detail::StaticRef<EditText>() = nullptr;
+    detail::StaticRef<EditText>() = nullptr;
     f->onTextEditEnd.Raise(f->inputText);
   }
 }
 
 void EditText::Focus() {
-  ui_detail::StaticRef<EditText>() = this;
-  if (OnMobile()) keyboard = engine::TouchScreenKeyboard::Open(inputText, engine::TouchScreenKeyboard::Type::Default, false, false, false, false);
+  detail::StaticRef<EditText>() = this;
+  if (OnMobile())
+    keyboard = engine::TouchScreenKeyboard::Open(inputText, engine::TouchScreenKeyboard::Type::Default, false, false,
+                                                 false, false);
 }
 
 CustomTextMesh* EditText::GetTextMesh() {
@@ -69,7 +74,8 @@ void EditText::SetText(const std::string& text) {
       if (OnMobile() && keyboard && keyboard->active()) keyboard->text = inputText;
     }
   }
-  const std::string shown = maxLineLength > 0 ? Velmo::Core::Util_old::FixMultiLineString(maxLineLength, inputText) : inputText;
+  const std::string shown =
+      maxLineLength > 0 ? Velmo::Core::Util_old::FixMultiLineString(maxLineLength, inputText) : inputText;
   if (display) {
     display->SetText(shown);
     display->SetColor(display->GetColor().WithAlpha(1.0f));
@@ -102,6 +108,9 @@ void EditText::Update() {
 }
 
 const engine::MethodTable& EditText::methods() const {
-  static const engine::MethodTable table = engine::MethodTable(&Component::methods()).Add("Focus", &EditText::Focus).Add("SetText", &EditText::SetText);
+  static const engine::MethodTable table =
+      engine::MethodTable(&Component::methods()).Add("Focus", &EditText::Focus).Add("SetText", &EditText::SetText);
   return table;
 }
+
+}  // namespace ui

@@ -6,8 +6,12 @@
 #include <string>
 
 #include "engine/event.h"
+#include "engine/object.h"
 #include "engine/touch_screen_keyboard.h"
-#include "ui/custom_text_mesh.h"
+
+namespace ui {
+
+class CustomTextMesh;
 
 class EditText : public engine::Component {
  public:
@@ -36,3 +40,5 @@ class EditText : public engine::Component {
   static bool OnMobile();
   engine::Ref<CustomTextMesh> cTextMesh;
 };
+
+}  // namespace ui

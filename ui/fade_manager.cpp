@@ -2,15 +2,18 @@
 
 #include <cmath>
 
+#include "engine/sprite.h"
 #include "engine/time.h"
 #include "ui/detail/scene_static.h"
 #include "ui/page.h"
 
+namespace ui {
+
 using engine::Mathf::Lerp;
 
-FadeManager* FadeManager::p() { return ui_detail::StaticRef<FadeManager>().get(); }
+FadeManager* FadeManager::p() { return detail::StaticRef<FadeManager>().get(); }
 
-void FadeManager::Awake() { ui_detail::StaticRef<FadeManager>() = this; }
+void FadeManager::Awake() { detail::StaticRef<FadeManager>() = this; }
 
 void FadeManager::Start() { animCfade = animFade = animWFade = true; }
 
@@ -48,7 +51,8 @@ void FadeManager::BackPageWithFade(Page* previous, Page* next) {
   if (FadeManager* m = p()) m->StartRoutine(m->ChangePage(previous, next, 1.2f, false));
 }
 
-engine::Routine FadeManager::ChangePage(engine::Ref<Page> previous, engine::Ref<Page> next, float wait, bool setBackLink) {
+engine::Routine FadeManager::ChangePage(engine::Ref<Page> previous, engine::Ref<Page> next, float wait,
+                                        bool setBackLink) {
   SetFade(true);
   co_await engine::WaitSeconds(wait);
   if (Page* prev = previous.get()) prev->Hide();
@@ -109,3 +113,5 @@ void FadeManager::Update() {
     if (auto* w = whiteFade.get()) w->color = engine::Color(1, 1, 1, wFadeVal);
   }
 }
+
+}  // namespace ui

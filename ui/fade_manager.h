@@ -5,7 +5,12 @@
 
 #include "engine/object.h"
 #include "engine/routine.h"
-#include "engine/sprite.h"
+
+namespace engine {
+class SpriteRenderer;
+}  // namespace engine
+
+namespace ui {
 
 class Page;
 
@@ -35,3 +40,5 @@ class FadeManager : public engine::Component {
  private:
   engine::Routine ChangePage(engine::Ref<Page> previous, engine::Ref<Page> next, float wait, bool setBackLink);
 };
+
+}  // namespace ui

@@ -6,6 +6,8 @@
 
 #include "engine/utf8.h"
 
+namespace ui {
+
 namespace {
 
 struct Letter {
@@ -136,3 +138,5 @@ std::u16string Farsi_old::ToFarsi_old(std::u16string_view text) {
 std::string Farsi_old::ToFarsi_old(std::string_view text) {
   return engine::Utf::ToUtf8(ToFarsi_old(std::u16string_view(engine::Utf::ToUtf16(text))));
 }
+
+}  // namespace ui

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace ui {
+
 class Farsi_old {
  public:
   // The display form of a whole text: each line shaped and mirrored, lines joined by "\n".
@@ -17,3 +19,5 @@ class Farsi_old {
   // The form of `cur` between its neighbours (0 for none); `cur` itself when it is no table key.
   static char16_t convertChar_old(char16_t prev, char16_t cur, char16_t next);
 };
+
+}  // namespace ui

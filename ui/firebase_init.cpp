@@ -3,6 +3,8 @@
 #include "engine/log.h"
 #include "ui/platform_facade.h"
 
+namespace ui {
+
 void FirebaseInit::Start() {
   const engine::Ref<FirebaseInit> self(this);
   try {
@@ -35,3 +37,5 @@ void FirebaseInit::OnTokenReceived(const std::string& token) {
 void FirebaseInit::OnMessageReceived(const platform::PushMessage& message) {
   engine::Log::Info("Received a new message from: " + message.from);
 }
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 #include "engine/object.h"
 #include "platform/push_messaging.h"
 
+namespace ui {
+
 class FirebaseInit : public engine::Component {
  public:
   static constexpr const char* kTopic = "all";
@@ -22,3 +24,5 @@ class FirebaseInit : public engine::Component {
   engine::SubscriptionId tokenSubscription_ = 0;
   engine::SubscriptionId messageSubscription_ = 0;
 };
+
+}  // namespace ui

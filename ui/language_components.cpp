@@ -1,6 +1,11 @@
 #include "ui/language_components.h"
 
+#include "network/game_network.h"
 #include "ui/farsi_old.h"
+
+using Zandrel::GameNetwork;
+
+namespace ui {
 
 void RtlText::SetText(const std::string& t) {
   text_ = t;
@@ -10,7 +15,7 @@ void RtlText::SetText(const std::string& t) {
 void LanguageComponent::Awake() {
   FindOwn();
   engine::Ref<LanguageComponent> self(this);
-  subscription_ = VelmoServer::OnChangeLanguage.Subscribe([self] {
+  subscription_ = GameNetwork::onChangeLanguage().Subscribe([self] {
     LanguageComponent* c = self.get();
     if (!c) return;
     c->needForRefresh = true;
@@ -23,7 +28,9 @@ void LanguageComponent::OnEnable() {
   if (needForRefresh) Refresh();
 }
 
-void LanguageComponent::OnDestroy() { VelmoServer::OnChangeLanguage.Unsubscribe(subscription_); }
+int LanguageComponent::Language() { return GameNetwork::GetLanguage(); }
+
+void LanguageComponent::OnDestroy() { GameNetwork::onChangeLanguage().Unsubscribe(subscription_); }
 
 // --- LUIText ------------------------------------------------------------------------------
 
@@ -51,7 +58,7 @@ void LUIText::SetTextColor(const engine::Color& c) {
 void LUIText::Refresh() {
   needForRefresh = false;
   if (!Key.empty())
-    if (auto found = VelmoServer::Translator::Get(Key)) Text = *found;
+    if (auto found = GameNetwork::Translate(Key)) Text = *found;
   if (!rtlText) rtlText = GetComponent<RtlText>();
   const std::string value = Text.Value();
   if (auto* r = rtlText.get()) r->SetText(value);
@@ -91,7 +98,8 @@ void LUIImage::FindOwn() { image = GetComponent<engine::UIImage>(); }
 void LUIImage::Refresh() {
   needForRefresh = false;
   if (!image) image = GetComponent<engine::UIImage>();
-  const std::shared_ptr<const engine::Sprite>* byLanguage[] = {&Farsi, &English, &Arabic, &Russian, &Deutsch, &French, &Spanish};
+  const std::shared_ptr<const engine::Sprite>* byLanguage[] = {&Farsi,   &English, &Arabic, &Russian,
+                                                               &Deutsch, &French,  &Spanish};
   const int lan = Language();
   if (auto* i = image.get()) i->sprite = lan >= 0 && lan < 7 ? *byLanguage[lan] : nullptr;
 }
@@ -105,3 +113,5 @@ void LUIGameObejct::Refresh() {
   if (lan >= 0 && lan < 7)
     if (auto* obj = byLanguage[lan]->get()) obj->SetActive(true);
 }
+
+}  // namespace ui

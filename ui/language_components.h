@@ -1,14 +1,16 @@
 #pragma once
 // Scene content that follows the player's language without code in the pages: a UI text, a
 // 3D text mesh, a UI image and a switch that shows one child per language. Each refreshes on
-// the backend client's language event, deferred until it is active.
+// the language event that the network facade passes on, deferred until it is active.
 #include <memory>
 #include <string>
 
 #include "backend/l_string.h"
-#include "backend/velmo_server.h"
+#include "backend/static_event.h"
 #include "engine/text_mesh.h"
 #include "engine/ui_text.h"
+
+namespace ui {
 
 // The right-to-left text component for UI texts: keeps the logical text and draws its
 // Persian-shaped display form.
@@ -33,10 +35,10 @@ class LanguageComponent : public engine::Component {
 
  protected:
   virtual void FindOwn() {}
-  static int Language() { return static_cast<int>(VelmoServer::language); }
+  static int Language();
 
  private:
-  Velmo::StaticEvent<>::Id subscription_ = 0;
+  backend::StaticEvent<>::Id subscription_ = 0;
 };
 
 class LUIText : public LanguageComponent {
@@ -91,3 +93,5 @@ class LUIGameObejct : public LanguageComponent {
   engine::Ref<engine::Object> Farsi, English, Arabic, Russian, Deutsch, French, Spanish;
   void Refresh() override;
 };
+
+}  // namespace ui

@@ -2,22 +2,29 @@
 
 #include <cmath>
 
+#include "engine/animation.h"
 #include "engine/object_template.h"
 #include "engine/random.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/text_mesh.h"
 #include "engine/time.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/detail/scene_static.h"
 
+namespace ui {
+
 namespace {
-std::string& LevelName() {
-  static std::string name;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { name.clear(); }), true);
-  (void)hooked;
-  return name;
-}
+
+struct LoadingState {
+  std::string levelName;  // the scene the last load asked for
+};
+
+std::string& LevelName() { return engine::State<LoadingState>().levelName; }
+
 }  // namespace
 
-LoadingManager* LoadingManager::instance() { return ui_detail::StaticRef<LoadingManager>().get(); }
+LoadingManager* LoadingManager::instance() { return detail::StaticRef<LoadingManager>().get(); }
 const std::string& LoadingManager::levelName() { return LevelName(); }
 
 void LoadingManager::LoadScene(const std::string& name) {
@@ -29,7 +36,7 @@ void LoadingManager::LoadScene(const std::string& name) {
       if (o) engine::Object::Destroy(o);
       return;
     }
-    ui_detail::StaticRef<LoadingManager>() = m;
+    detail::StaticRef<LoadingManager>() = m;
   }
   LoadingManager* m = instance();
   if (m->loading) return;  // one load at a time
@@ -104,3 +111,5 @@ void LoadingManager::Update() {
   pLerp = engine::Mathf::Lerp(pLerp, pLerpTarget, pLerpTarget <= 0.3f ? dt : dt * 5.0f);
   if (auto* t = prcentTxt.get()) t->text = std::to_string(static_cast<long>(std::lround(pLerp * 100.0f))) + " %";
 }
+
+}  // namespace ui

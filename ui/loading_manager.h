@@ -5,10 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation.h"
+#include "engine/object.h"
 #include "engine/routine.h"
-#include "engine/text_mesh.h"
-#include "ui/custom_text_mesh.h"
+
+namespace engine {
+class Animation;
+class TextMesh;
+}  // namespace engine
+
+namespace ui {
+
+class CustomTextMesh;
 
 class LoadingManager : public engine::Component {
  public:
@@ -49,3 +56,5 @@ class LoadingPage : public engine::Component {
  public:
   void Start() override { LoadingManager::ContinueLoadScene(); }
 };
+
+}  // namespace ui

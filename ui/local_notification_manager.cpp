@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "engine/log.h"
-#include "engine/loop.h"
 #include "engine/prefs.h"
+#include "engine/runtime.h"
 #include "platform/device_clock.h"
 #include "platform/notification_service.h"
+
+namespace ui {
 
 namespace {
 
@@ -17,12 +19,7 @@ struct ManagerState {
   int notifCode = 0;
 };
 
-ManagerState& S() {
-  static ManagerState s;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { s = ManagerState{}; }), true);
-  (void)hooked;
-  return s;
-}
+ManagerState& S() { return engine::State<ManagerState>(); }
 
 // About 100 years: far enough for any reminder, short of overflowing the clock.
 constexpr int64_t kLongestDelay = 100LL * 365 * 86400;
@@ -70,8 +67,8 @@ void LocalNotificationManager::Remove(int id) {
   platform::NotificationService::Cancel(id);
 }
 
-void LocalNotificationManager::AddLocalNotif(int64_t afterSeconds, const std::string& title,
-                                             const std::string& message, const std::string& tag) {
+void LocalNotificationManager::AddLocalNotif(int64_t afterSeconds, const std::string& title, const std::string& message,
+                                             const std::string& tag) {
   RemoveLocalNotif(tag);
   Remember(tag, Show(afterSeconds, title, message));
 }
@@ -108,11 +105,16 @@ std::string LocalNotificationManager::GetUpgradeMessage(const std::string& timer
   const std::string indexText = part(3);
 
   std::string groupWord;
-  if (group == "engine") groupWord = " موتور ";
-  else if (group == "gearbox") groupWord = " جعبه دنده ";
-  else if (group == "wheels") groupWord = " لاستیک ";
-  else if (group == "nitros") groupWord = " نیترو ";
-  else if (group == "body") groupWord = " بدنه ";
+  if (group == "engine")
+    groupWord = " موتور ";
+  else if (group == "gearbox")
+    groupWord = " جعبه دنده ";
+  else if (group == "wheels")
+    groupWord = " لاستیک ";
+  else if (group == "nitros")
+    groupWord = " نیترو ";
+  else if (group == "body")
+    groupWord = " بدنه ";
 
   std::string level = indexText;
   int index = 0;
@@ -123,3 +125,5 @@ std::string LocalNotificationManager::GetUpgradeMessage(const std::string& timer
     engine::Log::Warning("Upgrade timer key without an item index: " + timerKey);
   return "ارتقای سطح " + level + " برای " + groupWord + " ماشین " + codeName + "  رسید ";
 }
+
+}  // namespace ui

@@ -10,6 +10,8 @@
 #include "core/ctime.h"
 #include "core/date_time.h"
 
+namespace ui {
+
 class LocalNotificationManager {
  public:
   static constexpr const char* ChannelId = "DefaultChannel";
@@ -44,3 +46,5 @@ class LocalNotificationManager {
   // "UpgradeTimer_<car>_<group>_<index>" → the Persian text of that delivery.
   static std::string GetUpgradeMessage(const std::string& timerKey);
 };
+
+}  // namespace ui

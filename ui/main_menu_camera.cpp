@@ -1,14 +1,16 @@
 #include "ui/main_menu_camera.h"
 
+#include "core/util_old.h"
 #include "engine/time.h"
 #include "ui/detail/scene_static.h"
-#include "core/util_old.h"
-#include "ui/send_handler.h"
+#include "ui/detail/send_handler.h"
 
-MainMenuCamera* MainMenuCamera::p() { return ui_detail::StaticRef<MainMenuCamera>().get(); }
+namespace ui {
+
+MainMenuCamera* MainMenuCamera::p() { return detail::StaticRef<MainMenuCamera>().get(); }
 
 void MainMenuCamera::Awake() {
-  ui_detail::StaticRef<MainMenuCamera>() = this;
+  detail::StaticRef<MainMenuCamera>() = this;
   myCamera = prevCamera = GetComponent<engine::Camera>();
   if (targetCamera) SetCamera(targetCamera.get(), -1.0f, 8.0f);
 }
@@ -65,7 +67,9 @@ bool MainMenuCamera::IsCameraEnabled(const engine::Camera* c) {
   return m && c && m->targetCamera.get() == c;
 }
 
-void MainMenuCamera::FixedUpdate() { lerpFactor = Velmo::Core::Util_old::Spring(lerpFactor, 1.0f, lerpBuffer, lerpDamp * 1.5f, lerpSpeed); }
+void MainMenuCamera::FixedUpdate() {
+  lerpFactor = Velmo::Core::Util_old::Spring(lerpFactor, 1.0f, lerpBuffer, lerpDamp * 1.5f, lerpSpeed);
+}
 
 void MainMenuCamera::LateUpdate() {
   engine::Camera* target = targetCamera.get();
@@ -79,3 +83,5 @@ void MainMenuCamera::LateUpdate() {
   for (auto* c : {flareCamera.get(), opticalFlareCamera.get(), carGroundCamera.get()})
     if (c) c->fieldOfView = mine->fieldOfView;
 }
+
+}  // namespace ui

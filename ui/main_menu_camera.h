@@ -4,6 +4,8 @@
 // ("OnActiveCamera", "OnDeactiveCamera").
 #include "engine/camera.h"
 
+namespace ui {
+
 class MainMenuCamera : public engine::Component {
  public:
   engine::Ref<engine::Camera> targetCamera;
@@ -31,3 +33,5 @@ class MainMenuCamera : public engine::Component {
   void FixedUpdate() override;
   void LateUpdate() override;
 };
+
+}  // namespace ui

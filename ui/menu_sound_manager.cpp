@@ -3,12 +3,12 @@
 #include "engine/loop.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "ui/detail/scene_static.h"
+
+namespace ui {
 
 namespace {
-engine::Ref<MenuSoundManager>& Instance() {
-  static engine::Ref<MenuSoundManager> p;
-  return p;
-}
+engine::Ref<MenuSoundManager>& Instance() { return detail::StaticRef<MenuSoundManager>(); }
 
 std::shared_ptr<engine::AudioClip> Pick(const std::vector<std::shared_ptr<engine::AudioClip>>& list, int index) {
   if (list.empty()) return nullptr;
@@ -120,3 +120,5 @@ const engine::MethodTable& MenuSoundManager::methods() const {
                                                .Add("PlayRandomGameMusic", &MenuSoundManager::PlayRandomGameMusic);
   return table;
 }
+
+}  // namespace ui

@@ -10,6 +10,8 @@
 #include "engine/object.h"
 #include "ui/ui_settings.h"
 
+namespace ui {
+
 class MenuSoundManager : public engine::Component {
  public:
   // Scene data.
@@ -52,3 +54,5 @@ class MenuSoundManager : public engine::Component {
   void PlayCounted(const std::shared_ptr<engine::AudioClip>& clip, float volume = 1.0f);
   bool settingsTaken_ = false;
 };
+
+}  // namespace ui

@@ -1,12 +1,17 @@
 #include "ui/message_window.h"
 
+#include "engine/animation.h"
+#include "ui/btn.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/detail/scene_static.h"
+#include "ui/detail/send_handler.h"
 #include "ui/page.h"
-#include "ui/send_handler.h"
 
-MessageWindow* MessageWindow::p() { return ui_detail::StaticRef<MessageWindow>().get(); }
+namespace ui {
 
-void MessageWindow::Awake() { ui_detail::StaticRef<MessageWindow>() = this; }
+MessageWindow* MessageWindow::p() { return detail::StaticRef<MessageWindow>().get(); }
+
+void MessageWindow::Awake() { detail::StaticRef<MessageWindow>() = this; }
 
 void MessageWindow::ShowButtons(bool ok, bool yesNo) {
   if (auto* b = okBtn.get()) b->gameObject().SetActive(ok);
@@ -89,3 +94,5 @@ const engine::MethodTable& MessageWindow::methods() const {
       engine::MethodTable(&Component::methods()).Add("DoBtn", &MessageWindow::DoBtn).Add("Hide", &MessageWindow::Hide);
   return table;
 }
+
+}  // namespace ui

@@ -4,10 +4,17 @@
 // off while the window is open.
 #include <string>
 
-#include "engine/animation.h"
+#include "engine/object.h"
 #include "engine/routine.h"
-#include "ui/btn.h"
-#include "ui/custom_text_mesh.h"
+
+namespace engine {
+class Animation;
+}  // namespace engine
+
+namespace ui {
+
+class BTN;
+class CustomTextMesh;
 
 class MessageWindow : public engine::Component {
  public:
@@ -44,3 +51,5 @@ class MessageWindow : public engine::Component {
   void StartSequence(engine::Routine sequence);
   engine::RoutineHandle sequence_;
 };
+
+}  // namespace ui

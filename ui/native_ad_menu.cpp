@@ -4,15 +4,30 @@
 
 #include "engine/animation.h"
 #include "engine/log.h"
+#include "engine/runtime.h"
+#include "engine/sprite.h"
+#include "engine/text_mesh.h"
 #include "platform/ad_network.h"
 #include "platform/analytics.h"
 #include "ui/detail/scene_static.h"
 #include "ui/farsi_old.h"
 #include "ui/main_menu_camera.h"
 
-NativeAdMenu* NativeAdMenu::p() { return ui_detail::StaticRef<NativeAdMenu>().get(); }
+namespace ui {
 
-void NativeAdMenu::Awake() { ui_detail::StaticRef<NativeAdMenu>() = this; }
+namespace {
+
+struct NativeAdAccount {
+  std::string zoneId = "a94d2f0c6e8b13577c0f2d4e";
+};
+
+}  // namespace
+
+std::string& NativeAdMenu::ZONE_ID() { return engine::State<NativeAdAccount>().zoneId; }
+
+NativeAdMenu* NativeAdMenu::p() { return detail::StaticRef<NativeAdMenu>().get(); }
+
+void NativeAdMenu::Awake() { detail::StaticRef<NativeAdMenu>() = this; }
 
 const engine::MethodTable& NativeAdMenu::methods() const {
   static const engine::MethodTable table = engine::MethodTable(&Page::methods())
@@ -27,14 +42,14 @@ void NativeAdMenu::RequestAd(OnAdReady ready) {
   engine::Log::Info("RequestNativeAd");
   const engine::Ref<NativeAdMenu> self(this);
   platform::AdNetwork::RequestNativeBanner(
-      ZONE_ID, {[self](const std::string& responseId) {
-                  engine::Log::Info("On Response " + responseId);
-                  if (NativeAdMenu* page = self.get()) {
-                    page->_responseId = responseId;
-                    page->OnNativeAdLoaded();
-                  }
-                },
-                [](const std::string& message) { engine::Log::Warning("Error " + message); }});
+      ZONE_ID(), {[self](const std::string& responseId) {
+                    engine::Log::Info("On Response " + responseId);
+                    if (NativeAdMenu* page = self.get()) {
+                      page->_responseId = responseId;
+                      page->OnNativeAdLoaded();
+                    }
+                  },
+                  [](const std::string& message) { engine::Log::Warning("Error " + message); }});
 }
 
 void NativeAdMenu::OnNativeAdLoaded() {
@@ -69,8 +84,8 @@ void NativeAdMenu::ShowNativeBanner() {
          if (auto* t = page->btnTxt.get()) t->text = Farsi_old::ToFarsi_old(ad.callToAction);
          if (auto* t = page->descTxt.get()) t->text = Farsi_old::ToFarsi_old(ad.description);
          if (auto* image = page->iconImage.get())
-           image->sprite = std::make_shared<engine::Sprite>(
-               engine::Sprite{ad.imageName, ad.imageWidth, ad.imageHeight, 100.0f});
+           image->sprite =
+               std::make_shared<engine::Sprite>(engine::Sprite{ad.imageName, ad.imageWidth, ad.imageHeight, 100.0f});
          const auto viewName = [](const auto& ref) { return ref ? ref->gameObject().name() : std::string(); };
          platform::AdNetwork::RegisterNativeViews(
              responseId, {"image:" + viewName(page->iconImage), "headline:" + viewName(page->iconText),
@@ -78,3 +93,5 @@ void NativeAdMenu::ShowNativeBanner() {
        },
        [](const std::string& message) { engine::Log::Warning("onError " + message); }});
 }
+
+}  // namespace ui

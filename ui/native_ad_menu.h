@@ -4,15 +4,20 @@
 #include <functional>
 #include <string>
 
-#include "engine/sprite.h"
-#include "engine/text_mesh.h"
 #include "ui/page.h"
+
+namespace engine {
+class SpriteRenderer;
+class TextMesh;
+}  // namespace engine
+
+namespace ui {
 
 class NativeAdMenu : public Page {
  public:
   using OnAdReady = std::function<void()>;
 
-  static inline std::string ZONE_ID = "a94d2f0c6e8b13577c0f2d4e";
+  static std::string& ZONE_ID();  // the native banner zone, for the current run
 
   // Scene data.
   float lerp = 3.0f;
@@ -36,3 +41,5 @@ class NativeAdMenu : public Page {
   void Awake() override;
   const engine::MethodTable& methods() const override;
 };
+
+}  // namespace ui

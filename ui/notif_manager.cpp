@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/animation.h"
 #include "engine/sprite.h"
 #include "engine/time.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/detail/scene_static.h"
+
+namespace ui {
 
 void Notif::Init() {
   if (inited) return;
@@ -72,13 +76,14 @@ void NotifMissionDone::Init() {
   t->transform().set_position(p);
 }
 
-NotifManager* NotifManager::p() { return ui_detail::StaticRef<NotifManager>().get(); }
+NotifManager* NotifManager::p() { return detail::StaticRef<NotifManager>().get(); }
 
-void NotifManager::Awake() { ui_detail::StaticRef<NotifManager>() = this; }
+void NotifManager::Awake() { detail::StaticRef<NotifManager>() = this; }
 
 Notif* NotifManager::Queue(const engine::ObjectTemplate& from) {
   engine::Object* at = root.get();
-  engine::Object* o = at ? from.Instantiate(at->transform().position(), at->transform().rotation()) : from.Instantiate();
+  engine::Object* o =
+      at ? from.Instantiate(at->transform().position(), at->transform().rotation()) : from.Instantiate();
   Notif* n = o ? o->GetComponent<Notif>() : nullptr;
   if (!n) {
     if (o) engine::Object::Destroy(o);
@@ -138,3 +143,5 @@ void NotifManager::FixedUpdate() {
   std::erase_if(notifs, [](const engine::Ref<Notif>& r) { return !r; });
   if (!notifs.empty()) notifs.front()->Show();
 }
+
+}  // namespace ui

@@ -4,10 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation.h"
 #include "engine/color.h"
+#include "engine/object.h"
 #include "engine/object_template.h"
-#include "ui/custom_text_mesh.h"
+
+namespace engine {
+class Animation;
+}  // namespace engine
+
+namespace ui {
+
+class CustomTextMesh;
 
 class Notif : public engine::Component {
  public:
@@ -65,3 +72,5 @@ class NotifManager : public engine::Component {
  private:
   Notif* Queue(const engine::ObjectTemplate& from);
 };
+
+}  // namespace ui

@@ -2,7 +2,10 @@
 
 #include "engine/input.h"
 #include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/routine.h"
+
+namespace ui {
 
 namespace {
 
@@ -11,12 +14,7 @@ struct PageStatics {
   bool backWork = false;
 };
 
-PageStatics& S() {
-  static PageStatics s;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { s = PageStatics{}; }), true);
-  (void)hooked;
-  return s;
-}
+PageStatics& S() { return engine::State<PageStatics>(); }
 
 }  // namespace
 
@@ -87,3 +85,5 @@ const engine::MethodTable& Page::methods() const {
                                                .Add("Back", &Page::Back);
   return table;
 }
+
+}  // namespace ui

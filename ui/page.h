@@ -11,6 +11,8 @@
 #include "engine/routine.h"
 #include "engine/sprite.h"
 
+namespace ui {
+
 class Page : public engine::Component {
  public:
   // Scene data.
@@ -48,3 +50,5 @@ class Page : public engine::Component {
   friend engine::Routine ApplyVisibleAtEndOfFrame(engine::Ref<Page> page, bool value);
   std::optional<bool> pendingVisible_;
 };
+
+}  // namespace ui

@@ -1,13 +1,10 @@
 #include "ui/platform_facade.h"
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 
-PlatformFacade& PlatformFacade::Get() {
-  static PlatformFacade f;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { f = PlatformFacade{}; }), true);
-  (void)hooked;
-  return f;
-}
+namespace ui {
+
+PlatformFacade& PlatformFacade::Get() { return engine::State<PlatformFacade>(); }
 
 int PlatformFacade::GetInteger(const std::string& key, int defaultValue) {
   const auto& f = Get().getInteger;
@@ -48,3 +45,5 @@ std::string PlatformFacade::AccountId() {
   const auto& f = Get().accountId;
   return f ? f() : std::string();
 }
+
+}  // namespace ui

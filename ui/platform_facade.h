@@ -1,14 +1,15 @@
 #pragma once
-// What the ad, notification and push adapters need of the network facade, filled in by the
-// facade at start-up: player prefs by dotted key, remote parameters, online timers, the push
-// token hand-over and the backend account id. Unset, prefs read their defaults and writes go
-// nowhere, remote numbers read 0, no timer exists and the token is dropped. Cleared with the
-// engine.
+// What the ad, notification and push adapters need of the network facade, filled in from it at
+// start-up (app/): player prefs by dotted key, remote parameters, online timers, the push token
+// hand-over and the backend account id. Unset, prefs read their defaults and writes go nowhere,
+// remote numbers read 0, no timer exists and the token is dropped. Each engine run has its own.
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "core/ctime.h"
+
+namespace ui {
 
 struct PlatformFacade {
   std::function<int(const std::string& key, int defaultValue)> getInteger;
@@ -21,7 +22,7 @@ struct PlatformFacade {
   std::function<void(const std::string& token)> setFirebaseToken;
   std::function<std::string()> accountId;
 
-  static PlatformFacade& Get();
+  static PlatformFacade& Get();  // the current run's
 
   static int GetInteger(const std::string& key, int defaultValue);
   static void SetInteger(const std::string& key, int value);
@@ -33,3 +34,5 @@ struct PlatformFacade {
   static void SetFirebaseToken(const std::string& token);
   static std::string AccountId();
 };
+
+}  // namespace ui

@@ -3,6 +3,8 @@
 #include "engine/input.h"
 #include "engine/time.h"
 
+namespace ui {
+
 void PushBTN::SetTouched(bool on) {
   isTouched = on;
   targetScale = on ? touchScale : 1.0f;
@@ -40,3 +42,5 @@ void CheckBox::SetValue(bool v) {
 void CheckBox::UpdateUI() {
   if (auto* r = renderer.get()) r->sprite = value ? trueSprite : falseSprite;
 }
+
+}  // namespace ui

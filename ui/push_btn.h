@@ -6,6 +6,8 @@
 #include "engine/pointer.h"
 #include "engine/sprite.h"
 
+namespace ui {
+
 class PushBTN : public engine::Component, public engine::PointerHandler {
  public:
   engine::Ref<engine::SpriteRenderer> renderer;
@@ -40,3 +42,5 @@ class CheckBox : public engine::Component, public engine::PointerHandler {
   void Start() override { UpdateUI(); }
   void OnMouseUp() override { ToggleValue(); }
 };
+
+}  // namespace ui

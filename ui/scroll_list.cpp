@@ -6,8 +6,10 @@
 #include "engine/input.h"
 #include "engine/time.h"
 #include "ui/btn.h"
+#include "ui/detail/send_handler.h"
 #include "ui/menu_sound_manager.h"
-#include "ui/send_handler.h"
+
+namespace ui {
 
 using engine::Mathf::Clamp;
 
@@ -255,3 +257,5 @@ void ListVertical::Update() {
   }
   MoveRoot({0, scroll, 0});
 }
+
+}  // namespace ui

@@ -10,6 +10,8 @@
 #include "engine/camera.h"
 #include "engine/pointer.h"
 
+namespace ui {
+
 class ScrollListBase : public engine::Component, public engine::PointerHandler {
  public:
   engine::Ref<engine::Object> rootView;
@@ -88,3 +90,5 @@ class ListVertical : public ScrollListBase {
   void PointerDrag() override;
   void PointerUp() override;
 };
+
+}  // namespace ui

@@ -2,7 +2,9 @@
 
 #include "engine/input.h"
 #include "ui/btn.h"
-#include "ui/send_handler.h"
+#include "ui/detail/send_handler.h"
+
+namespace ui {
 
 using engine::Mathf::Clamp;
 
@@ -11,7 +13,8 @@ void SeekBar::Start() { UICamera = FindUICamera(); }
 void SeekBar::Place() {
   if (max == min) return;  // an empty range: the knob stays where it is
   const float f = (value - min) / (max - min);
-  if (auto* s = seek.get()) s->transform().set_localPosition(isX ? engine::Vector3(f * width, 0, 0) : engine::Vector3(0, f * width, 0));
+  if (auto* s = seek.get())
+    s->transform().set_localPosition(isX ? engine::Vector3(f * width, 0, 0) : engine::Vector3(0, f * width, 0));
   if (auto* b = bar.get()) b->transform().set_localScale({f, 1, 1});
 }
 
@@ -55,3 +58,5 @@ void ProgressBar::Apply(float v, bool hideAtZero) {
   }
   if (auto* s = progressStartView.get()) s->SetActive(!hideAtZero || f != 0.0f);
 }
+
+}  // namespace ui

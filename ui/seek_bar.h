@@ -6,6 +6,8 @@
 #include "engine/camera.h"
 #include "engine/pointer.h"
 
+namespace ui {
+
 class SeekBar : public engine::Component, public engine::PointerHandler {
  public:
   engine::Ref<engine::Object> obj;
@@ -47,3 +49,5 @@ class ProgressBar : public engine::Component {
  private:
   void Apply(float v, bool hideAtZero);
 };
+
+}  // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/shadow_text.h"
 
+namespace ui {
+
 namespace {
 void ApplyColor(engine::TextMesh* me, engine::TextMesh* shadow, const engine::Color& color, float shadowAlpha) {
   if (me) me->color = color;
@@ -24,7 +26,8 @@ void ShadowText::SetText(const std::string& t) {
 }
 
 const engine::MethodTable& ShadowText::methods() const {
-  static const engine::MethodTable table = engine::MethodTable(&Component::methods()).Add("SetText", &ShadowText::SetText);
+  static const engine::MethodTable table =
+      engine::MethodTable(&Component::methods()).Add("SetText", &ShadowText::SetText);
   return table;
 }
 
@@ -76,3 +79,5 @@ void TextColorAnim::LateUpdate() {
   if (!tm) tm = GetComponent<engine::TextMesh>();
   Apply();
 }
+
+}  // namespace ui

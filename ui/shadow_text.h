@@ -7,10 +7,12 @@
 #include "engine/color.h"
 #include "engine/text_mesh.h"
 
+namespace ui {
+
 class ShadowText : public engine::Component {
  public:
   engine::Ref<engine::TextMesh> shadow;  // scene data
-  std::string str = "nggvdfvsdx";         // no caller writes it, so the first write applies
+  std::string str = "nggvdfvsdx";        // no caller writes it, so the first write applies
 
   void SetText(const std::string& t);
   void set_text(const std::string& t) { SetText(t); }
@@ -59,3 +61,5 @@ class TextColorAnim : public engine::Component {
   void Apply();
   engine::Ref<engine::TextMesh> tm, shadow;
 };
+
+}  // namespace ui

@@ -1,6 +1,6 @@
 #include "ui/small_components.h"
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 #include "engine/screen.h"
 #include "engine/time.h"
 #include "network/settings_menu.h"
@@ -8,13 +8,20 @@
 #include "ui/menu_sound_manager.h"
 #include "ui/ui_settings.h"
 
+namespace ui {
+
 void Rotate::Update() { transform().Rotate({0.0f, speed * engine::Time::deltaTime(), 0.0f}); }
 
+namespace {
+
+struct SceneUICameraShake {
+  std::function<ShakeableCamera*()> find;
+};
+
+}  // namespace
+
 std::function<ShakeableCamera*()>& AnimEventTools::sceneUICameraShake() {
-  static std::function<ShakeableCamera*()> f;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { f = nullptr; }), true);
-  (void)hooked;
-  return f;
+  return engine::State<SceneUICameraShake>().find;
 }
 
 void AnimEventTools::ShakeCamera(float value) {
@@ -127,3 +134,5 @@ void NestedTemplate::Make() {
   o->transform().set_localRotation(engine::Quat::identity);
   instanceTemplate = o;
 }
+
+}  // namespace ui

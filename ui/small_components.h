@@ -10,6 +10,8 @@
 #include "engine/object_template.h"
 #include "engine/renderer.h"
 
+namespace ui {
+
 class Rotate : public engine::Component {
  public:
   float speed = 90.0f;  // degrees per second about the object's own up axis
@@ -54,7 +56,6 @@ class CountDowner : public engine::Component {
   void Show(int i);
   const engine::MethodTable& methods() const override;
 };
-
 
 class MatchScreenSize : public engine::Component {
  public:
@@ -127,3 +128,5 @@ class InstanceMaker : public engine::Component {
   bool rndExtrude = false;
   float rndExtrudeFrom = 0.0f, rndExtrudeTo = 0.0f;
 };
+
+}  // namespace ui

@@ -7,6 +7,8 @@
 #include "ui/btn.h"
 #include "ui/menu_sound_manager.h"
 
+namespace ui {
+
 namespace {
 // Truncated toward zero; 0 when the item distance is 0.
 int Steps(float offset, float distance) { return distance != 0.0f ? static_cast<int>(offset / distance) : 0; }
@@ -116,3 +118,5 @@ void StepListVertical::PointerUp() {
   ShowIndex(PickOnRelease(), true);
   deltaPos = 0.0f;
 }
+
+}  // namespace ui

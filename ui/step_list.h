@@ -4,6 +4,8 @@
 
 #include "ui/scroll_list.h"
 
+namespace ui {
+
 class StepList : public ScrollListBase {
  public:
   std::vector<engine::Ref<engine::Object>> items;
@@ -35,3 +37,5 @@ class StepListVertical : public StepList {
  protected:
   bool vertical() const override { return true; }
 };
+
+}  // namespace ui

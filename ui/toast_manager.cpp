@@ -1,16 +1,19 @@
 #include "ui/toast_manager.h"
 
 #include "ui/btn.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/detail/scene_static.h"
 
-ToastManager* ToastManager::p() { return ui_detail::StaticRef<ToastManager>().get(); }
+namespace ui {
+
+ToastManager* ToastManager::p() { return detail::StaticRef<ToastManager>().get(); }
 
 void ToastManager::Awake() {
   if (ToastManager* other = p(); other && other != this) {
     engine::Object::Destroy(&gameObject());
     return;
   }
-  ui_detail::StaticRef<ToastManager>() = this;
+  detail::StaticRef<ToastManager>() = this;
   engine::Object::DontDestroyOnLoad(&gameObject());
 }
 
@@ -25,3 +28,5 @@ void ToastManager::Show(const std::string& text) {
     if (auto* tm = t->text.get()) tm->SetText(text);
   engine::Object::Destroy(o, kSeconds);
 }
+
+}  // namespace ui

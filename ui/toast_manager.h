@@ -3,8 +3,12 @@
 // tell the player of a failure). One manager for the whole run.
 #include <string>
 
+#include "engine/object.h"
 #include "engine/object_template.h"
-#include "ui/custom_text_mesh.h"
+
+namespace ui {
+
+class CustomTextMesh;
 
 class Toast : public engine::Component {
  public:
@@ -21,3 +25,5 @@ class ToastManager : public engine::Component {
 
   void Awake() override;
 };
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 #include "ui/detail/scene_static.h"
 #include "ui/ui_services.h"
 
+namespace ui {
+
 namespace {
 // A number written with at least two digits, the sign before them ("03", "-07", "123").
 std::string TwoDigits(int n) {
@@ -27,9 +29,9 @@ void TutorialManager::TutorialState::SetShowed(bool value) {
   UiServices::SetBoolean("Tutorial." + name, value);
 }
 
-TutorialManager* TutorialManager::p() { return ui_detail::StaticRef<TutorialManager>().get(); }
+TutorialManager* TutorialManager::p() { return detail::StaticRef<TutorialManager>().get(); }
 
-void TutorialManager::Awake() { ui_detail::StaticRef<TutorialManager>() = this; }
+void TutorialManager::Awake() { detail::StaticRef<TutorialManager>() = this; }
 
 void TutorialManager::Init() {
   if (inited || !UiServices::FacadeConnected()) return;
@@ -50,7 +52,9 @@ void TutorialManager::Reset() {
 }
 
 bool TutorialManager::tutorialCompleted() { return engine::PlayerPrefs::GetInt("tutorialCompleted", 1) == 1; }
-void TutorialManager::set_tutorialCompleted(bool value) { engine::PlayerPrefs::SetInt("tutorialCompleted", value ? 1 : 0); }
+void TutorialManager::set_tutorialCompleted(bool value) {
+  engine::PlayerPrefs::SetInt("tutorialCompleted", value ? 1 : 0);
+}
 
 void TutorialManager::TutorialStep(int step, const std::string&) {
   if (step < engine::PlayerPrefs::GetInt("lastTStep", -1)) return;
@@ -77,3 +81,5 @@ void TutorialManager::FirstInterAction() {
 }
 
 std::string TutorialManager::GetABString() { return UiServices::IsA() ? "A" : "B"; }
+
+}  // namespace ui

@@ -7,6 +7,8 @@
 
 #include "engine/object.h"
 
+namespace ui {
+
 class TutorialManager : public engine::Component {
  public:
   struct TutorialState {
@@ -38,3 +40,5 @@ class TutorialManager : public engine::Component {
 
   void Awake() override;
 };
+
+}  // namespace ui

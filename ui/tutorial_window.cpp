@@ -1,7 +1,13 @@
 #include "ui/tutorial_window.h"
 
+#include "engine/animation.h"
+#include "engine/sprite.h"
+#include "ui/btn.h"
+#include "ui/custom_text_mesh.h"
+#include "ui/detail/send_handler.h"
 #include "ui/page.h"
-#include "ui/send_handler.h"
+
+namespace ui {
 
 namespace {
 const std::string& PageText(const std::vector<std::string>& texts, int index) {
@@ -224,3 +230,5 @@ float TutorialMiniCircleWindow::HideWait() {
   auto* a = GetComponent<engine::Animation>();
   return a ? a->GetClipLength("TutorialHide") : 0.0f;
 }
+
+}  // namespace ui

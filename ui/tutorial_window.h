@@ -6,11 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation.h"
+#include "engine/object.h"
 #include "engine/routine.h"
-#include "engine/sprite.h"
-#include "ui/btn.h"
-#include "ui/custom_text_mesh.h"
+
+namespace engine {
+class Animation;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace ui {
+
+class BTN;
+class CustomTextMesh;
 
 class TutorialWindowBase : public engine::Component {
  public:
@@ -95,3 +102,5 @@ class TutorialMiniCircleWindow : public TutorialWindowBase {
   void ShowPageText(const std::string& text) override { SetText(text); }
   float HideWait() override;
 };
+
+}  // namespace ui

@@ -1,14 +1,10 @@
 #include "ui/ui_services.h"
 
-#include "engine/log.h"
-#include "engine/loop.h"
+#include "engine/runtime.h"
 
-UiServices& UiServices::Get() {
-  static UiServices s;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { s = UiServices{}; }), true);
-  (void)hooked;
-  return s;
-}
+namespace ui {
+
+UiServices& UiServices::Get() { return engine::State<UiServices>(); }
 
 bool UiServices::FacadeConnected() {
   const auto& f = Get().facadeConnected;
@@ -32,3 +28,5 @@ bool UiServices::IsA() {
   const auto& f = Get().isA;
   return f && f();
 }
+
+}  // namespace ui

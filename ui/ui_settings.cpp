@@ -1,14 +1,17 @@
 #include "ui/ui_settings.h"
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
+
+namespace ui {
 
 namespace {
-UiSettingsSource::Source& Current() {
-  static UiSettingsSource::Source source;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { source = nullptr; }), true);
-  (void)hooked;
-  return source;
-}
+
+struct SettingsSource {
+  UiSettingsSource::Source source;
+};
+
+UiSettingsSource::Source& Current() { return engine::State<SettingsSource>().source; }
+
 }  // namespace
 
 std::optional<UiSettings> UiSettingsSource::Get() {
@@ -17,3 +20,5 @@ std::optional<UiSettings> UiSettingsSource::Get() {
 }
 
 void UiSettingsSource::Set(Source source) { Current() = std::move(source); }
+
+}  // namespace ui

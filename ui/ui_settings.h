@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+namespace ui {
+
 struct UiSettings {
   bool musicStatus = true;
   bool fxSoundStatus = true;
@@ -15,7 +17,9 @@ struct UiSettings {
 class UiSettingsSource {
  public:
   using Source = std::function<std::optional<UiSettings>()>;
-  // Read live: every call asks the source again. Cleared with the engine.
+  // Read live: every call asks the source again. Each engine run has its own source.
   static std::optional<UiSettings> Get();
   static void Set(Source source);
 };
+
+}  // namespace ui

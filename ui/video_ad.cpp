@@ -6,41 +6,37 @@
 #include "core/date_time.h"
 #include "core/server_time.h"
 #include "engine/log.h"
-#include "engine/loop.h"
 #include "engine/prefs.h"
 #include "engine/routine.h"
+#include "engine/runtime.h"
 #include "platform/ad_network.h"
 #include "platform/device_clock.h"
 #include "ui/detail/scene_static.h"
 #include "ui/platform_facade.h"
 
+namespace ui {
+
 namespace {
 
 struct AdState {
+  // The ad network account.
+  std::string appKey = "kdrvqzmtpwxhnlbgcyfaesojuikdrvqzmtpwxhnlbgcyfaesojuikdrvqzmtpwxhnlbgc";
+  std::string zoneId = "5f3a9c2e7b1d4086a2c4e9f1";
+  float loadingFirstDelay = 2.0f;
+  float loadingPeriod = 4.0f;
+  float requestTimeout = 30.0f;
+
   std::string responseId;
   bool ready = false;
   bool loading = false;
   uint64_t request = 0;  // the request under way; older answers are stale
-  Velmo::StaticEvent<> onAdReady, onAdPlayed, onAdCancelled;
+  backend::StaticEvent<> onAdReady, onAdPlayed, onAdCancelled;
 };
 
-AdState& S() {
-  static AdState s;
-  static const bool hooked = (engine::Runtime::AddResetHook([] {
-                                s.responseId.clear();
-                                s.ready = s.loading = false;
-                                ++s.request;
-                                s.onAdReady.Clear();
-                                s.onAdPlayed.Clear();
-                                s.onAdCancelled.Clear();
-                              }),
-                              true);
-  (void)hooked;
-  return s;
-}
+AdState& S() { return engine::State<AdState>(); }
 
 // A screen's callback must not take the ad manager down with it.
-void Raise(const Velmo::StaticEvent<>& event, const char* name) {
+void Raise(const backend::StaticEvent<>& event, const char* name) {
   try {
     event.Raise();
   } catch (const std::exception& e) {
@@ -50,7 +46,7 @@ void Raise(const Velmo::StaticEvent<>& event, const char* name) {
   }
 }
 
-void Replace(Velmo::StaticEvent<>& event, std::function<void()> callback) {
+void Replace(backend::StaticEvent<>& event, std::function<void()> callback) {
   event.Clear();
   if (callback) event.Subscribe(std::move(callback));
 }
@@ -76,7 +72,13 @@ int TodayOnDevice() {
 
 }  // namespace
 
-VideoAd* VideoAd::p() { return ui_detail::StaticRef<VideoAd>().get(); }
+std::string& VideoAd::appKey() { return S().appKey; }
+std::string& VideoAd::ZONE_ID() { return S().zoneId; }
+float& VideoAd::loadingFirstDelay() { return S().loadingFirstDelay; }
+float& VideoAd::loadingPeriod() { return S().loadingPeriod; }
+float& VideoAd::requestTimeout() { return S().requestTimeout; }
+
+VideoAd* VideoAd::p() { return detail::StaticRef<VideoAd>().get(); }
 const std::string& VideoAd::ResponseId() { return S().responseId; }
 bool VideoAd::IsReadyVideo() { return S().ready; }
 bool VideoAd::IsLoadingVideo() { return S().loading; }
@@ -86,18 +88,18 @@ void VideoAd::Awake() {
     engine::Object::Destroy(&gameObject());
     return;
   }
-  ui_detail::StaticRef<VideoAd>() = this;
+  detail::StaticRef<VideoAd>() = this;
   engine::Object::DontDestroyOnLoad(&gameObject());
   ManageVideoAd();
   platform::AdNetwork::Initialize(
-      appKey, {[](const std::string& name) { engine::Log::Info(name + " Initialized Successfully."); },
-               [](const std::string& error) { engine::Log::Error("Ad network initialization failed: " + error); }});
+      appKey(), {[](const std::string& name) { engine::Log::Info(name + " Initialized Successfully."); },
+                 [](const std::string& error) { engine::Log::Error("Ad network initialization failed: " + error); }});
   platform::AdNetwork::SetConsent(true);
-  InvokeRepeating("LoadingAds", loadingFirstDelay, loadingPeriod);
+  InvokeRepeating("LoadingAds", loadingFirstDelay(), loadingPeriod());
 }
 
 void VideoAd::OnDestroy() {
-  if (p() == this) ui_detail::StaticRef<VideoAd>() = nullptr;
+  if (p() == this) detail::StaticRef<VideoAd>() = nullptr;
 }
 
 const engine::MethodTable& VideoAd::methods() const {
@@ -139,7 +141,8 @@ void VideoAd::InitDailyVideoCount() {
 
 bool VideoAd::CanShow() {
   InitDailyVideoCount();
-  return std::trunc(PlatformFacade::RemoteKeyValueInt("DailyVideoCount")) >= PlatformFacade::GetInteger("Video.Count", 0);
+  return std::trunc(PlatformFacade::RemoteKeyValueInt("DailyVideoCount")) >=
+         PlatformFacade::GetInteger("Video.Count", 0);
 }
 
 void VideoAd::CountVideoShow() {
@@ -149,7 +152,8 @@ void VideoAd::CountVideoShow() {
 
 void VideoAd::IncreaseVideoShowTime(const std::string& zoneName) {
   const std::string key = "NextVideo." + zoneName;
-  const auto minutes = static_cast<int32_t>(std::trunc(PlatformFacade::RemoteKeyValueInt("TimerTime.NextVideo." + zoneName)));
+  const auto minutes =
+      static_cast<int32_t>(std::trunc(PlatformFacade::RemoteKeyValueInt("TimerTime.NextVideo." + zoneName)));
   if (!PlatformFacade::HasTimer(key))
     PlatformFacade::AddTimer(key, static_cast<int64_t>(minutes) * 60);
   else
@@ -163,25 +167,23 @@ void VideoAd::RequestAd(const std::string& zoneName) {
   engine::Log::Info("##########   Ads Request ");
   s.loading = true;
   const uint64_t request = ++s.request;
-  platform::AdNetwork::RequestRewardedVideo(
-      ZONE_ID,
-      {[request](const std::string& responseId) {
-         if (S().request != request) {
-           engine::Log::Info("late ad response ignored " + responseId);
-           return;
-         }
-         engine::Log::Info("on response " + responseId);
-         S().responseId = responseId;
-         S().ready = true;
-         S().loading = false;
-         Raise(S().onAdReady, "ready");
-       },
-       [request](const std::string& message) {
-         if (S().request != request) return;
-         engine::Log::Warning("Error " + message);
-         LoadFailed();
-       }});
-  engine::Routines::Start(GiveUpRequest(request, requestTimeout));
+  platform::AdNetwork::RequestRewardedVideo(ZONE_ID(), {[request](const std::string& responseId) {
+                                                          if (S().request != request) {
+                                                            engine::Log::Info("late ad response ignored " + responseId);
+                                                            return;
+                                                          }
+                                                          engine::Log::Info("on response " + responseId);
+                                                          S().responseId = responseId;
+                                                          S().ready = true;
+                                                          S().loading = false;
+                                                          Raise(S().onAdReady, "ready");
+                                                        },
+                                                        [request](const std::string& message) {
+                                                          if (S().request != request) return;
+                                                          engine::Log::Warning("Error " + message);
+                                                          LoadFailed();
+                                                        }});
+  engine::Routines::Start(GiveUpRequest(request, requestTimeout()));
 }
 
 void VideoAd::SetOnAdReady(OnAdReady callback) {
@@ -193,7 +195,9 @@ void VideoAd::SetOnAdReady(OnAdReady callback) {
 void VideoAd::SetOnAdPlayed(OnAdPlayed callback) { Replace(S().onAdPlayed, std::move(callback)); }
 void VideoAd::SetOnAdCancelled(OnAdCancelled callback) { Replace(S().onAdCancelled, std::move(callback)); }
 VideoAd::CallbackId VideoAd::AddOnAdReady(OnAdReady callback) { return S().onAdReady.Subscribe(std::move(callback)); }
-VideoAd::CallbackId VideoAd::AddOnAdPlayed(OnAdPlayed callback) { return S().onAdPlayed.Subscribe(std::move(callback)); }
+VideoAd::CallbackId VideoAd::AddOnAdPlayed(OnAdPlayed callback) {
+  return S().onAdPlayed.Subscribe(std::move(callback));
+}
 VideoAd::CallbackId VideoAd::AddOnAdCancelled(OnAdCancelled callback) {
   return S().onAdCancelled.Subscribe(std::move(callback));
 }
@@ -205,26 +209,26 @@ bool VideoAd::IsReady(const std::string&) { return S().ready; }
 
 void VideoAd::ShowAd(const std::string&) {
   const auto ended = [] { S().ready = S().loading = false; };
-  platform::AdNetwork::ShowRewardedVideo(
-      S().responseId,
-      {[ended](const std::string& zoneId) {
-         engine::Log::Info("onOpenAd " + zoneId);
-         ended();
-       },
-       [ended](const std::string& zoneId) {
-         engine::Log::Info("onReward " + zoneId);
-         ended();
-         CountVideoShow();
-         Raise(S().onAdPlayed, "played");
-       },
-       [ended](const std::string& zoneId) {
-         engine::Log::Info("onCloseAd " + zoneId);
-         ended();
-         Raise(S().onAdCancelled, "cancelled");
-       },
-       [ended](const std::string& message) {
-         engine::Log::Warning("onError " + message);
-         ended();
-         Raise(S().onAdCancelled, "cancelled");
-       }});
+  platform::AdNetwork::ShowRewardedVideo(S().responseId, {[ended](const std::string& zoneId) {
+                                                            engine::Log::Info("onOpenAd " + zoneId);
+                                                            ended();
+                                                          },
+                                                          [ended](const std::string& zoneId) {
+                                                            engine::Log::Info("onReward " + zoneId);
+                                                            ended();
+                                                            CountVideoShow();
+                                                            Raise(S().onAdPlayed, "played");
+                                                          },
+                                                          [ended](const std::string& zoneId) {
+                                                            engine::Log::Info("onCloseAd " + zoneId);
+                                                            ended();
+                                                            Raise(S().onAdCancelled, "cancelled");
+                                                          },
+                                                          [ended](const std::string& message) {
+                                                            engine::Log::Warning("onError " + message);
+                                                            ended();
+                                                            Raise(S().onAdCancelled, "cancelled");
+                                                          }});
 }
+
+}  // namespace ui

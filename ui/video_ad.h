@@ -13,6 +13,8 @@
 #include "backend/static_event.h"
 #include "engine/object.h"
 
+namespace ui {
+
 class VideoAd : public engine::Component {
  public:
   enum class State { notReady = 0, loading = 1, ready = 2 };
@@ -24,18 +26,18 @@ class VideoAd : public engine::Component {
   using OnAdReady = std::function<void()>;
   using OnAdPlayed = std::function<void()>;
   using OnAdCancelled = std::function<void()>;
-  using CallbackId = Velmo::StaticEvent<>::Id;
+  using CallbackId = backend::StaticEvent<>::Id;
 
-  // Settings of the ad network account.
-  static inline std::string appKey = "kdrvqzmtpwxhnlbgcyfaesojuikdrvqzmtpwxhnlbgcyfaesojuikdrvqzmtpwxhnlbgc";
-  static inline std::string ZONE_ID = "5f3a9c2e7b1d4086a2c4e9f1";
+  // Settings of the ad network account, for the current run.
+  static std::string& appKey();
+  static std::string& ZONE_ID();
   // Seconds: the first LoadingAds, its period, and how long a load may go unanswered.
-  static inline float loadingFirstDelay = 2.0f;
-  static inline float loadingPeriod = 4.0f;
-  static inline float requestTimeout = 30.0f;
+  static float& loadingFirstDelay();
+  static float& loadingPeriod();
+  static float& requestTimeout();
 
   // Scene data.
-  std::vector<VideoZone> zones{{"MainZone", ZONE_ID}, {"Win2XPrize", ZONE_ID}};
+  std::vector<VideoZone> zones{{"MainZone", ZONE_ID()}, {"Win2XPrize", ZONE_ID()}};
   std::optional<VideoZone> lastRequestedVideoZone;
 
   static VideoAd* p();
@@ -69,3 +71,5 @@ class VideoAd : public engine::Component {
   void OnDestroy() override;
   const engine::MethodTable& methods() const override;
 };
+
+}  // namespace ui

@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/random.h"
+#include "engine/runtime.h"
 #include "engine/time.h"
 #include "vehicle/car.h"
 #include "vehicle/car_collider_physics.h"
@@ -13,16 +14,24 @@
 #include "vehicle/race_services.h"
 #include "vehicle/share_resource.h"
 
+namespace vehicle {
+
 using engine::Vector3;
 namespace Mathf = engine::Mathf;
 namespace Vec3 = engine::Vec3;
 
 namespace {
 
+struct Drivers {
+  std::vector<AICAR*> all;
+};
+
 float Now() { return engine::Time::fixedTime(); }
 float Step() { return engine::Time::fixedDeltaTime(); }
 
 }  // namespace
+
+std::vector<AICAR*>& AICAR::aiList() { return engine::State<Drivers>().all; }
 
 void AICAR::Awake() {
   hitToPlayer = syncWithPlayer = true;
@@ -30,11 +39,12 @@ void AICAR::Awake() {
   rW2 = engine::Random::Range(0.8f, 1.2f);
   car = GetComponent<Car>();
   trans = &transform();
-  for (AICAR* other : aiList) {
+  auto& drivers = aiList();
+  for (AICAR* other : drivers) {
     other->opponnents.push_back(this);
     opponnents.push_back(other);
   }
-  aiList.push_back(this);
+  drivers.push_back(this);
 }
 
 void AICAR::Start() {
@@ -50,10 +60,11 @@ void AICAR::Start() {
 }
 
 void AICAR::OnDestroy() {
-  std::erase(aiList, this);
-  for (AICAR* other : aiList) std::erase(other->opponnents, this);
+  auto& drivers = aiList();
+  std::erase(drivers, this);
+  for (AICAR* other : drivers) std::erase(other->opponnents, this);
   if (player == this) player = nullptr;
-  for (AICAR* other : aiList)
+  for (AICAR* other : drivers)
     if (other->player == this) other->player = nullptr;
 }
 
@@ -75,7 +86,8 @@ bool AICAR::TrackReady() const {
 void AICAR::GO() {
   if (!car) return;
   if (!TrackReady()) {
-    engine::Log::Error("AICAR '" + gameObject().name() + "': no track to drive on (the race has no main path with length)");
+    engine::Log::Error("AICAR '" + gameObject().name() +
+                       "': no track to drive on (the race has no main path with length)");
     return;
   }
   PathCurve* way = RaceServices::mainWay();
@@ -232,7 +244,8 @@ void AICAR::Sense() {
   forwad = trans->forward();
   right = trans->right();
   if (check) {
-    moveTargetPoint_bySpeed = ProgresToRoadPosition(wayProgress + Mathf::Clamp(GetSpeedKM(), 8.0f, 40.0f), inputExtrude);
+    moveTargetPoint_bySpeed =
+        ProgresToRoadPosition(wayProgress + Mathf::Clamp(GetSpeedKM(), 8.0f, 40.0f), inputExtrude);
     targetDir_bySpeed = Vec3::Normalized(moveTargetPoint_bySpeed - p);
   }
   roadAngle_bySpeed = Vec3::Angle(targetDir_bySpeed, forwad) * Mathf::Sign(Vec3::Dot(right, targetDir_bySpeed));
@@ -244,7 +257,8 @@ void AICAR::Sense() {
   }
   if (check && syncWithPlayer && aiType == AIType::Opponent) {
     if (AICAR* p1 = GetPlayer(); p1 && p1->car)
-      gassMul = ShareResource::instance().aiDeltaDistanceToAdditiveGas.Evaluate(RaceServices::GetDeltaPos(*car, *p1->car));
+      gassMul =
+          ShareResource::instance().aiDeltaDistanceToAdditiveGas.Evaluate(RaceServices::GetDeltaPos(*car, *p1->car));
   }
 }
 
@@ -343,3 +357,5 @@ engine::Routine AICAR::AI_OnNitroPickUp() {
     co_await engine::WaitSeconds(engine::Random::Range(4.0f, 10.0f));
   }
 }
+
+}  // namespace vehicle

@@ -9,6 +9,8 @@
 #include "engine/object.h"
 #include "engine/routine.h"
 
+namespace vehicle {
+
 class Car;
 
 enum class AIType : int32_t { None = 0, Player = 1, Opponent = 2 };
@@ -18,7 +20,7 @@ class AICAR : public engine::Component {
   AIType aiType = AIType::None;
   bool hitToPlayer = true;
   bool syncWithPlayer = true;
-  static inline std::vector<AICAR*> aiList;
+  static std::vector<AICAR*>& aiList();  // every driver of the current run
   std::vector<AICAR*> opponnents;
   Car* car = nullptr;
   engine::Transform* trans = nullptr;
@@ -90,3 +92,5 @@ class AICAR : public engine::Component {
  private:
   bool TrackReady() const;
 };
+
+}  // namespace vehicle

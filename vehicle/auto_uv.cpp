@@ -2,6 +2,10 @@
 
 #include <vector>
 
+#include "engine/mesh.h"
+
+namespace vehicle {
+
 namespace Mathf = engine::Mathf;
 namespace Vec3 = engine::Vec3;
 
@@ -20,7 +24,10 @@ void AutoUv::OpenUVMesh(engine::MeshFilter& holder) {
   uv.reserve(mesh.vertices.size());
   for (const engine::Vector3& v : mesh.vertices) {
     const engine::Vector3 n = Vec3::Normalized(p - t.TransformPoint(v));
-    uv.push_back({Mathf::InverseLerp(-1.0f, 1.0f, uvScale.x * -Vec3::Dot(R, n)), Mathf::InverseLerp(-1.0f, 1.0f, -Vec3::Dot(F, n))});
+    uv.push_back({Mathf::InverseLerp(-1.0f, 1.0f, uvScale.x * -Vec3::Dot(R, n)),
+                  Mathf::InverseLerp(-1.0f, 1.0f, -Vec3::Dot(F, n))});
   }
   mesh.SetUVs(static_cast<int>(type), uv);
 }
+
+}  // namespace vehicle

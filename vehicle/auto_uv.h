@@ -3,8 +3,13 @@
 // point and its axes, for the body materials that read that channel.
 #include <cstdint>
 
-#include "engine/mesh.h"
 #include "engine/object.h"
+
+namespace engine {
+class MeshFilter;
+}  // namespace engine
+
+namespace vehicle {
 
 class AutoUv : public engine::Component {
  public:
@@ -23,3 +28,5 @@ class AutoUv : public engine::Component {
     if (!opened) OpenUv();
   }
 };
+
+}  // namespace vehicle

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/physics.h"
 #include "engine/time.h"
+#include "vehicle/sphere_collider.h"
+
+namespace vehicle {
 
 void Box::Start() {
   sphere = GetComponent<Sphere_Collider>();
@@ -22,3 +26,5 @@ void Box::TriggerStay(const CustomCollisionData& data) {
   rigid->isKinematic = false;
   rigid->AddExplosionForce(data.force * 100.0f, data.point + engine::Vec3::down * 0.01f, 100.0f);
 }
+
+}  // namespace vehicle

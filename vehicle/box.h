@@ -1,8 +1,16 @@
 #pragma once
 // A track prop that a car knocks away: beside its own sphere and an engine rigid body. One touch
 // gives one push; the sphere then rests for 3 s.
-#include "engine/physics.h"
-#include "vehicle/sphere_collider.h"
+#include "engine/object.h"
+
+namespace engine {
+class Rigidbody;
+}  // namespace engine
+
+namespace vehicle {
+
+class Sphere_Collider;
+struct CustomCollisionData;
 
 class Box : public engine::Component {
  public:
@@ -14,3 +22,5 @@ class Box : public engine::Component {
   void Update() override;
   void TriggerStay(const CustomCollisionData& data);
 };
+
+}  // namespace vehicle

@@ -9,12 +9,14 @@
 #include "vehicle/car_collider_physics.h"
 #include "vehicle/car_property.h"
 #include "vehicle/car_sounds.h"
-#include "vehicle/engine_sound.h"
+#include "vehicle/detail/engine_sound.h"
+#include "vehicle/detail/nested_perfab.h"
+#include "vehicle/detail/skidmark_maker.h"
 #include "vehicle/input_manager.h"
-#include "vehicle/nested_perfab.h"
-#include "vehicle/skidmark_maker.h"
 #include "vehicle/sphere_collider.h"
 #include "vehicle/wheel.h"
+
+namespace vehicle {
 
 using engine::Vector3;
 namespace Mathf = engine::Mathf;
@@ -118,12 +120,13 @@ void Car::UnPause() {
 }
 
 void Car::GetInput() {
-  if (!canMove || !InputManager::p) return;
-  const InputManager& in = *InputManager::p;
-  InputMove = in.inputMove;
-  InputSteer = in.inputSteer;
-  InputBrake = in.inputBrake;
-  InputNitro = in.inputNitro;
+  if (!canMove) return;
+  const InputManager* in = InputManager::p();
+  if (!in) return;
+  InputMove = in->inputMove;
+  InputSteer = in->inputSteer;
+  InputBrake = in->inputBrake;
+  InputNitro = in->inputNitro;
 }
 
 Vector3 Car::GetPosition() const { return transform().position(); }
@@ -214,7 +217,7 @@ void Car::ManageLights() {
 }
 
 void Car::ProcessFade() {
-  fadeTime += Velmo::Core::Util_old::deltaTime;
+  fadeTime += Velmo::Core::Util_old::deltaTime();
   if (fadeTime < 1.0f / flakePerSecond) return;
   fadeTime = 0.0f;
   if (body) body->gameObject().SetActive(nextFrameFade);
@@ -236,3 +239,5 @@ void Car::GetInputMobile() {
   InputBrake = left ? 1.0f : 0.0f;
   if (!left) InputNitro = true;
 }
+
+}  // namespace vehicle

@@ -15,6 +15,13 @@
 #include "vehicle/optimize_flare.h"
 #include "vehicle/physics_object.h"
 
+namespace engine {
+struct Collision;
+class Collider;
+}  // namespace engine
+
+namespace vehicle {
+
 class wheel;
 class Exhaust;
 class SkidmarkMaker;
@@ -23,18 +30,13 @@ class NestedPerfab;
 class Sphere_Collider;
 class CarColliderPhysics;
 
-namespace engine {
-struct Collision;
-class Collider;
-}  // namespace engine
-
 class Car : public engine::Component {
  public:
   struct CarStatus {
     float topSpeed = 0.0f;      // m/s
     float acceleration = 0.0f;  // the gas law adds acceleration / 10 m/s per second
     float handeling = 0.0f;
-    float nitro = 0.0f;         // its integer part sets the bottles
+    float nitro = 0.0f;  // its integer part sets the bottles
 
     static CarStatus Lerp(const CarStatus& a, const CarStatus& b, float t);
     static CarStatus LerpUnlcamped(const CarStatus& a, const CarStatus& b, float t);
@@ -241,5 +243,7 @@ class Car : public engine::Component {
   void FrontWheels(float target, float rate);
   void SetDriftRoll(float target, float rate);
   engine::Ref<engine::Object> colliderObject_;  // the rigid collider's object, detached at set-up
-  vehicle_detail::LocalAngles yawAngles_, bodyAngles_, wheelAngles_, wheelAnglesR_, driftAngles_, chassisAngles_;
+  detail::LocalAngles yawAngles_, bodyAngles_, wheelAngles_, wheelAnglesR_, driftAngles_, chassisAngles_;
 };
+
+}  // namespace vehicle

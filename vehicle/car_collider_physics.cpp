@@ -1,5 +1,9 @@
 #include "vehicle/car_collider_physics.h"
 
+#include "engine/physics.h"
+
+namespace vehicle {
+
 void CarColliderPhysics::Init() {
   if (inited) return;
   inited = true;
@@ -17,3 +21,5 @@ void CarColliderPhysics::UpdateCollider(const engine::Transform& t) {
   rigidCollider->MovePosition(t.position());
   rigidCollider->MoveRotation(t.rotation());
 }
+
+}  // namespace vehicle

@@ -5,7 +5,14 @@
 
 #include "engine/event.h"
 #include "engine/object.h"
-#include "engine/physics.h"
+
+namespace engine {
+struct Collision;
+class Collider;
+class Rigidbody;
+}  // namespace engine
+
+namespace vehicle {
 
 class CarColliderPhysics : public engine::Component {
  public:
@@ -20,3 +27,5 @@ class CarColliderPhysics : public engine::Component {
   void Init();
   void UpdateCollider(const engine::Transform& t);
 };
+
+}  // namespace vehicle

@@ -6,6 +6,8 @@
 #include "vehicle/car.h"
 #include "vehicle/race_services.h"
 
+namespace vehicle {
+
 using engine::Vector3;
 namespace Mathf = engine::Mathf;
 namespace Vec3 = engine::Vec3;
@@ -95,3 +97,5 @@ void Car::CarCollidPhysics_onTriggerEnter(engine::Collider& other) {
       RaceServices::PickFlag(parent->gameObject(), RaceServices::GetGamePlayerOfCar(*this));
   }
 }
+
+}  // namespace vehicle

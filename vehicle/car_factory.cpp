@@ -13,14 +13,16 @@
 #include "vehicle/car_collider_physics.h"
 #include "vehicle/car_property.h"
 #include "vehicle/car_sounds.h"
-#include "vehicle/clip_library.h"
-#include "vehicle/engine_sound.h"
-#include "vehicle/exhaust.h"
-#include "vehicle/nested_perfab.h"
-#include "vehicle/skidmark_maker.h"
+#include "vehicle/detail/clip_library.h"
+#include "vehicle/detail/engine_sound.h"
+#include "vehicle/detail/exhaust.h"
+#include "vehicle/detail/nested_perfab.h"
+#include "vehicle/detail/skidmark_maker.h"
+#include "vehicle/layers.h"
 #include "vehicle/sphere_collider.h"
-#include "vehicle/vehicle_layers.h"
 #include "vehicle/wheel.h"
+
+namespace vehicle {
 
 using engine::Object;
 using engine::Vector3;
@@ -42,7 +44,8 @@ struct Reader {
     const auto it = j.find(key);
     if (it == j.end() || !it->is_number()) return Fail(label + key + " is missing or not a number");
     const double v = it->get<double>();
-    if (!std::isfinite(v) || (open ? v <= lo : v < lo) || v > hi) return Fail(label + key + " is out of range (" + it->dump() + ")");
+    if (!std::isfinite(v) || (open ? v <= lo : v < lo) || v > hi)
+      return Fail(label + key + " is out of range (" + it->dump() + ")");
     out = static_cast<float>(v);
     return true;
   }
@@ -179,43 +182,60 @@ engine::ObjectTemplate FlareTemplate(const std::string& name) {
   });
 }
 
-}  // namespace
+// The car object and the components on it.
+struct CarRoot {
+  Object* object = nullptr;
+  PhysicsParent* group = nullptr;  // the two spheres never test against each other
+  Car* car = nullptr;
+  engine::AudioSource* engineSource = nullptr;
+  EngineSound* engineSound = nullptr;
+  CarSounds* sounds = nullptr;
+};
 
-Car* CarFactory::Create(const CarTuning& tuning, const Vector3& position, float heading) {
-  Object* root = Object::Create("Car:" + tuning.name);
-  root->SetActive(false);  // fields are wired before the components wake
-  root->transform().set_position(position);
-  root->transform().set_rotation(engine::Quat::Euler(0.0f, heading, 0.0f));
-  auto* group = root->AddComponent<PhysicsParent>();
-  auto* car = root->AddComponent<Car>();
-  root->AddComponent<CarProperty>();
-  auto* engineSource = root->AddComponent<engine::AudioSource>();
-  engineSource->loop = false;
-  auto* engineSound = root->AddComponent<EngineSound>();
-  auto* sounds = root->AddComponent<CarSounds>();
-  root->AddComponent<AICAR>();
+CarRoot MakeRoot(const CarTuning& tuning, const Vector3& position, float heading) {
+  CarRoot r;
+  r.object = Object::Create("Car:" + tuning.name);
+  r.object->SetActive(false);  // fields are wired before the components wake
+  r.object->transform().set_position(position);
+  r.object->transform().set_rotation(engine::Quat::Euler(0.0f, heading, 0.0f));
+  r.group = r.object->AddComponent<PhysicsParent>();
+  r.car = r.object->AddComponent<Car>();
+  r.object->AddComponent<CarProperty>();
+  r.engineSource = r.object->AddComponent<engine::AudioSource>();
+  r.engineSource->loop = false;
+  r.engineSound = r.object->AddComponent<EngineSound>();
+  r.sounds = r.object->AddComponent<CarSounds>();
+  r.object->AddComponent<AICAR>();
+  return r;
+}
 
-  car->minCarStatus = tuning.minCarStatus;
-  car->maxCarStatus = tuning.maxCarStatus;
-  car->gears = tuning.gears;
-  car->CollisionForce = tuning.collisionForce;
-  car->CollisionRotationForce = tuning.collisionRotationForce;
-  car->skipFrameCount = tuning.skipFrameCount;
-  car->hitMask = VehicleLayers::GroundMask;
+void SetStats(Car& car, const CarTuning& tuning) {
+  car.minCarStatus = tuning.minCarStatus;
+  car.maxCarStatus = tuning.maxCarStatus;
+  car.gears = tuning.gears;
+  car.CollisionForce = tuning.collisionForce;
+  car.CollisionRotationForce = tuning.collisionRotationForce;
+  car.skipFrameCount = tuning.skipFrameCount;
+  car.hitMask = layers::GroundMask;
+}
 
+// driftPivot > wheelBodyRot > body: the drift yaw, the chassis tilt and the body.
+void AddPivots(Object* root, Car& car) {
   Object* pivot = Child(root, "driftPivot", Vector3(0.0f));
   Object* chassis = Child(pivot, "wheelBodyRot", Vector3(0.0f));
   Object* body = Child(chassis, "body", Vector3(0.0f));
-  car->driftPivot = &pivot->transform();
-  car->wheelBodyRot = &chassis->transform();
-  car->body = &body->transform();
+  car.driftPivot = &pivot->transform();
+  car.wheelBodyRot = &chassis->transform();
+  car.body = &body->transform();
+}
 
+void AddWheels(Object* root, Car& car, const CarTuning& tuning) {
   const char* names[] = {"wheelFL", "wheelFR", "wheelBL", "wheelBR"};
   const Vector3 anchors[] = {{-tuning.wheelTrack, tuning.wheelRadius, tuning.wheelFront},
                              {tuning.wheelTrack, tuning.wheelRadius, tuning.wheelFront},
                              {-tuning.wheelTrack, tuning.wheelRadius, tuning.wheelBack},
                              {tuning.wheelTrack, tuning.wheelRadius, tuning.wheelBack}};
-  engine::Transform** slots[] = {&car->wheelFL, &car->wheelFR, &car->wheelBL, &car->wheelBR};
+  engine::Transform** slots[] = {&car.wheelFL, &car.wheelFR, &car.wheelBL, &car.wheelBR};
   for (int i = 0; i < 4; ++i) {
     Object* anchor = Child(root, names[i], anchors[i]);
     *slots[i] = &anchor->transform();
@@ -223,32 +243,40 @@ Car* CarFactory::Create(const CarTuning& tuning, const Vector3& position, float 
     auto* wc = w->AddComponent<wheel>();
     wc->Radius = tuning.wheelRadius;
     wc->springH = tuning.springH;
-    wc->hitMask = VehicleLayers::GroundMask;
+    wc->hitMask = layers::GroundMask;
     wc->view = Child(w, "view", Vector3(0.0f));
     wc->spin = &wc->view->transform();
   }
+}
 
+// The front sphere also meets the road edges; the back one only other spheres.
+void AddSpheres(const CarRoot& root, const CarTuning& tuning) {
   auto sphere = [&](const char* name, float z, bool edges) {
-    auto* s = Child(root, name, {0.0f, 0.5f, z})->AddComponent<Sphere_Collider>();
+    auto* s = Child(root.object, name, {0.0f, 0.5f, z})->AddComponent<Sphere_Collider>();
     s->radius = tuning.sphereRadius;
     s->isDynanic = true;
     s->collidLineColliders = edges;
-    s->physicsParent = group;
+    s->physicsParent = root.group;
     return s;
   };
-  car->frontCollider = sphere("frontCollider", tuning.sphereFront, true);
-  car->backCollider = sphere("backCollider", tuning.sphereBack, false);
+  root.car->frontCollider = sphere("frontCollider", tuning.sphereFront, true);
+  root.car->backCollider = sphere("backCollider", tuning.sphereBack, false);
+}
 
+// The engine rigid body that reports triggers and scenery; it ignores other cars and the ground.
+void AddRigidCollider(Object* root, Car& car, const CarTuning& tuning) {
   Object* colliderObject = Child(root, "carCollider", {0.0f, tuning.colliderSize.y * 0.5f, 0.0f});
-  colliderObject->set_layer(VehicleLayers::CarCollider);
+  colliderObject->set_layer(layers::CarCollider);
   auto* rb = colliderObject->AddComponent<engine::Rigidbody>();
   rb->useGravity = false;
   colliderObject->AddComponent<engine::BoxCollider>()->size = tuning.colliderSize;
-  car->carCollidPhysics = colliderObject->AddComponent<CarColliderPhysics>();
-  engine::Physics::IgnoreLayerCollision(VehicleLayers::CarCollider, VehicleLayers::CarCollider);
-  engine::Physics::IgnoreLayerCollision(VehicleLayers::CarCollider, VehicleLayers::Ground);
+  car.carCollidPhysics = colliderObject->AddComponent<CarColliderPhysics>();
+  engine::Physics::IgnoreLayerCollision(layers::CarCollider, layers::CarCollider);
+  engine::Physics::IgnoreLayerCollision(layers::CarCollider, layers::Ground);
+}
 
-  // The exhausts and the light templates sit on the car object itself: nothing reads their place.
+// The exhausts sit on the car object itself: nothing reads their place.
+void AddExhausts(Object* root, const CarTuning& tuning) {
   for (int i = 0; i < tuning.exhausts; ++i) {
     auto* e = root->AddComponent<Exhaust>();
     e->nitroParticles = {Particles(root, true)};
@@ -258,29 +286,39 @@ Car* CarFactory::Create(const CarTuning& tuning, const Vector3& position, float 
     e->nitroFlares = {root->AddComponent<OptimizeFlare>()};
     e->nitroFlares1 = {root->AddComponent<OptimizeFlare>()};
   }
+}
+
+// One mark maker behind each back wheel.
+void AddSkidmarks(Object* root, Car& car, const CarTuning& tuning) {
   for (float x : {-tuning.wheelTrack, tuning.wheelTrack}) {
     Object* m = Child(root, "skidmarks", {x, 0.02f, tuning.wheelBack});
     auto* maker = m->AddComponent<SkidmarkMaker>();
     maker->material.name = "skidmark";
     maker->particles = {Particles(m, false)};
     maker->nitro2Particles = {Particles(m, false)};
-    car->skidmarks.push_back(maker);
+    car.skidmarks.push_back(maker);
   }
-  {
-    auto* n = root->AddComponent<NestedPerfab>();
-    n->nested = FlareTemplate("frontFlare");
-    car->frontLightsNested.push_back(n);
-    auto* b = root->AddComponent<NestedPerfab>();
-    b->nested = FlareTemplate("backFlare");
-    car->backLightsNested.push_back(b);
-  }
-  car->collidParticlesTemplate = engine::ObjectTemplate([] {
+}
+
+// The light templates (made on first use) and the template of the contact particles.
+void AddLightsAndParticles(Object* root, Car& car) {
+  auto* front = root->AddComponent<NestedPerfab>();
+  front->nested = FlareTemplate("frontFlare");
+  car.frontLightsNested.push_back(front);
+  auto* back = root->AddComponent<NestedPerfab>();
+  back->nested = FlareTemplate("backFlare");
+  car.backLightsNested.push_back(back);
+  car.collidParticlesTemplate = engine::ObjectTemplate([] {
     Object* o = Object::Create("collidParticles");
     o->AddComponent<engine::ParticleSystem>()->playOnAwake = false;
     return o;
   });
+}
 
-  Object* soundRoot = Child(root, "Sound", Vector3(0.0f));
+// The effect sources on the child "Sound", the clips by name and the engine's mixer.
+void AddSounds(const CarRoot& root, const CarTuning& tuning) {
+  CarSounds* sounds = root.sounds;
+  Object* soundRoot = Child(root.object, "Sound", Vector3(0.0f));
   sounds->audioSource = soundRoot->AddComponent<engine::AudioSource>();
   sounds->driftAudioSource = soundRoot->AddComponent<engine::AudioSource>();
   sounds->airAudioSource = soundRoot->AddComponent<engine::AudioSource>();
@@ -298,15 +336,33 @@ Car* CarFactory::Create(const CarTuning& tuning, const Vector3& position, float 
   sounds->addNitroSound = ClipLibrary::Get(tuning.addNitroClip);
   sounds->driftAudioSource->clip = ClipLibrary::Get(tuning.driftClip);
   sounds->airAudioSource->clip = ClipLibrary::Get(tuning.windClip);
-  engineSource->clip = ClipLibrary::Get(tuning.engineClip);
-  engineSound->mainMixer = std::make_shared<engine::AudioMixer>(
-      "CarMixer", std::vector<std::string>{EngineSound::kCenterFreq, EngineSound::kFrequencyGain,
-                                           EngineSound::kOctave, EngineSound::kVolume});
-
-  root->SetActive(true);
-  car->InstallUpgrade(tuning.upgrade);
-  car->previewCarStatus = car->currentCarStatus;
-  car->RecalculatePreviewCarScore();
-  car->PlaceOnGround();
-  return car;
+  root.engineSource->clip = ClipLibrary::Get(tuning.engineClip);
+  root.engineSound->mainMixer = std::make_shared<engine::AudioMixer>(
+      "CarMixer", std::vector<std::string>{EngineSound::kCenterFreq, EngineSound::kFrequencyGain, EngineSound::kOctave,
+                                           EngineSound::kVolume});
 }
+
+}  // namespace
+
+Car* CarFactory::Create(const CarTuning& tuning, const Vector3& position, float heading) {
+  const CarRoot root = MakeRoot(tuning, position, heading);
+  Car& car = *root.car;
+  SetStats(car, tuning);
+  AddPivots(root.object, car);
+  AddWheels(root.object, car, tuning);
+  AddSpheres(root, tuning);
+  AddRigidCollider(root.object, car, tuning);
+  AddExhausts(root.object, tuning);
+  AddSkidmarks(root.object, car, tuning);
+  AddLightsAndParticles(root.object, car);
+  AddSounds(root, tuning);
+
+  root.object->SetActive(true);
+  car.InstallUpgrade(tuning.upgrade);
+  car.previewCarStatus = car.currentCarStatus;
+  car.RecalculatePreviewCarScore();
+  car.PlaceOnGround();
+  return &car;
+}
+
+}  // namespace vehicle

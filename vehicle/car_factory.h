@@ -6,8 +6,11 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/func_result.h"
 #include "core/util.h"
 #include "vehicle/car.h"
+
+namespace vehicle {
 
 struct CarTuning {
   std::string name;
@@ -39,3 +42,5 @@ class CarFactory {
   // A car of the model at the position and heading, upgrades installed, placed on the ground.
   static Car* Create(const CarTuning& tuning, const engine::Vector3& position, float heading);
 };
+
+}  // namespace vehicle

@@ -4,8 +4,10 @@
 #include "core/util_old.h"
 #include "engine/time.h"
 #include "vehicle/car.h"
-#include "vehicle/engine_sound.h"
-#include "vehicle/exhaust.h"
+#include "vehicle/detail/engine_sound.h"
+#include "vehicle/detail/exhaust.h"
+
+namespace vehicle {
 
 namespace Mathf = engine::Mathf;
 
@@ -70,7 +72,11 @@ void Car::SetScoreForAi(int wantedScore, const CarStatus& min, const CarStatus& 
   score = wantedScore;
   const float a = static_cast<float>(GetCarStatusScore(min)), b = static_cast<float>(GetCarStatusScore(max));
   // Equal sums leave the place of the score undefined: take the middle of the range.
-  const float t = a == b ? 0.5f : Mathf::Clamp01(Velmo::Core::Util_old::InverseLerpUnclamped(a, b, static_cast<float>(wantedScore)));
+  const float t =
+      a == b ? 0.5f
+             : Mathf::Clamp01(Velmo::Core::Util_old::InverseLerpUnclamped(a, b, static_cast<float>(wantedScore)));
   currentCarStatus = CarStatus::LerpUnlcamped(min, max, t);
   currentCarStatus.handeling = 75.0f;
 }
+
+}  // namespace vehicle

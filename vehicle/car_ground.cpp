@@ -8,9 +8,11 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "vehicle/car.h"
+#include "vehicle/detail/skidmark_maker.h"
 #include "vehicle/race_services.h"
-#include "vehicle/skidmark_maker.h"
 #include "vehicle/wheel.h"
+
+namespace vehicle {
 
 using engine::Vector3;
 namespace Mathf = engine::Mathf;
@@ -77,7 +79,8 @@ void Car::SimulateSprings() {
               _wheelFL->GetGroundCollidPoint(), _wheelFR->GetGroundCollidPoint(), _wheelBL->GetGroundCollidPoint(),
               _wheelBR->GetGroundCollidPoint(), t.right());
       }
-      if (wheelBodyRot) wheelBodyRot->set_rotation(engine::Quat::Lerp(wheelBodyRot->rotation(), lastBodyRotation, 5.0f * dt));
+      if (wheelBodyRot)
+        wheelBodyRot->set_rotation(engine::Quat::Lerp(wheelBodyRot->rotation(), lastBodyRotation, 5.0f * dt));
       if (ctrlType != CarCtrlType::player) {
         y = hit.point.y;
       } else {
@@ -117,7 +120,8 @@ void Car::SimulateSprings() {
   }
   t.set_position({p.x, y, p.z});
   if (body)
-    bodyAngles_.Set(*body, Velmo::Core::Util_old::SpringRotation(bodyAngles, bodyRotationTarget, bufferBodyRotaton, 4.0f, 20.0f));
+    bodyAngles_.Set(
+        *body, Velmo::Core::Util_old::SpringRotation(bodyAngles, bodyRotationTarget, bufferBodyRotaton, 4.0f, 20.0f));
 }
 
 void Car::AirEnd() {
@@ -163,3 +167,5 @@ void Car::PlaceOnGround() {
   acceleration = Vector3(0.0f);
   velocity = Vector3(0.0f);
 }
+
+}  // namespace vehicle

@@ -4,7 +4,9 @@
 #include "core/util_old.h"
 #include "engine/time.h"
 #include "vehicle/car.h"
-#include "vehicle/skidmark_maker.h"
+#include "vehicle/detail/skidmark_maker.h"
+
+namespace vehicle {
 
 using engine::Vector3;
 namespace Mathf = engine::Mathf;
@@ -158,3 +160,5 @@ void Car::SetSkidMarks(bool on) {
   for (SkidmarkMaker* s : skidmarks)
     if (s) s->SetDrawing(on);
 }
+
+}  // namespace vehicle

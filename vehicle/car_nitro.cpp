@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vehicle {
+
 void CarNitro::Nitro::Update(float stepLength) {
   if (!burning) return;
   value -= 0.4f * stepLength;
@@ -91,4 +93,8 @@ float CarNitro::GetSuperLength() const {
   return superLength / static_cast<float>(nitros.size());
 }
 
-bool CarNitro::IsInSuperArea() const { return superVal >= 1.0f && std::fabs(GetValue() - superVal) < superLength * 0.5f; }
+bool CarNitro::IsInSuperArea() const {
+  return superVal >= 1.0f && std::fabs(GetValue() - superVal) < superLength * 0.5f;
+}
+
+}  // namespace vehicle

@@ -3,6 +3,8 @@
 // a press while the burning bottle passes the marked window chains the next one at a higher level.
 #include <vector>
 
+namespace vehicle {
+
 class CarNitro {
  public:
   struct Nitro {
@@ -37,3 +39,5 @@ class CarNitro {
   bool IsBurning() const { return burning; }
   int GetNitroCount() const { return static_cast<int>(nitros.size()); }
 };
+
+}  // namespace vehicle

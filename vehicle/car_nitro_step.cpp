@@ -4,9 +4,11 @@
 
 #include "engine/time.h"
 #include "vehicle/car.h"
-#include "vehicle/exhaust.h"
+#include "vehicle/detail/exhaust.h"
+#include "vehicle/detail/skidmark_maker.h"
 #include "vehicle/race_services.h"
-#include "vehicle/skidmark_maker.h"
+
+namespace vehicle {
 
 namespace Mathf = engine::Mathf;
 
@@ -59,3 +61,5 @@ void Car::RemoveExhaustObhect(Exhaust* e) {
   if (it != nitroObj.end()) nitroObj.erase(it);
   if (nitroObj.empty()) e_nitroObject = false;
 }
+
+}  // namespace vehicle

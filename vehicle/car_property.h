@@ -7,6 +7,8 @@
 
 #include "engine/object.h"
 
+namespace vehicle {
+
 class CarProperty : public engine::Component {
  public:
   std::function<void(const std::string& key, float amount)> addToRecord;
@@ -22,3 +24,5 @@ class CarProperty : public engine::Component {
     if (addToRecord) addToRecord("DriveTime", seconds);
   }
 };
+
+}  // namespace vehicle

@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "engine/audio.h"
 #include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "vehicle/car.h"
 #include "vehicle/car_collider_physics.h"
 #include "vehicle/sphere_collider.h"
+
+namespace vehicle {
 
 namespace Mathf = engine::Mathf;
 
@@ -31,7 +34,8 @@ void CarSounds::Init() {
     car->onDriftEnd += [this](float d) { OnDriftEnd(d); };
     if (car->frontCollider) car->frontCollider->onCollisionStay += [this](CustomCollisionData d) { OnCollid(d); };
     if (car->carCollidPhysics) {
-      car->carCollidPhysics->onCollisionEnter += [this](const engine::Collision& c) { CarCollidPhysics_onCollisionEnter(c); };
+      car->carCollidPhysics->onCollisionEnter +=
+          [this](const engine::Collision& c) { CarCollidPhysics_onCollisionEnter(c); };
       car->carCollidPhysics->onTriggerEnter += [this](engine::Collider& o) { CarCollidPhysics_onTriggerEnter(o); };
     }
   }
@@ -116,3 +120,5 @@ void CarSounds::ManageAirSpeed() {
   engine::AudioSource& s = *airAudioSource;
   s.volume = isNitro ? Mathf::Lerp(s.volume, target + 0.1f, 6.0f * dt) : Mathf::Lerp(s.volume, target, 2.0f * dt);
 }
+
+}  // namespace vehicle

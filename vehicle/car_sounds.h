@@ -5,17 +5,20 @@
 #include <memory>
 #include <vector>
 
-#include "engine/audio.h"
 #include "engine/object.h"
-#include "vehicle/physics_object.h"
 #include "vehicle/race_services.h"
 
-class Car;
 namespace engine {
 struct Collision;
 class Collider;
+class AudioClip;
+class AudioSource;
 }  // namespace engine
 
+namespace vehicle {
+
+class Car;
+struct CustomCollisionData;
 class CarSounds : public engine::Component {
  public:
   bool working = false;
@@ -50,3 +53,5 @@ class CarSounds : public engine::Component {
   void PlayFrom(const std::vector<std::shared_ptr<engine::AudioClip>>& pool, float lo, float hi);
   void Play(const std::shared_ptr<engine::AudioClip>& clip, float volume);
 };
+
+}  // namespace vehicle

@@ -4,6 +4,8 @@
 
 #include "engine/object.h"
 
+namespace vehicle {
+
 class OptimizeFlare : public engine::Component {
  public:
   enum class State : int32_t { Off = 0, Low = 1, High = 2 };
@@ -24,3 +26,5 @@ class OptimizeFlare : public engine::Component {
     ++stateChanges;
   }
 };
+
+}  // namespace vehicle

@@ -7,6 +7,8 @@
 
 #include "engine/curve_tangents.h"
 
+namespace vehicle {
+
 using engine::Keyframe;
 using engine::Vector3;
 
@@ -38,8 +40,8 @@ void PathCurve::ForceRefresh() {
     nodes[i] = n;
     if (!n) continue;
     n->pos = n->transform().position();
-    nodeState_[i] = {n->mode, n->pos, n->inTan_x, n->outTan_x, n->inTan_y, n->outTan_y, n->inTan_z, n->outTan_z,
-                     n->time, n->metaData1, n->metaData2, n->physicsWeight, n->widthMul, n->extrude};
+    nodeState_[i] = {n->mode,     n->pos,  n->inTan_x,   n->outTan_x,  n->inTan_y,       n->outTan_y, n->inTan_z,
+                     n->outTan_z, n->time, n->metaData1, n->metaData2, n->physicsWeight, n->widthMul, n->extrude};
   }
   std::vector<Keyframe> kx, ky, kz, km1, km2, kw, kwm, ke;
   std::vector<bool> autoXyz, autoWm;
@@ -116,7 +118,8 @@ Vector3 EvaluateSegment(const std::vector<Keyframe>* keys[3], size_t hi, float t
     const Keyframe& k0 = (*keys[a])[hi - 1];
     const Keyframe& k1 = (*keys[a])[hi];
     const float m0 = k0.outTangent * dt, m1 = k1.inTangent * dt;
-    out[a] = !std::isfinite(m0) || !std::isfinite(m1) ? k0.value : h00 * k0.value + h10 * m0 + h01 * k1.value + h11 * m1;
+    out[a] =
+        !std::isfinite(m0) || !std::isfinite(m1) ? k0.value : h00 * k0.value + h10 * m0 + h01 * k1.value + h11 * m1;
   }
   return out;
 }
@@ -132,7 +135,8 @@ Vector3 PathCurve::PosAt(float p, size_t& hint) const {
   if (!sharedKeyTimes_) return {xCurve.Evaluate(p), yCurve.Evaluate(p), zCurve.Evaluate(p)};
   // The three curves share their key times: one search finds the segment for all of them.
   const auto& kx = xCurve.keys();
-  if (kx.size() == 1 || !(p > kx.front().time)) return {kx.front().value, yCurve.keys().front().value, zCurve.keys().front().value};
+  if (kx.size() == 1 || !(p > kx.front().time))
+    return {kx.front().value, yCurve.keys().front().value, zCurve.keys().front().value};
   if (p >= kx.back().time) return {kx.back().value, yCurve.keys().back().value, zCurve.keys().back().value};
   // The segment of the previous lookup first: the first key after p is the same when p lies in it.
   size_t hi = hint;
@@ -224,49 +228,59 @@ float PathCurve::PosToProgress(const Vector3& pos) {
   if (!isInitClustering) InitClusteing();
   if (!(lenght > 0.0f) || !std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return 0.0f;
   const uint64_t key = CellKey(pos);
-  auto it = _posToProgressClustering.find(key);
-  if (it == _posToProgressClustering.end()) {
-    // The hash keeps its progress values, but a new cell measures them on the path as it is now.
-    if (selectedRevision_ != revision_) {
-      for (size_t i = 0; i < _selectedProgress.size(); ++i) selectedPos_[i] = ProgressToPos(_selectedProgress[i]);
-      selectedRevision_ = revision_;
-    }
-    std::vector<float> list;
-    const Vector3 corner(static_cast<float>(CellIndex(pos.x) * unit), static_cast<float>(CellIndex(pos.y) * unit),
-                         static_cast<float>(CellIndex(pos.z) * unit));
-    float nearest = 0.0f, nearestDist = std::numeric_limits<float>::max();
-    bool any = false;
-    for (size_t i = 0; i < _selectedProgress.size(); ++i) {
-      const float dist = Dist(corner, selectedPos_[i]);
-      if (dist < 30.0f) list.push_back(_selectedProgress[i]);
-      if (dist < nearestDist) {
-        nearestDist = dist;
-        nearest = _selectedProgress[i];
-        any = true;
-      }
-    }
-    if (list.empty()) list.push_back(any ? nearest : 0.0f);
-    it = _posToProgressClustering.emplace(key, std::move(list)).first;
-  }
-  const std::vector<float>& L = it->second;
+  const std::vector<float>& L = CellCandidates(pos, key);
   // Everything up to the bisection depends on the cell and its candidates only: the path points
   // it measures are computed once and kept (the curves do not change while they are kept).
-  float c = L.front();
-  if (L.size() > 1) {
-    std::vector<Vector3>& at = candidatePos_[key];
-    if (at.size() != L.size()) {
-      at.clear();
-      for (float s : L) at.push_back(ProgressToPos(s));
-    }
-    float best = std::numeric_limits<float>::max();
-    for (size_t i = 0; i < L.size(); ++i) {
-      const float dist = Dist(pos, at[i]);
-      if (dist < best) {
-        best = dist;
-        c = L[i];
-      }
+  const float c = NearestCandidate(pos, key, L);
+  return Bisect(pos, CoarseScanAround(c));
+}
+
+const std::vector<float>& PathCurve::CellCandidates(const Vector3& pos, uint64_t key) {
+  auto it = _posToProgressClustering.find(key);
+  if (it != _posToProgressClustering.end()) return it->second;
+  // The hash keeps its progress values, but a new cell measures them on the path as it is now.
+  if (selectedRevision_ != revision_) {
+    for (size_t i = 0; i < _selectedProgress.size(); ++i) selectedPos_[i] = ProgressToPos(_selectedProgress[i]);
+    selectedRevision_ = revision_;
+  }
+  std::vector<float> list;
+  const Vector3 corner(static_cast<float>(CellIndex(pos.x) * unit), static_cast<float>(CellIndex(pos.y) * unit),
+                       static_cast<float>(CellIndex(pos.z) * unit));
+  float nearest = 0.0f, nearestDist = std::numeric_limits<float>::max();
+  bool any = false;
+  for (size_t i = 0; i < _selectedProgress.size(); ++i) {
+    const float dist = Dist(corner, selectedPos_[i]);
+    if (dist < 30.0f) list.push_back(_selectedProgress[i]);
+    if (dist < nearestDist) {
+      nearestDist = dist;
+      nearest = _selectedProgress[i];
+      any = true;
     }
   }
+  if (list.empty()) list.push_back(any ? nearest : 0.0f);
+  return _posToProgressClustering.emplace(key, std::move(list)).first->second;
+}
+
+float PathCurve::NearestCandidate(const Vector3& pos, uint64_t key, const std::vector<float>& L) {
+  float c = L.front();
+  if (L.size() == 1) return c;
+  std::vector<Vector3>& at = candidatePos_[key];
+  if (at.size() != L.size()) {
+    at.clear();
+    for (float s : L) at.push_back(ProgressToPos(s));
+  }
+  float best = std::numeric_limits<float>::max();
+  for (size_t i = 0; i < L.size(); ++i) {
+    const float dist = Dist(pos, at[i]);
+    if (dist < best) {
+      best = dist;
+      c = L[i];
+    }
+  }
+  return c;
+}
+
+const PathCurve::CoarseScan& PathCurve::CoarseScanAround(float c) {
   uint32_t cBits;
   std::memcpy(&cBits, &c, sizeof cBits);
   if (coarseLoop_ != loop) {
@@ -274,20 +288,23 @@ float PathCurve::PosToProgress(const Vector3& pos) {
     coarseLoop_ = loop;
   }
   CoarseScan& scan = coarse_[cBits];
-  if (scan.count == 0) {
-    for (float e = c - 30.0f; e < c + 30.0f && scan.count < 15; e += 4.0f, ++scan.count) {
-      const int i = scan.count;
-      scan.e[i] = e;
-      // A closed lap continues past its line. An open path holds its end points beyond its ends,
-      // where the first of the equal samples would win and put the search window 24 to 36 m
-      // away from a position just past the start: the window is kept on the path instead.
-      const float inside = loop ? e : std::clamp(e, 0.0f, lenght);
-      scan.e[i] = inside;
-      scan.at[i] = ProgressToPos(loop ? Repeat(e, lenght) : e);
-      scan.lo[i] = ProgressToPos(Repeat(inside - 6.0f, lenght));
-      scan.hi[i] = ProgressToPos(Repeat(inside + 6.0f, lenght));
-    }
+  if (scan.count != 0) return scan;
+  for (float e = c - 30.0f; e < c + 30.0f && scan.count < 15; e += 4.0f, ++scan.count) {
+    const int i = scan.count;
+    scan.e[i] = e;
+    // A closed lap continues past its line. An open path holds its end points beyond its ends,
+    // where the first of the equal samples would win and put the search window 24 to 36 m
+    // away from a position just past the start: the window is kept on the path instead.
+    const float inside = loop ? e : std::clamp(e, 0.0f, lenght);
+    scan.e[i] = inside;
+    scan.at[i] = ProgressToPos(loop ? Repeat(e, lenght) : e);
+    scan.lo[i] = ProgressToPos(Repeat(inside - 6.0f, lenght));
+    scan.hi[i] = ProgressToPos(Repeat(inside + 6.0f, lenght));
   }
+  return scan;
+}
+
+float PathCurve::Bisect(const Vector3& pos, const CoarseScan& scan) {
   int bestI = 0;
   float bestDist = std::numeric_limits<float>::max();
   for (int i = 0; i < scan.count; ++i) {
@@ -336,3 +353,5 @@ Vector3 PathCurve::GetAvgPoints() const {
   for (int i = 0; i < 10; ++i) sum += ProgressToPos(lenght * 0.1f * static_cast<float>(i));
   return {(sum.x + sum.z) / 10.0f, sum.y / 10.0f, 0.0f};
 }
+
+}  // namespace vehicle

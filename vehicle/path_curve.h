@@ -9,6 +9,8 @@
 #include "engine/curve.h"
 #include "engine/object.h"
 
+namespace vehicle {
+
 enum class PathNodeTangentMode : int32_t { Auto = 0, Custom = 1, CustomTime = 2 };
 
 class PathNode : public engine::Component {
@@ -104,11 +106,19 @@ class PathCurve : public engine::Component {
   };
   // ProgressToPos, starting the key search at the segment `hint` names (and updating it).
   engine::Vector3 PosAt(float p, size_t& hint) const;
+  // The steps of PosToProgress: the progress values a cell may hold (made on first need), the
+  // one of them nearest the position, the coarse scan around it, and the bisection it starts.
+  const std::vector<float>& CellCandidates(const engine::Vector3& pos, uint64_t key);
+  float NearestCandidate(const engine::Vector3& pos, uint64_t key, const std::vector<float>& candidates);
+  const CoarseScan& CoarseScanAround(float progress);
+  float Bisect(const engine::Vector3& pos, const CoarseScan& scan);
   std::vector<engine::Vector3> selectedPos_;  // ProgressToPos of each selected progress value
   int selectedRevision_ = -1;                 // the rebuild selectedPos_ was measured on
   std::unordered_map<uint64_t, std::vector<engine::Vector3>> candidatePos_;
   std::unordered_map<uint32_t, CoarseScan> coarse_;
   bool coarseLoop_ = false;  // `loop` as it was when coarse_ was filled
   bool sharedKeyTimes_ = false;
-  int revision_ = 0;               // the x, y and z curves have the same key times
+  int revision_ = 0;  // the x, y and z curves have the same key times
 };
+
+}  // namespace vehicle

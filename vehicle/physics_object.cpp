@@ -3,11 +3,24 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/runtime.h"
 #include "engine/time.h"
-#include "vehicle/line_collider.h"
+#include "vehicle/detail/line_collider.h"
 #include "vehicle/sphere_collider.h"
 
+namespace vehicle {
+
 namespace {
+
+// The light collision system's registries, one set per run.
+struct Registries {
+  std::vector<PhysicsObject*> objects;
+  std::vector<Sphere_Collider*> spheres;
+  std::vector<LineCollider*> lines;
+  int lastId = 0;
+};
+
+Registries& Registered() { return engine::State<Registries>(); }
 
 std::string VectorText(const engine::Vector3& v) {
   char buf[96];
@@ -23,10 +36,17 @@ std::string CustomCollisionData::ToString() const {
   return "Point:" + VectorText(point) + " ,Normal:" + VectorText(normal) + " ,Depth:" + depth;
 }
 
+int& PhysicsEelement::_idGen() { return Registered().lastId; }
+
+std::vector<PhysicsObject*>& PhysicsObject::physicsObjects() { return Registered().objects; }
+std::vector<Sphere_Collider*>& PhysicsObject::physicsObjects_SphereCollider() { return Registered().spheres; }
+std::vector<LineCollider*>& PhysicsObject::physicsObjects_LineCollider() { return Registered().lines; }
+
 void PhysicsObject::Clear() {
-  physicsObjects.clear();
-  physicsObjects_SphereCollider.clear();
-  physicsObjects_LineCollider.clear();
+  Registries& r = Registered();
+  r.objects.clear();
+  r.spheres.clear();
+  r.lines.clear();
 }
 
 engine::Vector3 PhysicsObject::GetVelocity() const { return velocity / engine::Time::fixedDeltaTime(); }
@@ -35,22 +55,22 @@ void PhysicsObject::Awake() {
   GenerateId();
   _trans = &transform();
   lastPos = _trans->position();
-  physicsObjects.push_back(this);
+  physicsObjects().push_back(this);
   AwakeProcess();
 }
 
 void PhysicsObject::OnEnable() {
-  if (std::find(physicsObjects.begin(), physicsObjects.end(), this) == physicsObjects.end())
-    physicsObjects.push_back(this);
+  auto& objects = physicsObjects();
+  if (std::find(objects.begin(), objects.end(), this) == objects.end()) objects.push_back(this);
   EnableProcess();
 }
 
 void PhysicsObject::Unregister() {
-  std::erase(physicsObjects, this);
-  const auto others = physicsObjects;
+  auto& objects = physicsObjects();
+  std::erase(objects, this);
+  const auto others = objects;
   for (PhysicsObject* o : others)
-    if (std::find(physicsObjects.begin(), physicsObjects.end(), o) != physicsObjects.end())
-      o->OnRemovedPhysicsObject(this);
+    if (std::find(objects.begin(), objects.end(), o) != objects.end()) o->OnRemovedPhysicsObject(this);
 }
 
 void PhysicsObject::OnDisable() {
@@ -70,3 +90,5 @@ void PhysicsObject::FixedUpdate() {
   velocity = p - lastPos;
   lastPos = p;
 }
+
+}  // namespace vehicle

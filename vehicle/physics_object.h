@@ -1,6 +1,7 @@
 #pragma once
 // The race's own light collision system: spheres and road edges that register themselves in
-// static lists and raise stay events with a contact record every physics step a contact lasts.
+// the current run's lists and raise stay events with a contact record every physics step a
+// contact lasts.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,7 +10,11 @@
 #include "engine/event.h"
 #include "engine/object.h"
 
+namespace vehicle {
+
 class PhysicsObject;
+class Sphere_Collider;
+class LineCollider;
 
 enum class collision_type : int32_t { toSphere = 0, toLine = 1 };
 
@@ -28,8 +33,8 @@ struct CustomCollisionData {
 class PhysicsEelement : public engine::Component {
  public:
   int id = 0;
-  void GenerateId() { id = ++_idGen; }
-  static inline int _idGen = 0;
+  void GenerateId() { id = ++_idGen(); }
+  static int& _idGen();  // the last id given in this run
 };
 
 // Marks a group of colliders (the two spheres of one car) that never test against each other.
@@ -47,9 +52,10 @@ class PhysicsObject : public PhysicsEelement {
   int collisionState = 0;
   bool isTrigger = false;
   bool isDynanic = false;
-  static inline std::vector<PhysicsObject*> physicsObjects;
-  static inline std::vector<class Sphere_Collider*> physicsObjects_SphereCollider;
-  static inline std::vector<class LineCollider*> physicsObjects_LineCollider;
+  // The registered colliders of the current run.
+  static std::vector<PhysicsObject*>& physicsObjects();
+  static std::vector<Sphere_Collider*>& physicsObjects_SphereCollider();
+  static std::vector<LineCollider*>& physicsObjects_LineCollider();
   engine::Transform* _trans = nullptr;
   PhysicsParent* physicsParent = nullptr;
   engine::Vector3 lastPos{0.0f};
@@ -84,3 +90,5 @@ class PhysicsObject : public PhysicsEelement {
  private:
   void Unregister();
 };
+
+}  // namespace vehicle

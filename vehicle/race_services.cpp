@@ -1,15 +1,10 @@
 #include "vehicle/race_services.h"
 
-#include "engine/loop.h"
+#include "engine/runtime.h"
 
-RaceServices::Hooks& RaceServices::hooks() {
-  static Hooks* h = [] {
-    static Hooks hooks;
-    engine::Runtime::AddResetHook([] { hooks = Hooks{}; });
-    return &hooks;
-  }();
-  return *h;
-}
+namespace vehicle {
+
+RaceServices::Hooks& RaceServices::hooks() { return engine::State<Hooks>(); }
 
 Car* RaceServices::GetCurrentCar() { return hooks().getCurrentCar ? hooks().getCurrentCar() : nullptr; }
 int RaceServices::getRankByCar(const Car& car) { return hooks().getRankByCar ? hooks().getRankByCar(car) : 1; }
@@ -29,3 +24,5 @@ void RaceServices::ShowNotif(const std::string& title, const std::string& text) 
 std::optional<CarSoundSettings> RaceServices::GetSettings() {
   return hooks().getSettings ? hooks().getSettings() : std::nullopt;
 }
+
+}  // namespace vehicle

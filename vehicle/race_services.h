@@ -1,16 +1,22 @@
 #pragma once
 // What the car and its driver use of the layers above them (the race director, its racers and
 // flags, the banner queue, the player's sound settings). The higher layers fill the hooks; unfilled
-// hooks answer as a scene without a race would. The hooks are cleared when the engine is reset.
+// hooks answer as a scene without a race would. The hooks belong to the current engine run.
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "engine/object.h"
 
+namespace race {
+class GamePlayer;  // one racer of the race director, defined by the race
+}  // namespace race
+
+namespace vehicle {
+
+using race::GamePlayer;
 class Car;
 class PathCurve;
-class GamePlayer;  // one racer of the race director, defined by the race
 
 // The player's sound switches, as the car's sounds read them.
 struct CarSoundSettings {
@@ -21,16 +27,16 @@ struct CarSoundSettings {
 class RaceServices {
  public:
   struct Hooks {
-    std::function<Car*()> getCurrentCar;                           // the local player's car
-    std::function<int(const Car&)> getRankByCar;                   // race position, leader 1
+    std::function<Car*()> getCurrentCar;          // the local player's car
+    std::function<int(const Car&)> getRankByCar;  // race position, leader 1
     std::function<GamePlayer*(const Car&)> getGamePlayerOfCar;
-    std::function<PathCurve*()> mainWay;                           // the race scene's main path
-    std::function<float(const Car& from, const Car& to)> getDeltaPos;  // metres `to` is ahead of `from`
-    std::function<void(engine::Object& flag, GamePlayer*)> pickFlag;   // the flag's checkpoint Pick
+    std::function<PathCurve*()> mainWay;                                               // the race scene's main path
+    std::function<float(const Car& from, const Car& to)> getDeltaPos;                  // metres `to` is ahead of `from`
+    std::function<void(engine::Object& flag, GamePlayer*)> pickFlag;                   // the flag's checkpoint Pick
     std::function<void(const std::string& title, const std::string& text)> showNotif;  // banner queue
     std::function<std::optional<CarSoundSettings>()> getSettings;  // none before the settings are known
   };
-  static Hooks& hooks();
+  static Hooks& hooks();  // the current run's
 
   static Car* GetCurrentCar();
   static int getRankByCar(const Car& car);  // 1 when unknown
@@ -41,3 +47,5 @@ class RaceServices {
   static void ShowNotif(const std::string& title, const std::string& text);
   static std::optional<CarSoundSettings> GetSettings();
 };
+
+}  // namespace vehicle

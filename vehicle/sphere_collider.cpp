@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/time.h"
-#include "vehicle/line_collider.h"
+#include "vehicle/detail/line_collider.h"
 #include "vehicle/path_curve.h"
+
+namespace vehicle {
 
 using engine::Vector3;
 namespace Vec3 = engine::Vec3;
@@ -24,17 +26,17 @@ bool Sphere_Collider::CheackParent(const PhysicsObject* a, const PhysicsObject* 
 }
 
 void Sphere_Collider::AwakeProcess() {
-  AddIfAbsent(physicsObjects_SphereCollider, this);
+  AddIfAbsent(physicsObjects_SphereCollider(), this);
   pos = transform().position();
 }
 
-void Sphere_Collider::EnableProcess() { AddIfAbsent(physicsObjects_SphereCollider, this); }
-void Sphere_Collider::DisableProcess() { std::erase(physicsObjects_SphereCollider, this); }
-void Sphere_Collider::OnDestroyProcess() { std::erase(physicsObjects_SphereCollider, this); }
+void Sphere_Collider::EnableProcess() { AddIfAbsent(physicsObjects_SphereCollider(), this); }
+void Sphere_Collider::DisableProcess() { std::erase(physicsObjects_SphereCollider(), this); }
+void Sphere_Collider::OnDestroyProcess() { std::erase(physicsObjects_SphereCollider(), this); }
 
 void Sphere_Collider::StartProcess() {
   interactList.clear();
-  for (Sphere_Collider* s : physicsObjects_SphereCollider)
+  for (Sphere_Collider* s : physicsObjects_SphereCollider())
     if (s != this && !CheackParent(this, s)) interactList.push_back(s);
 }
 
@@ -69,12 +71,10 @@ void Sphere_Collider::CollisionProcess() {
       ColliderStay(colisionData);
   }
   if (!collidLineColliders) return;
-  const auto edges = physicsObjects_LineCollider;
+  const auto& live = physicsObjects_LineCollider();
+  const auto edges = live;
   for (LineCollider* L : edges) {
-    if (std::find(physicsObjects_LineCollider.begin(), physicsObjects_LineCollider.end(), L) ==
-            physicsObjects_LineCollider.end() ||
-        !L->pathCurve || !L->MayTouch(P, radius))
-      continue;
+    if (std::find(live.begin(), live.end(), L) == live.end() || !L->pathCurve || !L->MayTouch(P, radius)) continue;
     const float s = L->pathCurve->PosToProgress(P);
     const Vector3 M = L->pathCurve->ProgressToPos(s);
     const Vector3 M2 = L->pathCurve->ProgressToPos(s + 0.02f);
@@ -97,3 +97,5 @@ void Sphere_Collider::CollisionProcess() {
       ColliderStay(colisionData);
   }
 }
+
+}  // namespace vehicle

@@ -5,6 +5,8 @@
 
 #include "vehicle/physics_object.h"
 
+namespace vehicle {
+
 class Sphere_Collider : public PhysicsObject {
  public:
   float radius = 1.0f;
@@ -25,3 +27,5 @@ class Sphere_Collider : public PhysicsObject {
   void OnDestroyProcess() override;
   void OnRemovedPhysicsObject(PhysicsObject* po) override;
 };
+
+}  // namespace vehicle

@@ -4,8 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/physics.h"
 #include "engine/resources.h"
-#include "vehicle/vehicle_layers.h"
+#include "vehicle/detail/line_collider.h"
+#include "vehicle/layers.h"
+#include "vehicle/nitro_pickup.h"
+#include "vehicle/path_curve.h"
+
+namespace vehicle {
 
 using engine::Object;
 using engine::Vector3;
@@ -56,7 +62,7 @@ PathCurve* MakePath(const std::string& name, const std::vector<Vector3>& points)
 
 engine::MeshCollider* GroundMesh(const std::string& name, std::vector<Vector3> v, std::vector<int> t) {
   Object* o = Object::Create(name);
-  o->set_layer(VehicleLayers::Ground);
+  o->set_layer(layers::Ground);
   auto* mesh = o->AddComponent<engine::MeshCollider>();
   mesh->SetMesh(std::move(v), std::move(t));
   return mesh;
@@ -93,7 +99,8 @@ Result TrackBuilder::Parse(const json& j, const std::string& name) {
     layout.nodes.emplace_back(static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]));
   }
   double length = 0.0;
-  for (size_t i = 1; i < layout.nodes.size(); ++i) length += engine::Vec3::Distance(layout.nodes[i - 1], layout.nodes[i]);
+  for (size_t i = 1; i < layout.nodes.size(); ++i)
+    length += engine::Vec3::Distance(layout.nodes[i - 1], layout.nodes[i]);
   if (layout.nodes.size() < 2 || !(length > 1.0))
     return Result::Error(r.prefix + "a track needs at least two nodes at distinct positions");
   if (length > 100000.0) return Result::Error(r.prefix + "the centre line is longer than 100 km");
@@ -112,7 +119,8 @@ Result TrackBuilder::Parse(const json& j, const std::string& name) {
   }
   for (const auto& c : j.value("checkpoints", json::array())) {
     double v;
-    if (!Finite(c, v) || v < 0 || v > length) return Result::Error(r.prefix + "a checkpoint is out of range: " + c.dump());
+    if (!Finite(c, v) || v < 0 || v > length)
+      return Result::Error(r.prefix + "a checkpoint is out of range: " + c.dump());
     layout.checkpoints.push_back(static_cast<float>(v));
   }
   for (const auto& p : j.value("nitroPickups", json::array())) {
@@ -189,7 +197,7 @@ Track TrackBuilder::Build(const TrackLayout& layout) {
   // The plane under everything is a box of its own: one slab test rather than two triangles in
   // every cell of the road's grid.
   Object* floor = Object::Create("Floor");
-  floor->set_layer(VehicleLayers::Ground);
+  floor->set_layer(layers::Ground);
   floor->transform().set_position({(lo.x + hi.x) * 0.5f, lo.y - 1.0f, (lo.z + hi.z) * 0.5f});
   floor->AddComponent<engine::BoxCollider>()->size = {hi.x - lo.x + 400.0f, 1.0f, hi.z - lo.z + 400.0f};
 
@@ -217,7 +225,7 @@ Track TrackBuilder::Build(const TrackLayout& layout) {
     trigger->transform().SetParent(&o->transform(), false);
     trigger->transform().set_localPosition({0.0f, 1.0f, 0.0f});
     trigger->set_tag("NitroPickUp");
-    trigger->set_layer(VehicleLayers::Trigger);
+    trigger->set_layer(layers::Trigger);
     auto* box = trigger->AddComponent<engine::BoxCollider>();
     box->isTrigger = true;
     box->size = {3.0f, 2.0f, 3.0f};
@@ -237,3 +245,5 @@ std::pair<Vector3, float> Track::StartPose(int slot) const {
   return {mainWay->ProgressToSidePos(p, layout.startLanes[static_cast<size_t>(std::max(0, slot) % lanes)]),
           std::atan2(dir.x, dir.z) * engine::Mathf::Rad2Deg};
 }
+
+}  // namespace vehicle

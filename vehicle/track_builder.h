@@ -8,11 +8,19 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/func_result.h"
 #include "core/util.h"
-#include "engine/physics.h"
-#include "vehicle/line_collider.h"
-#include "vehicle/nitro_pickup.h"
-#include "vehicle/path_curve.h"
+#include "engine/math.h"
+
+namespace engine {
+class MeshCollider;
+}  // namespace engine
+
+namespace vehicle {
+
+class PathCurve;
+class LineCollider;
+class NitroPickup;
 
 struct TrackLayout {
   struct Ramp {
@@ -57,3 +65,5 @@ class TrackBuilder {
   static Velmo::Core::FuncResult<TrackLayout> Load(const std::string& name);
   static Track Build(const TrackLayout& layout);
 };
+
+}  // namespace vehicle

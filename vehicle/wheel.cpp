@@ -4,6 +4,8 @@
 #include "engine/physics.h"
 #include "engine/random.h"
 
+namespace vehicle {
+
 using engine::Vector3;
 namespace Vec3 = engine::Vec3;
 
@@ -68,3 +70,5 @@ void wheel::Placement(bool force) {
   if (rayCast) t.set_position(myPos);
   lastWorkingMode = working;
 }
+
+}  // namespace vehicle

@@ -4,8 +4,13 @@
 // travelled; hidden or shown for the car's blink.
 #include <cmath>
 
-#include "engine/mesh.h"
 #include "engine/object.h"
+
+namespace engine {
+class Material;
+}  // namespace engine
+
+namespace vehicle {
 
 class wheel : public engine::Component {
  public:
@@ -47,3 +52,5 @@ class wheel : public engine::Component {
   void Placement(bool force);
   float shownAngle_ = NAN;  // the roll last written to the wheel's own rotation
 };
+
+}  // namespace vehicle

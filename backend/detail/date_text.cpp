@@ -26,7 +26,8 @@ std::optional<Velmo::Core::DateTime> ParseIsoDate(std::string_view text) {
   size_t at = 10;
   int64_t fractionTicks = 0;
   if (at < text.size() && (text[at] == 'T' || text[at] == ' ')) {
-    if (!Digits(text, at + 1, 2, hour) || text.size() < at + 6 || text[at + 3] != ':' || !Digits(text, at + 4, 2, minute))
+    if (!Digits(text, at + 1, 2, hour) || text.size() < at + 6 || text[at + 3] != ':' ||
+        !Digits(text, at + 4, 2, minute))
       return std::nullopt;
     at += 6;
     if (at < text.size() && text[at] == ':') {
@@ -46,7 +47,8 @@ std::optional<Velmo::Core::DateTime> ParseIsoDate(std::string_view text) {
       if (n == 0) return std::nullopt;
     }
   }
-  const auto base = Velmo::Core::DateTime::TryMake(year, month, day, hour, minute, second, 0, Velmo::Core::DateTimeKind::Utc);
+  const auto base =
+      Velmo::Core::DateTime::TryMake(year, month, day, hour, minute, second, 0, Velmo::Core::DateTimeKind::Utc);
   if (!base) return std::nullopt;
   Velmo::Core::DateTime result = base->AddTicks(fractionTicks);
   if (at == text.size() || (at + 1 == text.size() && text[at] == 'Z')) return result;

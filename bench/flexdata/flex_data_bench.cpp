@@ -1,21 +1,24 @@
-// FlexData against nlohmann-json's own parse and dump of the same documents.
+// FlexData against nlohmann-json doing the same work on the same documents: parse alone for a
+// build (RapidJSON's parse shown beside), dump alone for the text, the same writes on an
+// nlohmann tree and its diff for write+diff, merge-patch of the same diff for a merge.
 //
-// Each FlexData benchmark first times the baseline (nlohmann parse + dump of the document the
-// operation works on) in the same run, then itself; the counter "ratio" is FlexData's time per
-// operation over the baseline's.
+// Each benchmark first checks that both sides give the same result, then times the baseline and
+// itself in the same run; the counter "ratio" is FlexData's time per operation over the
+// baseline's.
 #include <chrono>
 #include <string>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <rapidjson/document.h>
 
 #include "bench_baseline.h"
 
 #include "core/flex_data.h"
 
-using Velmo::Data::FlexData;
 using nlohmann::json;
 using nlohmann::ordered_json;
+using Velmo::Data::FlexData;
 
 namespace {
 
@@ -42,7 +45,8 @@ const std::string& LargeDocument() {
     }
     auto& cars = doc["PublicObject"]["CAR"];
     for (int i = 0; i < 500; ++i) {
-      cars["car" + std::to_string(i)] = json{{"name", "car" + std::to_string(i)}, {"engine", i % 5}, {"body", "red"}}.dump();
+      cars["car" + std::to_string(i)] =
+          json{{"name", "car" + std::to_string(i)}, {"engine", i % 5}, {"body", "red"}}.dump();
     }
     auto& stats = doc["Stats"];
     for (int i = 0; i < 600; ++i) {
@@ -67,44 +71,69 @@ const std::string& LargeDiff() {
   return text;
 }
 
-void ParseAndDump(const std::string& text) {
-  const auto doc = json::parse(text);
-  benchmark::DoNotOptimize(doc.dump());
-}
-
-// Runs `op` under the benchmark's timing and reports its ratio to the nlohmann baseline.
+// Runs `op` under the benchmark's timing and reports its ratio to the nlohmann baseline doing
+// the same work.
 template <class Op, class Baseline>
 void RunAgainst(benchmark::State& state, Op&& op, Baseline&& baseline) {
   bench_support::RunAgainst(state, op, baseline, "flexdata_us", "nlohmann_us");
 }
 
-void BM_Nlohmann_ParseDump_LargeDocument(benchmark::State& state) {
-  for (auto _ : state) ParseAndDump(LargeDocument());
+// Nodes below the root, for checking that a built tree holds the whole document.
+int64_t CountNodes(const FlexData& node) {
+  int64_t nodes = 0;
+  for (const auto& child : node.Children()) nodes += 1 + CountNodes(*child);
+  return nodes;
+}
+int64_t CountNodes(const json& node) {
+  int64_t nodes = 0;
+  if (node.is_object() || node.is_array())
+    for (const auto& child : node) nodes += 1 + CountNodes(child);
+  return nodes;
 }
 
+// Text to tree: FlexData's parse beside nlohmann's DOM parse alone, and RapidJSON's DOM parse
+// shown beside (counter "rapidjson_us").
 void BM_FlexData_BuildFromLargeDocument(benchmark::State& state) {
-  state.counters["nodes"] = 0;
+  const std::string& text = LargeDocument();
+  const int64_t nodes = CountNodes(json::parse(text));
+  if (CountNodes(*FlexData::Parse(text)) != nodes) {
+    state.SkipWithError("the trees differ in size");
+    return;
+  }
+  rapidjson::Document check;
+  check.Parse(text.data(), text.size());
+  if (check.HasParseError() || check.MemberCount() != json::parse(text).size()) {
+    state.SkipWithError("RapidJSON read a different document");
+    return;
+  }
+  const double rapid = bench_support::SecondsPerCall([&] {
+    rapidjson::Document d;
+    d.Parse(text.data(), text.size());
+    benchmark::DoNotOptimize(d.MemberCount());
+  });
   RunAgainst(
-      state, [] { benchmark::DoNotOptimize(FlexData::Parse(LargeDocument())); },
-      [] { ParseAndDump(LargeDocument()); });
-  const auto tree = FlexData::Parse(LargeDocument());
-  int64_t nodes = 0;
-  const auto count = [&](const auto& self, const FlexData& node) -> void {
-    for (const auto& child : node.Children()) {
-      ++nodes;
-      self(self, *child);
-    }
-  };
-  count(count, *tree);
+      state, [&] { benchmark::DoNotOptimize(FlexData::Parse(text)); },
+      [&] { benchmark::DoNotOptimize(json::parse(text)); });
+  state.counters["rapidjson_us"] = rapid * 1e6;
+  state.counters["ratio_vs_rapidjson"] = state.counters["flexdata_us"] / (rapid * 1e6);
   state.counters["nodes"] = static_cast<double>(nodes);
 }
 
+// Tree to indented text beside nlohmann's dump of the same document's tree.
 void BM_FlexData_LargeDocumentToText(benchmark::State& state) {
   const auto tree = FlexData::Parse(LargeDocument());
+  const auto reference = ordered_json::parse(LargeDocument());
+  const auto dump = [&] { return reference.dump(2, ' ', false, json::error_handler_t::replace); };
+  if (tree->ToString() != dump()) {
+    state.SkipWithError("the texts differ");
+    return;
+  }
   RunAgainst(
-      state, [&] { benchmark::DoNotOptimize(tree->ToString()); }, [] { ParseAndDump(LargeDocument()); });
+      state, [&] { benchmark::DoNotOptimize(tree->ToString()); }, [&] { benchmark::DoNotOptimize(dump()); });
 }
 
+// 1,000 writes and the diff taken as text, beside the same writes on an nlohmann tree copied
+// into a diff tree, whose text is taken and which is then emptied.
 void BM_FlexData_Write1000KeysAndTakeDiff(benchmark::State& state) {
   const auto diff = FlexData::New();
   const auto tree = FlexData::Pars(ordered_json::parse(LargeDocument()), diff);
@@ -119,26 +148,56 @@ void BM_FlexData_Write1000KeysAndTakeDiff(benchmark::State& state) {
     taken = diff->ToOrderedJObject().dump();
     diff->Clear();
   };
+  json doc = json::parse(LargeDocument());
+  json shadow;
+  int baseRound = 0;
+  std::string baseTaken;
+  const auto baseline = [&] {
+    ++baseRound;
+    json& docPrefs = doc["Prefs"];
+    json& diffPrefs = shadow["Prefs"];
+    for (int i = 0; i < 1000; ++i) {
+      docPrefs[keys[i]] = baseRound + i;
+      diffPrefs[keys[i]] = baseRound + i;
+    }
+    baseTaken = shadow.dump();
+    shadow = json::object();
+  };
   writeAndTake();
-  const std::string diffText = taken;
-  RunAgainst(state, writeAndTake, [&] { ParseAndDump(diffText); });
+  baseline();
+  if (json::parse(taken) != json::parse(baseTaken)) {
+    state.SkipWithError("the diffs differ");
+    return;
+  }
+  RunAgainst(state, writeAndTake, baseline);
+  if (json::parse(taken)["Prefs"].size() != 1000) state.SkipWithError("the diff lost writes");
   state.counters["diff_bytes"] = static_cast<double>(taken.size());
 }
 
+// A server diff merged with change events, beside nlohmann's merge-patch of the same diff.
 void BM_FlexData_MergeLargeDiff(benchmark::State& state) {
   const auto diff = FlexData::New();
   const auto tree = FlexData::Pars(ordered_json::parse(LargeDocument()), diff);
-  int heard = 0;
+  int64_t heard = 0;
   tree->OnChange.Subscribe([&](const std::string&, const std::optional<std::string>&, FlexData&) { ++heard; });
   const auto push = ordered_json::parse(LargeDiff());
+  json doc = json::parse(LargeDocument());
+  const json patch = json::parse(LargeDiff());
+  if (!tree->Combine(push, false, true) || heard == 0) {
+    state.SkipWithError("the merge failed");
+    return;
+  }
   RunAgainst(
-      state, [&] { benchmark::DoNotOptimize(tree->Combine(push, false, true)); }, [] { ParseAndDump(LargeDiff()); });
-  benchmark::DoNotOptimize(heard);
+      state, [&] { benchmark::DoNotOptimize(tree->Combine(push, false, true)); },
+      [&] {
+        doc.merge_patch(patch);
+        benchmark::DoNotOptimize(doc);
+      });
+  state.counters["events_heard"] = static_cast<double>(heard);
 }
 
 }  // namespace
 
-BENCHMARK(BM_Nlohmann_ParseDump_LargeDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlexData_BuildFromLargeDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlexData_LargeDocumentToText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FlexData_Write1000KeysAndTakeDiff)->Unit(benchmark::kMillisecond);

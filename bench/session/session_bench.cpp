@@ -14,12 +14,14 @@
 
 #include "bench_baseline.h"
 
-#include "core/binary_stream.h"
+#include "core/byte_codec.h"
 #include "engine/engine.h"
 #include "network/game_session_relay.h"
 #include "network/online_game_session_handler.h"
 #include "network/session_frame.h"
 #include "network/session_remote_call.h"
+
+using backend::MemberType;
 
 namespace {
 
@@ -78,13 +80,13 @@ class BenchSession : public OnlineGameSessionHandler {
 };
 
 std::vector<uint8_t> Tick(float t) {
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(0), w.WriteByte(1), w.WriteFloat(t);
   return w.Take();
 }
 
 std::vector<uint8_t> Control(float t, const std::string& text) {
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(2), w.WriteFloat(t), w.WriteInt32(static_cast<int32_t>(text.size()));
   for (char c : text) w.WriteByte(static_cast<uint8_t>(c));
   return w.Take();
@@ -134,7 +136,7 @@ struct Race {
     auto args = CarSample(t);
     args[0] = player;
     const auto payload = SessionRemoteCall::Write(kCarStream, args);
-    Velmo::Core::BinaryWriter w;
+    Velmo::Core::ByteWriter w;
     w.WriteByte(1), w.WriteFloat(t), w.WriteInt32(player), w.WriteInt32(1), w.WriteFloat(t);
     w.WriteInt32(static_cast<int32_t>(payload.size()));
     for (uint8_t b : payload) w.WriteByte(b);

@@ -1,7 +1,8 @@
 // The whole transport stack on loopback (message connection, reliable session, framed link,
 // local backend) beside a raw Asio TCP peer moving the same payloads, and the packet parser
 // beside a plain memcpy of the same bytes. Each benchmark times both in the same run and
-// reports the ratio (stack / baseline, higher is better for throughput).
+// reports the ratio: for throughput ours over the baseline's (higher is better), for the round
+// trip our time over the baseline's (lower is better).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -50,6 +51,7 @@ struct Stack {
   std::unique_ptr<GameConnection> sinkConnection;
   std::unique_ptr<GameConnection> echoConnection;
   int64_t echoed = 0;
+  int64_t echoedBytes = 0;
 
   Stack() {
     engine::Runtime::Reset();
@@ -60,7 +62,10 @@ struct Stack {
     if (!server.Start()) throw std::runtime_error("server did not start");
     sinkConnection = Open("Sink");
     echoConnection = Open("Echo");
-    echoConnection->OnRecievedBytes.Subscribe([this](const std::vector<uint8_t>&) { ++echoed; });
+    echoConnection->OnRecievedBytes.Subscribe([this](const std::vector<uint8_t>& b) {
+      ++echoed;
+      echoedBytes += static_cast<int64_t>(b.size());
+    });
   }
 
   std::unique_ptr<GameConnection> Open(const std::string& service) {
@@ -80,34 +85,51 @@ struct Stack {
   }
 };
 
-// The baseline: a raw TCP peer on its own thread that reads length-prefixed payloads and
-// counts them or writes them back.
+// The baseline: a raw TCP peer on its own thread that reads length-prefixed payloads in reads
+// of up to 10240 bytes (as the stack's reader does) and counts them or writes each back in one
+// call. The client side writes each message, prefix and payload, in one call too.
 struct RawPeer {
+  static constexpr size_t kRead = 10240;
   asio::io_context io;
   tcp::acceptor acceptor{io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)};
   tcp::socket client{io};
   std::thread thread;
   std::atomic<int64_t> count{0};
   bool echo;
+  std::vector<uint8_t> out;      // the client's message being written
+  std::vector<uint8_t> inbound;  // bytes read by the client and not yet taken
+
+  // Takes every whole message at the front of `bytes`, calling `take` with each framed message.
+  template <class Take>
+  static size_t TakeMessages(const std::vector<uint8_t>& bytes, size_t size, Take&& take) {
+    size_t at = 0;
+    while (size - at >= 4) {
+      uint32_t n = 0;
+      std::memcpy(&n, bytes.data() + at, 4);
+      if (size - at - 4 < n) break;
+      take(bytes.data() + at, 4 + static_cast<size_t>(n));
+      at += 4 + n;
+    }
+    return at;
+  }
 
   explicit RawPeer(bool echoBack) : echo(echoBack) {
     thread = std::thread([this] {
       tcp::socket s = acceptor.accept();
       s.set_option(tcp::no_delay(true));
-      std::vector<uint8_t> buf;
+      std::vector<uint8_t> buf(1 << 20);
+      size_t have = 0;
       for (;;) {
-        uint32_t n = 0;
+        if (buf.size() - have < kRead) buf.resize(buf.size() * 2);
         boost::system::error_code ec;
-        asio::read(s, asio::buffer(&n, 4), ec);
+        have += s.read_some(asio::buffer(buf.data() + have, kRead), ec);
         if (ec) return;
-        buf.resize(n);
-        asio::read(s, asio::buffer(buf), ec);
-        if (ec) return;
-        if (echo) {
-          asio::write(s, asio::buffer(&n, 4), ec);
-          asio::write(s, asio::buffer(buf), ec);
-        }
-        ++count;
+        const size_t used = TakeMessages(buf, have, [&](const uint8_t* message, size_t size) {
+          if (echo) asio::write(s, asio::buffer(message, size), ec);
+          ++count;
+        });
+        std::memmove(buf.data(), buf.data() + used, have - used);
+        have -= used;
       }
     });
     client.connect(acceptor.local_endpoint());
@@ -121,14 +143,24 @@ struct RawPeer {
   }
   void Send(const std::vector<uint8_t>& payload) {
     const uint32_t n = static_cast<uint32_t>(payload.size());
-    asio::write(client, asio::buffer(&n, 4));
-    asio::write(client, asio::buffer(payload));
+    out.resize(4 + payload.size());
+    std::memcpy(out.data(), &n, 4);
+    std::memcpy(out.data() + 4, payload.data(), payload.size());
+    asio::write(client, asio::buffer(out));
   }
-  void Receive(std::vector<uint8_t>& into) {
-    uint32_t n = 0;
-    asio::read(client, asio::buffer(&n, 4));
-    into.resize(n);
-    asio::read(client, asio::buffer(into));
+  // Reads until one whole message is in; returns its payload size.
+  size_t Receive() {
+    for (;;) {
+      uint32_t n = 0;
+      if (inbound.size() >= 4) std::memcpy(&n, inbound.data(), 4);
+      if (inbound.size() >= 4 && inbound.size() - 4 >= n) {
+        inbound.erase(inbound.begin(), inbound.begin() + 4 + static_cast<std::ptrdiff_t>(n));
+        return n;
+      }
+      const size_t have = inbound.size();
+      inbound.resize(have + kRead);
+      inbound.resize(have + client.read_some(asio::buffer(inbound.data() + have, kRead)));
+    }
   }
 };
 
@@ -169,8 +201,8 @@ void BM_RoundTrip(benchmark::State& state) {
   Stack& stack = Stack::Get();
   RawPeer raw(true);
   const std::vector<uint8_t> payload(static_cast<size_t>(state.range(0)), 0x33);
-  std::vector<uint8_t> back;
   double stackSeconds = 0, rawSeconds = 0;
+  const int64_t bytesBefore = stack.echoedBytes;
   for (auto _ : state) {
     const int64_t target = stack.echoed + 1;
     auto t0 = Clock::now();
@@ -178,16 +210,23 @@ void BM_RoundTrip(benchmark::State& state) {
     while (stack.echoed < target) engine::Loop::Frame(0.0f);
     auto t1 = Clock::now();
     raw.Send(payload);
-    raw.Receive(back);
+    if (raw.Receive() != payload.size()) {
+      state.SkipWithError("raw echo lost bytes");
+      return;
+    }
     auto t2 = Clock::now();
     stackSeconds += Seconds(t0, t1);
     rawSeconds += Seconds(t1, t2);
     state.SetIterationTime(Seconds(t0, t1));
   }
+  if (stack.echoedBytes - bytesBefore != static_cast<int64_t>(state.iterations() * payload.size())) {
+    state.SkipWithError("the stack's echo lost bytes");
+    return;
+  }
   const double n = static_cast<double>(state.iterations());
   state.counters["stack_us"] = stackSeconds / n * 1e6;
   state.counters["raw_us"] = rawSeconds / n * 1e6;
-  state.counters["ratio_vs_raw"] = rawSeconds / stackSeconds;
+  state.counters["ratio_time_vs_raw"] = stackSeconds / rawSeconds;
 }
 BENCHMARK(BM_RoundTrip)->Arg(64)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -201,10 +240,13 @@ void BM_PacketParser(benchmark::State& state) {
   }
   constexpr size_t kRead = 10240;
   Velmo::Connection::PacketParser parser;
-  int64_t packets = 0;
-  parser.onReadyPacket.Subscribe([&packets](const Velmo::Connection::Packet& p) {
+  const int64_t packetsPerPass =
+      static_cast<int64_t>(stream.size() / (Velmo::Connection::Packet::kHeaderSize + payloadSize));
+  int64_t packets = 0, payloadBytes = 0, checksum = 0;
+  parser.onReadyPacket.Subscribe([&](const Velmo::Connection::Packet& p) {
     packets += 1;
-    benchmark::DoNotOptimize(p.payload.data());
+    payloadBytes += static_cast<int64_t>(p.payload.size());
+    checksum += p.payload.empty() ? 0 : p.payload.front();
   });
   std::vector<uint8_t> copy(kRead);
   double parseSeconds = 0, copySeconds = 0;
@@ -222,11 +264,17 @@ void BM_PacketParser(benchmark::State& state) {
     copySeconds += Seconds(t1, t2);
     state.SetIterationTime(Seconds(t0, t1));
   }
+  const int64_t passes = static_cast<int64_t>(state.iterations());
+  if (packets != passes * packetsPerPass || payloadBytes != packets * static_cast<int64_t>(payloadSize) ||
+      checksum != packets * 0x42 || parser.IsBroken()) {
+    state.SkipWithError("the parser lost or broke packets");
+    return;
+  }
   const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(stream.size());
   state.counters["parser_MBps"] = bytes / parseSeconds / 1e6;
   state.counters["memcpy_MBps"] = bytes / copySeconds / 1e6;
   state.counters["ratio_vs_memcpy"] = copySeconds / parseSeconds;
-  state.counters["packets"] = static_cast<double>(packets);
+  state.counters["packets_per_pass"] = static_cast<double>(packetsPerPass);
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_PacketParser)->Arg(16)->Arg(512)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond);

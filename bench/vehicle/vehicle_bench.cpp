@@ -1,13 +1,15 @@
-// The car model on the built-in track, against baselines timed in the same run:
+// The car model on the built-in track:
 // - physics steps of 1 and 8 cars (the whole frame: cars, spheres, road edges, engine contacts),
-//   reported as steps per second and as times real time, beside the bare speed-and-heading law of
-//   the same cars without the engine (ratio = ours / baseline per step);
-// - a progress query on the track's centre line beside a brute-force nearest sample every 0.1 m.
+//   reported as times real time and as µs per step and per car per step;
+// - a progress query on the track's centre line beside nanoflann's nearest sample every 0.1 m
+//   (ratio = ours / index) and a brute-force scan of the same samples.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <nanoflann.hpp>
 
 #include "core/util_old.h"
 #include "engine/engine.h"
@@ -15,13 +17,15 @@
 #include "vehicle/ai_car.h"
 #include "vehicle/car_factory.h"
 #include "vehicle/car_sounds.h"
-#include "vehicle/engine_sound.h"
-#include "vehicle/skidmark_maker.h"
+#include "vehicle/detail/engine_sound.h"
+#include "vehicle/detail/skidmark_maker.h"
+#include "vehicle/path_curve.h"
 #include "vehicle/race_services.h"
 #include "vehicle/track_builder.h"
 
 namespace {
 
+using namespace vehicle;
 using engine::Vector3;
 using Clock = std::chrono::steady_clock;
 
@@ -68,22 +72,18 @@ void Drive(Race& race) {
   }
 }
 
-// The speed and heading laws of the same cars, integrated with no engine around them.
-struct BareCar {
-  float speed = 0, heading = 0, x = 0, z = 0, steer = 0;
-};
-void BareStep(std::vector<BareCar>& cars, float dt) {
-  for (BareCar& c : cars) {
-    const float k = c.speed * 3.6f;
-    const float f = (k - 100.0f) / (60.0f * 3.6f - 100.0f);
-    c.speed += (k < 100.0f ? 6.0f : engine::Mathf::Lerp(6.0f, 0.0f, f * f)) * dt;
-    const float st = engine::Mathf::Lerp(75.0f * 0.5f, 75.0f / 18.0f, std::fabs(c.speed) / 45.0f);
-    c.heading += c.speed * c.steer / 3.0f * st * dt;
-    const float h = c.heading * engine::Mathf::Deg2Rad;
-    c.x += std::sin(h) * c.speed * dt;
-    c.z += std::cos(h) * c.speed * dt;
-    c.steer = std::sin(c.heading * 0.01f);
-  }
+// Steps as times real time and as µs per step and per car per step; a race whose cars did not
+// move is an error (nothing of the step was dropped).
+void ReportSteps(benchmark::State& state, const Race& race, int64_t steps, double seconds) {
+  for (Car* car : race.cars)
+    if (!std::isfinite(car->GetPosition().x) || engine::Vec3::SqrMagnitude(car->GetPosition()) == 0.0f)
+      state.SkipWithError("a car was lost");
+  const float dt = engine::Time::fixedDeltaTime();
+  state.counters["steps_per_s"] = static_cast<double>(steps) / seconds;
+  state.counters["x_realtime"] = static_cast<double>(steps) * dt / seconds;
+  state.counters["us_per_step"] = seconds * 1e6 / static_cast<double>(steps);
+  if (!race.cars.empty())
+    state.counters["us_per_car_step"] = seconds * 1e6 / static_cast<double>(steps * std::ssize(race.cars));
 }
 
 void BM_RaceSteps(benchmark::State& state) {
@@ -104,16 +104,7 @@ void BM_RaceSteps(benchmark::State& state) {
     steps += 100;
   }
   state.counters["objects"] = static_cast<double>(engine::Object::All().size());
-  std::vector<BareCar> bare(static_cast<size_t>(count));
-  const auto b0 = Clock::now();
-  for (int64_t i = 0; i < steps; ++i) BareStep(bare, dt);
-  const double base = Seconds(b0, Clock::now());
-  benchmark::DoNotOptimize(bare.data());
-  state.counters["steps_per_s"] = static_cast<double>(steps) / ours;
-  state.counters["x_realtime"] = static_cast<double>(steps) * dt / ours;
-  state.counters["us_per_step"] = ours * 1e6 / static_cast<double>(steps);
-  state.counters["base_us_per_step"] = base * 1e6 / static_cast<double>(steps);
-  state.counters["ratio"] = ours / base;
+  ReportSteps(state, race, steps, ours);
   engine::Runtime::Reset();
 }
 // Eight AI drivers racing, with the sounds and effects of every car on, or all of them off.
@@ -123,7 +114,9 @@ void BM_AiRace(benchmark::State& state) {
   PathCurve* way = race.track.mainWay;
   std::vector<float> progress(race.cars.size()), laps(race.cars.size());
   RaceServices::hooks().mainWay = [way] { return way; };
-  RaceServices::hooks().getSettings = [effects] { return std::optional<CarSoundSettings>(CarSoundSettings{effects, effects}); };
+  RaceServices::hooks().getSettings = [effects] {
+    return std::optional<CarSoundSettings>(CarSoundSettings{effects, effects});
+  };
   for (Car* car : race.cars) {
     auto* ai = car->GetComponent<AICAR>();
     ai->aiType = AIType::Opponent;
@@ -150,32 +143,62 @@ void BM_AiRace(benchmark::State& state) {
     ours += Seconds(t0, Clock::now());
     steps += 100;
   }
-  state.counters["steps_per_s"] = static_cast<double>(steps) / ours;
-  state.counters["x_realtime"] = static_cast<double>(steps) * dt / ours;
-  state.counters["us_per_step"] = ours * 1e6 / static_cast<double>(steps);
+  ReportSteps(state, race, steps, ours);
   engine::Runtime::Reset();
 }
 BENCHMARK(BM_AiRace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_RaceSteps)->Args({0, 1})->Args({1, 1})->Args({8, 1})->Args({8, 5})->Unit(benchmark::kMillisecond);
 
+// Samples of the centre line every 0.1 m, as a point cloud for nanoflann.
+struct Samples {
+  std::vector<Vector3> points;
+  size_t kdtree_get_point_count() const { return points.size(); }
+  float kdtree_get_pt(size_t i, size_t dim) const { return points[i][static_cast<int>(dim)]; }
+  template <class Box>
+  bool kdtree_get_bbox(Box&) const {
+    return false;
+  }
+};
+using SampleTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, Samples>, Samples, 3>;
+
+// The progress query beside a real index, nanoflann's nearest sample every 0.1 m of the centre
+// line (the baseline of the ratio), and a brute-force scan of the same samples.
 void BM_ProgressQuery(benchmark::State& state) {
   Race race = MakeRace(0);
   PathCurve* way = race.track.mainWay;
-  std::vector<Vector3> samples;
-  for (float s = 0; s < way->lenght; s += 0.1f) samples.push_back(way->ProgressToPos(s));
+  Samples samples;
+  for (float s = 0; s < way->lenght; s += 0.1f) samples.points.push_back(way->ProgressToPos(s));
+  const SampleTree index(3, samples, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+  const auto nearestSample = [&](const Vector3& q) {
+    uint32_t found = 0;
+    float dist = 0;
+    index.knnSearch(&q.x, 1, &found, &dist);
+    return static_cast<float>(found) * 0.1f;
+  };
   std::vector<Vector3> queries;
   engine::RandomGenerator rng(3);
   for (int i = 0; i < 1000; ++i)
     queries.push_back(way->ProgressToSidePos(rng.Range(0.0f, way->lenght), rng.Range(-7.0f, 7.0f)));
-  for (const Vector3& q : queries) way->PosToProgress(q);  // the cells are known
+  int agree = 0;
+  for (const Vector3& q : queries) {  // the cells are known; both find the same place
+    const float d = std::fabs(way->PosToProgress(q) - nearestSample(q));
+    agree += std::min(d, way->lenght - d) < 1.0f ? 1 : 0;
+  }
+  if (agree < 990) {
+    state.SkipWithError("progress and nearest sample disagree");
+    return;
+  }
   int64_t n = 0;
-  double ours = 0;
+  double ours = 0, indexed = 0;
   float sink = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     for (const Vector3& q : queries) sink += way->PosToProgress(q);
-    ours += Seconds(t0, Clock::now());
+    const auto t1 = Clock::now();
+    for (const Vector3& q : queries) sink += nearestSample(q);
+    ours += Seconds(t0, t1);
+    indexed += Seconds(t1, Clock::now());
     n += static_cast<int64_t>(queries.size());
   }
   const auto b0 = Clock::now();
@@ -184,17 +207,19 @@ void BM_ProgressQuery(benchmark::State& state) {
     const Vector3& q = queries[static_cast<size_t>(i) % queries.size()];
     size_t best = 0;
     float bestD = 1e30f;
-    for (size_t k = 0; k < samples.size(); ++k) {
-      const float d = engine::Vec3::SqrMagnitude(samples[k] - q);
+    for (size_t k = 0; k < samples.points.size(); ++k) {
+      const float d = engine::Vec3::SqrMagnitude(samples.points[k] - q);
       if (d < bestD) bestD = d, best = k;
     }
     sink += static_cast<float>(best) * 0.1f;
   }
-  const double base = Seconds(b0, Clock::now());
+  const double scan = Seconds(b0, Clock::now());
   benchmark::DoNotOptimize(sink);
   state.counters["ns_per_query"] = ours * 1e9 / static_cast<double>(n);
-  state.counters["base_ns_per_query"] = base * 1e9 / static_cast<double>(baseQueries);
-  state.counters["ratio"] = (ours / static_cast<double>(n)) / (base / static_cast<double>(baseQueries));
+  state.counters["base_ns_per_query"] = indexed * 1e9 / static_cast<double>(n);
+  state.counters["scan_ns_per_query"] = scan * 1e9 / static_cast<double>(baseQueries);
+  state.counters["ratio"] = ours / indexed;
+  state.counters["ratio_vs_scan"] = (ours / static_cast<double>(n)) / (scan / static_cast<double>(baseQueries));
   engine::Runtime::Reset();
 }
 BENCHMARK(BM_ProgressQuery)->Unit(benchmark::kMicrosecond);

@@ -178,8 +178,7 @@ std::optional<F> Parse(std::string_view text, std::string_view decimalSeparator,
   const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
   if (res.ec == std::errc::result_out_of_range) {
     const bool negative = ascii[0] == '-';
-    if (Overflows(ascii))
-      return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
+    if (Overflows(ascii)) return negative ? -std::numeric_limits<F>::infinity() : std::numeric_limits<F>::infinity();
     return negative ? -F(0) : F(0);
   }
   if (res.ec != std::errc() || res.ptr != ascii.data() + ascii.size()) return std::nullopt;

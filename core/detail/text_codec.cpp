@@ -22,10 +22,14 @@ size_t Utf8Sequence(std::span<const uint8_t> s, size_t at, uint32_t& cp) {
   if (b0 < 0x80) return cp = b0, 1;
   size_t len;
   uint32_t min;
-  if ((b0 & 0xE0) == 0xC0) len = 2, cp = b0 & 0x1F, min = 0x80;
-  else if ((b0 & 0xF0) == 0xE0) len = 3, cp = b0 & 0x0F, min = 0x800;
-  else if ((b0 & 0xF8) == 0xF0) len = 4, cp = b0 & 0x07, min = 0x10000;
-  else return 0;
+  if ((b0 & 0xE0) == 0xC0)
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  else if ((b0 & 0xF0) == 0xE0)
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  else if ((b0 & 0xF8) == 0xF0)
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  else
+    return 0;
   if (s.size() - at < len) return 0;
   for (size_t i = 1; i < len; ++i) {
     if ((s[at + i] & 0xC0) != 0x80) return 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's shared state; internal to the engine library.
+// The state of one run of the engine; internal to the engine library.
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,12 +37,14 @@ struct World {
   Event<Scene, LoadSceneMode> sceneLoaded;
   Event<Scene> sceneUnloaded;
 
-  std::vector<std::pair<int, std::function<void()>>> physicsHooks;
-  std::vector<std::pair<int, std::function<void()>>> frameStartHooks;
-  std::vector<std::pair<int, std::function<void()>>> resetHooks;
-  int nextHookId = 1;
+  // The application's flags.
+  bool quitRequested = false;
+  bool quitting = false;
+  bool paused = false;
+  int targetFrameRate = 60;
 };
 
+// The world of the current run.
 World& world();
 
 // Life-cycle helpers shared by the object and loop code.

@@ -8,6 +8,7 @@
 
 #include <boost/asio/connect.hpp>
 
+#include "core/worker_thread.h"
 #include "engine/log.h"
 
 namespace Zandrel::legacy {
@@ -74,7 +75,8 @@ std::shared_ptr<LinkConnection> LinkConnection::Open(const std::string& host, in
   const auto endpoints = resolver.resolve(host, std::to_string(tcpPort), ec);
   if (ec) throw ToLinkError(ec);
   std::optional<boost::system::error_code> result;
-  asio::async_connect(c->tcp_, endpoints, [&](const boost::system::error_code& e, const tcp::endpoint&) { result = e; });
+  asio::async_connect(c->tcp_, endpoints,
+                      [&](const boost::system::error_code& e, const tcp::endpoint&) { result = e; });
   c->io_.run_for(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeout)));
   if (!result) {
     c->tcp_.close(ec);
@@ -155,7 +157,8 @@ int LinkConnection::ReadDatagram(uint8_t* buffer, size_t size) {
 
 void LinkConnection::SenderLoop() {
   using clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(options_.keepAlivePeriod));
+  const auto period =
+      std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(options_.keepAlivePeriod));
   auto next = clock::now() + period;
   static const std::vector<uint8_t> zeroDataBytes(4, 0);
   for (;;) {
@@ -182,7 +185,8 @@ void LinkConnection::SenderLoop() {
     next += period;
     const bool current = shared_->connectionId == connectionId_;
     if (current && shared_->realStatus == static_cast<int>(GameNetoworkStatus::Connected)) {
-      const auto pausedFor = std::chrono::nanoseconds(clock::now().time_since_epoch().count() - shared_->lastPauseSteadyNs);
+      const auto pausedFor =
+          std::chrono::nanoseconds(clock::now().time_since_epoch().count() - shared_->lastPauseSteadyNs);
       if (!shared_->isHold && shared_->pause && shared_->lastPauseSteadyNs != INT64_MAX &&
           pausedFor > std::chrono::duration<double>(options_.pauseLimit)) {
         GroupFrame bye;
@@ -244,7 +248,7 @@ void LinkConnection::HandleGroup(GroupFrame group) {
     if (repeated) continue;
     std::string text = MaskedText(frame);
     shared_->Post([frame = std::move(frame), text = std::move(text)](GameNetworkOld& n) mutable {
-      engine::Log::Warning(text);
+      engine::Log::Debug(text);
       n.OnReceivedFrame(frame);
     });
   }

@@ -2,14 +2,17 @@
 
 #include <random>
 
+#include "engine/hex.h"
+
+using backend::WebRequest;
+
 namespace Zandrel::detail {
 namespace {
 
 std::string Boundary() {
   std::mt19937_64 g{std::random_device{}()};
-  static constexpr char kDigits[] = "0123456789abcdef";
   std::string s = "----korvask";
-  for (int i = 0; i < 24; ++i) s += kDigits[g() & 15];
+  engine::hex::AppendRandomDigits(s, 24, g);
   return s;
 }
 

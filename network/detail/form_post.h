@@ -19,10 +19,10 @@ struct FormField {
 };
 
 // 30 s for the whole exchange, replies up to 16 MiB.
-WebRequest::Options PictureLimits();
+backend::WebRequest::Options PictureLimits();
 
 // Starts the POST at once; poll the request as any other.
-std::shared_ptr<WebRequest> PostForm(std::string url, const std::vector<FormField>& fields,
-                                     WebRequest::Options options = PictureLimits());
+std::shared_ptr<backend::WebRequest> PostForm(std::string url, const std::vector<FormField>& fields,
+                                              backend::WebRequest::Options options = PictureLimits());
 
 }  // namespace Zandrel::detail

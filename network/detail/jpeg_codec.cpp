@@ -60,7 +60,8 @@ std::shared_ptr<engine::Texture2D> DecodeJpeg(std::span<const uint8_t> bytes, st
   if (w <= 0 || h <= 0 || w > kMaxPictureSide || h > kMaxPictureSide) return fail("JPEG picture too large");
   std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
   // A truncated or damaged stream is an error, not a half-grey picture.
-  if (tjDecompress2(tj.handle, data, size, rgba.data(), w, 0, h, TJPF_RGBA, TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING) != 0)
+  if (tjDecompress2(tj.handle, data, size, rgba.data(), w, 0, h, TJPF_RGBA,
+                    TJFLAG_ACCURATEDCT | TJFLAG_STOPONWARNING) != 0)
     return fail(std::string("Damaged JPEG picture: ") + tjGetErrorStr2(tj.handle));
   auto texture = std::make_shared<engine::Texture2D>(w, h, engine::TextureFormat::RGBA32, false);
   std::vector<engine::Color32> pixels(static_cast<size_t>(w) * h);

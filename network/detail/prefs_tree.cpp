@@ -104,7 +104,8 @@ bool PrefsTree::ReadFloats(std::string_view key, float* out, int count) const {
   for (int i = 0; i < count; ++i) {
     if (start > text.size()) return false;
     const size_t comma = text.find(',', start);
-    const auto part = std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const auto part =
+        std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     const auto value = ForceFixUtil::TryFloatParse(Trim(part));
     if (!value) return false;
     out[i] = *value;

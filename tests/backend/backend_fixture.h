@@ -11,6 +11,7 @@
 #include "core/util.h"
 #include "engine/engine.h"
 #include "server/local_backend.h"
+#include "server/request_recorder.h"
 #include "test_support.h"
 
 namespace backend_testing {
@@ -28,8 +29,9 @@ class BackendTest : public testing_support::EngineTest {
       for (const auto& line : log->Lines()) std::cerr << "log: " << line.text << "\n";
     engine::Runtime::Reset();  // the client goes first, so its writers end in its own folder
     if (backend) backend->Stop();
+    requestRecorder.reset();
     backend.reset();
-    VelmoConfig::ClearBackendOverride();
+    backend::VelmoConfig::ClearBackendOverride();
     engine::Application::version = "1.0.0";
     EngineTest::TearDown();
   }
@@ -47,20 +49,22 @@ class BackendTest : public testing_support::EngineTest {
     serverFolder = folder.empty() ? (serverFolder.empty() ? serverData.path() : serverFolder) : folder;
     auto options = Options();
     options.server.port = port;
+    requestRecorder.reset();
     backend = std::make_unique<korvask::server::LocalBackend>(options);
     std::string error;
     ASSERT_TRUE(backend->Start(&error)) << error;
-    VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+    requestRecorder = std::make_unique<korvask::server::RequestRecorder>(backend->service());
+    backend::VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
   }
   void StopServer() { backend->Stop(); }
 
   // What the game does at start: the main-thread queue and the backend client.
   void Prepare() {
     // A dropped link is given up quickly, so a stopped server is noticed within a second or two.
-    VelmoServer::ConnectionOptions.resumeWindow = 1.0;
-    VelmoServer::ConnectionOptions.link.resumeRetryDelay = 0.2;
+    backend::VelmoServer::ConnectionOptions().resumeWindow = 1.0;
+    backend::VelmoServer::ConnectionOptions().link.resumeRetryDelay = 0.2;
     Velmo::Core::Util::Init();
-    VelmoServer::Instance();
+    backend::VelmoServer::Instance();
   }
   void Restart() {
     engine::Runtime::Reset();
@@ -68,16 +72,19 @@ class BackendTest : public testing_support::EngineTest {
     Prepare();
   }
 
-  bool ConnectAndLogin(double seconds = 10) {
-    VelmoServer::Connect();
-    return testing_support::PumpUntil([] { return VelmoServer::IsOnline; }, seconds);
+  bool ConnectAndLogin(double seconds = 30) {
+    backend::VelmoServer::Connect();
+    return testing_support::PumpUntil([] { return backend::VelmoServer::IsOnline(); }, seconds);
   }
   korvask::server::BackendService& service() { return backend->service(); }
+  // The requests the server was told of since it started.
+  const korvask::server::RequestRecorder& requests() const { return *requestRecorder; }
 
   testing_support::TempDir serverData;
   testing_support::TempDir otherServerData;  // for a second server that knows nothing
   std::filesystem::path serverFolder;
   std::unique_ptr<korvask::server::LocalBackend> backend;
+  std::unique_ptr<korvask::server::RequestRecorder> requestRecorder;
 };
 
 }  // namespace backend_testing

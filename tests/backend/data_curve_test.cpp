@@ -45,10 +45,7 @@ TEST(DataCurveTest, TextFormRoundTripsAndBadTextIsBadFormat) {
     std::vector<std::pair<float, float>> keys;
   };
   const std::vector<Case> good = {
-      {"0,1,10,3,", {{0, 1}, {10, 3}}},
-      {"0,1,10", {{0, 1}}},
-      {",,0,1,,,2,0.5,", {{0, 1}, {2, 0.5f}}},
-      {"", {}},
+      {"0,1,10,3,", {{0, 1}, {10, 3}}}, {"0,1,10", {{0, 1}}}, {",,0,1,,,2,0.5,", {{0, 1}, {2, 0.5f}}}, {"", {}},
       {"-1.25,1e2,", {{-1.25f, 100}}},
   };
   for (const auto& c : good) {

@@ -13,6 +13,7 @@
 #include "backend/velmo_server_services.h"
 #include "test_support.h"
 
+using backend::VelmoServer;
 using nlohmann::json;
 using testing_support::EngineTest;
 
@@ -50,21 +51,25 @@ TEST_F(DispatcherTest, EveryPushKindReachesItsHandler) {
   };
   social.clanRawPacket = [&](const std::string& t, const json& d) { heard.push_back("clan:" + t + ":" + d.dump()); };
   social.inboxRawPacket = [&](const std::string& t, const json& d) { heard.push_back("inbox:" + t + ":" + d.dump()); };
-  social.friendsRawPacket = [&](const std::string& t, const json& d) { heard.push_back("friends:" + t + ":" + d.dump()); };
-  social.inviteRawPacket = [&](const std::string& t, const json& m) { heard.push_back("invite:" + t + ":" + m["Data"].dump()); };
+  social.friendsRawPacket = [&](const std::string& t, const json& d) {
+    heard.push_back("friends:" + t + ":" + d.dump());
+  };
+  social.inviteRawPacket = [&](const std::string& t, const json& m) {
+    heard.push_back("invite:" + t + ":" + m["Data"].dump());
+  };
   social.chatRoomPacket = [&](const std::string& room, const std::string& t, const json& d) {
     heard.push_back("chat:" + room + ":" + t + ":" + d.dump());
     return room == "r1";
   };
   std::vector<std::string> errors;
-  VelmoServer::OnServerError.Subscribe([&](const std::string& e, const std::string& m, const std::string& s) {
+  VelmoServer::OnServerError().Subscribe([&](const std::string& e, const std::string& m, const std::string& s) {
     errors.push_back(e + "|" + m + "|" + s);
   });
   int starts = 0, stops = 0;
   std::string master;
-  VelmoServer::Maintenance::OnStart.Subscribe([&] { ++starts; });
-  VelmoServer::Maintenance::OnStop.Subscribe([&] { ++stops; });
-  VelmoServer::Maintenance::OnChangeMasterServer.Subscribe([&](const std::string& id) { master = id; });
+  VelmoServer::Maintenance::OnStart().Subscribe([&] { ++starts; });
+  VelmoServer::Maintenance::OnStop().Subscribe([&] { ++stops; });
+  VelmoServer::Maintenance::OnChangeMasterServer().Subscribe([&](const std::string& id) { master = id; });
 
   struct Row {
     json message;
@@ -81,25 +86,25 @@ TEST_F(DispatcherTest, EveryPushKindReachesItsHandler) {
       {{{"type", "Maintenance.Start"},
         {"data", {{"Desc", R"({"En":"back soon"})"}, {"EndDateTime", "2030-01-02T03:04:05Z"}}}},
        [&] {
-         EXPECT_TRUE(VelmoServer::Maintenance::InMaintenance);
-         EXPECT_EQ(VelmoServer::Maintenance::LDesc.English, "back soon");
-         EXPECT_EQ(VelmoServer::Maintenance::EndDateTime, Velmo::Core::DateTime(2030, 1, 2, 3, 4, 5));
+         EXPECT_TRUE(VelmoServer::Maintenance::InMaintenance());
+         EXPECT_EQ(VelmoServer::Maintenance::LDesc().English, "back soon");
+         EXPECT_EQ(VelmoServer::Maintenance::EndDateTime(), Velmo::Core::DateTime(2030, 1, 2, 3, 4, 5));
          EXPECT_EQ(starts, 1);
        }},
       {{{"type", "Maintenance.Start"}, {"data", {{"Desc", "not a text in seven languages"}}}},
        [&] {
-         EXPECT_EQ(VelmoServer::Maintenance::Desc, "not a text in seven languages");
-         EXPECT_EQ(VelmoServer::Maintenance::LDesc.English, "back soon");  // the previous one is kept
+         EXPECT_EQ(VelmoServer::Maintenance::Desc(), "not a text in seven languages");
+         EXPECT_EQ(VelmoServer::Maintenance::LDesc().English, "back soon");  // the previous one is kept
          EXPECT_EQ(starts, 2);
        }},
       {{{"type", "Maintenance.Stop"}},
        [&] {
-         EXPECT_FALSE(VelmoServer::Maintenance::InMaintenance);
+         EXPECT_FALSE(VelmoServer::Maintenance::InMaintenance());
          EXPECT_EQ(stops, 1);
        }},
       {{{"type", "Maintenance.ChangeMasterServer"}, {"MasterInstanceId", "node-2"}},
        [&] {
-         EXPECT_FALSE(VelmoServer::Maintenance::IsMaster);
+         EXPECT_FALSE(VelmoServer::Maintenance::IsMaster());
          EXPECT_EQ(master, "node-2");
        }},
       {{{"type", "Resource.Set"}, {"ResourceName", "Coin"}, {"BeforValue", 1}, {"AfterValue", 50}},
@@ -138,14 +143,20 @@ TEST_F(DispatcherTest, EntityUpdatesKeepTheListedObject) {
   params->OnUpdate.Subscribe([&](Velmo::Entity&) { ++updates; });
   params->OnRemove.Subscribe([&](Velmo::Entity&) { ++removals; });
 
-  Push({{"type", "Entity.Update"}, {"Name", "Params"}, {"Group", "Global"}, {"Data", EntityText("Global", "Params", "2")}});
+  Push({{"type", "Entity.Update"},
+        {"Name", "Params"},
+        {"Group", "Global"},
+        {"Data", EntityText("Global", "Params", "2")}});
   ASSERT_EQ(client->entities.size(), 1u);
   EXPECT_EQ(client->entities[0], params);
   EXPECT_EQ(params->Item("v")->AsInt(), 2);
   EXPECT_EQ(updates, 1);
 
   // Pushed matching is exact: another letter case is another entity.
-  Push({{"type", "Entity.Update"}, {"Name", "params"}, {"Group", "Global"}, {"Data", EntityText("Global", "params", "3")}});
+  Push({{"type", "Entity.Update"},
+        {"Name", "params"},
+        {"Group", "Global"},
+        {"Data", EntityText("Global", "params", "3")}});
   EXPECT_EQ(client->entities.size(), 2u);
 
   Push({{"type", "Entity.Update"}, {"Name", "Missing"}, {"Group", "Global"}});
@@ -158,11 +169,12 @@ TEST_F(DispatcherTest, EntityUpdatesKeepTheListedObject) {
 
 TEST_F(DispatcherTest, ResponsesFindTheirCallbackOnceAndBadOnesAreDropped) {
   std::vector<json> results;
-  const std::string a = VelmoServer::Request("A", [&](const VelmoServer::ResponseClass& r) { results.push_back(r.result); });
-  const std::string b = VelmoServer::Request("B", [&](const VelmoServer::ResponseClass& r) { results.push_back(r.result); });
-  const std::string thrower = VelmoServer::Request("C", [](const VelmoServer::ResponseClass&) {
-    throw std::runtime_error("callback broke");
-  });
+  const std::string a =
+      VelmoServer::Request("A", [&](const VelmoServer::ResponseClass& r) { results.push_back(r.result); });
+  const std::string b =
+      VelmoServer::Request("B", [&](const VelmoServer::ResponseClass& r) { results.push_back(r.result); });
+  const std::string thrower =
+      VelmoServer::Request("C", [](const VelmoServer::ResponseClass&) { throw std::runtime_error("callback broke"); });
   EXPECT_NE(a, b);
   EXPECT_EQ(a.size(), 10u);
   EXPECT_EQ(a.find_first_not_of("0123456789ABCDEF"), std::string::npos);
@@ -205,9 +217,8 @@ TEST_F(DispatcherTest, PushedDocumentChangesAreMergedAndNotSentBack) {
   const auto client_tree = VelmoServer::ClientFlexData();
   ASSERT_TRUE(client_tree);
   int changes = 0;
-  client_tree->OnChange.Subscribe([&](const std::string&, const std::optional<std::string>&, Velmo::Data::FlexData&) {
-    ++changes;
-  });
+  client_tree->OnChange.Subscribe(
+      [&](const std::string&, const std::optional<std::string>&, Velmo::Data::FlexData&) { ++changes; });
   Push({{"type", "FlexData.Update"}, {"DomainName", "Client"}, {"Diff", {{"Prefs", {{"music", "1"}}}}}});
   EXPECT_EQ((*client_tree)["Prefs"]["music"].asString(), "1");
   EXPECT_GT(changes, 0);

@@ -6,6 +6,8 @@
 #include "backend/velmo_prefs.h"
 #include "backend/velmo_server_domain.h"
 
+using backend::VelmoPrefs;
+using backend::VelmoServer;
 using backend_testing::BackendTest;
 using nlohmann::json;
 using testing_support::EngineTest;
@@ -13,7 +15,7 @@ using testing_support::PumpUntil;
 
 namespace {
 
-size_t Updates(korvask::server::BackendService& s) { return s.RequestInputs("FlexData.Update").size(); }
+size_t Updates(const korvask::server::RequestRecorder& r) { return r.Inputs("FlexData.Update").size(); }
 
 class OnlineDomainTest : public BackendTest {
  protected:
@@ -29,15 +31,15 @@ TEST_F(OnlineDomainTest, WritesOfOneFrameLeaveAsOneUpdateHoldingOnlyThem) {
   auto tree = VelmoServer::ClientFlexData();
   (*tree)["Prefs"]["music"].asString("1");
   (*tree)["Prefs"]["sound"].asInt(3);
-  ASSERT_TRUE(PumpUntil([&] { return Updates(service()) == 1; }));
+  ASSERT_TRUE(PumpUntil([&] { return Updates(requests()) == 1; }));
   engine::Loop::RunFrames(10, 0.02f);
-  const auto inputs = service().RequestInputs("FlexData.Update");
+  const auto inputs = requests().Inputs("FlexData.Update");
   ASSERT_EQ(inputs.size(), 1u);
   EXPECT_EQ(inputs[0], (json{{"DomainName", "Client"}, {"Diff", {{"Prefs", {{"music", "1"}, {"sound", 3}}}}}}));
   (*VelmoServer::ProfileFlexData())["PublicObject"]["car"].asString("p1");
-  ASSERT_TRUE(PumpUntil([&] { return Updates(service()) == 2; }));
-  EXPECT_EQ(service().RequestInputs("FlexData.Update")[1]["Diff"], (json{{"PublicObject", {{"car", "p1"}}}}));
-  const auto stored = service().AccountById(VelmoServer::AccountId);
+  ASSERT_TRUE(PumpUntil([&] { return Updates(requests()) == 2; }));
+  EXPECT_EQ(requests().Inputs("FlexData.Update")[1]["Diff"], (json{{"PublicObject", {{"car", "p1"}}}}));
+  const auto stored = service().AccountById(VelmoServer::AccountId());
   EXPECT_EQ((*stored)["Client"]["Prefs"]["sound"], 3);
   EXPECT_EQ((*stored)["Profile"]["PublicObject"]["car"], "p1");
 }
@@ -48,12 +50,12 @@ TEST_F(OnlineDomainTest, AServerPushIsMergedHeardAndNotSentBack) {
   tree->OnChange.Subscribe([&](const std::string& name, const std::optional<std::string>&, Velmo::Data::FlexData&) {
     heard.push_back(name);
   });
-  service().ChangeDocument(VelmoServer::AccountId, "Client", {{"Timers", {{"fuel", "12"}}}});
+  service().ChangeDocument(VelmoServer::AccountId(), "Client", {{"Timers", {{"fuel", "12"}}}});
   ASSERT_TRUE(PumpUntil([&] { return (*tree)["Timers"]["fuel"].asString() == "12"; }));
   EXPECT_FALSE(heard.empty());
   engine::Loop::RunFrames(20, 0.02f);
   PumpUntil([] { return false; }, 0.3);
-  EXPECT_EQ(Updates(service()), 0u);
+  EXPECT_EQ(Updates(requests()), 0u);
   EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, json::object());
 }
 
@@ -64,7 +66,7 @@ TEST_F(OnlineDomainTest, CheckSyncSendsAtOnceAndRunsTheActionOnTheReply) {
   VelmoServer::Flush();
   ASSERT_TRUE(PumpUntil([&] { return done; }));
   engine::Loop::RunFrames(10, 0.02f);
-  EXPECT_EQ(Updates(service()), 1u);  // the after-frame sync had nothing left to send
+  EXPECT_EQ(Updates(requests()), 1u);  // the after-frame sync had nothing left to send
 }
 
 namespace {

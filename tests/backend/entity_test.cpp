@@ -5,10 +5,11 @@
 #include "backend/velmo_server_services.h"
 #include "test_support.h"
 
+using backend::VelmoServer;
 using nlohmann::json;
+using testing_support::EngineTest;
 using Velmo::Entity;
 using Velmo::Property;
-using testing_support::EngineTest;
 
 namespace {
 
@@ -36,10 +37,10 @@ class EntityTest : public EngineTest {
 }  // namespace
 
 TEST_F(EntityTest, ParseAndJsonFormRoundTrip) {
-  const json src = EntityJson("Global", "Params",
-                              json::array({Prop("Speed", "Float", "1.5"), Prop("Name", "String", "x"),
-                                           Prop("Odd", "NotAType", "1"), Prop("Num", "7", "Global>Params"),
-                                           Prop("Unset", "String", nullptr)}));
+  const json src =
+      EntityJson("Global", "Params",
+                 json::array({Prop("Speed", "Float", "1.5"), Prop("Name", "String", "x"), Prop("Odd", "NotAType", "1"),
+                              Prop("Num", "7", "Global>Params"), Prop("Unset", "String", nullptr)}));
   const auto e = Entity::Parse(src);
   ASSERT_EQ(e->properties.size(), 5u);
   EXPECT_EQ(e->properties[0]->type, Property::Type::Float);
@@ -68,11 +69,11 @@ TEST_F(EntityTest, ItemOfAMissingNameIsAPlaceholderNotAdded) {
 }
 
 TEST_F(EntityTest, TypedReadings) {
-  const auto e = Entity::Parse(EntityJson(
-      "g", "n",
-      json::array({Prop("i", "Int", " -42 "), Prop("f", "Float", "2.25"), Prop("b", "Bool", "fAlSe"),
-                   Prop("bad", "Int", "4x"), Prop("l", "LString", R"({"En":"hi [P0]"})"),
-                   Prop("c", "Curve", "0,1,10,3,")})));
+  const auto e = Entity::Parse(
+      EntityJson("g", "n",
+                 json::array({Prop("i", "Int", " -42 "), Prop("f", "Float", "2.25"), Prop("b", "Bool", "fAlSe"),
+                              Prop("bad", "Int", "4x"), Prop("l", "LString", R"({"En":"hi [P0]"})"),
+                              Prop("c", "Curve", "0,1,10,3,")})));
   EXPECT_EQ(e->Item("i")->AsInt(), -42);
   EXPECT_FLOAT_EQ(e->Item("f")->AsFloat(), 2.25f);
   EXPECT_FALSE(e->Item("b")->AsBool());
@@ -115,11 +116,11 @@ TEST_F(EntityTest, ManagerLooksUpIgnoringCaseWhileEqualityIsExact) {
 TEST_F(EntityTest, EntityReadingsOfReferencesAndEmbeddedEntities) {
   const auto params = List(EntityJson("Global", "Params", json::array()));
   const std::string embedded = EntityJson("Sub", "Inner", json::array({Prop("v", "Int", "3")})).dump();
-  auto e = Entity::Parse(EntityJson(
-      "g", "n",
-      json::array({Prop("ref", "Entity", "Global>Params"), Prop("emb", "Entity", embedded),
-                   Prop("later", "Entity", "Global>Later"), Prop("junk", "Entity", "not json"),
-                   Prop("list", "ArrayEntity", "Global>Params,Global>Nope,NoArrow,Global>Later")})));
+  auto e = Entity::Parse(
+      EntityJson("g", "n",
+                 json::array({Prop("ref", "Entity", "Global>Params"), Prop("emb", "Entity", embedded),
+                              Prop("later", "Entity", "Global>Later"), Prop("junk", "Entity", "not json"),
+                              Prop("list", "ArrayEntity", "Global>Params,Global>Nope,NoArrow,Global>Later")})));
   EXPECT_EQ(e->Item("ref")->AsEntity(), params);
   const auto inner = e->Item("emb")->AsEntity();
   ASSERT_TRUE(inner);
@@ -137,15 +138,14 @@ TEST_F(EntityTest, EntityReadingsOfReferencesAndEmbeddedEntities) {
 
 TEST_F(EntityTest, RemoteCallMessageBytes) {
   const auto e = Entity::Parse(EntityJson("G", "N", json::array()));
-  const auto bytes = Entity::BuildRpcMessage(*e, "abcd1234", "Buy",
-                                             {int32_t{5}, 1.5f, true, std::string("ab"), std::monostate{}});
-  const std::vector<uint8_t> expected = {
-      1,   1,   'G', 1, 'N', 8, 'a', 'b', 'c', 'd', '1', '2', '3', '4', 3, 'B', 'u', 'y',
-      1,   5,   0,   0, 0,                    // int 5
-      2,   0,   0,   0xC0, 0x3F,              // float 1.5
-      3,   1,                                 // true
-      4,   2,   0,   0, 0,   'a', 'b',        // text "ab"
-      0};                                     // the null wrote nothing; end byte
+  const auto bytes =
+      Entity::BuildRpcMessage(*e, "abcd1234", "Buy", {int32_t{5}, 1.5f, true, std::string("ab"), std::monostate{}});
+  const std::vector<uint8_t> expected = {1,   1,   'G', 1,    'N',  8,   'a', 'b', 'c', 'd', '1', '2',
+                                         '3', '4', 3,   'B',  'u',  'y', 1,   5,   0,   0,   0,  // int 5
+                                         2,   0,   0,   0xC0, 0x3F,                              // float 1.5
+                                         3,   1,                                                 // true
+                                         4,   2,   0,   0,    0,    'a', 'b',                    // text "ab"
+                                         0};  // the null wrote nothing; end byte
   EXPECT_EQ(bytes, expected);
 }
 

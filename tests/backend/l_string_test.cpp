@@ -5,9 +5,10 @@
 #include "backend/velmo_server.h"
 #include "test_support.h"
 
+using backend::VelmoServer;
+using testing_support::EngineTest;
 using Velmo::Data::LParam;
 using Velmo::Data::LString;
-using testing_support::EngineTest;
 
 namespace {
 
@@ -49,17 +50,29 @@ TEST(LStringTest, ValueTable) {
       {"spanish", AllSeven(), {}, kEs, "", "es"},
       {"empty own text falls back to English", EnglishOnly("hello"), {}, kFr, "", "hello"},
       {"language out of range shows NONE", AllSeven(), {}, 9, "", "NONE"},
-      {"parameter in Persian gets Persian digits", EnglishOnly("got [P0] coins"), {"25"}, kFa, "",
+      {"parameter in Persian gets Persian digits",
+       EnglishOnly("got [P0] coins"),
+       {"25"},
+       kFa,
+       "",
        "got " + fa25 + " coins"},
       {"Arabic also gets Persian digits", EnglishOnly("[P0]"), {"25"}, kAr, "", fa25},
       {"parameter in Russian keeps ASCII digits", EnglishOnly("got [P0] coins"), {"25"}, kRu, "", "got 25 coins"},
       {"a marker without its parameter stays", EnglishOnly("[P0] and [P1]"), {"a"}, kEn, "", "a and [P1]"},
       {"every occurrence is replaced", EnglishOnly("[P0]-[P0]-[P1]"), {"x", "y"}, kEn, "", "x-x-y"},
       {"[P1] is not mistaken inside [P10]", EnglishOnly("[P1][P10]"), {"0", "one"}, kEn, "", "one[P10]"},
-      {"nickname digits stay as written in Persian", EnglishOnly("hi [NICKNAME] 7"), {}, kFa, "Ali12",
+      {"nickname digits stay as written in Persian",
+       EnglishOnly("hi [NICKNAME] 7"),
+       {},
+       kFa,
+       "Ali12",
        "hi Ali12 \xDB\xB7"},
       {"no nickname removes the marker", EnglishOnly("[NICKNAME]!"), {}, kEn, "", "!"},
-      {"non-ASCII text is kept around replaced digits", EnglishOnly("\xD8\xB3\xDA\xA9\xD9\x87 1"), {}, kFa, "",
+      {"non-ASCII text is kept around replaced digits",
+       EnglishOnly("\xD8\xB3\xDA\xA9\xD9\x87 1"),
+       {},
+       kFa,
+       "",
        "\xD8\xB3\xDA\xA9\xD9\x87 \xDB\xB1"},
   };
   for (const auto& c : cases) {
@@ -88,9 +101,9 @@ TEST(LStringTest, ParseReadsTheSevenKeysAndRejectsNonObjects) {
   EXPECT_TRUE(only.Farsi.empty());
 
   const LString all = LString::Parse(R"({"Fa":"1","En":"2","Ar":"3","Ru":"4","De":"5","Fr":"6","Es":"7","Zz":"8"})");
-  EXPECT_EQ(std::vector<std::string>({all.Farsi, all.English, all.Arabic, all.Russian, all.Deutsch, all.French,
-                                      all.Spanish}),
-            std::vector<std::string>({"1", "2", "3", "4", "5", "6", "7"}));
+  EXPECT_EQ(
+      std::vector<std::string>({all.Farsi, all.English, all.Arabic, all.Russian, all.Deutsch, all.French, all.Spanish}),
+      std::vector<std::string>({"1", "2", "3", "4", "5", "6", "7"}));
 
   const LString nulls = LString::Parse(R"({"En": null, "Fa": "f"})");
   EXPECT_EQ(nulls.English, "");
@@ -100,8 +113,8 @@ TEST(LStringTest, ParseReadsTheSevenKeysAndRejectsNonObjects) {
 
 TEST_F(EngineTest, ValueFollowsTheBackendClientsLanguage) {
   LString s = AllSeven();
-  VelmoServer::language = VelmoServer::Language::Russian;
+  VelmoServer::language() = VelmoServer::Language::Russian;
   EXPECT_EQ(s.Value(), "ru");
-  VelmoServer::language = VelmoServer::Language::Spanish;
+  VelmoServer::language() = VelmoServer::Language::Spanish;
   EXPECT_EQ(s.Value(), "es");
 }

@@ -6,6 +6,7 @@
 #include "backend/velmo_server_match.h"
 #include "core/game_connection.h"
 
+using backend::VelmoServer;
 using backend_testing::BackendTest;
 using nlohmann::json;
 using testing_support::PumpUntil;
@@ -25,8 +26,9 @@ class RawClient {
   bool connected() const { return connection_.Status() == Velmo::Core::ConnectionStatus::Connected; }
   std::string Send(const std::string& name, json input) {
     const std::string id = "R" + std::to_string(next_++);
-    connection_.Send(json{{"type", "Request"}, {"data", {{"name", name}, {"id", id}, {"input", std::move(input)}}}}.dump(),
-                     true, false);
+    connection_.Send(
+        json{{"type", "Request"}, {"data", {{"name", name}, {"id", id}, {"input", std::move(input)}}}}.dump(), true,
+        false);
     return id;
   }
   std::optional<json> Reply(const std::string& id) const {
@@ -85,7 +87,7 @@ TEST_F(MatchTest, TwoPlayersAskingAtOnceShareOneSessionWithDistinctIdsAndTeams) 
   const auto current = VelmoServer::GetCurrentSessionMatch();
   EXPECT_EQ(current->Id, mine->Id);
   EXPECT_EQ(current->IdHash, Velmo::Core::Util::CalculateHash(mine->Id));
-  EXPECT_TRUE(VelmoServer::HasGameSession);
+  EXPECT_TRUE(VelmoServer::HasGameSession());
   // Both histories hold the match.
   std::optional<VelmoServer::Match::GameHistoryResult> history;
   VelmoServer::Match::History("MainMatch", [&](const VelmoServer::Match::GameHistoryResult& r) { history = r; });
@@ -94,7 +96,8 @@ TEST_F(MatchTest, TwoPlayersAskingAtOnceShareOneSessionWithDistinctIdsAndTeams) 
   EXPECT_EQ(history->Items[0].Id, mine->Id);
   EXPECT_EQ(history->Items[0].Members.size(), 2u);
   EXPECT_EQ(history->Total, 1);
-  EXPECT_EQ(service().RequestInputs("Match.History").back(), (json{{"MatchName", "MainMatch"}, {"Page", 1}, {"PerPage", 20}}));
+  EXPECT_EQ(requests().Inputs("Match.History").back(),
+            (json{{"MatchName", "MainMatch"}, {"Page", 1}, {"PerPage", 20}}));
 }
 
 TEST_F(MatchTest, ALonePlayerGetsABotAndACancelAnswersTheWaitingRequest) {
@@ -102,7 +105,7 @@ TEST_F(MatchTest, ALonePlayerGetsABotAndACancelAnswersTheWaitingRequest) {
   std::optional<VelmoServer::CancelledMatchResult> cancelled;
   VelmoServer::Match::Make("MainMatch", nullptr, [&](const VelmoServer::MatchResult& r) { first = r; });
   VelmoServer::Flush();
-  ASSERT_TRUE(PumpUntil([&] { return service().RequestLog().back() == "Match.Make"; }));
+  ASSERT_TRUE(PumpUntil([&] { return requests().Names().back() == "Match.Make"; }));
   VelmoServer::Match::Cancel([&](const VelmoServer::CancelledMatchResult& r) { cancelled = r; });
   ASSERT_TRUE(PumpUntil([&] { return first && cancelled; }));
   EXPECT_EQ(first->Status, VelmoServer::Status::Faild);
@@ -116,7 +119,7 @@ TEST_F(MatchTest, ALonePlayerGetsABotAndACancelAnswersTheWaitingRequest) {
   ASSERT_TRUE(PumpUntil([&] { return withBot.has_value(); }));
   ASSERT_EQ(withBot->Status, VelmoServer::Status::Success);
   ASSERT_EQ(withBot->Members.size(), 2u);
-  EXPECT_EQ(withBot->Members[0]["AccountId"], VelmoServer::AccountId);
+  EXPECT_EQ(withBot->Members[0]["AccountId"], VelmoServer::AccountId());
   EXPECT_EQ(withBot->Members[1]["Type"], 2);
   EXPECT_NE(withBot->Members[0]["TeamId"], withBot->Members[1]["TeamId"]);
 }
@@ -134,9 +137,16 @@ TEST(MatchResultTest, RepliesParseIntoResults) {
   };
   const std::vector<Case> cases = {
       {"failure", {{"Status", "NoPlayers"}, {"error", "nobody"}}, VelmoServer::Status::Faild, "nobody", 0},
-      {"letter case counts", {{"Status", "success"}, {"GameSession", {{"Id", "X"}}}}, VelmoServer::Status::Faild, "", 0},
-      {"no members", {{"Status", "Success"}, {"GameSession", {{"Id", "S9"}, {"Config", {{"Teams", 2}}}, {"Members", json::array()}}}},
-       VelmoServer::Status::Success, "", 0},
+      {"letter case counts",
+       {{"Status", "success"}, {"GameSession", {{"Id", "X"}}}},
+       VelmoServer::Status::Faild,
+       "",
+       0},
+      {"no members",
+       {{"Status", "Success"}, {"GameSession", {{"Id", "S9"}, {"Config", {{"Teams", 2}}}, {"Members", json::array()}}}},
+       VelmoServer::Status::Success,
+       "",
+       0},
   };
   for (const auto& c : cases) {
     VelmoServer::Instance()->CurrentSession = std::make_shared<VelmoServer::Match>(0);

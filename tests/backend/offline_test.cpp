@@ -7,6 +7,8 @@
 #include "backend/velmo_server_domain.h"
 #include "backend/velmo_server_resource.h"
 
+using backend::VelmoPrefs;
+using backend::VelmoServer;
 using backend_testing::BackendTest;
 using nlohmann::json;
 using testing_support::PumpUntil;
@@ -23,10 +25,10 @@ class OfflineTest : public BackendTest {
   json ServerClient() { return (*service().AccountById(account))["Client"]; }
   void GoOffline() {
     bool down = false;
-    VelmoServer::OnDisconnect.Subscribe([&](Velmo::Core::DisconnectReason) { down = true; });
+    VelmoServer::OnDisconnect().Subscribe([&](Velmo::Core::DisconnectReason) { down = true; });
     StopServer();
     ASSERT_TRUE(PumpUntil([&] { return down; }, 40));
-    EXPECT_FALSE(VelmoServer::IsOnline);
+    EXPECT_FALSE(VelmoServer::IsOnline());
   }
   // Plays a few seconds of frames, so the after-frame save has run.
   void LetItSave() {
@@ -40,7 +42,7 @@ class OfflineTest : public BackendTest {
 
 TEST_F(OfflineTest, OfflineChangesReachTheServerAtTheNextLoginOnce) {
   ASSERT_TRUE(ConnectAndLogin());
-  account = VelmoServer::AccountId;
+  account = VelmoServer::AccountId();
   Resource::Set("Coin", 100, "start");
   (*VelmoServer::ClientFlexData())["Prefs"]["music"].asString("1");
   ASSERT_TRUE(PumpUntil([&] { return ServerValue("Coin") == 100 && ServerClient().contains("Prefs"); }));
@@ -94,7 +96,7 @@ TEST_F(OfflineTest, OfflineChangesReachTheServerAtTheNextLoginOnce) {
 
 TEST_F(OfflineTest, ALoginWhoseContentNeverArrivedIsNotCountedTwice) {
   ASSERT_TRUE(ConnectAndLogin());
-  account = VelmoServer::AccountId;
+  account = VelmoServer::AccountId();
   const double start = ServerValue("Coin");
   GoOffline();
   Resource::Earn("Coin", 25, "race");
@@ -104,7 +106,7 @@ TEST_F(OfflineTest, ALoginWhoseContentNeverArrivedIsNotCountedTwice) {
   // The login is taken (the server counts the 25), but the content never comes through.
   service().OverrideContent("ServerVersion", std::nullopt);
   bool failed = false;
-  VelmoServer::OnDisconnect.Subscribe([&](Velmo::Core::DisconnectReason r) {
+  VelmoServer::OnDisconnect().Subscribe([&](Velmo::Core::DisconnectReason r) {
     if (r == Velmo::Core::DisconnectReason::Error) failed = true;
   });
   VelmoServer::Connect();
@@ -121,7 +123,7 @@ TEST_F(OfflineTest, ALoginWhoseContentNeverArrivedIsNotCountedTwice) {
 
 TEST_F(OfflineTest, DocumentWritesOfTheLastFrameBeforeQuittingReachTheNextLogin) {
   ASSERT_TRUE(ConnectAndLogin());
-  account = VelmoServer::AccountId;
+  account = VelmoServer::AccountId();
   // Online, and offline, a write made just before the app quits has not yet been synced.
   (*VelmoServer::ClientFlexData())["Prefs"]["online"].asString("1");
   engine::Application::NotifyQuit();

@@ -11,7 +11,11 @@
 #include "backend/velmo_server_match.h"
 #include "backend/velmo_server_services.h"
 #include "backend/web_request.h"
+#include "core/game_connection.h"
 
+using backend::VelmoConfig;
+using backend::VelmoServer;
+using backend::WebRequest;
 using backend_testing::BackendTest;
 using nlohmann::json;
 using testing_support::PumpUntil;
@@ -23,7 +27,7 @@ class ProtocolTest : public BackendTest {
   void SetUp() override {
     BackendTest::SetUp();
     ASSERT_TRUE(ConnectAndLogin());
-    account = VelmoServer::AccountId;
+    account = VelmoServer::AccountId();
   }
   json AskClient(const std::string& name, json input) {
     auto answer = service().RequestClient(account, name, std::move(input));
@@ -87,7 +91,8 @@ TEST_F(ProtocolTest, EveryRequestOfTheClientIsAnsweredSoNothingStaysPending) {
     EXPECT_TRUE(p->Owner);
     p->Report("spam", [&] { reported = true; });
   });
-  VelmoServer::Match::History("MainMatch", [&](const VelmoServer::Match::GameHistoryResult& r) { history = r.Success; });
+  VelmoServer::Match::History("MainMatch",
+                              [&](const VelmoServer::Match::GameHistoryResult& r) { history = r.Success; });
   VelmoServer::Match::Cancel([&](const VelmoServer::CancelledMatchResult& r) { cancelled = !r.Success; });
   VelmoServer::EntityManager::GetEntity("Global>Params")->Update([&] { updated = true; });
   VelmoServer::Request("No.Such.Request", [](const VelmoServer::ResponseClass&) {});
@@ -110,14 +115,10 @@ TEST_F(ProtocolTest, ServerRequestsAreAnsweredAndWebFetchesTakeTheSafeForm) {
     json result, error;
   };
   const std::vector<Case> cases = {
-      {web.Url("/ok"), "hello from the web", nullptr},
-      {web.Url("/missing"), nullptr, "HTTP/1.1 404 Not Found"},
-      {web.Url("/big"), nullptr, "Response too large"},
-      {web.Url("/chunked"), nullptr, "Response too large"},
-      {web.Url("/slow"), nullptr, "Request timeout"},
-      {"file:///etc/passwd", nullptr, "Unsupported URL"},
-      {"ftp://127.0.0.1/x", nullptr, "Unsupported URL"},
-      {"http://user@127.0.0.1/x", nullptr, "Unsupported URL"},
+      {web.Url("/ok"), "hello from the web", nullptr},   {web.Url("/missing"), nullptr, "HTTP/1.1 404 Not Found"},
+      {web.Url("/big"), nullptr, "Response too large"},  {web.Url("/chunked"), nullptr, "Response too large"},
+      {web.Url("/slow"), nullptr, "Request timeout"},    {"file:///etc/passwd", nullptr, "Unsupported URL"},
+      {"ftp://127.0.0.1/x", nullptr, "Unsupported URL"}, {"http://user@127.0.0.1/x", nullptr, "Unsupported URL"},
   };
   for (const auto& c : cases) {
     const json answer = AskClient("WebRequest:GET", {{"Url", c.url}});
@@ -151,8 +152,8 @@ TEST_F(ProtocolTest, TheLoginTokenAndTheApiKeyNeverReachTheLog) {
 }
 
 TEST_F(ProtocolTest, AnEntityUpdateRunsItsCallbackAlsoWhenTheServerHasNoSuchEntity) {
-  auto local = Velmo::Entity::Parse(
-      json{{"name", "LocalOnly"}, {"group", "Global"}, {"properties", {{{"name", "v"}, {"type", "Int"}, {"data", "5"}}}}});
+  auto local = Velmo::Entity::Parse(json{
+      {"name", "LocalOnly"}, {"group", "Global"}, {"properties", {{{"name", "v"}, {"type", "Int"}, {"data", "5"}}}}});
   VelmoServer::Instance()->entities.push_back(local);
   bool failedDone = false, done = false;
   local->Update([&] { failedDone = true; });
@@ -175,7 +176,7 @@ TEST_F(ProtocolTest, OnlyTheClientThatWasAskedCanAnswerTheServersRequest) {
   auto answer = service().RequestClient(account, "WebRequest:GET", {{"Url", web.Url("/slow")}});
   // Another client sends an answer to that request (the server's ids are easy to guess), then a
   // request of its own, whose reply shows that the answer was handled before it.
-  Velmo::Core::GameConnection other(VelmoServer::ConnectionOptions);
+  Velmo::Core::GameConnection other(VelmoServer::ConnectionOptions());
   bool replied = false;
   other.OnRecievedString.Subscribe([&](const std::string& text) {
     if (text.find("\"forged-check\"") != std::string::npos) replied = true;
@@ -183,11 +184,12 @@ TEST_F(ProtocolTest, OnlyTheClientThatWasAskedCanAnswerTheServersRequest) {
   other.Connect("127.0.0.1", backend->Port(), VelmoConfig::Load()->ServiceName());
   ASSERT_TRUE(PumpUntil([&] { return other.Status() == Velmo::Core::GameConnection::ConnectionStatus::Connected; }));
   for (const char* id : {"S0", "S1", "S2"})
-    other.Send(json{{"type", "Response"}, {"Data", {{"Id", id}, {"Result", "forged"}, {"Error", nullptr}}}}.dump(), true,
-               false);
-  other.Send(json{{"type", "Request"}, {"data", {{"name", "ServerTime"}, {"id", "forged-check"}, {"input", json::object()}}}}
-                 .dump(),
-             true, false);
+    other.Send(json{{"type", "Response"}, {"Data", {{"Id", id}, {"Result", "forged"}, {"Error", nullptr}}}}.dump(),
+               true, false);
+  other.Send(
+      json{{"type", "Request"}, {"data", {{"name", "ServerTime"}, {"id", "forged-check"}, {"input", json::object()}}}}
+          .dump(),
+      true, false);
   ASSERT_TRUE(PumpUntil([&] { return replied; }));
   EXPECT_NE(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
   ASSERT_TRUE(PumpUntil([&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 15));

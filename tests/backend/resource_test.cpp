@@ -4,6 +4,7 @@
 #include "backend/velmo_server_resource.h"
 #include "test_support.h"
 
+using backend::VelmoServer;
 using nlohmann::json;
 using Resource = VelmoServer::Resource;
 using testing_support::EngineTest;
@@ -31,7 +32,9 @@ class ResourceTest : public EngineTest {
   std::vector<Change>* Listen(const std::string& name) {
     auto* list = &changes[name];
     Resource::GetResource(name)->OnChangeValue.Subscribe(
-        [list](float a, float b, VelmoServer::Modifier m, const std::string& d) { list->push_back({a, b, m, d}); });
+        [list](float a, float b, VelmoServer::Modifier m, const std::string& d) {
+          list->push_back({a, b, m, d});
+        });
     return list;
   }
   void Push(const json& m) { client->GameConnection_onRecievedString(m.dump()); }
@@ -83,8 +86,9 @@ TEST_F(ResourceTest, PushesChangeValuesWithoutTouchingTheDelta) {
   Push({{"type", "Resource.Set"}, {"ResourceName", "Trophy"}, {"BeforValue", 9}, {"AfterValue", 20}});
   Push({{"type", "Resource.Earn"}, {"ResourceName", "Trophy"}, {"BeforValue", 100}, {"Value", 5}});
   Push({{"type", "Resource.Reset"}, {"Data", {{"Name", "Trophy"}, {"ResetTo", 1}, {"ResetFrom", 77}}}});
-  Push({{"type", "Resource.Reset"},
-        {"Data", {{"Name", "Weekly"}, {"ResetTo", 3}, {"ResetFrom", 60}, {"ResetAtDatetime", "2030-01-08T00:00:00Z"}}}});
+  Push(
+      {{"type", "Resource.Reset"},
+       {"Data", {{"Name", "Weekly"}, {"ResetTo", 3}, {"ResetFrom", 60}, {"ResetAtDatetime", "2030-01-08T00:00:00Z"}}}});
   const auto s = VelmoServer::Modifier::Server;
   // The earn's from value is the server's, its to value the local sum; a permanent resource's reset
   // raises from its stored reset-from value (0) and keeps its reset fields.
@@ -99,9 +103,8 @@ TEST_F(ResourceTest, PushesChangeValuesWithoutTouchingTheDelta) {
 TEST_F(ResourceTest, AFailingHandlerEndsTheRaisingButNotTheChange) {
   bool later = false;
   auto coin = Resource::GetResource("Coin");
-  coin->OnChangeValue.Subscribe([](float, float, VelmoServer::Modifier, const std::string&) {
-    throw std::runtime_error("handler broke");
-  });
+  coin->OnChangeValue.Subscribe(
+      [](float, float, VelmoServer::Modifier, const std::string&) { throw std::runtime_error("handler broke"); });
   coin->OnChangeValue.Subscribe([&](float, float, VelmoServer::Modifier, const std::string&) { later = true; });
   Resource::Earn("Coin", 3);
   EXPECT_EQ(Resource::Get("Coin"), 3);

@@ -15,6 +15,9 @@
 #include "backend/velmo_server_services.h"
 #include "platform/android_bridge.h"
 
+using backend::VelmoConfig;
+using backend::VelmoPrefs;
+using backend::VelmoServer;
 using backend_testing::BackendTest;
 using nlohmann::json;
 using testing_support::EngineTest;
@@ -62,10 +65,20 @@ TEST_F(SaveDataTest, TheSaveHoldsTheStateAndComesBackAfterARestart) {
   engine::Loop::RunFrames(5, 0.01f);
   client->SaveVSaveData(false);
   const json save = Saved();
-  const std::vector<std::string> keys = {"SaveId", "DateTime", "SaveNumberId", "AccountId", "UniqueId", "Nickname",
-                                         "Avatar", "Versions", "FlexData.Profile", "FlexData.Client",
-                                         "LocalChangesFlexData.Profile", "LocalChangesFlexData.Client",
-                                         "LastVersionAvailable", "Resources"};
+  const std::vector<std::string> keys = {"SaveId",
+                                         "DateTime",
+                                         "SaveNumberId",
+                                         "AccountId",
+                                         "UniqueId",
+                                         "Nickname",
+                                         "Avatar",
+                                         "Versions",
+                                         "FlexData.Profile",
+                                         "FlexData.Client",
+                                         "LocalChangesFlexData.Profile",
+                                         "LocalChangesFlexData.Client",
+                                         "LastVersionAvailable",
+                                         "Resources"};
   for (const auto& k : keys) EXPECT_TRUE(save.contains(k)) << k;
   EXPECT_EQ(save["SaveId"].get<std::string>().size(), 36u);
   EXPECT_EQ(save["AccountId"], nullptr);
@@ -85,15 +98,13 @@ TEST_F(SaveDataTest, TheSaveHoldsTheStateAndComesBackAfterARestart) {
 }
 
 TEST_F(SaveDataTest, EachInstallationKeepsItsOwnVersionEntry) {
-  platform::AndroidBridge::SetHandler("GetVelmoID", [](const std::vector<std::string>&) {
-    return platform::BridgeResult::Ok("install-1");
-  });
+  platform::AndroidBridge::SetHandler(
+      "GetVelmoID", [](const std::vector<std::string>&) { return platform::BridgeResult::Ok("install-1"); });
   VelmoServer::Instance()->SaveVSaveData(false);
   engine::Runtime::Reset();
   engine::Application::version = "1.6";
-  platform::AndroidBridge::SetHandler("GetVelmoID", [](const std::vector<std::string>&) {
-    return platform::BridgeResult::Ok("install-2");
-  });
+  platform::AndroidBridge::SetHandler(
+      "GetVelmoID", [](const std::vector<std::string>&) { return platform::BridgeResult::Ok("install-2"); });
   VelmoServer::Instance()->SaveVSaveData(false);
   const json versions = Saved()["Versions"];
   ASSERT_EQ(versions.size(), 2u);
@@ -128,10 +139,10 @@ TEST_F(SaveDataTest, DamagedDocumentsGiveTheFallbackAndAreKeptAside) {
     if (c.damaged) {
       const auto aside = VelmoPrefs::GetBytes(std::string(VelmoServer::kSaveDataKey) + ".damaged");
       EXPECT_EQ(aside, std::vector<uint8_t>(c.text.begin(), c.text.end())) << c.name;
-      EXPECT_TRUE(VelmoServer::AccountId.empty()) << c.name;
+      EXPECT_TRUE(VelmoServer::AccountId().empty()) << c.name;
     } else {
       EXPECT_EQ(VelmoServer::Nickname(), "N");
-      EXPECT_EQ(VelmoServer::Avatar->ToJObject(), json::object());
+      EXPECT_EQ(VelmoServer::Avatar()->ToJObject(), json::object());
       EXPECT_EQ(client->SaveNumberId, 2);
     }
   }
@@ -139,7 +150,8 @@ TEST_F(SaveDataTest, DamagedDocumentsGiveTheFallbackAndAreKeptAside) {
 
 TEST_F(SaveDataTest, ReadersNeverSeeAHalfWrittenSave) {
   VelmoServer* client = VelmoServer::Instance();
-  for (int i = 0; i < 400; ++i) (*VelmoServer::ClientFlexData())["big"][std::to_string(i)].asString(std::string(200, 'x'));
+  for (int i = 0; i < 400; ++i)
+    (*VelmoServer::ClientFlexData())["big"][std::to_string(i)].asString(std::string(200, 'x'));
   client->SaveVSaveData(false);
   std::atomic<bool> stop{false};
   std::atomic<int> reads{0}, torn{0};
@@ -185,7 +197,7 @@ TEST_F(SaveDataTest, ShippedAssetsRead) {
 
 TEST_F(BackendTest, TheFirstLoginCarriesTheSaveWrittenAtThatLoginAndTheInitDataFollowsTheContent) {
   ASSERT_TRUE(ConnectAndLogin());
-  const auto logins = service().RequestInputs("Login");
+  const auto logins = requests().Inputs("Login");
   ASSERT_EQ(logins.size(), 1u);
   const json offline = logins[0]["OfflineData"];
   EXPECT_EQ(offline["SaveNumberId"], "0");
@@ -207,6 +219,6 @@ TEST_F(BackendTest, TheFirstLoginCarriesTheSaveWrittenAtThatLoginAndTheInitDataF
   ASSERT_EQ(init["Entities"].size(), client->entities.size());
   for (size_t i = 0; i < client->entities.size(); ++i)
     EXPECT_EQ(init["Entities"][i]["name"], client->entities[i]->name);
-  EXPECT_EQ(init["AccountId"], VelmoServer::AccountId);
+  EXPECT_EQ(init["AccountId"], VelmoServer::AccountId());
   EXPECT_EQ(init["SDKNumber"], 12);
 }

@@ -7,6 +7,7 @@
 #include "backend/velmo_server_services.h"
 #include "engine/prefs.h"
 
+using backend::VelmoServer;
 using backend_testing::BackendTest;
 using nlohmann::json;
 using testing_support::PumpUntil;
@@ -41,40 +42,40 @@ TEST_F(BackendTest, NicknameAvatarAndLanguageChanges) {
   VelmoServer::SetNickname("Offline");  // offline: kept for the next login's offline data
   EXPECT_TRUE(VelmoServer::Instance()->SaveData_needForSave);
   int languageEvents = 0;
-  VelmoServer::OnChangeLanguage.Subscribe([&] { ++languageEvents; });
+  VelmoServer::OnChangeLanguage().Subscribe([&] { ++languageEvents; });
   VelmoServer::ChangeLanguage(VelmoServer::Language::Deutsch);
   EXPECT_EQ(languageEvents, 1);
   EXPECT_EQ(engine::PlayerPrefs::GetString(VelmoServer::kLanguagePref), "Deutsch");
   ASSERT_TRUE(ConnectAndLogin());
-  const std::string account = VelmoServer::AccountId;
+  const std::string account = VelmoServer::AccountId();
   EXPECT_EQ((*service().AccountById(account))["Nickname"], "Offline");
   EXPECT_EQ((*service().AccountById(account))["Language"], "Deutsch");
   VelmoServer::SetAvatar(nullptr);
   VelmoServer::SetNickname("Online");
   ASSERT_TRUE(PumpUntil([&] { return (*service().AccountById(account))["Nickname"] == "Online"; }));
-  EXPECT_EQ(service().RequestInputs("Profile.ChangeAvatar").back(), (json{{"NewAvatar", "{}"}}));
-  EXPECT_EQ(VelmoServer::Avatar->ToJObject(), json::object());
+  EXPECT_EQ(requests().Inputs("Profile.ChangeAvatar").back(), (json{{"NewAvatar", "{}"}}));
+  EXPECT_EQ(VelmoServer::Avatar()->ToJObject(), json::object());
   // A language stored by name comes back at the next start.
   Restart();
-  EXPECT_EQ(VelmoServer::language, VelmoServer::Language::Deutsch);
+  EXPECT_EQ(VelmoServer::language(), VelmoServer::Language::Deutsch);
 }
 
 TEST_F(BackendTest, OwnProfileShowsTheLiveTreeAndReportsNameTheUniqueId) {
   ASSERT_TRUE(ConnectAndLogin());
   (*VelmoServer::ProfileFlexData())["PublicObject"]["car"].asString("not yet sent");
   std::shared_ptr<VelmoServer::AccountProfile> profile;
-  VelmoServer::AccountProfile::Get(VelmoServer::AccountId,
+  VelmoServer::AccountProfile::Get(VelmoServer::AccountId(),
                                    [&](const std::shared_ptr<VelmoServer::AccountProfile>& p) { profile = p; });
   ASSERT_TRUE(PumpUntil([&] { return profile != nullptr; }));
   EXPECT_TRUE(profile->Owner);
   EXPECT_EQ(profile->FlexData, VelmoServer::ProfileFlexData());
   EXPECT_EQ((*profile->FlexData)["PublicObject"]["car"].asString(), "not yet sent");
-  EXPECT_EQ(profile->UniqueId, VelmoServer::UniqueId);
+  EXPECT_EQ(profile->UniqueId, VelmoServer::UniqueId());
   bool submitted = false;
   profile->Report("cheating", [&] { submitted = true; });
   ASSERT_TRUE(PumpUntil([&] { return submitted; }));
-  EXPECT_EQ(service().RequestInputs("Report.Account").back(),
-            (json{{"UniqueId", VelmoServer::UniqueId}, {"Reason", "cheating"}}));
+  EXPECT_EQ(requests().Inputs("Report.Account").back(),
+            (json{{"UniqueId", VelmoServer::UniqueId()}, {"Reason", "cheating"}}));
 }
 
 TEST(AccountInfoTest, SummariesReadWithDefaults) {

@@ -8,6 +8,8 @@
 #include "engine/resources.h"
 #include "test_support.h"
 
+using backend::TranslatorConfig;
+using backend::VelmoServer;
 using testing_support::EngineTest;
 using testing_support::TempDir;
 
@@ -76,15 +78,14 @@ TEST_F(EngineTest, LanguageIsReadFromItsPreferenceAtCreation) {
     VelmoServer::Language expected;
     bool error;
   };
-  for (const Case& c : {Case{"English", VelmoServer::Language::English, false},
-                        Case{"Spanish", VelmoServer::Language::Spanish, false},
-                        Case{"Klingon", VelmoServer::Language::Farsi, true},
-                        Case{"english", VelmoServer::Language::Farsi, true}}) {
+  for (const Case& c :
+       {Case{"English", VelmoServer::Language::English, false}, Case{"Spanish", VelmoServer::Language::Spanish, false},
+        Case{"Klingon", VelmoServer::Language::Farsi, true}, Case{"english", VelmoServer::Language::Farsi, true}}) {
     engine::Runtime::Reset();
     log->Clear();
     engine::PlayerPrefs::SetString(VelmoServer::kLanguagePref, c.stored);
     VelmoServer::Instance();
-    EXPECT_EQ(VelmoServer::language, c.expected) << c.stored;
+    EXPECT_EQ(VelmoServer::language(), c.expected) << c.stored;
     EXPECT_EQ(log->Count("velmo_language", engine::LogLevel::Error), c.error ? 1u : 0u) << c.stored;
   }
 }
@@ -94,9 +95,9 @@ TEST_F(EngineTest, InstanceIsOneObjectAndAPlacedDuplicateDestroysItself) {
   EXPECT_EQ(VelmoServer::Instance(), first);
   EXPECT_EQ(first->gameObject().name(), "VELMO");
   // The running client's state is its own: a duplicate that is about to go leaves it alone.
-  (*VelmoServer::Avatar)["skin"].asString("red");
-  VelmoServer::LastVersionAvailable = 2.5;
-  VelmoServer::language = VelmoServer::Language::English;
+  (*VelmoServer::Avatar())["skin"].asString("red");
+  VelmoServer::LastVersionAvailable() = 2.5;
+  VelmoServer::language() = VelmoServer::Language::English;
   const auto session = first->CurrentSession;
   engine::Object* extra = engine::Object::Create("extra");
   extra->AddComponent<VelmoServer>();
@@ -104,9 +105,9 @@ TEST_F(EngineTest, InstanceIsOneObjectAndAPlacedDuplicateDestroysItself) {
   engine::Loop::Frame(0.01f);
   EXPECT_EQ(engine::Object::FindObjectsOfType<VelmoServer>().size(), 1u);
   EXPECT_EQ(VelmoServer::Instance(), first);
-  EXPECT_EQ((*VelmoServer::Avatar)["skin"].asString(), "red");
-  EXPECT_EQ(VelmoServer::LastVersionAvailable, 2.5);
-  EXPECT_EQ(VelmoServer::language, VelmoServer::Language::English);
+  EXPECT_EQ((*VelmoServer::Avatar())["skin"].asString(), "red");
+  EXPECT_EQ(VelmoServer::LastVersionAvailable(), 2.5);
+  EXPECT_EQ(VelmoServer::language(), VelmoServer::Language::English);
   EXPECT_EQ(first->CurrentSession, session);
   engine::Object::Destroy(&first->gameObject());
   engine::Loop::Frame(0.01f);

@@ -9,6 +9,8 @@
 #include "engine/loop.h"
 #include "test_support.h"
 
+using backend::VelmoPrefs;
+
 namespace fs = std::filesystem;
 using testing_support::EngineTest;
 

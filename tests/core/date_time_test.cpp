@@ -136,9 +136,9 @@ TEST(DateTime, UnixTimeAndTheDeviceClock) {
   EXPECT_EQ(DateTime::FromUnixTimeMilliseconds(1703516645000), DateTime(2023, 12, 25, 15, 4, 5));
   EXPECT_EQ(DateTime(2023, 12, 25, 15, 4, 5, DateTimeKind::Utc).ToUnixTimeMilliseconds(), 1703516645000);
   EXPECT_EQ(DateTime(1969, 12, 31, 23, 59, 59, 999, DateTimeKind::Utc).ToUnixTimeMilliseconds(), -1);
-  const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+  const int64_t nowMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   const DateTime utc = DateTime::UtcNow();
   EXPECT_EQ(utc.Kind(), DateTimeKind::Utc);
   EXPECT_NEAR(static_cast<double>(utc.ToUnixTimeMilliseconds()), static_cast<double>(nowMs), 2000.0);
@@ -160,8 +160,8 @@ TEST(DateTime, LocalConversionsFollowTheDeviceZone) {
   }
   {
     ScopedTimeZone zone("Europe/Berlin");
-    for (const DateTime utc : {DateTime(2023, 1, 15, 10, 0, 0, DateTimeKind::Utc),
-                               DateTime(2023, 7, 15, 10, 0, 0, DateTimeKind::Utc)}) {
+    for (const DateTime utc :
+         {DateTime(2023, 1, 15, 10, 0, 0, DateTimeKind::Utc), DateTime(2023, 7, 15, 10, 0, 0, DateTimeKind::Utc)}) {
       const DateTime local = utc.ToLocalTime();
       EXPECT_EQ(local.Hour(), utc.Month() == 1 ? 11 : 12);
       EXPECT_EQ(local.ToUniversalTime(), utc);
@@ -180,10 +180,10 @@ TEST(PersianCalendar, KnownDates) {
     PersianDate persian;
   };
   const Case cases[] = {
-      {1921, 3, 21, {1300, 1, 1}},  {1979, 2, 11, {1357, 11, 22}}, {1979, 3, 21, {1358, 1, 1}},
-      {1996, 3, 20, {1375, 1, 1}},  {2017, 3, 20, {1395, 12, 30}}, {2017, 3, 21, {1396, 1, 1}},
-      {2020, 3, 20, {1399, 1, 1}},  {2021, 3, 21, {1400, 1, 1}},   {2023, 12, 25, {1402, 10, 4}},
-      {2024, 3, 19, {1402, 12, 29}}, {2024, 3, 20, {1403, 1, 1}},  {2024, 9, 22, {1403, 7, 1}},
+      {1921, 3, 21, {1300, 1, 1}},   {1979, 2, 11, {1357, 11, 22}}, {1979, 3, 21, {1358, 1, 1}},
+      {1996, 3, 20, {1375, 1, 1}},   {2017, 3, 20, {1395, 12, 30}}, {2017, 3, 21, {1396, 1, 1}},
+      {2020, 3, 20, {1399, 1, 1}},   {2021, 3, 21, {1400, 1, 1}},   {2023, 12, 25, {1402, 10, 4}},
+      {2024, 3, 19, {1402, 12, 29}}, {2024, 3, 20, {1403, 1, 1}},   {2024, 9, 22, {1403, 7, 1}},
       {2025, 3, 20, {1403, 12, 30}}, {2025, 3, 21, {1404, 1, 1}},
   };
   for (const auto& c : cases) {

@@ -46,15 +46,15 @@ TEST(FlexDataDiff, SequenceOfWritesGivesExactlyTheLatestValueOfEachWrittenNode) 
   auto& t = *doc.tree;
 
   t["x"]["y"].asInt(5);
-  t["x"]["y"].asInt(6);                   // the later value wins
+  t["x"]["y"].asInt(6);  // the later value wins
   t["name"].asString("علی");
-  t["f"].asFloat(1.5f);                   // a float is a text
+  t["f"].asFloat(1.5f);  // a float is a text
   t["flag"].asBool(true);
   EXPECT_EQ(t["r"]["s"].asString(), "");  // reading creates in the tree only
   t["p"].asString(std::nullopt);          // unset travels as null
   t["deep"]["er"]["est"].asInt(-1);
   t["kind"].asInt(1);
-  t["kind"].asString("now text");         // the diff takes the latest kind too
+  t["kind"].asString("now text");  // the diff takes the latest kind too
   t["j"].asJobject(json{{"k", 1}});
   t["e"].asEntity("Cars", "Pride");
 

@@ -194,7 +194,10 @@ TEST(FlexDataJson, LeavesWhoseTextDoesNotFitTheirKindFailToConvert) {
     SCOPED_TRACE(c.what);
     const auto tree = FlexData::New();
     auto& leaf = (*tree)["deep"]["leaf"];
-    if (c.kind == Kind::Integer) leaf.asInt(0); else leaf.asBool(false);
+    if (c.kind == Kind::Integer)
+      leaf.asInt(0);
+    else
+      leaf.asBool(false);
     leaf.Data(c.text);  // the raw setter keeps the kind
     EXPECT_THROW(tree->ToJObject(), FlexDataError);
     EXPECT_THROW(tree->ToOrderedJObject(), FlexDataError);

@@ -35,8 +35,8 @@ struct Recorder {
 
 struct Synced {
   FlexData::Ptr diff = FlexData::New();
-  FlexData::Ptr tree = FlexData::Pars(
-      ordered_json::parse(R"({"Prefs":{"music":"True","lang":"en"},"shared":0,"Timers":{}})"), diff);
+  FlexData::Ptr tree =
+      FlexData::Pars(ordered_json::parse(R"({"Prefs":{"music":"True","lang":"en"},"shared":0,"Timers":{}})"), diff);
 };
 
 }  // namespace
@@ -66,12 +66,9 @@ TEST(FlexDataMerge, ServerDiffMergesBesideLocalUnsentChangesWithoutEcho) {
   EXPECT_EQ(doc.diff->ChangeId(), diffHeard);  // the document is not marked for a sync
   // Listeners heard each leaf write and the root's member events.
   const std::vector<Heard> onRoot = {
-      {"ROOT", "lang", "fa"},
-      {"ROOT", "ROOT", "{\n  \"lang\": \"fa\"\n}"},
-      {"ROOT", "shared", "7"},
-      {"ROOT", "ROOT", "7"},
-      {"ROOT", "n", "True"},
-      {"ROOT", "ROOT", "{\n  \"n\": true\n}"},
+      {"ROOT", "lang", "fa"},  {"ROOT", "ROOT", "{\n  \"lang\": \"fa\"\n}"},
+      {"ROOT", "shared", "7"}, {"ROOT", "ROOT", "7"},
+      {"ROOT", "n", "True"},   {"ROOT", "ROOT", "{\n  \"n\": true\n}"},
   };
   EXPECT_EQ(rec.heard, onRoot);
 

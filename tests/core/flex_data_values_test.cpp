@@ -50,13 +50,22 @@ TEST(FlexDataValues, SettersChooseKindAndText) {
       {"negative float", [](FlexData& n) { n.asFloat(-0.125f); }, Kind::String, "-0.125"},
       {"true", [](FlexData& n) { n.asBool(true); }, Kind::Boolean, "True"},
       {"false", [](FlexData& n) { n.asBool(false); }, Kind::Boolean, "False"},
-      {"object", [](FlexData& n) { n.asJobject(json{{"a", 1}}); }, Kind::String, "{\n  \"a\": 1\n}"},
+      {"object",
+       [](FlexData& n) {
+         n.asJobject(json{{"a", 1}});
+       },
+       Kind::String, "{\n  \"a\": 1\n}"},
       {"empty object", [](FlexData& n) { n.asJobject(json::object()); }, Kind::String, "{}"},
       {"entity", [](FlexData& n) { n.asEntity("Global", "Params"); }, Kind::String, "Global,Params"},
-      {"date", [](FlexData& n) { n.asDatetime(DateTime(2023, 12, 25, 15, 4, 5)); }, Kind::String, "12/25/2023 3:04:05 PM"},
+      {"date", [](FlexData& n) { n.asDatetime(DateTime(2023, 12, 25, 15, 4, 5)); }, Kind::String,
+       "12/25/2023 3:04:05 PM"},
       {"morning date", [](FlexData& n) { n.asDatetime(DateTime(2024, 1, 2, 0, 5, 9)); }, Kind::String,
        "1/2/2024 12:05:09 AM"},
-      {"entity record", [](FlexData& n) { n.asEntity(Velmo::Entity{"Cars", "Pride"}); }, Kind::String, "Cars,Pride"},
+      {"entity record",
+       [](FlexData& n) {
+         n.asEntity(Velmo::Entity{"Cars", "Pride"});
+       },
+       Kind::String, "Cars,Pride"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

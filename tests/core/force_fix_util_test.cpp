@@ -44,17 +44,29 @@ void CheckNumberAndDateTexts() {
   const struct {
     float value;
     const char* text;
-  } floats[] = {{0.1f, "0.1"},         {-1.5f, "-1.5"},          {1.0f / 3.0f, "0.33333334"},
-                {1e6f, "1000000"},     {1e7f, "1E+07"},          {16777216.0f, "16777216"},
-                {123456789.0f, "1.2345679E+08"}, {3.4028235e38f, "3.4028235E+38"}, {1e20f, "1E+20"}};
+  } floats[] = {
+      {0.1f, "0.1"},   {-1.5f, "-1.5"},           {1.0f / 3.0f, "0.33333334"},     {1e6f, "1000000"},
+      {1e7f, "1E+07"}, {16777216.0f, "16777216"}, {123456789.0f, "1.2345679E+08"}, {3.4028235e38f, "3.4028235E+38"},
+      {1e20f, "1E+20"}};
   for (const auto& c : floats) EXPECT_EQ(ForceFixUtil::FloatToString(c.value), c.text);
 
   const struct {
     const char* text;
     double value;
-  } parsed[] = {{"1,234.5", 1234.5}, {" 2.5\t", 2.5}, {"+3", 3.0},        {".5", 0.5},       {"5.", 5.0},
-                {"1e3", 1000.0},     {"1E-2", 0.01}, {"-0.125", -0.125}, {"1,5", 15.0},     {"1e400", INFINITY},
-                {"-1e400", -INFINITY}, {"1e-400", 0.0}, {"Infinity", INFINITY}, {"-infinity", -INFINITY}};
+  } parsed[] = {{"1,234.5", 1234.5},
+                {" 2.5\t", 2.5},
+                {"+3", 3.0},
+                {".5", 0.5},
+                {"5.", 5.0},
+                {"1e3", 1000.0},
+                {"1E-2", 0.01},
+                {"-0.125", -0.125},
+                {"1,5", 15.0},
+                {"1e400", INFINITY},
+                {"-1e400", -INFINITY},
+                {"1e-400", 0.0},
+                {"Infinity", INFINITY},
+                {"-infinity", -INFINITY}};
   for (const auto& c : parsed) EXPECT_EQ(ForceFixUtil::DoubleParse(c.text), c.value) << c.text;
   EXPECT_TRUE(std::isnan(ForceFixUtil::DoubleParse("NaN")));
   EXPECT_TRUE(std::signbit(ForceFixUtil::DoubleParse("-0")));
@@ -100,8 +112,8 @@ TEST(ForceFixUtil, GeneralTextsReadBackToTheSameBits) {
 }
 
 TEST(ForceFixUtil, TextsThatAreNoNumberAreAnError) {
-  for (const char* text : {"", "  ", "abc", "1.2.3", "1e", "1e+", "--1", "1 5", "0x10", ",", ".", "e5", "1.5f",
-                           "١٢", "Infinityx", ",5"}) {
+  for (const char* text :
+       {"", "  ", "abc", "1.2.3", "1e", "1e+", "--1", "1 5", "0x10", ",", ".", "e5", "1.5f", "١٢", "Infinityx", ",5"}) {
     EXPECT_THROW(ForceFixUtil::DoubleParse(text), std::invalid_argument) << text;
     EXPECT_THROW(ForceFixUtil::FloatParse(text), std::invalid_argument) << text;
     EXPECT_FALSE(ForceFixUtil::TryDoubleParse(text)) << text;
@@ -161,7 +173,7 @@ TEST(Culture, DisplayNumbersUseTheDeviceCulture) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{1.5, "1.5"},        {1.0005, "1.001"}, {2.0004, "2"},     {0.9999, "1"},
+  } cases[] = {{1.5, "1.5"},        {1.0005, "1.001"},       {2.0004, "2"},    {0.9999, "1"},
                {1023.9999, "1024"}, {7.9990234375, "7.999"}, {-0.25, "-0.25"}, {0.00049, "0"}};
   for (const auto& c : cases) EXPECT_EQ(Culture::EnUS().FormatMaxDecimals(c.value, 3), c.text) << c.value;
   ScopedCulture culture("de-DE");

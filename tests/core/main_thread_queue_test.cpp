@@ -3,10 +3,11 @@
 
 #include "core/main_thread_process.h"
 #include "core/util.h"
+#include "core/worker_thread.h"
 #include "test_support.h"
 
-using Velmo::Core::Util;
 using testing_support::EngineTest;
+using Velmo::Core::Util;
 
 namespace {
 

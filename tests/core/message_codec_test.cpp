@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "core/packet_reader.h"
+#include "core/byte_codec.h"
 #include "core/connection.h"
 #include "core/message_codec.h"
 #include "core/packet.h"
 #include "core/velmo_udp_client.h"
 
 using Velmo::Connection::Packet;
-using Velmo::Core::PacketReader;
+using Velmo::Core::ByteReader;
 using Velmo::Core::MessageCodec;
 
 namespace {
@@ -49,7 +49,7 @@ TEST(MessageCodec, GroupLayoutAndNestedGroupsOpenInOrder) {
   EXPECT_EQ(g.type, 2);
   EXPECT_EQ(g.meta1, 0);
   EXPECT_EQ(g.packetNumber, 4);
-  PacketReader r(g.payload);
+  ByteReader r(g.payload);
   EXPECT_EQ(r.ReadInt32(), 3);
   EXPECT_EQ(r.ReadInt32(), static_cast<int32_t>(a.size()));
   const auto first = r.ReadBytes(static_cast<int64_t>(a.size()));
@@ -70,15 +70,20 @@ TEST(MessageCodec, BadPacketsFailWholeWithoutPartialDelivery) {
   const auto good = MessageCodec::Encode(MessageCodec::kString, false, 1, Bytes("ok"));
   auto badGzip = MessageCodec::Encode(MessageCodec::kString, true, 2, Bytes("zzzzzzzz"));
   badGzip[Packet::kHeaderSize + 12] ^= 0xFF;  // inside the deflate stream
-  std::vector<uint8_t> notGzip = Packet::Make(MessageCodec::kString, MessageCodec::kCompress, 3, Bytes("plain")).ToBytes();
+  std::vector<uint8_t> notGzip =
+      Packet::Make(MessageCodec::kString, MessageCodec::kCompress, 3, Bytes("plain")).ToBytes();
   std::vector<uint8_t> deep = good;
   for (int i = 0; i <= MessageCodec::kMaxGroupDepth; ++i) deep = Group(i, {deep});
   auto truncatedGroup = Group(5, {good, good});
   truncatedGroup.resize(truncatedGroup.size() - 1);
   const std::vector<std::vector<uint8_t>> bad = {
-      badGzip, notGzip, deep, Group(6, {good, badGzip}), truncatedGroup,
+      badGzip,
+      notGzip,
+      deep,
+      Group(6, {good, badGzip}),
+      truncatedGroup,
       Packet::Make(MessageCodec::kGroup, 0, 7, {0xFF, 0xFF, 0xFF, 0xFF}).ToBytes(),  // negative count
-      std::vector<uint8_t>(good.begin(), good.begin() + 5),                              // short header
+      std::vector<uint8_t>(good.begin(), good.begin() + 5),                          // short header
   };
   for (size_t i = 0; i < bad.size(); ++i) EXPECT_ANY_THROW(MessageCodec::Decode(bad[i])) << i;
   std::vector<uint8_t> nestedOk = good;
@@ -90,8 +95,8 @@ TEST(VelmoUdpClient, DatagramLayoutAndForeignDatagramsAreRejected) {
   // UDPSend of 3 bytes on a link with UdpId 7: the body is id, length, data.
   const std::vector<uint8_t> body = {7, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0xA, 0xB, 0xC};
   const auto datagram = Velmo::Core::VelmoUdpClient::Frame(body);
-  const std::vector<uint8_t> expected = {0x49, 0x1F, 0x79, 0x05, 1, 15, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0,
-                                         3,    0,    0,    0,    0xA, 0xB, 0xC};
+  const std::vector<uint8_t> expected = {0x49, 0x1F, 0x79, 0x05, 1, 15, 0, 0, 0, 7,   0,   0,
+                                         0,    0,    0,    0,    0, 3,  0, 0, 0, 0xA, 0xB, 0xC};
   EXPECT_EQ(datagram, expected);
   std::span<const uint8_t> out;
   ASSERT_TRUE(Velmo::Core::VelmoUdpClient::Unframe(datagram, out));
@@ -115,8 +120,12 @@ TEST(Connection, WebSocketAddressesAndSocketErrorReasons) {
   EXPECT_EQ(Connection::WebSocketUrl("ws://[::1]:5/p", 6, "S"), "ws://[::1]:6/velmo-websocket?ServiceName=S");
   for (const char* tcp : {"example.com", "127.0.0.1", "http://example.com", "tcp://h:1", ""})
     EXPECT_FALSE(Connection::WebSocketUrl(tcp, 1, "S").has_value()) << tcp;
-  const std::pair<int, R> codes[] = {{10060, R::LowNetwork},   {10061, R::ServerDown}, {10064, R::NotFoundHost},
-                                     {10065, R::NotFoundHost}, {11001, R::NotFoundHost}, {10054, R::None},
+  const std::pair<int, R> codes[] = {{10060, R::LowNetwork},
+                                     {10061, R::ServerDown},
+                                     {10064, R::NotFoundHost},
+                                     {10065, R::NotFoundHost},
+                                     {11001, R::NotFoundHost},
+                                     {10054, R::None},
                                      {-1, R::None}};
   for (const auto& [code, reason] : codes) EXPECT_EQ(Connection::ReasonForSocketError(code), reason) << code;
 }

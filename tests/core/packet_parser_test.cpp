@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "core/packet_reader.h"
+#include "core/byte_codec.h"
 #include "core/packet.h"
 #include "core/packet_parser.h"
 
@@ -59,7 +59,7 @@ TEST(Packet, ReadFromBytesKeepsHeaderLengthOfShortPayloadAndRejectsShortHeader) 
 
   for (size_t cut = 0; cut < Packet::kHeaderSize; ++cut) {
     const std::vector<uint8_t> shortHeader(bytes.begin(), bytes.begin() + static_cast<long>(cut));
-    EXPECT_THROW(Packet{shortHeader}, Velmo::Core::PacketReadError) << cut;
+    EXPECT_THROW(Packet{shortHeader}, Velmo::Core::ByteCodecError) << cut;
   }
 }
 
@@ -81,10 +81,9 @@ TEST(PacketParser, KeepAliveFedByteByByteCompletesOnTheEleventhByte) {
 // the same packets come out, in order, whatever the cuts.
 TEST(PacketParser, StreamSplitAnywhereYieldsTheSamePackets) {
   const std::vector<Packet> sent = {
-      Packet::Make(2, 0, 0, Bytes({1, 2, 3})),
-      Packet::Make(8, 0, 0, {}),                       // empty payload between others
-      Packet(1, 1, 0, -7, 5, Pattern(5, 3)),          // negative number is just data
-      Packet::Make(200, 0, 0, Bytes({4})),             // a type no layer knows
+      Packet::Make(2, 0, 0, Bytes({1, 2, 3})), Packet::Make(8, 0, 0, {}),  // empty payload between others
+      Packet(1, 1, 0, -7, 5, Pattern(5, 3)),                               // negative number is just data
+      Packet::Make(200, 0, 0, Bytes({4})),                                 // a type no layer knows
       Packet::Make(2, 0, 0, Pattern(300, 9)),
   };
   std::vector<uint8_t> stream;
@@ -143,10 +142,11 @@ TEST(PacketParser, NegativeOrOversizedLengthBreaksTheStream) {
     const char* name;
     int32_t length;
     int32_t limit;
-  } cases[] = {{"negative", -1, PacketParser::kDefaultMaxPayloadLength},
-               {"min int", INT32_MIN, PacketParser::kDefaultMaxPayloadLength},
-               {"beyond default limit", PacketParser::kDefaultMaxPayloadLength + 1, PacketParser::kDefaultMaxPayloadLength},
-               {"beyond set limit", 101, 100}};
+  } cases[] = {
+      {"negative", -1, PacketParser::kDefaultMaxPayloadLength},
+      {"min int", INT32_MIN, PacketParser::kDefaultMaxPayloadLength},
+      {"beyond default limit", PacketParser::kDefaultMaxPayloadLength + 1, PacketParser::kDefaultMaxPayloadLength},
+      {"beyond set limit", 101, 100}};
   for (const auto& tc : cases) {
     PacketParser parser;
     parser.SetMaxPayloadLength(tc.limit);

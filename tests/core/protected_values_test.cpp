@@ -39,8 +39,8 @@ TEST(SVariant, EncodeHasTheVersionedFormAndDecodesBack) {
   EXPECT_EQ(SVariant::Encode(std::string("\xFF"), 1), "v2_001AA==");  // wraps within the byte
   EXPECT_EQ(SVariant::Encode(std::nullopt, 5), std::nullopt);
   EXPECT_EQ(SVariant::Decode(std::nullopt), std::nullopt);
-  for (const std::string& text : {std::string(), std::string("0"), std::string("-2147483648"),
-                                 std::string("سلام دنیا"), std::string(600, 'x')}) {
+  for (const std::string& text :
+       {std::string(), std::string("0"), std::string("-2147483648"), std::string("سلام دنیا"), std::string(600, 'x')}) {
     for (int r : {0, 1, 250, 251, 999, -1}) {
       const auto encoded = SVariant::Encode(text, r);
       ASSERT_TRUE(encoded);

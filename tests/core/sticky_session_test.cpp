@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/packet_reader.h"
-#include "core/packet_writer.h"
+#include "core/byte_codec.h"
 #include "core/sticky_session.h"
 
-using Velmo::Core::PacketReadError;
-using Velmo::Core::PacketReader;
-using Velmo::Core::PacketWriter;
+using Velmo::Core::ByteCodecError;
+using Velmo::Core::ByteReader;
+using Velmo::Core::ByteWriter;
 using Velmo::Core::StickySession;
 using Kind = StickySession::Received::Kind;
 
@@ -16,7 +15,7 @@ std::vector<uint8_t> Bytes(std::initializer_list<int> v) { return std::vector<ui
 
 // A server frame 7: number, length, bytes.
 std::vector<uint8_t> ServerMessage(int32_t number, std::vector<uint8_t> bytes) {
-  PacketWriter w;
+  ByteWriter w;
   w.WriteByte(7);
   w.WriteInt32(number);
   w.WriteInt32(static_cast<int32_t>(bytes.size()));
@@ -25,7 +24,7 @@ std::vector<uint8_t> ServerMessage(int32_t number, std::vector<uint8_t> bytes) {
 }
 
 std::vector<uint8_t> ServerBulk(int32_t number, const std::vector<std::vector<uint8_t>>& messages) {
-  PacketWriter w;
+  ByteWriter w;
   w.WriteByte(17);
   w.WriteInt32(number);
   w.WriteBool(false);
@@ -73,7 +72,7 @@ TEST(StickySession, OnlyTheNextServerFrameInSequenceIsDelivered) {
   // Frame 1 accepted; repeated 1 acknowledged again; 3 skips ahead and is acknowledged with
   // the last accepted number; then 2 and 3 arrive in order.
   const Step steps[] = {{1, Kind::Messages, 1}, {1, Kind::Duplicate, 1}, {3, Kind::Duplicate, 1},
-                        {2, Kind::Messages, 2}, {3, Kind::Messages, 3}, {2, Kind::Duplicate, 2}};
+                        {2, Kind::Messages, 2}, {3, Kind::Messages, 3},  {2, Kind::Duplicate, 2}};
   StickySession s;
   for (const auto& step : steps) {
     const auto frame = ServerMessage(step.number, Bytes({step.number}));
@@ -106,7 +105,7 @@ TEST(StickySession, BulkFrameDeliversEveryMessageOnceUnderOneNumber) {
 
 TEST(StickySession, OpenResumeAndUnnumberedFrames) {
   StickySession s;
-  PacketWriter open;
+  ByteWriter open;
   open.WriteByte(20);
   open.WriteText("S-42");
   const auto opened = s.Receive(open.bytes());
@@ -137,11 +136,11 @@ TEST(StickySession, ControlMessageLayout) {
   EXPECT_EQ(StickySession::ControlMessage("HoldMode", false), Bytes({8, 'H', 'o', 'l', 'd', 'M', 'o', 'd', 'e', 0}));
   StickySession s;
   const auto frame = s.Guaranteed(StickySession::ControlMessage("BackgroundMode", true), true);
-  PacketReader r(frame);
+  ByteReader r(frame);
   EXPECT_EQ(r.ReadByte(), 7);
   EXPECT_EQ(r.ReadInt32(), 1);
   const auto payload = r.ReadBytes(r.ReadInt32());
-  PacketReader pr(payload);
+  ByteReader pr(payload);
   EXPECT_EQ(pr.ReadText(), "BackgroundMode");
   EXPECT_EQ(pr.ReadByte(), 1);
   EXPECT_TRUE(r.ReadBool());
@@ -156,20 +155,26 @@ TEST(StickySession, TruncatedFramesFailWithoutTouchingTheNumbering) {
   s.Guaranteed(Bytes({9}), false);
   auto msg2 = ServerMessage(2, Bytes({1, 2, 3}));
   auto bulk2 = ServerBulk(2, {Bytes({1}), Bytes({2, 2})});
-  PacketWriter negative;
+  ByteWriter negative;
   negative.WriteByte(7);
   negative.WriteInt32(2);
   negative.WriteInt32(-5);
-  PacketWriter negativeCount;
+  ByteWriter negativeCount;
   negativeCount.WriteByte(17);
   negativeCount.WriteInt32(2);
   negativeCount.WriteBool(false);
   negativeCount.WriteInt32(-1);
-  std::vector<std::vector<uint8_t>> bad = {
-      Bytes({7}), Bytes({7, 2, 0}), std::vector<uint8_t>(msg2.begin(), msg2.end() - 1),
-      Bytes({5, 1, 0}), Bytes({20, 9, 'a'}), std::vector<uint8_t>(bulk2.begin(), bulk2.end() - 1),
-      Bytes({17, 2, 0, 0, 0}), Bytes({9, 4, 0, 0, 0, 1}), negative.Take(), negativeCount.Take()};
-  for (const auto& frame : bad) EXPECT_THROW(s.Receive(frame), PacketReadError) << int(frame.size());
+  std::vector<std::vector<uint8_t>> bad = {Bytes({7}),
+                                           Bytes({7, 2, 0}),
+                                           std::vector<uint8_t>(msg2.begin(), msg2.end() - 1),
+                                           Bytes({5, 1, 0}),
+                                           Bytes({20, 9, 'a'}),
+                                           std::vector<uint8_t>(bulk2.begin(), bulk2.end() - 1),
+                                           Bytes({17, 2, 0, 0, 0}),
+                                           Bytes({9, 4, 0, 0, 0, 1}),
+                                           negative.Take(),
+                                           negativeCount.Take()};
+  for (const auto& frame : bad) EXPECT_THROW(s.Receive(frame), ByteCodecError) << int(frame.size());
   EXPECT_EQ(s.LastAccepted(), 1);
   EXPECT_EQ(s.Unacknowledged().size(), 1u);
   EXPECT_FALSE(s.Id().has_value());

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/util.h"
+#include "core/util_json_list.h"
 #include "platform/android_bridge.h"
 #include "scoped_locale.h"
 #include "test_support.h"
@@ -120,18 +121,18 @@ TEST(Util, GzipSpeaksWithTheSystemGzipCommand) {
   const Bytes text = ToBytes(std::string(5000, 'k') + "end");
 
   WriteFile(dir.path() / "ours.gz", Util::Compress(input));
-  ASSERT_EQ(std::system(("gzip -dc '" + (dir.path() / "ours.gz").string() + "' > '" +
-                         (dir.path() / "ours").string() + "'")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("gzip -dc '" + (dir.path() / "ours.gz").string() + "' > '" + (dir.path() / "ours").string() + "'").c_str()),
+      0);
   EXPECT_EQ(ReadFile(dir.path() / "ours"), input);
 
   WriteFile(dir.path() / "a", input);
   WriteFile(dir.path() / "b", text);
   const std::string a = (dir.path() / "a").string(), b = (dir.path() / "b").string();
   const std::string both = (dir.path() / "both.gz").string();
-  ASSERT_EQ(std::system(("gzip -9 -k '" + a + "' && gzip -1 -k '" + b + "' && cat '" + a + ".gz' '" + b +
-                         ".gz' > '" + both + "'")
+  ASSERT_EQ(std::system(("gzip -9 -k '" + a + "' && gzip -1 -k '" + b + "' && cat '" + a + ".gz' '" + b + ".gz' > '" +
+                         both + "'")
                             .c_str()),
             0);
   EXPECT_EQ(Util::Decompress(ReadFile(a + ".gz")), input);
@@ -201,13 +202,13 @@ TEST(Util, JsonReadsGiveTheDefaultWhenMissingOrUnreadable) {
   EXPECT_EQ(Util::AsStringDef(nullptr, "s", "d"), "d");
   EXPECT_EQ(Util::AsStringDef(notObject, "s", "d"), "d");
 
-  const std::pair<const char*, int32_t> ints[] = {{"i", 5},  {"neg", -3}, {"f", 2},    {"si", 42},  {"n", 9},
-                                                  {"big", 9}, {"u", 9},   {"b", 9},    {"bad", 9},  {"arr", 9},
-                                                  {"o", 9},  {"sf", 9},   {"missing", 9}};
+  const std::pair<const char*, int32_t> ints[] = {{"i", 5},   {"neg", -3}, {"f", 2},      {"si", 42}, {"n", 9},
+                                                  {"big", 9}, {"u", 9},    {"b", 9},      {"bad", 9}, {"arr", 9},
+                                                  {"o", 9},   {"sf", 9},   {"missing", 9}};
   for (const auto& [name, expected] : ints) EXPECT_EQ(Util::AsIntDef(obj, name, 9), expected) << name;
   EXPECT_EQ(Util::AsIntDef(nullptr, "i", 9), 9);
 
-  const std::pair<const char*, double> doubles[] = {{"f", 2.7},  {"i", 5.0},   {"big", 1e20}, {"sf", 2.5},
+  const std::pair<const char*, double> doubles[] = {{"f", 2.7},   {"i", 5.0},  {"big", 1e20}, {"sf", 2.5},
                                                     {"si", 42.0}, {"n", -1.0}, {"bad", -1.0}, {"b", -1.0}};
   for (const auto& [name, expected] : doubles) EXPECT_EQ(Util::AsDoubleDef(obj, name, -1.0), expected) << name;
 
@@ -325,8 +326,8 @@ TEST_F(VelmoIdTest, TheIdIsTheDigestOfTheMarkedPluginIdAndNoneOnFailure) {
     return platform::BridgeResult::Ok("abc123");
   });
   EXPECT_EQ(Util::GetVelmoId(), "9543647DBFEA48A5B4696B4727F54B31");  // MD5 of "VELMOabc123"
-  EXPECT_EQ(calls, (std::vector<std::string>{"SetActivity:" + platform::AndroidBridge::CurrentActivity(),
-                                             "GetVelmoID"}));
+  EXPECT_EQ(calls,
+            (std::vector<std::string>{"SetActivity:" + platform::AndroidBridge::CurrentActivity(), "GetVelmoID"}));
 
   platform::AndroidBridge::SetHandler("GetVelmoID", [](const std::vector<std::string>&) -> platform::BridgeResult {
     throw std::runtime_error("plug-in crashed");
@@ -335,9 +336,8 @@ TEST_F(VelmoIdTest, TheIdIsTheDigestOfTheMarkedPluginIdAndNoneOnFailure) {
   platform::AndroidBridge::SetHandler("GetVelmoID", {});
   EXPECT_EQ(Util::GetVelmoId(), "None");
   platform::AndroidBridge::ResetHandlers();
-  platform::AndroidBridge::SetHandler("SetActivity", [](const std::vector<std::string>&) {
-    return platform::BridgeResult::Fail("no activity");
-  });
+  platform::AndroidBridge::SetHandler(
+      "SetActivity", [](const std::vector<std::string>&) { return platform::BridgeResult::Fail("no activity"); });
   EXPECT_EQ(Util::GetVelmoId(), "None");
   platform::AndroidBridge::ResetHandlers();
   EXPECT_EQ(platform::AndroidBridge::CallStatic("GetVelmoID").success, false);  // before SetActivity

@@ -43,27 +43,27 @@ struct Sample {
   int32_t id = 0;
   std::string name;
   std::vector<Vector3> points;
-  void Serialize(BinaryWriter& w) const {
+  void Serialize(ByteWriter& w) const {
     w.WriteInt32(id);
-    w.WriteString(name);
+    w.WriteText(name);
     w.Write7BitInt(points.size());
-    for (const auto& p : points) w.WriteVector3(p);
+    for (const auto& p : points) Util_old::WriteVector3(w, p);
   }
-  static Sample Deserialize(BinaryReader& r) {
+  static Sample Deserialize(ByteReader& r) {
     Sample s;
     s.id = r.ReadInt32();
-    s.name = r.ReadString();
-    const uint64_t n = r.Read7BitInt();
-    if (n > r.remaining() / 12) throw std::runtime_error("too many points");
-    for (uint64_t i = 0; i < n; ++i) s.points.push_back(r.ReadVector3());
+    s.name = r.ReadText();
+    const uint64_t n = r.Read7BitInt64();
+    if (n > r.Remaining() / 12) throw std::runtime_error("too many points");
+    for (uint64_t i = 0; i < n; ++i) s.points.push_back(Util_old::ReadVector3(r));
     return s;
   }
 };
 
 struct Other {
   static constexpr std::string_view kSerialName = "Other";
-  void Serialize(BinaryWriter&) const {}
-  static Other Deserialize(BinaryReader&) { return {}; }
+  void Serialize(ByteWriter&) const {}
+  static Other Deserialize(ByteReader&) { return {}; }
 };
 
 class ServerNow {
@@ -85,30 +85,30 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
 // --- the component ---
 
 TEST_F(EngineTest, UtilOldKeepsOneInstanceAndRecordsTheStepLengths) {
-  EXPECT_EQ(Util_old::fixedDeltaTime, 0.0f);
+  EXPECT_EQ(Util_old::fixedDeltaTime(), 0.0f);
   float buffer = 0.0f;
   EXPECT_EQ(Util_old::Spring(1.0f, 5.0f, buffer, 4.0f, 10.0f), 1.0f);  // springs stand still until it runs
 
   engine::SceneManager::Register("Other", [] {});
   auto* first = engine::Object::Create("util")->AddComponent<Util_old>();
   auto* second = engine::Object::Create("util copy")->AddComponent<Util_old>();
-  EXPECT_EQ(Util_old::p.get(), first);
+  EXPECT_EQ(Util_old::p().get(), first);
   engine::Loop::Frame(0.05f);
   EXPECT_TRUE(!engine::Object::Find("util copy"));
   (void)second;
-  EXPECT_FLOAT_EQ(Util_old::deltaTime, 0.05f);
-  EXPECT_FLOAT_EQ(Util_old::fixedDeltaTime, engine::Time::fixedDeltaTime());
+  EXPECT_FLOAT_EQ(Util_old::deltaTime(), 0.05f);
+  EXPECT_FLOAT_EQ(Util_old::fixedDeltaTime(), engine::Time::fixedDeltaTime());
 
   engine::SceneManager::LoadScene("Other");
   engine::Loop::Frame(1.0f / 60.0f);
-  EXPECT_EQ(Util_old::p.get(), first);  // kept across scene loads
-  EXPECT_FLOAT_EQ(Util_old::deltaTime, 1.0f / 60.0f);
+  EXPECT_EQ(Util_old::p().get(), first);  // kept across scene loads
+  EXPECT_FLOAT_EQ(Util_old::deltaTime(), 1.0f / 60.0f);
 }
 
 // --- springs and geometry ---
 
 TEST(UtilOld, SpringsSettleOnTheTargetAndTurnTheShortWay) {
-  Util_old::fixedDeltaTime = 0.02f;
+  Util_old::fixedDeltaTime() = 0.02f;
   float value = 0.0f, buffer = 0.0f;
   bool overshot = false;
   for (int i = 0; i < 3000; ++i) {
@@ -137,12 +137,12 @@ TEST(UtilOld, SpringsSettleOnTheTargetAndTurnTheShortWay) {
 
   ExpectNear(Util_old::LerpVertor3Angle(Vector3(350, 0, 10), Vector3(10, 90, 350), 0.5f), Vector3(360, 45, 0));
   ExpectNear(Util_old::LerpVertor3Angle(Vector3(350, 0, 0), Vector3(10, 0, 0), 3.0f), Vector3(370, 0, 0));
-  Util_old::fixedDeltaTime = 0.0f;
+  Util_old::fixedDeltaTime() = 0.0f;
 }
 
 TEST(UtilOld, DirectionsToAngles) {
-  const std::pair<Vector2, float> cases[] = {{{1, 0}, 1.5f * kPi},  {{-1, 0}, 0.5f * kPi}, {{0, 1}, 2.0f * kPi},
-                                             {{0, -1}, kPi},        {{1, 1}, 1.75f * kPi}, {{-1, 1}, 0.25f * kPi},
+  const std::pair<Vector2, float> cases[] = {{{1, 0}, 1.5f * kPi},    {{-1, 0}, 0.5f * kPi}, {{0, 1}, 2.0f * kPi},
+                                             {{0, -1}, kPi},          {{1, 1}, 1.75f * kPi}, {{-1, 1}, 0.25f * kPi},
                                              {{-1, -1}, 0.75f * kPi}, {{1, -1}, 1.25f * kPi}};
   for (const auto& [dir, angle] : cases) EXPECT_NEAR(Util_old::DirToAngle(dir), angle, 1e-5f) << dir.x << "," << dir.y;
 }
@@ -253,10 +253,11 @@ TEST(UtilOld, SmallNumberHelpers) {
 
   const struct {
     int32_t cost, accuracy, result;
-  } costs[] = {{1234, 100, 1200},      {-1234, 100, -1200},    {1299, 100, 1200},       {99, 100, 0},
-               {500, 100, 500},        {1234, 0, 0},           {16777217, 1, 16777216}, {1234, -100, 1200},
+  } costs[] = {{1234, 100, 1200},        {-1234, 100, -1200}, {1299, 100, 1200},       {99, 100, 0},
+               {500, 100, 500},          {1234, 0, 0},        {16777217, 1, 16777216}, {1234, -100, 1200},
                {INT32_MAX, 1, INT32_MAX}};
-  for (const auto& c : costs) EXPECT_EQ(Util_old::ReoundCost(c.cost, c.accuracy), c.result) << c.cost << "/" << c.accuracy;
+  for (const auto& c : costs)
+    EXPECT_EQ(Util_old::ReoundCost(c.cost, c.accuracy), c.result) << c.cost << "/" << c.accuracy;
 }
 
 TEST(UtilOld, FixMultiLineStringBreaksBeforeTheWordThatOverflows) {
@@ -270,7 +271,7 @@ TEST(UtilOld, FixMultiLineStringBreaksBeforeTheWordThatOverflows) {
       {5, "", " \n"},
       {10, "a  b", "a  b \n"},
       {0, "a b", "\na \nb \n"},
-      {5, "سلام ما", "سلام \nما \n"},  // lengths in characters, not bytes
+      {5, "سلام ما", "سلام \nما \n"},                          // lengths in characters, not bytes
       {3, "a\xF0\x9F\x9A\x97 b", "\na\xF0\x9F\x9A\x97 b \n"},  // a surrogate pair counts twice
       {10, "aaa bbb ccc", "aaa bbb \nccc \n"},
       {10, "x\ny", "x \ny \n"},
@@ -304,17 +305,15 @@ TEST(UtilOld, CountdownTexts) {
                                                   {CTime(2, 0, 10, 0), "2:10':00\""}};
   for (const auto& [t, text] : remain) EXPECT_EQ(Util_old::RemainTimeToText(t), text) << t.ToString();
 
-  const std::pair<CTime, const char*> shortTexts[] = {{CTime(1, 2, 3), "26:03'"},
-                                                      {CTime(0, 0, 3, 4), "03':04\""},
-                                                      {CTime(0, 30, 5), "30:05'"},
-                                                      {CTime(3), "72:00'"}};
+  const std::pair<CTime, const char*> shortTexts[] = {
+      {CTime(1, 2, 3), "26:03'"}, {CTime(0, 0, 3, 4), "03':04\""}, {CTime(0, 30, 5), "30:05'"}, {CTime(3), "72:00'"}};
   for (const auto& [t, text] : shortTexts) EXPECT_EQ(Util_old::RemainTimeToTextShort(t), text) << t.ToString();
 
   const std::pair<TimeSpan, const char*> spans[] = {
-      {TimeSpan::FromSeconds(59), "59\""},          {TimeSpan::FromSeconds(61), "01':01\""},
-      {TimeSpan::FromSeconds(59.9), "59\""},        {TimeSpan(3, 5, 7), "03:05'"},
-      {TimeSpan(2, 5, 7, 0), "2d 05:07'"},          {TimeSpan(), "00\""},
-      {TimeSpan(0, 59, 59), "59':59\""},            {TimeSpan(1, 0, 0, 0), "1d 00:00'"}};
+      {TimeSpan::FromSeconds(59), "59\""},   {TimeSpan::FromSeconds(61), "01':01\""},
+      {TimeSpan::FromSeconds(59.9), "59\""}, {TimeSpan(3, 5, 7), "03:05'"},
+      {TimeSpan(2, 5, 7, 0), "2d 05:07'"},   {TimeSpan(), "00\""},
+      {TimeSpan(0, 59, 59), "59':59\""},     {TimeSpan(1, 0, 0, 0), "1d 00:00'"}};
   for (const auto& [span, text] : spans) EXPECT_EQ(Util_old::GetRemainTime(span), text) << span.TotalSeconds();
 }
 

@@ -227,7 +227,7 @@ TEST_F(TraceTest, CallsByNameWithAndWithoutArgument) {
   EXPECT_TRUE(o->SendMessage("Ping", "lit"));
   EXPECT_TRUE(o->SendMessage("Bare", std::string("ignored")));
   EXPECT_FALSE(o->SendMessage("Missing"));  // no receiver: no error
-  EXPECT_TRUE(o->SendMessage("Ping", 5));    // wrong type: logged, not called
+  EXPECT_TRUE(o->SendMessage("Ping", 5));   // wrong type: logged, not called
   EXPECT_EQ(trace, (std::vector<std::string>{"m.Ping(x)", "m.Ping(lit)", "m.Bare"}));
   EXPECT_EQ(log->Count("wrong type", LogLevel::Error), 1u);
   EXPECT_EQ(log->Count("Missing"), 0u);
@@ -372,7 +372,78 @@ TEST_F(EngineTest, CurvesRandomAndPrefs) {
   EXPECT_FALSE(PlayerPrefs::HasKey("n"));
 }
 
+// Every build must draw the same points: x is the first draw, whatever order the compiler
+// gives a call's arguments.
+TEST(RandomGenerator, PointsTakeTheirCoordinatesInDrawOrder) {
+  int spheres = 0, circles = 0;
+  for (int32_t seed = 1; seed <= 100; ++seed) {
+    RandomGenerator points(seed), draws(seed);
+    const Vector3 p = points.insideUnitSphere();
+    const float x = draws.Range(-1.0f, 1.0f), y = draws.Range(-1.0f, 1.0f), z = draws.Range(-1.0f, 1.0f);
+    if (x * x + y * y + z * z <= 1.0f) {  // the first try is the point
+      EXPECT_EQ(p, Vector3(x, y, z)) << seed;
+      ++spheres;
+    }
+    RandomGenerator circle(seed), circleDraws(seed);
+    const Vector2 c = circle.insideUnitCircle();
+    const float u = circleDraws.Range(-1.0f, 1.0f), v = circleDraws.Range(-1.0f, 1.0f);
+    if (u * u + v * v <= 1.0f) {
+      EXPECT_EQ(c, Vector2(u, v)) << seed;
+      ++circles;
+    }
+  }
+  EXPECT_GT(spheres, 20);
+  EXPECT_GT(circles, 20);
+}
+
 TEST_F(EngineTest, ResourcesRefuseClimbingOutOfTheContentFolder) {
   EXPECT_FALSE(Resources::LoadText("../CMakeLists.txt"));
   EXPECT_FALSE(Resources::LoadText("/etc/passwd"));
+}
+
+// --- the engine as an owned object ---------------------------------------------------------------
+
+namespace {
+std::vector<std::string> stateLog;
+struct FirstState {
+  int value = 0;
+  ~FirstState() { stateLog.push_back("first"); }
+};
+struct SecondState {
+  std::string text = "fresh";
+  ~SecondState() { stateLog.push_back("second"); }
+};
+}  // namespace
+
+TEST(EngineStateTest, LibraryStatesLiveAndDieWithTheirEngine) {
+  stateLog.clear();
+  {
+    engine::Engine run;
+    EXPECT_EQ(&engine::Engine::Current(), &run);
+    engine::State<FirstState>().value = 7;
+    engine::State<SecondState>().text = "changed";
+    EXPECT_EQ(engine::State<FirstState>().value, 7);  // made once, found again
+    EXPECT_EQ(&engine::State<FirstState>(), &run.State<FirstState>());
+    engine::Object::Create("kept");
+    EXPECT_EQ(engine::Object::All().size(), 1u);
+  }
+  // Dropped in the reverse order of making, and nothing of them is seen by the next run.
+  EXPECT_EQ(stateLog, (std::vector<std::string>{"second", "first"}));
+  engine::Engine next;
+  EXPECT_EQ(engine::State<FirstState>().value, 0);
+  EXPECT_EQ(engine::State<SecondState>().text, "fresh");
+  EXPECT_TRUE(engine::Object::All().empty());
+  EXPECT_THROW(engine::Engine second, std::logic_error);
+}
+
+TEST(EngineStateTest, AnEngineIsMadeOnDemandAndGivesWayToAnOwnedOne) {
+  engine::State<FirstState>().value = 3;  // no engine owned here: one is made on demand
+  ASSERT_TRUE(engine::Engine::HasCurrent());
+  engine::Engine& onDemand = engine::Engine::Current();
+  {
+    engine::Engine owned;
+    EXPECT_NE(&engine::Engine::Current(), &onDemand);
+    EXPECT_EQ(engine::State<FirstState>().value, 0);
+  }
+  EXPECT_FALSE(engine::Engine::HasCurrent());
 }

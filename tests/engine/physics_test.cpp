@@ -116,7 +116,8 @@ TEST_F(PhysicsTest, BodiesTakeMovedPosesAndReportTriggerAndCollisionEntryOnce) {
     hits.push_back(c.gameObject->name());
     EXPECT_LT(c.normal.z, 0.0f);  // points from the cone back toward the body
   };
-  pickup->GetComponent<BoxCollider>()->onTriggerEnter += [&](Collider& c) { triggerSide.push_back(c.gameObject().name()); };
+  pickup->GetComponent<BoxCollider>()->onTriggerEnter +=
+      [&](Collider& c) { triggerSide.push_back(c.gameObject().name()); };
 
   for (int i = 0; i <= 40; ++i) {
     rb->MovePosition({0, 0, -10 + i * 0.5f});

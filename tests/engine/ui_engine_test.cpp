@@ -207,9 +207,11 @@ TEST_F(EngineTest, TextMeshBoundsFollowTheGlyphMetric) {
 TEST_F(EngineTest, UtfConversionReplacesWhatIsMalformed) {
   EXPECT_EQ(Utf::ToUtf16("a\xD8\xB3"), (std::u16string{u'a', u'\u0633'}));
   EXPECT_EQ(Utf::ToUtf8(u"\U0001F600"), "\xF0\x9F\x98\x80");
-  EXPECT_EQ(Utf::ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Utf::ToUtf8(std::u16string{u'a', char16_t(0xD800), u'b'}),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(Utf::ToUtf8(Utf::ToUtf16("\xED\xA0\x80x")), "\xEF\xBF\xBDx");  // an encoded surrogate
-  EXPECT_EQ(Utf::ToCodePoints("\xC3").size(), 1u);                      // cut off
+  EXPECT_EQ(Utf::ToCodePoints("\xC3").size(), 1u);                         // cut off
   EXPECT_EQ(Utf::ToCodePoints("\xC0\xAF")[0], U'\uFFFD');                  // overlong
 }
 

@@ -4,11 +4,14 @@
 #include "../network/facade_fixture.h"
 #include "platform/analytics.h"
 #include "platform/push_messaging.h"
-#include "ui/facade_services.h"
+#include "app/facade_services.h"
 #include "ui/firebase_init.h"
 #include "ui/tutorial_manager.h"
 
+using backend::VelmoServer;
+
 using namespace facade_test;
+using namespace ui;
 using nlohmann::json;
 
 namespace {
@@ -33,7 +36,7 @@ class FacadeServicesTest : public FacadeTest {
   }
   // The "Tutorial" prefs of the logged-in account as the server stores them.
   json StoredHints() {
-    const auto account = service().AccountById(VelmoServer::AccountId);
+    const auto account = service().AccountById(VelmoServer::AccountId());
     if (!account) return json();
     return account->value("Client", json::object()).value("Prefs", json::object()).value("Tutorial", json::object());
   }

@@ -21,6 +21,9 @@
 #include "server/local_backend.h"
 #include "test_support.h"
 
+using backend::VelmoConfig;
+using backend::VelmoServer;
+
 namespace {
 
 using nlohmann::json;
@@ -63,8 +66,9 @@ struct RawClient {
   }
   std::string Request(const std::string& name, json input) {
     const std::string id = "B" + std::to_string(++next);
-    connection->Send(json{{"type", "Request"}, {"data", {{"name", name}, {"id", id}, {"input", std::move(input)}}}}.dump(),
-                     true, false);
+    connection->Send(
+        json{{"type", "Request"}, {"data", {{"name", name}, {"id", id}, {"input", std::move(input)}}}}.dump(), true,
+        false);
     return id;
   }
   // Waits for the reply while the frames run.
@@ -102,27 +106,27 @@ class RaceBackendTest : public testing_support::EngineTest {
   void MatchBoth() {
     // A: the game's client logs in and asks for a match through the facade's relay.
     VelmoServer::Connect();
-    ASSERT_TRUE(testing_support::PumpUntil([] { return VelmoServer::IsOnline; }, 10.0));
+    ASSERT_TRUE(testing_support::PumpUntil([] { return VelmoServer::IsOnline(); }, 10.0));
     // B: register, log in, read its account id.
     b.connection->Connect("127.0.0.1", backend->Port(), "");
     ASSERT_TRUE(testing_support::PumpUntil([&] { return b.connected; }, 10.0));
     const json token = b.Await(b.Request("Register", {{"Language", "Farsi"}}));
     ASSERT_TRUE(token.contains("LoginToken"));
-    ASSERT_EQ(b.Await(b.Request("Login", {{"LoginToken", token["LoginToken"]}, {"Version", 1.5}}))["Status"], "Success");
+    ASSERT_EQ(b.Await(b.Request("Login", {{"LoginToken", token["LoginToken"]}, {"Version", 1.5}}))["Status"],
+              "Success");
     b.accountId = b.Await(b.Request("Content", json::object())).value("AccountId", "");
     ASSERT_FALSE(b.accountId.empty());
 
     auto& relayA = Zandrel::GameSessionRelay::Current();
     bool matchedA = false;
     relayA.handler.OnMatched = [&](const std::shared_ptr<Zandrel::GameSession>&) { matchedA = true; };
-    relayA.Match(100, 40, json{{"name", "car1"}}, [](const VelmoServer::MatchResult& r) {
-      ADD_FAILURE() << "match failed: " << r.Error;
-    });
-    const std::string matchB = b.Request(
-        "Match.Make",
-        {{"MatchName", "MainMatch"},
-         {"flexData", Zandrel::GameSessionRelay::BuildMatchInput(100, 35, json{{"name", "car2"}}, Zandrel::MatchType::Leauge)
-                          ->ToJObject()}});
+    relayA.Match(100, 40, json{{"name", "car1"}},
+                 [](const VelmoServer::MatchResult& r) { ADD_FAILURE() << "match failed: " << r.Error; });
+    const std::string matchB =
+        b.Request("Match.Make", {{"MatchName", "MainMatch"},
+                                 {"flexData", Zandrel::GameSessionRelay::BuildMatchInput(
+                                                  100, 35, json{{"name", "car2"}}, Zandrel::MatchType::Leauge)
+                                                  ->ToJObject()}});
     const json reply = b.Await(matchB);
     ASSERT_EQ(reply.value("Status", ""), "Success") << reply.dump();
     ASSERT_TRUE(testing_support::PumpUntil([&] { return matchedA; }, 10.0));
@@ -223,7 +227,7 @@ class RaceBackendTest : public testing_support::EngineTest {
     EXPECT_EQ(server->finishResult["TeamsInfo"].size(), 2u);
     // Every call the server relayed ran on both clients: the opponent's samples, and one finish each.
     EXPECT_EQ(static_cast<size_t>(sides[0].samples + sides[1].samples), server->relayedCalls - 2);
-    EXPECT_FALSE(VelmoServer::HasGameSession);
+    EXPECT_FALSE(VelmoServer::HasGameSession());
   }
 
   testing_support::TempDir serverData;

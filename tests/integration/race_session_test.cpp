@@ -42,8 +42,14 @@ struct NetClient {
 };
 
 nlohmann::json Member(int32_t id, const std::string& account, const std::string& nickname, int type = 1) {
-  return {{"Nickname", nickname}, {"Avatar", ""}, {"PlayerId", id},   {"TeamId", id},
-          {"AccountId", account},  {"Type", type}, {"Left", false},   {"Giveup", false},
+  return {{"Nickname", nickname},
+          {"Avatar", ""},
+          {"PlayerId", id},
+          {"TeamId", id},
+          {"AccountId", account},
+          {"Type", type},
+          {"Left", false},
+          {"Giveup", false},
           {"FlexData", {{"matchType", "Leauge"}, {"seed", 5}, {"carData", "{}"}, {"carPower", 30}}}};
 }
 
@@ -214,7 +220,8 @@ TEST_F(RaceSessionLoopbackTest, AMemberWhoseConnectionEndsIsReportedAsLeft) {
   int left = 0;
   a.relay.handler.OnLeftPlayer = [&](const Zandrel::ZandrelPlayer::Ptr& p) { left += p->playerId() == 2; };
   service->Host(kSessionId, {{"Name", "MainMatch"}}, members);
-  ASSERT_TRUE(testing_support::PumpUntil([&] { return a.handler->Members.size() == 2 && a.handler->Time() > 0.5f; }, 10.0));
+  ASSERT_TRUE(
+      testing_support::PumpUntil([&] { return a.handler->Members.size() == 2 && a.handler->Time() > 0.5f; }, 10.0));
   // Frames of a client that is no member, or of another session, are not routed.
   const size_t dropped = service->DroppedFrames();
   b.connection->Send(Velmo::BinaryFrame::WriteSessionFrame(1234, std::vector<uint8_t>{2, 0, 0, 0, 0}), false, false);

@@ -7,12 +7,12 @@ using testing_support::EngineTest;
 namespace {
 
 nlohmann::json Member(int64_t id, int type) {
-  return {{"id", id}, {"level", 1}, {"nickname", "m" + std::to_string(id)}, {"type", type}, {"trophy", 0},
+  return {{"id", id},     {"level", 1},      {"nickname", "m" + std::to_string(id)}, {"type", type}, {"trophy", 0},
           {"avatar", ""}, {"isOnline", true}};
 }
 
 nlohmann::json Chat(int i, int64_t author) {
-  return {{"id", std::to_string(i)}, {"accountId", author}, {"nickname", "x"}, {"type", 1}, {"data", "hi"},
+  return {{"id", std::to_string(i)},          {"accountId", author}, {"nickname", "x"}, {"type", 1}, {"data", "hi"},
           {"datetime", "1/1/2024 1:00:00 PM"}};
 }
 
@@ -35,8 +35,13 @@ class LegacyClubTest : public EngineTest {
     EngineTest::SetUp();
     link = GameNetworkOld::instance();
     link->accountId = 1;
-    nlohmann::json club = {{"id", 42}, {"name", "c"}, {"desc", ""}, {"avatar", ""}, {"type", 1},
-                           {"members", {Member(1, 3), Member(2, 1)}}, {"chats", nlohmann::json::array()}};
+    nlohmann::json club = {{"id", 42},
+                           {"name", "c"},
+                           {"desc", ""},
+                           {"avatar", ""},
+                           {"type", 1},
+                           {"members", {Member(1, 3), Member(2, 1)}},
+                           {"chats", nlohmann::json::array()}};
     for (int i = 1; i <= 25; ++i) club["chats"].push_back(Chat(i, i % 2 ? 1 : 2));
     link->club = legacy::Club::JObjectToClub(club);
     link->hasClub = true;

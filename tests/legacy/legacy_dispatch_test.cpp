@@ -14,38 +14,41 @@ DataFrame Frame(const std::string& type, const std::map<std::string, std::string
 }
 
 std::map<std::string, std::string> Content() {
-  return {{"networkFrameRate", "4"},
-          {"lastUpdateVersion", "2"},
-          {"nickname", "n"},
-          {"avatar", "a"},
-          {"level", "3"},
-          {"experience", "40"},
-          {"accountId", "77"},
-          {"coins", "9"},
-          {"gems", "2"},
-          {"trophy", "5"},
-          {"league_trophy", "1"},
-          {"league_flag", "3"},
-          {"fireBaseToken", ""},
-          {"udpHeaderId", "8"},
-          {"connectionToken", "ct"},
-          {"dateTime", "12/25/2023 3:04:05 PM"},
-          {"registerDateTime", "1/1/2020 1:00:00 AM"},
-          {"fuelCount", "5"},
-          {"prefrences", R"([{"type":"int","key":"coins","value":"5"}])"},
-          {"timers", R"([{"key":"done","time":"60","elapsedTime":"60"},{"key":"run","time":"60","elapsedTime":"10"}])"},
-          {"publicObjects", R"([{"tag":"CAR","name":"a","data":"{\"x\":1}"},{"tag":"CAR","name":"b","data":"not json"}])"},
-          {"storeData", "[]"},
-          {"promotionData", "[]"},
-          {"publicInboxMessages", R"([{"id":1,"title":"t","description":"d","link":"","imgLink":"","timeSpan":"1.00:00:00","isDone":false,"isRead":true}])"},
-          {"privateInboxMessages", "[]"},
-          {"gambles", "[]"},
-          {"RemoteParams", R"({"remoteLineValues":[{"name":"c","keys":[{"time":0,"value":10},{"time":10,"value":20}]}],"keyValueParams":[{"key":"k","value":"2"}]})"},
-          {"max2XPerDay", "1"},
-          {"maxUpgradeVideoPerDay", "2"},
-          {"prizeVideoInterval_min", "3"},
-          {"maxFuelVideoPerDay", "4"},
-          {"purchases", "[]"}};
+  return {
+      {"networkFrameRate", "4"},
+      {"lastUpdateVersion", "2"},
+      {"nickname", "n"},
+      {"avatar", "a"},
+      {"level", "3"},
+      {"experience", "40"},
+      {"accountId", "77"},
+      {"coins", "9"},
+      {"gems", "2"},
+      {"trophy", "5"},
+      {"league_trophy", "1"},
+      {"league_flag", "3"},
+      {"fireBaseToken", ""},
+      {"udpHeaderId", "8"},
+      {"connectionToken", "ct"},
+      {"dateTime", "12/25/2023 3:04:05 PM"},
+      {"registerDateTime", "1/1/2020 1:00:00 AM"},
+      {"fuelCount", "5"},
+      {"prefrences", R"([{"type":"int","key":"coins","value":"5"}])"},
+      {"timers", R"([{"key":"done","time":"60","elapsedTime":"60"},{"key":"run","time":"60","elapsedTime":"10"}])"},
+      {"publicObjects", R"([{"tag":"CAR","name":"a","data":"{\"x\":1}"},{"tag":"CAR","name":"b","data":"not json"}])"},
+      {"storeData", "[]"},
+      {"promotionData", "[]"},
+      {"publicInboxMessages",
+       R"([{"id":1,"title":"t","description":"d","link":"","imgLink":"","timeSpan":"1.00:00:00","isDone":false,"isRead":true}])"},
+      {"privateInboxMessages", "[]"},
+      {"gambles", "[]"},
+      {"RemoteParams",
+       R"({"remoteLineValues":[{"name":"c","keys":[{"time":0,"value":10},{"time":10,"value":20}]}],"keyValueParams":[{"key":"k","value":"2"}]})"},
+      {"max2XPerDay", "1"},
+      {"maxUpgradeVideoPerDay", "2"},
+      {"prizeVideoInterval_min", "3"},
+      {"maxFuelVideoPerDay", "4"},
+      {"purchases", "[]"}};
 }
 
 class LegacyDispatchTest : public EngineTest {
@@ -116,8 +119,10 @@ TEST_F(LegacyDispatchTest, FramesOfTheTable) {
   EXPECT_FALSE(link->HasKey("int", "nothere"));
   EXPECT_TRUE(PendingTypes().empty());  // editor changes are not sent back
 
-  EXPECT_TRUE(Dispatch(Frame("INBOX_ADD_PRIVATE",
-                             {{"msg", R"({"id":5,"title":"p","description":"","link":"","imgLink":"","timeSpan":"00:00:00","isDone":false,"isRead":false})"}})));
+  EXPECT_TRUE(Dispatch(Frame(
+      "INBOX_ADD_PRIVATE",
+      {{"msg",
+        R"({"id":5,"title":"p","description":"","link":"","imgLink":"","timeSpan":"00:00:00","isDone":false,"isRead":false})"}})));
   ASSERT_EQ(link->inbox.size(), 2u);
   EXPECT_EQ(link->inbox.front().id, 5);
   EXPECT_EQ(link->inbox.front().type, legacy::InboxMessage::Type::Private);

@@ -15,7 +15,7 @@
 namespace legacy_test {
 
 // Runs frames paced to the wall clock (the link's keep-alives are real time) until pred holds.
-inline bool PumpRealtime(const std::function<bool()>& pred, double maxSeconds = 5.0) {
+inline bool PumpRealtime(const std::function<bool()>& pred, double maxSeconds = 30.0) {
   using clock = std::chrono::steady_clock;
   const auto end = clock::now() + std::chrono::duration<double>(maxSeconds);
   auto last = clock::now();

@@ -61,7 +61,8 @@ TEST_F(LegacyLinkTest, ADroppedSocketResumesAndEveryFrameArrivesOnce) {
   const int firstConnection = link->connectionId;
   server().DropConnections();
   link->SetString("during", "drop");  // queued while the socket is going away
-  ASSERT_TRUE(PumpRealtime([&] { return server().ReceivedCount("RESUME") == 1 && link->realStatus() == GameNetoworkStatus::Connected; }));
+  ASSERT_TRUE(PumpRealtime(
+      [&] { return server().ReceivedCount("RESUME") == 1 && link->realStatus() == GameNetoworkStatus::Connected; }));
   EXPECT_GT(link->connectionId, firstConnection);
   link->SetString("after", "resume");
   ASSERT_TRUE(PumpRealtime([&] {
@@ -178,26 +179,28 @@ TEST_F(LegacyLinkTest, PicturesGoUpAndComeBackByIdOnlyWithALogin) {
 
   auto picture = std::make_shared<engine::Texture2D>(64, 48);
   std::string refused;
-  GameNetworkOld::ImageUploader(picture, nullptr, [&](const std::string& e) { refused = e; }, false);
+  GameNetworkOld::ImageUploader(
+      picture, nullptr, [&](const std::string& e) { refused = e; }, false);
   EXPECT_EQ(refused, "Login error");
 
   GameNetworkOld::Connect();
   ASSERT_TRUE(PumpRealtime([&] { return recorder.count("content") == 1; }));
   std::string id, failure;
-  GameNetworkOld::ImageUploader(picture, [&](const std::string& i) { id = i; }, [&](const std::string& e) { failure = e; },
-                                true);
+  GameNetworkOld::ImageUploader(
+      picture, [&](const std::string& i) { id = i; }, [&](const std::string& e) { failure = e; }, true);
   ASSERT_TRUE(PumpRealtime([&] { return !id.empty() || !failure.empty(); }));
   ASSERT_TRUE(failure.empty()) << failure;
   GameNetworkOld::imageCache().clear();  // as on another device
   std::shared_ptr<engine::Texture2D> back;
-  GameNetworkOld::ImageDownloader(id, [&](const std::shared_ptr<engine::Texture2D>& t) { back = t; },
-                                  [&](const std::string& e) { failure = e; });
+  GameNetworkOld::ImageDownloader(
+      id, [&](const std::shared_ptr<engine::Texture2D>& t) { back = t; }, [&](const std::string& e) { failure = e; });
   ASSERT_TRUE(PumpRealtime([&] { return back || !failure.empty(); }));
   ASSERT_TRUE(back) << failure;
   EXPECT_EQ(back->width, 48);  // the centred square of a 64 x 48 picture
   EXPECT_EQ(back->height, 48);
   bool cached = false;
-  GameNetworkOld::ImageDownloader(id, [&](const std::shared_ptr<engine::Texture2D>&) { cached = true; }, nullptr);
+  GameNetworkOld::ImageDownloader(
+      id, [&](const std::shared_ptr<engine::Texture2D>&) { cached = true; }, nullptr);
   EXPECT_TRUE(cached);  // answered within the call
 
   images.Stop();

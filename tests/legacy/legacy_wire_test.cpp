@@ -72,11 +72,13 @@ TEST(GroupFrameTest, RecordsRoundTripAndAnEmptyGroupStillMakesARecord) {
 
 TEST(GroupFrameTest, BadPayloadsAreRecordErrors) {
   const std::string notGzip = "plain text";
-  EXPECT_THROW(DecodeRecordPayload(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(notGzip.data()), notGzip.size())),
-               LegacyRecordError);
+  EXPECT_THROW(
+      DecodeRecordPayload(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(notGzip.data()), notGzip.size())),
+      LegacyRecordError);
   for (const char* text : {"[1,2]", R"({"id":1})", R"({"frames":{},"id":1})", R"({"frames":[{"payload":{}}]})"}) {
     const std::string s(text);
-    const auto gz = Velmo::Core::Util::Compress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
+    const auto gz =
+        Velmo::Core::Util::Compress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size()));
     EXPECT_THROW(DecodeRecordPayload(gz), LegacyRecordError) << text;
   }
   // A small record that inflates beyond the cap is refused, not allocated.

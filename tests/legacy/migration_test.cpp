@@ -20,7 +20,8 @@ class MigrationTest : public facade_test::FacadeTest {
     auto& c = ConvertorUtil::options();
     c.connectWait = c.profileWait = c.confirmWait = 3.0;
     c.reconnectWait = 1.0;
-    legacyServer_ = std::make_unique<korvask::server::LegacyServer>(legacyIo_, korvask::server::LegacyServer::Options{0, 0.2});
+    legacyServer_ =
+        std::make_unique<korvask::server::LegacyServer>(legacyIo_, korvask::server::LegacyServer::Options{0, 0.2});
     legacyServer_->Start();
     legacyThread_ = std::thread([this] { legacyIo_.run(); });
     PointAtLegacy();
@@ -88,8 +89,10 @@ class MigrationTest : public facade_test::FacadeTest {
 };
 
 double ResourceOf(const nlohmann::json& account, const char* name) {
-  const auto value = account.is_object() ? account.value(nlohmann::json::json_pointer(std::string("/Resources/") + name + "/Value"), -1.0)
-                                         : -1.0;
+  const auto value =
+      account.is_object()
+          ? account.value(nlohmann::json::json_pointer(std::string("/Resources/") + name + "/Value"), -1.0)
+          : -1.0;
   return value;
 }
 
@@ -180,7 +183,8 @@ TEST_F(MigrationTest, ACopyCutShortSetsNoFlagAndIsDoneWholeAtTheNextStart) {
   EXPECT_EQ(legacy::LegacyToken::Read(), token);
   ASSERT_TRUE(Settle());
   const auto partial = StoredAccount();
-  EXPECT_FALSE(partial["Client"].contains("ConvertedToV3") && partial["Client"]["ConvertedToV3"].value("isDone", false));
+  EXPECT_FALSE(partial["Client"].contains("ConvertedToV3") &&
+               partial["Client"]["ConvertedToV3"].value("isDone", false));
 
   legacy().SetFaults({});
   RestartGame();

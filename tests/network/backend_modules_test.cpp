@@ -8,6 +8,8 @@
 #include "backend/velmo_server_lobby.h"
 #include "network/account_link.h"
 
+using backend::VelmoServer;
+
 using namespace facade_test;
 using nlohmann::json;
 using Lobby = VelmoServer::Lobby;
@@ -22,10 +24,12 @@ class BackendModulesTest : public FacadeTest {
  protected:
   void Push(const json& message) {
     const auto before = pushes_++;
-    ASSERT_TRUE(service().PushTo(VelmoServer::AccountId, message));
+    ASSERT_TRUE(service().PushTo(VelmoServer::AccountId(), message));
     // A marker push after it: once the marker's log line is seen, the push before was handled.
-    ASSERT_TRUE(service().PushTo(VelmoServer::AccountId, {{"type", "Timer.OnFinished"}, {"data", {{"id", "m" + std::to_string(before)}}}}));
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return log->Contains("On Finished timer : m" + std::to_string(before)); }));
+    ASSERT_TRUE(service().PushTo(VelmoServer::AccountId(),
+                                 {{"type", "Timer.OnFinished"}, {"data", {{"id", "m" + std::to_string(before)}}}}));
+    ASSERT_TRUE(
+        testing_support::PumpUntil([&] { return log->Contains("On Finished timer : m" + std::to_string(before)); }));
   }
   std::shared_ptr<Lobby> Current() { return VelmoServer::Instance()->CurrentLobby; }
   int pushes_ = 0;
@@ -49,10 +53,13 @@ TEST_F(BackendModulesTest, LobbyPushesSetSwitchUpdateAndUnset) {
   EXPECT_EQ((*lobby->Members[0]->InputFlexData)["car"].asString(), "Hornet");
 
   std::vector<std::string> heard;
-  lobby->OnEnterMember.Subscribe([&](const std::shared_ptr<Lobby::Member>& m) { heard.push_back("enter " + m->AccountInfo->AccountId); });
-  lobby->OnExitMember.Subscribe([&](const std::shared_ptr<Lobby::Member>& m) { heard.push_back("exit " + m->AccountInfo->AccountId); });
-  lobby->OnReceivedMessage.Subscribe(
-      [&](const std::shared_ptr<Lobby::Member>& m, const std::string& text) { heard.push_back(m->AccountInfo->Nickname + ": " + text); });
+  lobby->OnEnterMember.Subscribe(
+      [&](const std::shared_ptr<Lobby::Member>& m) { heard.push_back("enter " + m->AccountInfo->AccountId); });
+  lobby->OnExitMember.Subscribe(
+      [&](const std::shared_ptr<Lobby::Member>& m) { heard.push_back("exit " + m->AccountInfo->AccountId); });
+  lobby->OnReceivedMessage.Subscribe([&](const std::shared_ptr<Lobby::Member>& m, const std::string& text) {
+    heard.push_back(m->AccountInfo->Nickname + ": " + text);
+  });
   lobby->OnSwitch.Subscribe([&] { heard.push_back("switch"); });
   const struct {
     json event;
@@ -102,7 +109,8 @@ TEST(LeaderboardReply, ParsedAsTheBoardSays) {
   };
   const json data = {
       {"Status", false},
-      {"Config", {{"LeaderboardName", "Global"}, {"ResourceName", "Trophy"}, {"TimeLife", "2"}, {"Tops", 3}, {"Nears", 3}}},
+      {"Config",
+       {{"LeaderboardName", "Global"}, {"ResourceName", "Trophy"}, {"TimeLife", "2"}, {"Tops", 3}, {"Nears", 3}}},
       {"Tops", {row(1, "a", 90), row(2, "b", 80), row(3, "me", 70)}},
       {"Nears", {row(3, "me", 70), row(2, "b", 80), row(4, "d", 60), {{"Rank", 5}, {"Info", json::object()}}}},
       {"ResetAfter", "1.02:03:04"},
@@ -124,7 +132,8 @@ TEST(LeaderboardReply, ParsedAsTheBoardSays) {
            {"3", VelmoServer::Resource::TimeLife::Daily}}) {
     EXPECT_EQ(Board::LeaderboardConfig::TimeLifeFromText(text), life) << text;
   }
-  for (const char* bad : {"weekly", "Yearly", "7", "-1", ""}) EXPECT_FALSE(Board::LeaderboardConfig::TimeLifeFromText(bad)) << bad;
+  for (const char* bad : {"weekly", "Yearly", "7", "-1", ""})
+    EXPECT_FALSE(Board::LeaderboardConfig::TimeLifeFromText(bad)) << bad;
   const json withClan = {{"Rank", 1}, {"Info", {{"AccountId", "x"}}}, {"ClanInfo", {{"Name", "Club"}}}};
   EXPECT_EQ(Board::Result::Row::Parse(withClan).ClanInfo.value("Name", ""), "Club");
 }
@@ -132,7 +141,7 @@ TEST(LeaderboardReply, ParsedAsTheBoardSays) {
 TEST_F(BackendModulesTest, AnAccountLinkSignsInOutAndSwitchesAccounts) {
   using GooglePlay = VelmoServer::GooglePlay;
   ASSERT_TRUE(Login());
-  const std::string first = VelmoServer::AccountId;
+  const std::string first = VelmoServer::AccountId();
   auto& google = GameNetwork::GetGoogleAccount();
   auto status = [&](auto call) {
     std::optional<Zandrel::GameNetwork::GoogleAccount::Status> got;
@@ -143,25 +152,25 @@ TEST_F(BackendModulesTest, AnAccountLinkSignsInOutAndSwitchesAccounts) {
   using S = Zandrel::GameNetwork::GoogleAccount::Status;
   EXPECT_EQ(status([&](auto r) { google.Login("p@example.com", "g-1", r); }), S::Success);
   EXPECT_TRUE(google.connected());
-  EXPECT_EQ(GooglePlay::CurrentEmail.value_or(""), "p@example.com");
+  EXPECT_EQ(GooglePlay::CurrentEmail().value_or(""), "p@example.com");
   // The next login's content says so too.
   Restart();
   ASSERT_TRUE(Login());
-  EXPECT_TRUE(GooglePlay::IsConnect);
-  EXPECT_EQ(GooglePlay::CurrentUserId.value_or(""), "g-1");
+  EXPECT_TRUE(GooglePlay::IsConnect());
+  EXPECT_EQ(GooglePlay::CurrentUserId().value_or(""), "g-1");
 
   // Another account cannot take the same identity; a failed sign-in keeps the last identity.
   const std::string firstToken = VelmoServer::LoginToken();
   Restart();
   VelmoServer::SetLoginToken("");
   ASSERT_TRUE(Login());
-  const std::string second = VelmoServer::AccountId;
+  const std::string second = VelmoServer::AccountId();
   EXPECT_EQ(status([&](auto r) { GameNetwork::GetGoogleAccount().Login("q@example.com", "g-2", r); }), S::Success);
   EXPECT_EQ(status([&](auto r) { GameNetwork::GetGoogleAccount().Login("p@example.com", "g-1", r); }), S::Faild);
-  EXPECT_FALSE(GooglePlay::IsConnect);
-  EXPECT_EQ(GooglePlay::CurrentEmail.value_or(""), "q@example.com");
+  EXPECT_FALSE(GooglePlay::IsConnect());
+  EXPECT_EQ(GooglePlay::CurrentEmail().value_or(""), "q@example.com");
   EXPECT_EQ(status([&](auto r) { GameNetwork::GetGoogleAccount().Logout(r); }), S::Success);
-  EXPECT_FALSE(GooglePlay::CurrentEmail);
+  EXPECT_FALSE(GooglePlay::CurrentEmail());
 
   // Finding the linked account and switching to it.
   std::optional<GooglePlay::AccountInfo> unlinked, found;
@@ -180,13 +189,13 @@ TEST_F(BackendModulesTest, AnAccountLinkSignsInOutAndSwitchesAccounts) {
   found->Login();
   ASSERT_TRUE(testing_support::PumpUntil([] { return GameNetwork::GetStatus() == GameNetoworkStatus::Disconnected; }));
   ASSERT_TRUE(Login());
-  EXPECT_EQ(VelmoServer::AccountId, first);
-  EXPECT_NE(VelmoServer::AccountId, second);
+  EXPECT_EQ(VelmoServer::AccountId(), first);
+  EXPECT_NE(VelmoServer::AccountId(), second);
   // The first device's token still works.
   Restart();
   VelmoServer::SetLoginToken(firstToken);
   ASSERT_TRUE(Login());
-  EXPECT_EQ(VelmoServer::AccountId, first);
+  EXPECT_EQ(VelmoServer::AccountId(), first);
 }
 
 TEST_F(BackendModulesTest, APhoneNumberIsSetVerifiedAndRemoved) {
@@ -201,23 +210,23 @@ TEST_F(BackendModulesTest, APhoneNumberIsSetVerifiedAndRemoved) {
   const auto bad = call([](auto r) { Phone::SetPhoneNumber("12", r); });
   EXPECT_EQ(bad.status, Phone::Status::Error);
   EXPECT_EQ(bad.Error, "InvalidPhoneNumber");
-  EXPECT_FALSE(Phone::phoneNumber);
+  EXPECT_FALSE(Phone::phoneNumber());
   EXPECT_EQ(call([](auto r) { Phone::SetPhoneNumber("+989121234567", r); }).status, Phone::Status::Successful);
-  EXPECT_EQ(Phone::phoneNumber.value_or(""), "+989121234567");
-  EXPECT_FALSE(Phone::isVerifyPhoneNumber);
+  EXPECT_EQ(Phone::phoneNumber().value_or(""), "+989121234567");
+  EXPECT_FALSE(Phone::isVerifyPhoneNumber());
   EXPECT_EQ(call([](auto r) { Phone::SetVerifyCode("00000", r); }).Error, "NoCode");
   EXPECT_EQ(call([](auto r) { Phone::RequestVerifyCode(r); }).status, Phone::Status::Successful);
-  const std::string code = service().LastPhoneCode(VelmoServer::AccountId).value_or("");
+  const std::string code = service().LastPhoneCode(VelmoServer::AccountId()).value_or("");
   ASSERT_EQ(code.size(), 5u);
   EXPECT_EQ(call([&](auto r) { Phone::SetVerifyCode(code, r); }).status, Phone::Status::Successful);
-  EXPECT_TRUE(Phone::isVerifyPhoneNumber);
+  EXPECT_TRUE(Phone::isVerifyPhoneNumber());
   Restart();
   ASSERT_TRUE(Login());
-  EXPECT_EQ(Phone::phoneNumber.value_or(""), "+989121234567");
-  EXPECT_TRUE(Phone::isVerifyPhoneNumber);
+  EXPECT_EQ(Phone::phoneNumber().value_or(""), "+989121234567");
+  EXPECT_TRUE(Phone::isVerifyPhoneNumber());
   EXPECT_EQ(call([](auto r) { Phone::RemovePhoneNumber(r); }).status, Phone::Status::Successful);
-  EXPECT_FALSE(Phone::phoneNumber);
-  EXPECT_FALSE(Phone::isVerifyPhoneNumber);
+  EXPECT_FALSE(Phone::phoneNumber());
+  EXPECT_FALSE(Phone::isVerifyPhoneNumber());
 }
 
 TEST_F(BackendModulesTest, ABGroupsComeWithTheContent) {

@@ -5,6 +5,8 @@
 #include "session_fixture.h"
 #include "test_support.h"
 
+using backend::VelmoServer;
+
 namespace {
 
 using namespace session_test;
@@ -43,9 +45,9 @@ TEST_F(BinaryFrameChannelTest, FramesBeforeBindingAreReplayedInArrivalOrderThenL
   ASSERT_TRUE(s.config);
   EXPECT_EQ(s.config->Name, "MainMatch");
   EXPECT_EQ(s.frames, (std::vector<Bytes>{{1}, {2}, {3}}));
-  EXPECT_EQ(log->Count("Game session hash error : server :1234 , client :" + std::to_string(hash),
-                       engine::LogLevel::Error),
-            1u);
+  EXPECT_EQ(
+      log->Count("Game session hash error : server :1234 , client :" + std::to_string(hash), engine::LogLevel::Error),
+      1u);
   Frame(hash, {4});
   Frame(777, {5});
   EXPECT_EQ(s.frames.back(), Bytes{4});

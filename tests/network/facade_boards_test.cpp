@@ -6,6 +6,8 @@
 #include "network/leaderboard_request.h"
 #include "network/profile_request.h"
 
+using backend::VelmoServer;
+
 using namespace facade_test;
 using nlohmann::json;
 using Zandrel::classes::LeaderboardData;
@@ -23,7 +25,7 @@ class FacadeBoardsTest : public FacadeTest {
   void SetUp() override {
     FacadeTest::SetUp();
     ASSERT_TRUE(Login());
-    first = VelmoServer::AccountId;
+    first = VelmoServer::AccountId();
     Resource::Set("Trophy", 120.9f);
     Resource::Set("Level", 7);
     Resource::Set("Flag", 3);
@@ -41,7 +43,7 @@ class FacadeBoardsTest : public FacadeTest {
     Restart();
     VelmoServer::SetLoginToken("");  // a new player on this device
     ASSERT_TRUE(Login());
-    second = VelmoServer::AccountId;
+    second = VelmoServer::AccountId();
     ASSERT_NE(first, second);
     Resource::Set("Trophy", 50);
     ASSERT_TRUE(testing_support::PumpUntil([&] {
@@ -113,9 +115,8 @@ TEST_F(FacadeBoardsTest, LeaderboardRowsAreParsedIntoRecords) {
 
 TEST_F(FacadeBoardsTest, LevelBoardsAndUnknownBoardsGivePlainResults) {
   Resource::Set("TimeScore.Chapter1.Level2", 41.5f);
-  ASSERT_TRUE(testing_support::PumpUntil([&] {
-    return (*service().AccountById(second))["Resources"].contains("TimeScore.Chapter1.Level2");
-  }));
+  ASSERT_TRUE(testing_support::PumpUntil(
+      [&] { return (*service().AccountById(second))["Resources"].contains("TimeScore.Chapter1.Level2"); }));
   const LeaderboardData level = Board("TimeScore.Chapter1.Level2");
   ASSERT_EQ(level.current.size(), 1u);
   EXPECT_EQ(level.current[0].userId, second);
@@ -218,8 +219,14 @@ TEST_F(FacadeBoardsTest, GiftCodesAnswerWithTheirStatus) {
 
 TEST(BoardRecords, RowsAndStatisticsFromJson) {
   using Zandrel::classes::LeaderboardRowData;
-  const LeaderboardRowData row(json{{"userId", 9007199254740993LL}, {"rank", 4}, {"level", 9}, {"trophy", 300},
-                                    {"deltaChange", -2}, {"nickname", "N"}, {"isOnline", true}, {"avatar", "img"},
+  const LeaderboardRowData row(json{{"userId", 9007199254740993LL},
+                                    {"rank", 4},
+                                    {"level", 9},
+                                    {"trophy", 300},
+                                    {"deltaChange", -2},
+                                    {"nickname", "N"},
+                                    {"isOnline", true},
+                                    {"avatar", "img"},
                                     {"flag", 6}});
   EXPECT_EQ(row.userId, "9007199254740993");  // a 64-bit number kept whole as text
   EXPECT_EQ(row.rank, 4);

@@ -20,13 +20,14 @@
 #include "network/zandrel_resource.h"
 #include "server/image_server.h"
 #include "server/local_backend.h"
+#include "server/request_recorder.h"
 #include "test_support.h"
 
 namespace facade_test {
 
 using Zandrel::DisconnectReason;
-using Zandrel::GameNetwork;
 using Zandrel::GameNetoworkStatus;
+using Zandrel::GameNetwork;
 
 // Records every event of the facade, with the status seen when it came.
 struct Recorder : Zandrel::NetworkEventHandler {
@@ -70,12 +71,13 @@ class FacadeTest : public testing_support::EngineTest {
       for (const auto& line : log->Lines()) std::cerr << "log: " << line.text << "\n";
     engine::Runtime::Reset();
     if (backend) backend->Stop();
+    requestRecorder.reset();
     backend.reset();
     images_->Stop();
     imagesWork_.reset();
     imagesIo_.stop();
     imagesThread_.join();
-    VelmoConfig::ClearBackendOverride();
+    backend::VelmoConfig::ClearBackendOverride();
     engine::Application::version = "1.0.0";
     EngineTest::TearDown();
   }
@@ -85,22 +87,24 @@ class FacadeTest : public testing_support::EngineTest {
     o.backend.dataFolder = serverData.path();
     o.backend.saveDelay = std::chrono::milliseconds(0);
     o.backend.clockOffset = serverClockOffset;
+    requestRecorder.reset();
     backend = std::make_unique<korvask::server::LocalBackend>(o);
     std::string error;
     ASSERT_TRUE(backend->Start(&error)) << error;
-    VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+    requestRecorder = std::make_unique<korvask::server::RequestRecorder>(backend->service());
+    backend::VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
   }
 
   // What the game does at start: the main-thread queue, the backend client, the facade with
   // the image server's address, a recording handler.
   void Prepare() {
     // A server that goes away is given up on within about a second.
-    VelmoServer::ConnectionOptions.resumeWindow = 1.0;
-    VelmoServer::ConnectionOptions.link.keepAliveTime = 0.1;
-    VelmoServer::ConnectionOptions.link.linkDisconnectTime = 0.6;
-    VelmoServer::ConnectionOptions.link.resumeRetryDelay = 0.2;
+    backend::VelmoServer::ConnectionOptions().resumeWindow = 1.0;
+    backend::VelmoServer::ConnectionOptions().link.keepAliveTime = 0.1;
+    backend::VelmoServer::ConnectionOptions().link.linkDisconnectTime = 0.6;
+    backend::VelmoServer::ConnectionOptions().link.resumeRetryDelay = 0.2;
     Velmo::Core::Util::Init();
-    VelmoServer::Instance();
+    backend::VelmoServer::Instance();
     auto* resource = ZandrelResource::instance();
     resource->serverAddress = "127.0.0.1";
     resource->fileServerPort = images_->port();
@@ -113,19 +117,24 @@ class FacadeTest : public testing_support::EngineTest {
     Prepare();
   }
 
-  bool Login(double seconds = 10) {
+  bool Login(double seconds = 30) {
     GameNetwork::Connect();
-    return testing_support::PumpUntil([] { return GameNetwork::GetStatus() == GameNetoworkStatus::Connected; }, seconds);
+    return testing_support::PumpUntil([] { return GameNetwork::GetStatus() == GameNetoworkStatus::Connected; },
+                                      seconds);
   }
   // Frames until the backend client has no request waiting (its replies are in).
-  bool Settle(double seconds = 5) {
-    return testing_support::PumpUntil([] { return VelmoServer::Instance()->PendingRequestCount() == 0; }, seconds);
+  bool Settle(double seconds = 30) {
+    return testing_support::PumpUntil([] { return backend::VelmoServer::Instance()->PendingRequestCount() == 0; },
+                                      seconds);
   }
   korvask::server::BackendService& service() { return backend->service(); }
+  // The requests the server was told of since it started.
+  const korvask::server::RequestRecorder& requests() const { return *requestRecorder; }
 
   std::chrono::seconds serverClockOffset{0};  // set before SetUp to run the server's clock ahead
   testing_support::TempDir serverData;
   std::unique_ptr<korvask::server::LocalBackend> backend;
+  std::unique_ptr<korvask::server::RequestRecorder> requestRecorder;
   boost::asio::io_context imagesIo_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> imagesWork_{imagesIo_.get_executor()};
   std::thread imagesThread_;

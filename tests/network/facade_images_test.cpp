@@ -29,14 +29,16 @@ class FacadeImagesTest : public FacadeTest {
   Transfer Upload(std::shared_ptr<engine::Texture2D> image, bool square = false) {
     Transfer t;
     GameNetwork::ImageUploader(
-        std::move(image), [&](const std::string& id) { t.id = id; }, [&](const std::string& e) { t.error = e; }, square);
+        std::move(image), [&](const std::string& id) { t.id = id; }, [&](const std::string& e) { t.error = e; },
+        square);
     EXPECT_TRUE(testing_support::PumpUntil([&] { return t.done(); }));
     return t;
   }
   Transfer Download(const std::string& id) {
     Transfer t;
     GameNetwork::ImageDownloader(
-        id, [&](const std::shared_ptr<engine::Texture2D>& p) { t.picture = p; }, [&](const std::string& e) { t.error = e; });
+        id, [&](const std::shared_ptr<engine::Texture2D>& p) { t.picture = p; },
+        [&](const std::string& e) { t.error = e; });
     EXPECT_TRUE(testing_support::PumpUntil([&] { return t.done(); }));
     return t;
   }
@@ -111,7 +113,7 @@ TEST_F(FacadeImagesTest, DamagedOrMissingPicturesAreErrorsAndNotCached) {
   const auto missing = Download(std::string(32, 'b'));
   EXPECT_EQ(missing.error.value_or(""), "HTTP/1.1 404 Not Found");
   // No picture, or one without pixels, is refused by the server and cached under nothing.
-  for (auto nothing : {std::shared_ptr<engine::Texture2D>(), std::make_shared<engine::Texture2D>(0, 0)}) {
+  for (const auto& nothing : {std::shared_ptr<engine::Texture2D>(), std::make_shared<engine::Texture2D>(0, 0)}) {
     const auto empty = Upload(nothing);
     ASSERT_TRUE(empty.error);
     EXPECT_EQ(empty.error->rfind("HTTP/1.1 4", 0), 0u) << *empty.error;

@@ -11,6 +11,8 @@
 #include "network/inbox_message.h"
 #include "network/shop_items.h"
 
+using backend::VelmoServer;
+
 using namespace facade_test;
 using nlohmann::json;
 using Resource = VelmoServer::Resource;
@@ -60,9 +62,9 @@ TEST_F(FacadePlayerTest, TheShopCatalogueComesFromTheContentEntities) {
   EXPECT_TRUE(GameNetwork::GetPurchases().empty());
 
   // The store products of the content, each naming its reward entity.
-  ASSERT_TRUE(VelmoServer::Market::ShopProducts);
-  ASSERT_EQ(VelmoServer::Market::ShopProducts->size(), 6u);
-  const auto reward = VelmoServer::Market::ShopProducts->front().GetEntity("Reward");
+  ASSERT_TRUE(VelmoServer::Market::ShopProducts());
+  ASSERT_EQ(VelmoServer::Market::ShopProducts()->size(), 6u);
+  const auto reward = VelmoServer::Market::ShopProducts()->front().GetEntity("Reward");
   ASSERT_TRUE(reward);
   EXPECT_EQ(reward->group, "ShopGem");
 }
@@ -79,7 +81,7 @@ TEST_F(FacadePlayerTest, EachLoginReplacesTheStoreProducts) {
   service().OverrideContent("StoreProducts", products.dump());
   Restart();
   ASSERT_TRUE(Login());
-  const auto& list = VelmoServer::Market::ShopProducts;
+  const auto& list = VelmoServer::Market::ShopProducts();
   ASSERT_TRUE(list);
   ASSERT_EQ(list->size(), 2u);  // the six of the first login are gone
   EXPECT_EQ((*list)[0].ProductId, "gem_small");
@@ -127,7 +129,7 @@ TEST_F(FacadePlayerTest, PublicObjectsLiveInTheProfileDocument) {
   EXPECT_TRUE(GameNetwork::GetPublicObjectsByTag("NEVER").empty());
   EXPECT_EQ((*VelmoServer::ProfileFlexData())["PublicObject"]["CAR"]["Broken"].asString(), "{not json");
   ASSERT_TRUE(testing_support::PumpUntil([&] {
-    const auto a = service().AccountById(VelmoServer::AccountId);
+    const auto a = service().AccountById(VelmoServer::AccountId());
     return a && (*a)["Profile"].contains("PublicObject");
   }));
   const Zandrel::PublicObject record("CAR", "Hornet", json::parse("{\n\"a\": 1\n}"));
@@ -157,10 +159,10 @@ TEST_F(FacadePlayerTest, ResourcesAreWholeNumbersAndChangesAreHeard) {
   EXPECT_EQ(GameNetwork::GetLeagueTrophy(), 3000000000LL);
 
   int levels = 0, xp = 0, nick = 0, avatar = 0;
-  GameNetwork::onChangeLevel += [&] { ++levels; };
-  GameNetwork::onChangeExperience += [&] { ++xp; };
-  GameNetwork::onChangeNickname += [&] { ++nick; };
-  GameNetwork::onChangeAvatar += [&] { ++avatar; };
+  GameNetwork::onChangeLevel() += [&] { ++levels; };
+  GameNetwork::onChangeExperience() += [&] { ++xp; };
+  GameNetwork::onChangeNickname() += [&] { ++nick; };
+  GameNetwork::onChangeAvatar() += [&] { ++avatar; };
   GameNetwork::LevelUp();
   EXPECT_EQ(GameNetwork::GetLevel(), 2);
   EXPECT_EQ(levels, 2);  // the facade's own raise and the watch of the resource both speak
@@ -173,10 +175,10 @@ TEST_F(FacadePlayerTest, ResourcesAreWholeNumbersAndChangesAreHeard) {
   EXPECT_EQ(GameNetwork::GetAvatar(), "img-1");
   EXPECT_EQ(nick, 1);
   EXPECT_EQ(avatar, 1);
-  EXPECT_EQ(GameNetwork::GetAccountId(), VelmoServer::AccountId);
+  EXPECT_EQ(GameNetwork::GetAccountId(), VelmoServer::AccountId());
   EXPECT_EQ(GameNetwork::GetServerDateTime(), VelmoServer::ServerTime_utc());
   ASSERT_TRUE(testing_support::PumpUntil([&] {
-    const auto a = service().AccountById(VelmoServer::AccountId);
+    const auto a = service().AccountById(VelmoServer::AccountId());
     return a && a->value("Nickname", "") == "Driver" && a->value("Avatar", "").find("img-1") != std::string::npos;
   }));
 }
@@ -185,12 +187,13 @@ TEST_F(FacadePlayerTest, ResourcesAreWholeNumbersAndChangesAreHeard) {
 TEST_F(FacadePlayerTest, TheInboxIsTheLoginsFirstPagePlusPushedMessages) {
   ASSERT_TRUE(Settle());  // the login's own page is in
   EXPECT_TRUE(GameNetwork::GetInboxMessages().empty());
-  const std::string me = VelmoServer::AccountId;
+  const std::string me = VelmoServer::AccountId();
   const auto now = Velmo::Core::DateTime::UtcNow();
   auto send = [&](const std::string& subject, double daysAgo, const json& data) {
-    const auto stored = service().SendInboxMessage(
-        me, {{"subject", subject}, {"body", "b" + subject}, {"flexData", data.dump()},
-             {"dateTime", now.AddDays(-daysAgo).ToRoundTripString()}});
+    const auto stored = service().SendInboxMessage(me, {{"subject", subject},
+                                                        {"body", "b" + subject},
+                                                        {"flexData", data.dump()},
+                                                        {"dateTime", now.AddDays(-daysAgo).ToRoundTripString()}});
     EXPECT_TRUE(stored);
     return stored.value_or(json::object()).value("id", "");
   };
@@ -224,7 +227,7 @@ TEST_F(FacadePlayerTest, TheInboxIsTheLoginsFirstPagePlusPushedMessages) {
   gift->Read();
   gift->Read();
   ASSERT_TRUE(Settle());
-  const auto reads = service().RequestInputs("Inbox.ReadMessage");
+  const auto reads = requests().Inputs("Inbox.ReadMessage");
   ASSERT_EQ(reads.size(), 1u);
   EXPECT_EQ(reads[0].value("Id", ""), giftId);
   EXPECT_TRUE(gift->isRead);
@@ -261,7 +264,7 @@ TEST_F(FacadePlayerTest, ReportsLogAndTheRequestBaseSendsNothing) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].value("AccountId", ""), "A123");
   EXPECT_EQ(reports[0].value("Reason", "x"), "");
-  EXPECT_EQ(reports[0].value("From", ""), VelmoServer::AccountId);
+  EXPECT_EQ(reports[0].value("From", ""), VelmoServer::AccountId());
   // The invitation's requests are built and dropped: no callback, nothing on the wire.
   GameNetwork::SetInteger("inviteFriendCount", 3);
   EXPECT_EQ(GameNetwork::invite().inviteCount(), 3);
@@ -270,7 +273,7 @@ TEST_F(FacadePlayerTest, ReportsLogAndTheRequestBaseSendsNothing) {
   GameNetwork::invite().GetCode([&](const std::string&) { called = true; });
   testing_support::PumpUntil([] { return false; }, 0.2);
   EXPECT_FALSE(called);
-  for (const auto& name : service().RequestLog()) EXPECT_EQ(name.find("invite"), std::string::npos) << name;
+  for (const auto& name : requests().Names()) EXPECT_EQ(name.find("invite"), std::string::npos) << name;
   GameNetwork::SetFirebaseToken("push-token");
   EXPECT_EQ(VelmoServer::Firebase::Token().value_or(""), "push-token");
 }

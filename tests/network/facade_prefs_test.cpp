@@ -2,7 +2,10 @@
 // a restart and while offline; the settings record on top of them.
 #include "facade_fixture.h"
 
+#include "network/game_network_object.h"
 #include "network/settings_menu.h"
+
+using backend::VelmoServer;
 
 using namespace facade_test;
 using nlohmann::json;
@@ -23,7 +26,7 @@ class FacadePrefsTest : public FacadeTest {
  protected:
   // The server's stored "Client" document of the logged-in account.
   json StoredPrefs() {
-    const auto account = service().AccountById(VelmoServer::AccountId);
+    const auto account = service().AccountById(VelmoServer::AccountId());
     return account ? account->value("Client", json::object()).value("Prefs", json::object()) : json();
   }
   bool ServerHas(const std::function<bool(const json&)>& test) {
@@ -61,9 +64,10 @@ TEST_F(FacadePrefsTest, WrittenPrefsReachTheServerAndComeBackAfterARestart) {
 
 TEST_F(FacadePrefsTest, PrefsWrittenOfflineAreKeptAndSentAtTheNextLogin) {
   ASSERT_TRUE(Login());
-  const std::string accountId = VelmoServer::AccountId;
+  const std::string accountId = VelmoServer::AccountId();
   backend->Stop();
-  ASSERT_TRUE(testing_support::PumpUntil([] { return GameNetwork::GetStatus() == GameNetoworkStatus::Disconnected; }, 20));
+  ASSERT_TRUE(
+      testing_support::PumpUntil([] { return GameNetwork::GetStatus() == GameNetoworkStatus::Disconnected; }, 20));
   GameNetwork::SetInteger("Offline.count", 7);
   // Saved within its period; then the game closes and starts again while the server is away.
   ASSERT_TRUE(testing_support::PumpUntil([] { return VelmoServer::Instance()->SaveData_needForSave; }));
@@ -73,7 +77,7 @@ TEST_F(FacadePrefsTest, PrefsWrittenOfflineAreKeptAndSentAtTheNextLogin) {
   EXPECT_EQ(GameNetwork::GetInteger("Offline.count", 0), 7);
   StartServer();
   ASSERT_TRUE(Login());
-  EXPECT_EQ(VelmoServer::AccountId, accountId);
+  EXPECT_EQ(VelmoServer::AccountId(), accountId);
   EXPECT_EQ(GameNetwork::GetInteger("Offline.count", 0), 7);
   ASSERT_TRUE(ServerHas([](const json& p) { return p.contains("Offline"); }));
   EXPECT_EQ(StoredPrefs()["Offline"]["count"], "7");

@@ -2,6 +2,10 @@
 #include "facade_fixture.h"
 
 #include "core/disconnect_reason.h"
+#include "network/game_session.h"
+
+using backend::VelmoConfig;
+using backend::VelmoServer;
 
 using namespace facade_test;
 
@@ -21,8 +25,9 @@ TEST_F(FacadeTest, StatusWalksFromDisconnectedToConnected) {
   EXPECT_EQ(GameNetwork::GetStatus(), GameNetoworkStatus::Connecting);
   ASSERT_TRUE(testing_support::PumpUntil([&] { return recorder.Count("content") == 1; }));
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"connected", "login", "content"}));
-  EXPECT_EQ(recorder.statuses, (std::vector<GameNetoworkStatus>{GameNetoworkStatus::ConnectedWaitForData,
-                                                                GameNetoworkStatus::Connected, GameNetoworkStatus::Connected}));
+  EXPECT_EQ(recorder.statuses,
+            (std::vector<GameNetoworkStatus>{GameNetoworkStatus::ConnectedWaitForData, GameNetoworkStatus::Connected,
+                                             GameNetoworkStatus::Connected}));
   EXPECT_EQ(recorder.logins[0].loginToken, VelmoServer::LoginToken());
   EXPECT_FALSE(recorder.logins[0].isFirstLogin);
   EXPECT_TRUE(GameNetwork::instance()->isLogin());
@@ -36,13 +41,18 @@ TEST_F(FacadeTest, StatusWalksFromDisconnectedToConnected) {
 
 TEST_F(FacadeTest, EachDisconnectReasonIsMappedAsTheTableSays) {
   using Core = Velmo::Core::DisconnectReason;
-  const std::pair<Core, DisconnectReason> table[] = {
-      {Core::RemoteDisconnect, DisconnectReason::None},        {Core::FromClient, DisconnectReason::None},
-      {Core::ServerDown, DisconnectReason::None},              {Core::NotFoundHost, DisconnectReason::NotFoundServer},
-      {Core::None, DisconnectReason::None},                    {Core::Error, DisconnectReason::ServerError},
-      {Core::LowNetwork, DisconnectReason::LowConnection},     {Core::ServiceClosed, DisconnectReason::None},
-      {Core::ServerError, DisconnectReason::None},             {Core::NotFoundProxyServer, DisconnectReason::None},
-      {Core::NotFoundInstanceListener, DisconnectReason::None}, {Core::TimeOut, DisconnectReason::None}};
+  const std::pair<Core, DisconnectReason> table[] = {{Core::RemoteDisconnect, DisconnectReason::None},
+                                                     {Core::FromClient, DisconnectReason::None},
+                                                     {Core::ServerDown, DisconnectReason::None},
+                                                     {Core::NotFoundHost, DisconnectReason::NotFoundServer},
+                                                     {Core::None, DisconnectReason::None},
+                                                     {Core::Error, DisconnectReason::ServerError},
+                                                     {Core::LowNetwork, DisconnectReason::LowConnection},
+                                                     {Core::ServiceClosed, DisconnectReason::None},
+                                                     {Core::ServerError, DisconnectReason::None},
+                                                     {Core::NotFoundProxyServer, DisconnectReason::None},
+                                                     {Core::NotFoundInstanceListener, DisconnectReason::None},
+                                                     {Core::TimeOut, DisconnectReason::None}};
   for (const auto& [in, out] : table) EXPECT_EQ(GameNetwork::MapReason(in), out) << Velmo::Core::ToString(in);
 }
 
@@ -61,7 +71,8 @@ TEST_F(FacadeTest, RealDisconnectsReachTheHandlerMapped) {
   const std::vector<Case> cases = {
       {"unknown host", "tcp://no-such-host.invalid:" + port, [] {}, false, DisconnectReason::NotFoundServer},
       {"closed port", "tcp://127.0.0.1:" + std::to_string(closed), [] {}, false, DisconnectReason::None},
-      {"refused listener", "tcp://127.0.0.1:" + port, [&] { faults.refuseListener = true; }, false, DisconnectReason::None},
+      {"refused listener", "tcp://127.0.0.1:" + port, [&] { faults.refuseListener = true; }, false,
+       DisconnectReason::None},
       {"server sends close", "tcp://127.0.0.1:" + port, [&] { backend->server().SendCloseToAll(); }, true,
        DisconnectReason::None},
       {"server goes silent", "tcp://127.0.0.1:" + port, [&] { faults.silent = true; }, true,
@@ -89,7 +100,7 @@ TEST_F(FacadeTest, RealDisconnectsReachTheHandlerMapped) {
 
 TEST_F(FacadeTest, RefusalsReportAReasonAndKeepTheStatus) {
   ASSERT_TRUE(Login());  // registers the account
-  const std::string accountId = VelmoServer::AccountId;
+  const std::string accountId = VelmoServer::AccountId();
   const std::string token = VelmoServer::LoginToken();
   struct Case {
     const char* name;
@@ -101,19 +112,18 @@ TEST_F(FacadeTest, RefusalsReportAReasonAndKeepTheStatus) {
        DisconnectReason::ServerMaintenance},
       {"force update", [&] { service().SetMinimumVersion(9.0); }, [&] { service().SetMinimumVersion(0.0); },
        DisconnectReason::ForceUpdate},
-      {"limited account", [&] { service().SetLimited(accountId, true); }, [&] { service().SetLimited(accountId, false); },
-       DisconnectReason::Kick},
-      {"unknown account", [] { VelmoServer::SetLoginToken("no-such-token"); }, [&] { VelmoServer::SetLoginToken(token); },
-       DisconnectReason::RestoreAccount},
+      {"limited account", [&] { service().SetLimited(accountId, true); },
+       [&] { service().SetLimited(accountId, false); }, DisconnectReason::Kick},
+      {"unknown account", [] { VelmoServer::SetLoginToken("no-such-token"); },
+       [&] { VelmoServer::SetLoginToken(token); }, DisconnectReason::RestoreAccount},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Restart();
     c.set();
     GameNetwork::Connect();
-    ASSERT_TRUE(testing_support::PumpUntil([&] {
-      return std::count(recorder.reasons.begin(), recorder.reasons.end(), c.expected) == 1;
-    }));
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return std::count(recorder.reasons.begin(), recorder.reasons.end(), c.expected) == 1; }));
     // The refusal is reported with the status it found: the connection stood, no login came.
     const auto at = std::find(recorder.reasons.begin(), recorder.reasons.end(), c.expected) - recorder.reasons.begin();
     EXPECT_EQ(recorder.reasonStatuses[static_cast<size_t>(at)], GameNetoworkStatus::ConnectedWaitForData);
@@ -125,7 +135,7 @@ TEST_F(FacadeTest, RefusalsReportAReasonAndKeepTheStatus) {
 TEST_F(FacadeTest, WithoutAHandlerALoginStillDoesItsWork) {
   GameNetwork::SetEventHandler(nullptr);
   int coins = 0;
-  GameNetwork::onChangeCoins += [&] { ++coins; };
+  GameNetwork::onChangeCoins() += [&] { ++coins; };
   ASSERT_TRUE(Login());
   EXPECT_TRUE(recorder.events.empty());
   VelmoServer::Resource::Earn("Coin", 5);  // the watch installed at login raises the facade's event
@@ -181,7 +191,8 @@ TEST_F(FacadeTest, AMatchIsHeardByTheInstalledHandler) {
   ASSERT_TRUE(empty);
   EXPECT_TRUE(empty->players.empty());
   bool failed = false;
-  GameNetwork::Match(100, 300, nlohmann::json{{"name", "Hornet"}}, [&](const VelmoServer::MatchResult&) { failed = true; });
+  GameNetwork::Match(100, 300, nlohmann::json{{"name", "Hornet"}},
+                     [&](const VelmoServer::MatchResult&) { failed = true; });
   ASSERT_TRUE(testing_support::PumpUntil([&] { return recorder.session != nullptr; }));
   EXPECT_FALSE(failed);  // a success is told only through the handler
   EXPECT_EQ(GameNetwork::GetSession(), recorder.session);

@@ -5,6 +5,9 @@
 #include "backend/velmo_server_timer.h"
 #include "core/force_fix_util.h"
 #include "core/time_span_text.h"
+#include "network/online_timer.h"
+
+using backend::VelmoServer;
 
 using namespace facade_test;
 using nlohmann::json;
@@ -20,7 +23,7 @@ class FacadeTimerTest : public FacadeTest {
  protected:
   FacadeTimerTest() { serverClockOffset = std::chrono::seconds(static_cast<int>(kServerAhead)); }
   json StoredTimer(const std::string& key) {
-    const auto account = service().AccountById(VelmoServer::AccountId);
+    const auto account = service().AccountById(VelmoServer::AccountId());
     return account ? account->value("Client", json::object()).value("Timers", json::object()).value(key, json::object())
                    : json::object();
   }
@@ -88,7 +91,7 @@ TEST_F(FacadeTimerTest, ATimerThatRanOutWhileAwayIsFinishedAtLoginWithoutAnEvent
   GameNetwork::AddTimer("gone", 5);
   GameNetwork::RemoveTimer("gone");
   ASSERT_TRUE(testing_support::PumpUntil([&] { return StoredTimer("gone").value("exist", true) == false; }));
-  const std::string accountId = VelmoServer::AccountId;
+  const std::string accountId = VelmoServer::AccountId();
   Restart();
   // Meanwhile, an hour passed for this timer on the server.
   const std::string anHourAgo = Velmo::Core::ForceFixUtil::DateTimeToString(DateTime::UtcNow().AddHours(-1));

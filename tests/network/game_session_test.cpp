@@ -9,6 +9,8 @@
 #include "session_fixture.h"
 #include "test_support.h"
 
+using backend::MemberType;
+
 namespace {
 
 using namespace session_test;
@@ -36,9 +38,10 @@ class GameSessionTest : public testing_support::EngineTest {
   void Open(float t = 0.0f) {
     net.Deliver(Control(t, {{"Type", "SessionData"},
                             {"Seed", 42},
-                            {"GameSession", {{"Config", {{"Name", "MainMatch"}}},
-                                             {"KeyEntities", R"([{"Key":"track","EntityGroup":"Tracks","EntityName":"city"}])"},
-                                             {"DataEntities", R"([{"name":"city","group":"Tracks"}])"}}},
+                            {"GameSession",
+                             {{"Config", {{"Name", "MainMatch"}}},
+                              {"KeyEntities", R"([{"Key":"track","EntityGroup":"Tracks","EntityName":"city"}])"},
+                              {"DataEntities", R"([{"name":"city","group":"Tracks"}])"}}},
                             {"ClientFlexData", {{"winTrophy", 10}, {"loseTrophy", 5}}}}));
     net.Deliver(Control(t, {{"Type", "EnterMember"}, {"Member", MemberJson(1, 1, "acc-1", "me")}}));
     net.Deliver(Control(t, {{"Type", "EnterMember"}, {"Member", MemberJson(2, 2, "acc-2", "rival")}}));
@@ -129,9 +132,10 @@ TEST_F(GameSessionTest, ControlMessagesAndReturningMembers) {
   Open();
   // A document for a member that has not entered yet is held for it.
   net.Deliver(Control(0.0f, {{"Type", "SyncClientFlexData"},
-                             {"Changes", {{"GameSession", {{"winTrophy", 12}}},
-                                          {"Memebers", {{{"PlayerId", 3}, {"ClientFlexData", {{"lap", 2}}}}}},
-                                          {"Teams", {{{"TeamId", 2}, {"ClientFlexData", {{"score", 9}}}}}}}}}));
+                             {"Changes",
+                              {{"GameSession", {{"winTrophy", 12}}},
+                               {"Memebers", {{{"PlayerId", 3}, {"ClientFlexData", {{"lap", 2}}}}}},
+                               {"Teams", {{{"TeamId", 2}, {"ClientFlexData", {{"score", 9}}}}}}}}}));
   net.Deliver(Control(0.0f, {{"Type", "EnterMember"}, {"Member", MemberJson(3, 2, "acc-3", "third")}}));
   net.Deliver(Control(0.0f, {{"Type", "ExitMember"}, {"PlayerId", 2}}));
   net.Deliver(Control(0.0f, {{"Type", "EnterMember"}, {"Member", MemberJson(2, 5, "acc-2", "renamed")}}));
@@ -168,7 +172,8 @@ TEST_F(GameSessionTest, BadInputIsLoggedAndDroppedAndTheSessionGoesOn) {
   Open();
   engine::Loop::Frame(0.02f);
   // Another session's frame: the backend client reports it.
-  net.channel.Receive(Velmo::BinaryFrame::WriteSessionFrame(987, Call(0.5f, 1, Payload("NetSessionMessage", {1, std::string("x")}))));
+  net.channel.Receive(
+      Velmo::BinaryFrame::WriteSessionFrame(987, Call(0.5f, 1, Payload("NetSessionMessage", {1, std::string("x")}))));
   // Truncated and oversized inner frames.
   net.Deliver(Bytes{1, 0, 0});
   net.Deliver(Bytes{2, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F});

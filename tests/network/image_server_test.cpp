@@ -15,6 +15,8 @@
 #include "server/image_server.h"
 #include "test_support.h"
 
+using backend::WebRequest;
+
 namespace {
 
 using Zandrel::detail::FormField;
@@ -34,7 +36,8 @@ std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 std::vector<std::string> Listing(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::recursive_directory_iterator(folder)) names.push_back(e.path().lexically_relative(folder).string());
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    names.push_back(e.path().lexically_relative(folder).string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -67,7 +70,7 @@ class ImageServerTest : public testing_support::EngineTest {
     return r;
   }
   std::shared_ptr<WebRequest> Upload(std::vector<FormField> fields) {
-    return Run(PostForm(Base() + "/zandrel/uploader.php", std::move(fields)));
+    return Run(PostForm(Base() + "/zandrel/uploader.php", fields));
   }
   static FormField File(std::vector<uint8_t> bytes, std::string name = "file.jpg") {
     return {"file", std::move(bytes), std::move(name), "application/octet-stream"};
@@ -144,20 +147,20 @@ TEST_F(ImageServerTest, NamesFromTheRequestNeverReachTheDisk) {
   const auto names = Listing(server_->folder());
   ASSERT_EQ(names.size(), 4u);
   for (const auto& n : names) EXPECT_TRUE(korvask::server::ImageServer::IsImageId(n.substr(0, 32))) << n;
-  EXPECT_EQ(Listing(root_), std::vector<std::string>(
-                                [&] {
-                                  std::vector<std::string> all{"pictures"};
-                                  for (const auto& n : names) all.push_back("pictures/" + n);
-                                  return all;
-                                }()));
+  EXPECT_EQ(Listing(root_), std::vector<std::string>([&] {
+              std::vector<std::string> all{"pictures"};
+              for (const auto& n : names) all.push_back("pictures/" + n);
+              return all;
+            }()));
 }
 
 TEST_F(ImageServerTest, DownloadsOnlyServeStoredIds) {
   std::ofstream(root_ / "secret.jpg") << "outside";
   std::ofstream(server_->folder() / "notanid.jpg") << "inside, not ours";
   const std::string unknown(32, 'a');
-  for (const std::string& name : std::vector<std::string>{"../secret.jpg", "%2e%2e/secret.jpg", "..%2fsecret.jpg", "notanid.jpg",
-                                 unknown + ".jpg", std::string(32, 'A') + ".jpg", unknown, ""}) {
+  for (const std::string& name :
+       std::vector<std::string>{"../secret.jpg", "%2e%2e/secret.jpg", "..%2fsecret.jpg", "notanid.jpg",
+                                unknown + ".jpg", std::string(32, 'A') + ".jpg", unknown, ""}) {
     const auto r = Run(WebRequest::Get(Base() + "/zandrel/files/" + name, {}, PictureLimits()));
     ASSERT_TRUE(r->error()) << name;
     EXPECT_EQ(*r->error(), "HTTP/1.1 404 Not Found") << name;
@@ -169,7 +172,8 @@ TEST_F(ImageServerTest, DownloadsOnlyServeStoredIds) {
 TEST_F(ImageServerTest, UnreachableServerGivesTheClientsErrorText) {
   const uint16_t port = server_->port();
   server_->Stop();
-  const auto r = Run(WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/zandrel/files/x.jpg", {}, PictureLimits()));
+  const auto r =
+      Run(WebRequest::Get("http://127.0.0.1:" + std::to_string(port) + "/zandrel/files/x.jpg", {}, PictureLimits()));
   EXPECT_EQ(r->error().value_or(""), "Cannot connect to destination host");
 }
 

@@ -4,7 +4,10 @@
 
 #include "backend/velmo_server_lobby.h"
 #include "backend/velmo_server_match.h"
+#include "core/game_connection.h"
 #include "facade_fixture.h"
+
+using backend::VelmoServer;
 
 using namespace facade_test;
 using nlohmann::json;
@@ -32,8 +35,9 @@ struct OtherPlayer {
   }
   json Call(const std::string& name, json input) {
     const std::string id = "P" + std::to_string(++next);
-    connection.Send(json{{"type", "Request"}, {"data", {{"name", name}, {"id", id}, {"input", std::move(input)}}}}.dump(), true,
-                    false);
+    connection.Send(
+        json{{"type", "Request"}, {"data", {{"name", name}, {"id", id}, {"input", std::move(input)}}}}.dump(), true,
+        false);
     EXPECT_TRUE(testing_support::PumpUntil([&] { return replies.count(id) != 0; })) << name;
     return replies[id];
   }
@@ -47,7 +51,7 @@ class LobbyServerTest : public FacadeTest {};
 TEST_F(LobbyServerTest, WaitingPlayersShareARoomUntilTheyAreMatched) {
   service().SetBotWait(std::chrono::seconds(60));
   ASSERT_TRUE(Login());
-  const std::string me = VelmoServer::AccountId;
+  const std::string me = VelmoServer::AccountId();
   std::shared_ptr<Lobby> lobby;
   std::vector<std::string> heard;
   auto input = Velmo::Data::FlexData::New();
@@ -57,7 +61,8 @@ TEST_F(LobbyServerTest, WaitingPlayersShareARoomUntilTheyAreMatched) {
       "Room", input, [&](const VelmoServer::MatchResult& r) { result = r; },
       [&](const std::shared_ptr<Lobby>& l) {
         lobby = l;
-        l->OnEnterMember.Subscribe([&](const std::shared_ptr<Lobby::Member>& m) { heard.push_back("enter " + m->AccountInfo->Nickname); });
+        l->OnEnterMember.Subscribe(
+            [&](const std::shared_ptr<Lobby::Member>& m) { heard.push_back("enter " + m->AccountInfo->Nickname); });
         l->OnReceivedMessage.Subscribe([&](const std::shared_ptr<Lobby::Member>& m, const std::string& text) {
           heard.push_back(m->AccountInfo->AccountId + ": " + text);
         });
@@ -90,7 +95,8 @@ TEST_F(LobbyServerTest, WaitingPlayersShareARoomUntilTheyAreMatched) {
   EXPECT_EQ(heard, std::vector<std::string>{"enter Other"});
   // The second player saw the room with both of them, then left it with the match.
   ASSERT_TRUE(testing_support::PumpUntil([&] { return other.Count("Lobby.UnSet") == 1; }));
-  const auto set = std::find_if(other.pushes.begin(), other.pushes.end(), [](const json& p) { return p["type"] == "Lobby.Set"; });
+  const auto set =
+      std::find_if(other.pushes.begin(), other.pushes.end(), [](const json& p) { return p["type"] == "Lobby.Set"; });
   ASSERT_NE(set, other.pushes.end());
   EXPECT_EQ((*set)["Data"]["Members"].size(), 2u);
 }

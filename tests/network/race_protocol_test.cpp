@@ -40,8 +40,11 @@ class RaceProtocolTest : public testing_support::EngineTest {
   std::vector<nlohmann::json> Members(bool bot) {
     auto a = MemberJson(1, 1, "acc-A", "A");
     auto b = MemberJson(2, 2, bot ? "" : "acc-B", "B", bot ? 2 : 1);
-    a["FlexData"] = {{"matchType", "Leauge"}, {"seed", 99}, {"scene", {{"name", "City-logic"}}},
-                     {"carData", R"({"name":"car1"})"}, {"carPower", 40}};
+    a["FlexData"] = {{"matchType", "Leauge"},
+                     {"seed", 99},
+                     {"scene", {{"name", "City-logic"}}},
+                     {"carData", R"({"name":"car1"})"},
+                     {"carPower", 40}};
     b["FlexData"] = {{"carData", R"({"name":"car2"})"}, {"carPower", 35}};
     b["Resource"] = {{"Level", 7}};
     return {a, b};
@@ -57,8 +60,8 @@ class RaceProtocolTest : public testing_support::EngineTest {
     client.channel.NameSession(kSessionId, {{"Name", "MainMatch"}});
     client.channel.send = [this, &client](std::vector<uint8_t> bytes, bool, bool) {
       const auto frame = Velmo::BinaryFrame::ReadSessionFrame(bytes);
-      if (frame.payload[0] == 2 && std::string(frame.payload.begin() + 5, frame.payload.end()).find("\"Finish\"") !=
-                                       std::string::npos)
+      if (frame.payload[0] == 2 &&
+          std::string(frame.payload.begin() + 5, frame.payload.end()).find("\"Finish\"") != std::string::npos)
         ++client.finishReports;
       host->OnBytes(client.account, bytes, engine::Time::unscaledTimeAsDouble());
     };
@@ -85,10 +88,10 @@ class RaceProtocolTest : public testing_support::EngineTest {
 
   void MakeHost(const std::vector<nlohmann::json>& members, RaceSessionSettings settings) {
     host = std::make_unique<RaceSessionHost>(kSessionId, nlohmann::json{{"Name", "MainMatch"}, {"Teams", 2}}, members,
-                                            settings, [this](const std::string& account, std::vector<uint8_t> m) {
-                                              if (const auto it = clients.find(account); it != clients.end())
-                                                it->second->channel.Receive(m);
-                                            });
+                                             settings, [this](const std::string& account, std::vector<uint8_t> m) {
+                                               if (const auto it = clients.find(account); it != clients.end())
+                                                 it->second->channel.Receive(m);
+                                             });
   }
 
   // Frames of 1/60 s until the session closed and every client heard the end, or a cap.

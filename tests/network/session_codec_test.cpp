@@ -28,8 +28,9 @@ Bytes Hex(const std::string& text) {
 
 TEST(SessionRemoteCall, MethodIdsAreTheFirstFourMd5BytesOfTheName) {
   const std::pair<const char*, const char*> table[] = {
-      {"NetGetCarStreamData", "61 08 53 C4"}, {"NetFinishedPlayer", "4C CE 15 8C"}, {"NetFinishedBot", "39 E3 54 30"},
-      {"NetLeave", "D9 3B 29 6F"},           {"NetSessionMessage", "59 38 D4 D0"},
+      {"NetGetCarStreamData", "61 08 53 C4"}, {"NetFinishedPlayer", "4C CE 15 8C"},
+      {"NetFinishedBot", "39 E3 54 30"},      {"NetLeave", "D9 3B 29 6F"},
+      {"NetSessionMessage", "59 38 D4 D0"},
   };
   for (const auto& [name, bytes] : table) {
     const int32_t id = SessionRemoteCall::MethodId(name);
@@ -53,14 +54,24 @@ TEST(SessionRemoteCall, PayloadsByteForByte) {
   const Case cases[] = {
       {"int and float", finished, {int32_t{3}, 45.5f}, "01 4C CE 15 8C 01 03 00 00 00 02 00 00 36 42 00"},
       {"no arguments", finished, {}, "01 4C CE 15 8C 00"},
-      {"int and text", message, {int32_t{2}, std::string("hi")}, "01 59 38 D4 D0 01 02 00 00 00 04 02 00 00 00 68 69 00"},
-      {"missing argument writes nothing", finished, {int32_t{-1}, std::monostate{}, true},
+      {"int and text",
+       message,
+       {int32_t{2}, std::string("hi")},
+       "01 59 38 D4 D0 01 02 00 00 00 04 02 00 00 00 68 69 00"},
+      {"missing argument writes nothing",
+       finished,
+       {int32_t{-1}, std::monostate{}, true},
        "01 4C CE 15 8C 01 FF FF FF FF 03 01 00"},
-      {"vectors", finished, {engine::Vector3(1, 0, -2), engine::Vector2(0.5f, 0)},
+      {"vectors",
+       finished,
+       {engine::Vector3(1, 0, -2), engine::Vector2(0.5f, 0)},
        "01 4C CE 15 8C 05 00 00 80 3F 00 00 00 00 00 00 00 C0 06 00 00 00 3F 00 00 00 00 00"},
-      {"long and byte", finished, {int64_t{-2}, uint8_t{7}, false},
+      {"long and byte",
+       finished,
+       {int64_t{-2}, uint8_t{7}, false},
        "01 4C CE 15 8C 07 FE FF FF FF FF FF FF FF 08 07 03 00 00"},
-      {"documents and JSON", finished,
+      {"documents and JSON",
+       finished,
        {flex, SessionJsonObject{nlohmann::json{{"b", true}}}, SessionJsonArray{nlohmann::json::array({1})}},
        "01 4C CE 15 8C 09 07 00 00 00 7B 22 61 22 3A 31 7D 0A 0A 00 00 00 7B 22 62 22 3A 74 72 75 65 7D "
        "0B 03 00 00 00 5B 31 5D 00"},
@@ -78,7 +89,8 @@ TEST(SessionRemoteCall, PayloadsByteForByte) {
 }
 
 TEST(SessionRemoteCall, ReadsEveryTypeBack) {
-  const std::vector<SessionValue> args = {int32_t{5}, 1.5f, true, std::string("ab"), engine::Vector3(1, 2, 3), int64_t{1} << 40};
+  const std::vector<SessionValue> args = {int32_t{5},      1.5f, true, std::string("ab"), engine::Vector3(1, 2, 3),
+                                          int64_t{1} << 40};
   const auto call = SessionRemoteCall::Read(SessionRemoteCall::Write(77, args));
   ASSERT_TRUE(call);
   ASSERT_EQ(call->arguments.size(), 6u);
@@ -101,11 +113,11 @@ TEST(SessionRemoteCall, MalformedPayloads) {
   EXPECT_EQ(std::get<int32_t>(skipped->arguments[0]), 5);
   // Each of these must not produce a call.
   const char* const bad[] = {
-      "01 4C CE 15",                      // method id cut
-      "01 4C CE 15 8C 01 03 00 00 00",    // no end tag
-      "01 4C CE 15 8C 02 00 00",          // float cut
-      "01 4C CE 15 8C 04 05 00 00 00 61 00",  // text longer than the payload
-      "01 4C CE 15 8C 04 FF FF FF FF 00",     // negative text length
+      "01 4C CE 15",                             // method id cut
+      "01 4C CE 15 8C 01 03 00 00 00",           // no end tag
+      "01 4C CE 15 8C 02 00 00",                 // float cut
+      "01 4C CE 15 8C 04 05 00 00 00 61 00",     // text longer than the payload
+      "01 4C CE 15 8C 04 FF FF FF FF 00",        // negative text length
       "01 4C CE 15 8C 0A 02 00 00 00 5B 5D 00",  // a JSON array where an object is due
       "01 4C CE 15 8C 09 01 00 00 00 7B 00",     // unparsable document
   };
@@ -136,11 +148,11 @@ TEST(SessionFrame, ReadsEveryServerKind) {
 
 TEST(SessionFrame, RefusesTruncatedAndOversizedFrames) {
   const char* const bad[] = {
-      "",                                                  // empty
-      "00 01 00 00",                                       // tick cut
+      "",                                                                   // empty
+      "00 01 00 00",                                                        // tick cut
       "01 00 00 80 3F 02 00 00 00 01 00 00 00 00 00 00 3F 05 00 00 00 AA",  // payload shorter than its length
       "01 00 00 80 3F 02 00 00 00 01 00 00 00 00 00 00 3F FF FF FF FF",     // negative length
-      "02 00 00 00 40 00 00 20 00",                        // 2 MiB announced: above the cap
+      "02 00 00 00 40 00 00 20 00",                                         // 2 MiB announced: above the cap
       "05 00 00",
   };
   for (const char* b : bad) EXPECT_THROW(SessionFrame::Read(Hex(b)), std::runtime_error) << b;

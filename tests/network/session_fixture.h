@@ -7,7 +7,7 @@
 
 #include "backend/binary_frame.h"
 #include "backend/binary_frame_channel.h"
-#include "core/binary_stream.h"
+#include "core/byte_codec.h"
 #include "network/session_frame.h"
 #include "network/session_remote_call.h"
 
@@ -16,12 +16,12 @@ namespace session_test {
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes Tick(float t, uint8_t flag = 1) {
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(0), w.WriteByte(flag), w.WriteFloat(t);
   return w.Take();
 }
 inline Bytes Call(float t, int32_t playerId, const Bytes& payload, int32_t objectId = 1, float senderTime = 0) {
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(1), w.WriteFloat(t), w.WriteInt32(playerId), w.WriteInt32(objectId), w.WriteFloat(senderTime);
   w.WriteInt32(static_cast<int32_t>(payload.size()));
   for (uint8_t b : payload) w.WriteByte(b);
@@ -29,18 +29,18 @@ inline Bytes Call(float t, int32_t playerId, const Bytes& payload, int32_t objec
 }
 inline Bytes Control(float t, const nlohmann::json& message) {
   const std::string text = message.dump();
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(2), w.WriteFloat(t), w.WriteInt32(static_cast<int32_t>(text.size()));
   for (char c : text) w.WriteByte(static_cast<uint8_t>(c));
   return w.Take();
 }
 inline Bytes Loading(float t) {
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(5), w.WriteFloat(t);
   return w.Take();
 }
 inline Bytes Close(float t) {
-  Velmo::Core::BinaryWriter w;
+  Velmo::Core::ByteWriter w;
   w.WriteByte(6), w.WriteFloat(t);
   return w.Take();
 }
@@ -49,8 +49,8 @@ inline Bytes Payload(const std::string& method, std::vector<SessionValue> args) 
 }
 inline nlohmann::json MemberJson(int32_t playerId, int32_t teamId, const std::string& accountId,
                                  const std::string& nickname, int type = 1) {
-  return {{"Nickname", nickname}, {"Avatar", ""},  {"PlayerId", playerId}, {"TeamId", teamId},
-          {"AccountId", accountId}, {"Type", type}, {"Left", false},       {"Giveup", false}};
+  return {{"Nickname", nickname},   {"Avatar", ""}, {"PlayerId", playerId}, {"TeamId", teamId},
+          {"AccountId", accountId}, {"Type", type}, {"Left", false},        {"Giveup", false}};
 }
 
 // A channel, online, whose sent inner frames are kept (decoded from their outer frame).

@@ -6,6 +6,7 @@
 #include "network/session_member.h"
 #include "test_support.h"
 
+using backend::VelmoServer;
 using nlohmann::json;
 using testing_support::EngineTest;
 
@@ -26,7 +27,7 @@ json Member(int player, int team, const std::string& account) {
 }  // namespace
 
 TEST_F(EngineTest, MembersReadTheirFormAndKnowTheLocalPlayer) {
-  VelmoServer::AccountId = "me";
+  VelmoServer::AccountId() = "me";
   const auto mine = SessionMember::Parse(Member(1, 0, "me"));
   const auto theirs = SessionMember::Parse(Member(2, 1, "you"));
   EXPECT_TRUE(mine->Owner);
@@ -81,7 +82,8 @@ TEST(FinishRecordsTest, TeamScoresAndTheServersResult) {
   const json empty = json::object();
   EXPECT_EQ(FinishResult::Parse(&empty), nullptr);
 
-  const json entity = {{"name", "Prize1"}, {"group", "League"}, {"properties", {{{"name", "Coin"}, {"type", "Int"}, {"data", "300"}}}}};
+  const json entity = {
+      {"name", "Prize1"}, {"group", "League"}, {"properties", {{{"name", "Coin"}, {"type", "Int"}, {"data", "300"}}}}};
   const json result = {
       {"KeyEntities", json::array({{{"Key", "prize"}, {"EntityGroup", "League"}, {"EntityName", "Prize1"}},
                                    {{"Key", "lost"}, {"EntityGroup", "League"}, {"EntityName", "Gone"}}})

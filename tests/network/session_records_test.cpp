@@ -9,6 +9,8 @@
 #include "session_fixture.h"
 #include "test_support.h"
 
+using backend::MemberType;
+
 namespace {
 
 using namespace session_test;
@@ -125,7 +127,8 @@ TEST_F(RaceRecordTest, TheRecordOfAMatch) {
   EXPECT_FALSE(matched->isAllFinished());
   // A failed match leaves the record in place (the request itself is the backend client's).
   const auto input = Zandrel::GameSessionRelay::BuildMatchInput(120, 40, {{"name", "car"}}, Zandrel::MatchType::Duel);
-  EXPECT_EQ(input->ToOrderedJObject().dump(), R"({"Coins":120,"carScore":40,"carData":"{\"name\":\"car\"}","matchType":"Duel"})");
+  EXPECT_EQ(input->ToOrderedJObject().dump(),
+            R"({"Coins":120,"carScore":40,"carData":"{\"name\":\"car\"}","matchType":"Duel"})");
   EXPECT_THROW(relay.OnMatchSucceeded("S-2", {}), std::invalid_argument);
   EXPECT_EQ(relay.GetSession(), matched);
 

@@ -150,8 +150,9 @@ TEST_F(AdNetworkTest, NativeBannerOpensWithItsTextsAndTakesItsViews) {
 
   std::optional<AdNetwork::NativeAd> opened;
   std::string error;
-  AdNetwork::ShowNativeBanner(heard.responseId, "NativeAdMenu",
-                              {[&](const AdNetwork::NativeAd& ad) { opened = ad; }, [&](const std::string& e) { error = e; }});
+  AdNetwork::ShowNativeBanner(
+      heard.responseId, "NativeAdMenu",
+      {[&](const AdNetwork::NativeAd& ad) { opened = ad; }, [&](const std::string& e) { error = e; }});
   Seconds(0.2);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->headline, AdNetwork::nativeAd().headline);

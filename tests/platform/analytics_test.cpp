@@ -28,8 +28,13 @@ TEST_F(AnalyticsTest, EveryKindOfEventIsOneLineWithItsFields) {
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0], (nlohmann::json{{"kind", "design"}, {"id", "Share:Car:Samand"}, {"time", 1'000'000}}));
   EXPECT_EQ(lines[1]["value"], 2.5);
-  EXPECT_EQ(lines[2], (nlohmann::json{{"kind", "resource"}, {"flow", "sink"}, {"currency", "Coin"}, {"amount", 1500.0},
-                                      {"itemType", "Upgrade"}, {"itemId", "Samand"}, {"time", 1'000'000}}));
+  EXPECT_EQ(lines[2], (nlohmann::json{{"kind", "resource"},
+                                      {"flow", "sink"},
+                                      {"currency", "Coin"},
+                                      {"amount", 1500.0},
+                                      {"itemType", "Upgrade"},
+                                      {"itemId", "Samand"},
+                                      {"time", 1'000'000}}));
   EXPECT_EQ(lines[3]["status"], "complete");
   EXPECT_EQ(lines[3]["score"], 74);
   EXPECT_FALSE(lines[4].contains("score"));

@@ -83,8 +83,12 @@ TEST_F(AndroidPluginTest, CopyFileCopiesIntoTheGalleryAndStaysInIt) {
   std::getline(copy, text);
   EXPECT_EQ(text, "jpeg bytes");
 
-  for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{
-           {"..", "x.jpg"}, {"Korvask", "../../x.jpg"}, {"a/b", "x.jpg"}, {"Korvask", ""}, {"", "x.jpg"}, {"Korvask", ".."}}) {
+  for (const auto& [folder, name] : std::vector<std::pair<std::string, std::string>>{{"..", "x.jpg"},
+                                                                                     {"Korvask", "../../x.jpg"},
+                                                                                     {"a/b", "x.jpg"},
+                                                                                     {"Korvask", ""},
+                                                                                     {"", "x.jpg"},
+                                                                                     {"Korvask", ".."}}) {
     const auto result = AndroidBridge::CallStatic("CopyFile", {source, folder, name});
     EXPECT_FALSE(result.success) << folder << " " << name;
   }

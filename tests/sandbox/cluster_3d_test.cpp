@@ -12,9 +12,9 @@
 
 #include "core/util.h"
 
+using engine::Vector3;
 using Velmo::Moudule::Cluster::Cluster3D;
 using Velmo::Moudule::Cluster::ClusterObserver;
-using engine::Vector3;
 
 namespace {
 
@@ -209,8 +209,8 @@ TEST_P(Cluster3DScene, QueriesAndObserverMatchABruteForceScan) {
     const size_t k = rng() % items.size();
     const float what = unit(rng);
     if (what < 0.5f) {
-      items[k].position = what < 0.25f ? items[k].position + Vector3(unit(rng), unit(rng), unit(rng)) * 30.0f
-                                       : randomPoint();
+      items[k].position =
+          what < 0.25f ? items[k].position + Vector3(unit(rng), unit(rng), unit(rng)) * 30.0f : randomPoint();
       grid.AddOrUpdate(&items[k], items[k].position);
       filed[k] = true;
     } else if (what < 0.7f) {
@@ -229,7 +229,8 @@ TEST_P(Cluster3DScene, QueriesAndObserverMatchABruteForceScan) {
     for (int q = 0; q < 50; ++q) {
       const Vector3 point = randomPoint();
       const auto result = grid.VisibleItemsPro(point, radius, true);
-      ASSERT_EQ(AsSet(result.items), expected(point, radius)) << point.x << "," << point.y << "," << point.z << " r " << radius;
+      ASSERT_EQ(AsSet(result.items), expected(point, radius))
+          << point.x << "," << point.y << "," << point.z << " r " << radius;
       ASSERT_EQ(AsSet(result.items).size(), result.items.size());
       // It descends only into cells that meet the query's box.
       const engine::Bounds view(point, Vector3(2 * radius));

@@ -9,10 +9,10 @@
 #include "engine/engine.h"
 #include "test_support.h"
 
+using engine::Vector3;
 using Velmo::Moudule::Cluster::Debug::Character2;
 using Velmo::Moudule::Cluster::Debug::Cluster3DViewer;
 using Velmo::Moudule::Cluster::Debug::ClusterObserver;
-using engine::Vector3;
 
 namespace {
 

@@ -134,7 +134,7 @@ class HandlerTest : public testing_support::EngineTest {
   void Deliver(const Bytes& frame) { h->OnIncomeBytes_fromNetwork(frame); }
   void ReplayUntil(double time) {
     Deliver(Frame(time, ServerAction::Time, TimePayload(time)));
-    for (int i = 0; i < 600 && GameNetworkHandler::Time < time; ++i) engine::Loop::Frame(dt);
+    for (int i = 0; i < 600 && GameNetworkHandler::Time() < time; ++i) engine::Loop::Frame(dt);
   }
   NetworkObject* CreateBox(uint32_t id, uint32_t owner, double at) {
     Deliver(Frame(at, ServerAction::ObjectCreated, CreatedPayload(id, boxHash, owner, at)));
@@ -153,7 +153,7 @@ TEST_F(HandlerTest, NothingIsReplayedBeforeAServerTimeIsSeen) {
   Deliver(Frame(0.0, ServerAction::Welcome, WelcomePayload(1, NetSnapshot{})));
   for (int i = 0; i < 10; ++i) engine::Loop::Frame(dt);
   EXPECT_EQ(h->LastTime, 0.0);
-  EXPECT_EQ(GameNetworkHandler::TimeView, 0.0);
+  EXPECT_EQ(GameNetworkHandler::TimeView(), 0.0);
   EXPECT_FALSE(log->Contains("Load Client snapshot"));
 
   // A later server time lets the welcome stamped 0 run in the first step.
@@ -161,10 +161,10 @@ TEST_F(HandlerTest, NothingIsReplayedBeforeAServerTimeIsSeen) {
   EXPECT_EQ(h->LastTime, 0.1);
   engine::Loop::Frame(dt);
   EXPECT_TRUE(log->Contains("Load Client snapshot"));
-  EXPECT_EQ(GameNetworkHandler::DeltaTime, 1.0f / 60.0f);
+  EXPECT_EQ(GameNetworkHandler::DeltaTime(), 1.0f / 60.0f);
   // The replay clock never passes the last server time.
   for (int i = 0; i < 30; ++i) engine::Loop::Frame(dt);
-  EXPECT_LE(GameNetworkHandler::TimeView, h->LastTime);
+  EXPECT_LE(GameNetworkHandler::TimeView(), h->LastTime);
 }
 
 TEST_F(HandlerTest, OwnObjectComesWithItsMirrorAndBothGetParameters) {
@@ -181,7 +181,8 @@ TEST_F(HandlerTest, OwnObjectComesWithItsMirrorAndBothGetParameters) {
   EXPECT_EQ(h->GetNetObject(7), box);  // the mirror is not listed by id
   EXPECT_EQ(h->netObjects.size(), 2u);
 
-  Deliver(Frame(0.2, ServerAction::Parameters, ParamsPayload(7, {{NetworkObject::NameToHash("position"), 0.2, Vector3(9, 0, 0)}})));
+  Deliver(Frame(0.2, ServerAction::Parameters,
+                ParamsPayload(7, {{NetworkObject::NameToHash("position"), 0.2, Vector3(9, 0, 0)}})));
   EXPECT_EQ(box->GetVector3("position"), Vector3(9, 0, 0));
   EXPECT_EQ(mirror->GetVector3("position"), Vector3(9, 0, 0));
   engine::Loop::Frame(dt);
@@ -199,16 +200,16 @@ TEST_F(HandlerTest, OwnObjectComesWithItsMirrorAndBothGetParameters) {
 TEST_F(HandlerTest, MirrorsSendNoChangesButTheActionStillGoes) {
   NetworkObject* box = CreateBox(7, 1, 0.1);
   ASSERT_NE(box, nullptr);
-  GameNetworkHandler::IsSandBox = false;  // keep the batch from going anywhere
+  GameNetworkHandler::IsSandBox() = false;  // keep the batch from going anywhere
   h->outputBuffer.clear();
   h->changedNetworksParam.clear();
   box->TargetMirror->SetInt("hp", 3);
   h->changedNetworksParam.emplace_back(box->TargetMirror.get());
   h->timer_PingSyncFPS = 0;
-  const int64_t before = GameNetworkHandler::OutputBytes;
+  const int64_t before = GameNetworkHandler::OutputBytes();
   engine::Loop::Frame(dt);
   // One batch holding one action 10 with no record: 2 + 4 + (1 + 8 + 4 + 2).
-  EXPECT_EQ(GameNetworkHandler::OutputBytes - before, 21);
+  EXPECT_EQ(GameNetworkHandler::OutputBytes() - before, 21);
 }
 
 TEST_F(HandlerTest, UnknownResourcesAreLoggedAndNothingIsMade) {
@@ -233,14 +234,14 @@ TEST_F(HandlerTest, PongSetsThePingNoLowerThanTheLagFloor) {
   future.WriteSingle(now + 1.0f);
   Deliver(Frame(1.0, ServerAction::Pong, future.bytes()));
   EXPECT_EQ(h->rawPing, 0.0f);
-  GameNetworkHandler::LagPing = 30;
+  GameNetworkHandler::LagPing() = 30;
   Deliver(Frame(1.0, ServerAction::Pong, w.bytes()));
   EXPECT_NEAR(h->rawPing, 250.0f, 0.01f);
   Deliver(Frame(1.0, ServerAction::Pong, future.bytes()));
   EXPECT_EQ(h->rawPing, 30.0f);
   // The shown ping moves toward the measurement through its smoothing stages.
   for (int i = 0; i < 120; ++i) engine::Loop::Frame(dt);
-  EXPECT_GT(GameNetworkHandler::Ping, 20.0f);
+  EXPECT_GT(GameNetworkHandler::Ping(), 20.0f);
 }
 
 TEST_F(HandlerTest, RewindingDropsFramesUnrecorded) {
@@ -265,7 +266,8 @@ TEST_F(HandlerTest, RemoteCallsReachTheirMethodsWithTypedArguments) {
   Deliver(Frame(0.2, ServerAction::RemoteCall, CallPayload(7, "Boom", 2, {int32_t{1}})));
   Deliver(Frame(0.2, ServerAction::RemoteCall, CallPayload(7, "Reload", 5, {})));
   // Arguments that do not fit the method: dropped.
-  Deliver(Frame(0.2, ServerAction::RemoteCall, CallPayload(7, "Aim", 2, {1.5f, 1.5f, std::string("x"), Vector3(0.0f)})));
+  Deliver(
+      Frame(0.2, ServerAction::RemoteCall, CallPayload(7, "Aim", 2, {1.5f, 1.5f, std::string("x"), Vector3(0.0f)})));
   Deliver(Frame(0.2, ServerAction::RemoteCall, CallPayload(7, "Reload", 2, {int32_t{1}})));
   // A method nobody registered, and an object nobody has.
   Deliver(Frame(0.2, ServerAction::RemoteCall, CallPayload(7, "Nothing", 2, {})));

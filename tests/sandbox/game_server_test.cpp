@@ -34,12 +34,14 @@ struct Inbox {
     return [this](std::span<const uint8_t> frame) {
       const auto view = NetWire::ReadServerFrame(frame);
       ASSERT_TRUE(view);
-      for (const auto& a : view->Actions) actions.push_back({a.Type, view->Time, Bytes(a.Payload.begin(), a.Payload.end())});
+      for (const auto& a : view->Actions)
+        actions.push_back({a.Type, view->Time, Bytes(a.Payload.begin(), a.Payload.end())});
     };
   }
   std::vector<Received> Of(uint8_t type) const {
     std::vector<Received> out;
-    std::copy_if(actions.begin(), actions.end(), std::back_inserter(out), [type](const Received& r) { return r.type == type; });
+    std::copy_if(actions.begin(), actions.end(), std::back_inserter(out),
+                 [type](const Received& r) { return r.type == type; });
     return out;
   }
   void Clear() { actions.clear(); }
@@ -90,8 +92,8 @@ class GameServerTest : public testing_support::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     // The loops idle: the tests run each pass themselves.
-    SGameSession::TimeLoopPeriod = std::chrono::hours(1);
-    SGameSession::ParamLoopPeriod = std::chrono::hours(1);
+    SGameSession::TimeLoopPeriod() = std::chrono::hours(1);
+    SGameSession::ParamLoopPeriod() = std::chrono::hours(1);
     session = std::make_unique<SGameSession>();
     session->Init();
   }
@@ -193,12 +195,16 @@ TEST_F(GameServerTest, OwnerUpdatesReachViewersOncePerStepWithTheLastValue) {
   ASSERT_EQ(b.Of(ServerAction::ObjectCreated).size(), 1u);
 
   session->Time = 1.0;
-  session->OnData(owner->Id, Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(3, 0, 0)}})},
-                                    {ClientAction::ParamChanges, ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(4, 0, 0)}})}},
-                                   0.75));
+  session->OnData(
+      owner->Id,
+      Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(3, 0, 0)}})},
+             {ClientAction::ParamChanges, ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(4, 0, 0)}})}},
+            0.75));
   EXPECT_EQ(o->Position, Vector3(4, 0, 0));
   // Not the owner: ignored.
-  session->OnData(other->Id, Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(9, 0, 0)}})}}));
+  session->OnData(
+      other->Id,
+      Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(9, 0, 0)}})}}));
   EXPECT_EQ(o->Position, Vector3(4, 0, 0));
   EXPECT_TRUE(log->Contains("which it does not own"));
 
@@ -241,7 +247,7 @@ TEST_F(GameServerTest, RemoteCallModes) {
     EXPECT_EQ(b.Of(ServerAction::RemoteCall).size(), c.toCaller);
     if (c.toOwner) {
       const Bytes rBytes = a.Of(ServerAction::RemoteCall).at(0).payload;
-  BinaryReader r(rBytes);
+      BinaryReader r(rBytes);
       EXPECT_EQ(r.ReadUInt32(), o->Id);
       EXPECT_EQ(r.ReadInt32(), NetworkObject::NameToHash("Hit"));
       EXPECT_EQ(r.ReadUInt32(), caller->Id);
@@ -257,7 +263,9 @@ TEST_F(GameServerTest, FarPlayerGetsNothingUntilItComesNear) {
   SPlayer* owner = Enter("a", a);
   SPlayer* viewer = Enter("far", far, Vector3(5000, 0, 0));
   SNetworkObject* o = Spawn(*owner, Vector3(0.0f));
-  session->OnData(owner->Id, Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{NetworkObject::NameToHash("hp"), int32_t{7}}})}}));
+  session->OnData(
+      owner->Id,
+      Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{NetworkObject::NameToHash("hp"), int32_t{7}}})}}));
   session->ParamStep();
   session->OnData(viewer->Id, Batch({{ClientAction::RemoteCall, CallPayload(o->Id, "Hit", 0)}}));
   EXPECT_TRUE(far.Of(ServerAction::ObjectCreated).empty());
@@ -275,13 +283,17 @@ TEST_F(GameServerTest, FarPlayerGetsNothingUntilItComesNear) {
   ASSERT_EQ(params.size(), 1u);
   EXPECT_EQ(params[0].Value, NetValue(int32_t{7}));
 
-  session->OnData(owner->Id, Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{NetworkObject::NameToHash("hp"), int32_t{6}}})}}));
+  session->OnData(
+      owner->Id,
+      Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{NetworkObject::NameToHash("hp"), int32_t{6}}})}}));
   session->ParamStep();
   EXPECT_EQ(far.Of(ServerAction::Parameters).size(), 1u);
 
   // Leaving again stops the updates.
   session->SetViewPoint(*viewer, Vector3(-5000, 0, 0));
-  session->OnData(owner->Id, Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{NetworkObject::NameToHash("hp"), int32_t{5}}})}}));
+  session->OnData(
+      owner->Id,
+      Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{NetworkObject::NameToHash("hp"), int32_t{5}}})}}));
   session->ParamStep();
   EXPECT_EQ(far.Of(ServerAction::Parameters).size(), 1u);
 }
@@ -292,14 +304,16 @@ TEST_F(GameServerTest, ObjectMovingIntoAViewIsIntroducedThere) {
   Enter("b", b, Vector3(1000, 0, 0));
   SNetworkObject* o = Spawn(*owner, Vector3(0.0f));
   EXPECT_TRUE(b.Of(ServerAction::ObjectCreated).empty());
-  session->OnData(owner->Id, Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(950, 0, 0)}})}}));
+  session->OnData(owner->Id, Batch({{ClientAction::ParamChanges,
+                                     ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(950, 0, 0)}})}}));
   ASSERT_EQ(b.Of(ServerAction::ObjectCreated).size(), 1u);
   const Bytes rBytes = b.Of(ServerAction::ObjectCreated).at(0).payload;
   BinaryReader r(rBytes);
   EXPECT_EQ(r.ReadUInt32(), o->Id);
   ASSERT_EQ(b.Of(ServerAction::Parameters).size(), 1u);
   // Moving within the view introduces nothing again.
-  session->OnData(owner->Id, Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(960, 0, 0)}})}}));
+  session->OnData(owner->Id, Batch({{ClientAction::ParamChanges,
+                                     ParamsPayload(o->Id, {{SNetworkObject::PositionHash, Vector3(960, 0, 0)}})}}));
   EXPECT_EQ(b.Of(ServerAction::ObjectCreated).size(), 1u);
 }
 
@@ -338,9 +352,9 @@ TEST_F(GameServerTest, BadActionsAreDroppedAndTheRestOfTheBatchRuns) {
       NetWire::MakeClientAction(ClientAction::Instantiate, 0, truncatedInstantiate),
       NetWire::MakeClientAction(99, 0, {}),
       lengthPastTheEnd,
-      NetWire::MakeClientAction(ClientAction::ParamChanges, 0,
-                                ParamsPayload(o->Id, {{SNetworkObject::PositionHash, 1.5f},
-                                                      {SNetworkObject::RotaionHash, Vector3(1.0f)}})),
+      NetWire::MakeClientAction(
+          ClientAction::ParamChanges, 0,
+          ParamsPayload(o->Id, {{SNetworkObject::PositionHash, 1.5f}, {SNetworkObject::RotaionHash, Vector3(1.0f)}})),
       NetWire::MakeClientAction(ClientAction::Instantiate, 0, InstantiatePayload(Vector3(NAN, 0, 0))),
       NetWire::MakeClientAction(ClientAction::Ping, 0, ping.bytes()),
   };
@@ -364,7 +378,10 @@ TEST_F(GameServerTest, SnapshotLoadRestoresObjectsAndRefusesBrokenData) {
   Inbox a;
   SPlayer* owner = Enter("a", a);
   SNetworkObject* o = Spawn(*owner, Vector3(10, 0, 0));
-  session->OnData(owner->Id, Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{NetworkObject::NameToHash("hp"), int32_t{7}}})}}, 0.5));
+  session->OnData(
+      owner->Id,
+      Batch({{ClientAction::ParamChanges, ParamsPayload(o->Id, {{NetworkObject::NameToHash("hp"), int32_t{7}}})}},
+            0.5));
   session->Time = 3.0;
   const Bytes saved = session->Snapshot();
 

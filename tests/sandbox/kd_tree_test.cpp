@@ -12,8 +12,8 @@
 #include "engine/engine.h"
 #include "test_support.h"
 
-using Velmo::Moudule::Cluster::KDTree;
 using engine::Vector3;
+using Velmo::Moudule::Cluster::KDTree;
 
 namespace {
 
@@ -224,16 +224,18 @@ TEST_P(KDTreeScene, NearestMatchesABruteForceScanAndTheBreadthFirstSearch) {
 
   auto check = [&](int queries) {
     for (int q = 0; q < queries; ++q) {
-      const Vector3 point = q % 4 == 0 ? live[rng() % live.size()]->position : randomPoint() * 1.3f;
+      // On an item, in and just around the cloud, or far outside it (pruned by the items' box).
+      const Vector3 point = q % 4 == 0   ? live[rng() % live.size()]->position
+                            : q % 4 == 1 ? randomPoint() * 4.0f
+                                         : randomPoint() * 1.3f;
       const auto found = tree.FindClosest(point);
       ASSERT_TRUE(found.has_value());
       float best = std::numeric_limits<float>::max();
       for (const Item* i : live) best = std::min(best, SqrDist(i->position, point, tc.just2D));
       ASSERT_EQ(SqrDist((*found)->position, point, tc.just2D), best);
       const auto examined = tree.FindClose(point);
-      const auto first = std::find_if(examined.begin(), examined.end(), [&](const Item* i) {
-        return SqrDist(i->position, point, tc.just2D) == best;
-      });
+      const auto first = std::find_if(examined.begin(), examined.end(),
+                                      [&](const Item* i) { return SqrDist(i->position, point, tc.just2D) == best; });
       ASSERT_NE(first, examined.end());
       ASSERT_EQ(*found, *first) << "not the item the breadth-first search takes";
       ASSERT_LT(examined.size(), live.size() + 1);
@@ -258,7 +260,8 @@ TEST_P(KDTreeScene, NearestMatchesABruteForceScanAndTheBreadthFirstSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomScenes, KDTreeScene,
-                         ::testing::Values(TreeCase{21, 3000, false, 0.0f, false}, TreeCase{22, 3000, true, 0.0f, false},
+                         ::testing::Values(TreeCase{21, 3000, false, 0.0f, false},
+                                           TreeCase{22, 3000, true, 0.0f, false},
                                            TreeCase{23, 2000, false, 100.0f, false},
                                            TreeCase{24, 2000, true, 50.0f, false},
                                            TreeCase{25, 2500, false, 0.0f, true}));

@@ -128,7 +128,7 @@ TEST_F(NetworkObjectTest, StateRecordAppliesKnownParametersAndSkipsOthers) {
   NetworkObject* o = Make();
   o->GetParam("a", true);
   o->GetParam("c", true);
-  GameNetworkHandler::MyEnterTime = 1.0;
+  GameNetworkHandler::MyEnterTime() = 1.0;
   BinaryWriter w;
   ParamStateRecord::Write(w, {{NetworkObject::NameToHash("a"), 3.0, int32_t{1}},
                               {NetworkObject::NameToHash("b"), 3.0, int32_t{2}},
@@ -226,7 +226,7 @@ TEST_F(NetworkObjectTest, PathsAndInterpolation) {
   EXPECT_EQ(NetworkObjectUtil::Interpolate(0.0f, 1.0, 10.0f, 3.0, 2.0), 5.0f);
   EXPECT_EQ(NetworkObjectUtil::Interpolate(0.0f, 1.0, 10.0f, 1.0, 2.0), 0.0f);
   EXPECT_EQ(NetworkObjectUtil::Interpolate(Vector3(0.0f), 0.0, Vector3(4.0f), 1.0, 5.0), Vector3(4.0f));
-  const Quaternion half = NetworkObjectUtil::Interpolate(engine::Quat::identity, 0.0, engine::Quat::Euler(0, 90, 0),
-                                                         1.0, 0.5);
+  const Quaternion half =
+      NetworkObjectUtil::Interpolate(engine::Quat::identity, 0.0, engine::Quat::Euler(0, 90, 0), 1.0, 0.5);
   EXPECT_NEAR(engine::Quat::Angle(half, engine::Quat::Euler(0, 45, 0)), 0.0f, 0.05f);
 }

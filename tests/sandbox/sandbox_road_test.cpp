@@ -1,6 +1,7 @@
 // The framework end to end: start-up, the in-process server with its timed loops, and one
 // player's objects, parameters and remote calls travelling through both.
 #include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ class SandboxRoadTest : public testing_support::EngineTest {
                                  o->AddComponent<Cannon>();
                                  return o;
                                }));
-    SGameSession::TimeLoopPeriod = std::chrono::milliseconds(50);
-    SGameSession::ParamLoopPeriod = std::chrono::milliseconds(20);
+    SGameSession::TimeLoopPeriod() = std::chrono::milliseconds(50);
+    SGameSession::ParamLoopPeriod() = std::chrono::milliseconds(20);
   }
 
   GameNetworkHandler* StartAndJoin() {
@@ -134,7 +135,7 @@ TEST_F(SandboxRoadTest, DebugKeysStoreClearAndReloadTheWorld) {
     engine::Loop::Frame(1.0f / 60.0f);
   };
   press("g");
-  EXPECT_FALSE(GameNetworkHandler::rewind_data.empty());
+  EXPECT_FALSE(GameNetworkHandler::rewind_data().empty());
   EXPECT_TRUE(log->Contains("Snapshot size "));
   press("h");
   EXPECT_TRUE(h->idToNetObjects.empty());

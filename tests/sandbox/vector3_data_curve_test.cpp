@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-using Velmo::GameNetwork::General::Core::Vector3DataCurve;
 using engine::Vector3;
+using Velmo::GameNetwork::General::Core::Vector3DataCurve;
 
 TEST(Vector3DataCurve, InterpolatesBetweenNeighboursAndHoldsBeyondTheEnds) {
   Vector3DataCurve curve;

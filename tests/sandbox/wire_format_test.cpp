@@ -66,9 +66,11 @@ TEST(WireTaggedValue, EveryTagHasItsBytesAndReadsBack) {
       {"double", 1.0, {0x07, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
       {"int64", int64_t{-1}, {0x08, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
       {"int16", int16_t{0x1234}, {0x09, 0x34, 0x12}},
-      {"3-vector", Vector3(1.0f, -2.0f, 0.5f),
+      {"3-vector",
+       Vector3(1.0f, -2.0f, 0.5f),
        {0x0A, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F}},
-      {"quaternion x y z w", Quaternion(1.0f, 0.0f, 0.5f, 0.0f),
+      {"quaternion x y z w",
+       Quaternion(1.0f, 0.0f, 0.5f, 0.0f),
        {0x0B, 0, 0, 0, 0, 0x00, 0x00, 0x00, 0x3F, 0, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F}},
       {"null", std::monostate{}, {0x64}},
   };
@@ -163,8 +165,8 @@ TEST(WireRecords, ParameterChangeRecordBytes) {
   record.Entries = {{134108999, Vector3(1.0f, 0.0f, 0.0f)}, {5, true}};
   BinaryWriter w;
   record.Write(w);
-  const Bytes expected = {0x07, 0, 0, 0,  0x02, 0,    0x47, 0x57, 0xFE, 0x07, 0x0A, 0, 0, 0x80, 0x3F,
-                          0,    0, 0, 0,  0,    0,    0,    0,    0x05, 0,    0,    0, 0x01, 0x01};
+  const Bytes expected = {0x07, 0, 0, 0, 0x02, 0, 0x47, 0x57, 0xFE, 0x07, 0x0A, 0, 0,    0x80, 0x3F,
+                          0,    0, 0, 0, 0,    0, 0,    0,    0x05, 0,    0,    0, 0x01, 0x01};
   EXPECT_EQ(w.bytes(), expected);
   BinaryReader r(expected);
   const ParamChangeRecord back = ParamChangeRecord::Read(r);
@@ -203,8 +205,8 @@ TEST(WireRecords, RemoteCallRecordWithAndWithoutArguments) {
   call.Arguments = {int32_t{3}, std::string("hi")};
   BinaryWriter w2;
   call.Write(w2);
-  EXPECT_EQ(w2.bytes(), (Bytes{0x07, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0x01, 0x02, 0x02, 0x03, 0, 0, 0, 0x04, 0x02,
-                               0, 0, 0, 0x68, 0x69}));
+  EXPECT_EQ(w2.bytes(), (Bytes{0x07, 0, 0, 0, 0x04, 0x03, 0x02, 0x01, 0x01, 0x02, 0x02,
+                               0x03, 0, 0, 0, 0x04, 0x02, 0,    0,    0,    0x68, 0x69}));
   BinaryReader r(w2.bytes());
   const RemoteCallRecord back = RemoteCallRecord::Read(r);
   EXPECT_EQ(back.Arguments, call.Arguments);
@@ -283,11 +285,29 @@ TEST(WireSnapshot, SnapshotBytesWithAndWithoutParameters) {
 
   const Bytes one = {1, 0, 0, 0};
   const Bytes zero = {0, 0, 0, 0};
-  const Bytes expected = Cat({{0x00}, kDouble2, {100, 0, 0, 0}, {3, 0, 0, 0},  // header
-                              one, one, {0x02, 'a', 'b'}, kDouble0_5,              // players
-                              one, {2, 0, 0, 0}, {9, 0, 0, 0}, kDouble0_5,         // object
-                              {0, 0, 0x80, 0x3F}, zero, zero, zero, zero, zero,    // position, Euler angles
-                              {4, 0, 0, 0}, {0x01}, kFloat1_5, one, zero});        // parameter length 0
+  const Bytes expected = Cat({{0x00},
+                              kDouble2,
+                              {100, 0, 0, 0},
+                              {3, 0, 0, 0},  // header
+                              one,
+                              one,
+                              {0x02, 'a', 'b'},
+                              kDouble0_5,  // players
+                              one,
+                              {2, 0, 0, 0},
+                              {9, 0, 0, 0},
+                              kDouble0_5,  // object
+                              {0, 0, 0x80, 0x3F},
+                              zero,
+                              zero,
+                              zero,
+                              zero,
+                              zero,  // position, Euler angles
+                              {4, 0, 0, 0},
+                              {0x01},
+                              kFloat1_5,
+                              one,
+                              zero});  // parameter length 0
   EXPECT_EQ(s.Write(), expected);
 
   const NetSnapshot back = NetSnapshot::Read(expected);
@@ -325,11 +345,20 @@ TEST(WireParams, ZeroTerminatedParameterList) {
   EXPECT_TRUE(r.AtEnd());
 
   const std::string obj = R"({"k":1})", arr = "[1,2]";
-  const Bytes all = Cat({{0x02}, kFloat1_5, {0x03, 0x01}, {0x04, 0x02, 0, 0, 0, 'h', 'i'},
-                         {0x0A, static_cast<uint8_t>(obj.size()), 0, 0, 0}, Bytes(obj.begin(), obj.end()),
-                         {0x0B, static_cast<uint8_t>(arr.size()), 0, 0, 0}, Bytes(arr.begin(), arr.end()),
-                         {0x0C}, kDouble2, {0x0D, 0xFD, 0xFF}, {0x63},  // 0x63: unknown, no value
-                         {0x08, 0x07}, {0x00}});
+  const Bytes all = Cat({{0x02},
+                         kFloat1_5,
+                         {0x03, 0x01},
+                         {0x04, 0x02, 0, 0, 0, 'h', 'i'},
+                         {0x0A, static_cast<uint8_t>(obj.size()), 0, 0, 0},
+                         Bytes(obj.begin(), obj.end()),
+                         {0x0B, static_cast<uint8_t>(arr.size()), 0, 0, 0},
+                         Bytes(arr.begin(), arr.end()),
+                         {0x0C},
+                         kDouble2,
+                         {0x0D, 0xFD, 0xFF},
+                         {0x63},  // 0x63: unknown, no value
+                         {0x08, 0x07},
+                         {0x00}});
   BinaryReader ra(all);
   const auto list = Velmo::Core::BinaryUtil::ReadParams(ra);
   ASSERT_EQ(list.size(), 8u);

@@ -15,8 +15,8 @@
 #include "core/util.h"
 #include "engine/log.h"
 
-using Velmo::Moudule::Cluster::World;
 using engine::Vector3;
+using Velmo::Moudule::Cluster::World;
 using Body = World::Body;
 using Sphere = World::Sphere;
 
@@ -57,8 +57,13 @@ TEST(WorldCells, RadiusPicksTheFinestCellAtLeastTheDiameter) {
     float radius;
     int32_t size;
   };
-  const Case cases[] = {{0.0f, 100},      {50.0f, 100},       {50.5f, 400},        {200.0f, 400},
-                        {3200.0f, 6400},  {3201.0f, 25600},   {209715200.0f, 419430400}};
+  const Case cases[] = {{0.0f, 100},
+                        {50.0f, 100},
+                        {50.5f, 400},
+                        {200.0f, 400},
+                        {3200.0f, 6400},
+                        {3201.0f, 25600},
+                        {209715200.0f, 419430400}};
   World world;
   for (const Case& c : cases) {
     auto sphere = world.CreateSphere({10, 10, 10}, c.radius, 0);
@@ -105,7 +110,7 @@ TEST(WorldCells, IdsHashTheCornerTextAndCentresSitMidCell) {
   const Case cases[] = {
       {{150, -20, 0}, 100, "x=100y=-100z=0s=100", {150, -50, 50}},
       {{-0.5f, 0, 0}, 100, "x=-100y=0z=0s=100", {-50, 50, 50}},
-      {{100, 400, -400}, 400, "x=0y=400z=-400s=400", {200, 600, -200}},       // exactly on borders
+      {{100, 400, -400}, 400, "x=0y=400z=-400s=400", {200, 600, -200}},  // exactly on borders
       {{99.99999f, -1e-6f, 6399.999f}, 6400, "x=0y=-6400z=0s=6400", {3200, -3200, 3200}},
       {{1e9f, -1e9f, 0}, 419430400, "x=838860800y=-1258291200z=0s=419430400", {1048576000, -1048576000, 209715200}},
   };
@@ -157,7 +162,7 @@ TEST(WorldContacts, SpheresPassingThroughEachOtherEnterAndExitOnceOnBothSides) {
   log.Watch(*c);
   for (float x = -7000; x <= 7000; x += 7.5f) b->set_Position({x, 0, 0});
   b->SetPositionAndRadius({-7000, 0, 0}, 3300);  // grows into a cell of edge 25,600 far away
-  b->SetPositionAndRadius({20, 0, 0}, 10);        // and back, now inside a
+  b->SetPositionAndRadius({20, 0, 0}, 10);       // and back, now inside a
 
   for (const auto& other : {a.get(), c.get()}) {
     EXPECT_EQ(log.Count(log.enters, *b, *other), 2u);
@@ -281,7 +286,7 @@ TEST(WorldErrors, RadiiAndPositionsWithoutACellAreRefusedAndChangeNothing) {
     const char* message;  // part of the error text
   };
   const Case radii[] = {{-1.0f, "Negetive radius!"}, {-0.0001f, "Negetive radius!"}, {nan, "NaN"},
-                        {209715216.0f, "no cell"}, {838860801.0f, "no cell"}, {inf, "no cell"}};
+                        {209715216.0f, "no cell"},   {838860801.0f, "no cell"},      {inf, "no cell"}};
   World world;
   EventLog log;
   auto a = world.CreateSphere({0, 0, 0}, 10, 0);
@@ -312,7 +317,8 @@ TEST(WorldErrors, RadiiAndPositionsWithoutACellAreRefusedAndChangeNothing) {
     EXPECT_EQ(&world.FindNearestCluster(p, 100), &world.biggestCluster());
     EXPECT_TRUE(world.GetNeborhod(p, 100).empty());
   }
-  for (const int32_t size : {0, -100, 419430401}) EXPECT_THROW(world.UpsertCluster({0, 0, 0}, size), std::invalid_argument);
+  for (const int32_t size : {0, -100, 419430401})
+    EXPECT_THROW(world.UpsertCluster({0, 0, 0}, size), std::invalid_argument);
   EXPECT_THROW(World::GetClusterId({0, 0, 0}, 0), std::invalid_argument);
   EXPECT_EQ(&world.FindNearestCluster({0, 0, 0}, 0), &world.biggestCluster());  // would loop forever
   EXPECT_TRUE(world.GetNeborhod({0, 0, 0}, -4).empty());

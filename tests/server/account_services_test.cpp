@@ -1,8 +1,8 @@
 // The local backend's leaderboards and small account services, on stored accounts.
 #include <gtest/gtest.h>
 
-#include "server/account_services.h"
-#include "server/leaderboards.h"
+#include "server/detail/account_services.h"
+#include "server/detail/leaderboards.h"
 #include "test_support.h"
 
 namespace {
@@ -19,7 +19,10 @@ using Velmo::Core::DateTimeKind;
 json Account(const std::string& id, json resources) {
   json r = json::object();
   for (const auto& [k, v] : resources.items()) r[k] = {{"Value", v}, {"TimeLife", 0}};
-  return {{"AccountId", id}, {"UniqueId", "u" + id}, {"Nickname", "n" + id}, {"Avatar", "{\"data\":\"img" + id + "\"}"},
+  return {{"AccountId", id},
+          {"UniqueId", "u" + id},
+          {"Nickname", "n" + id},
+          {"Avatar", "{\"data\":\"img" + id + "\"}"},
           {"Resources", r}};
 }
 
@@ -51,7 +54,8 @@ TEST_F(LeaderboardsTest, RanksTopsAndTheRowsAroundThePlayer) {
   std::string error;
   Leaderboards boards(kBoards, std::nullopt, &error);
   EXPECT_NE(error.find("without a name"), std::string::npos);
-  for (int i = 1; i <= 8; ++i) accounts["a" + std::to_string(i)] = Account("a" + std::to_string(i), {{"Trophy", 100 - i * 10}});
+  for (int i = 1; i <= 8; ++i)
+    accounts["a" + std::to_string(i)] = Account("a" + std::to_string(i), {{"Trophy", 100 - i * 10}});
   accounts["none"] = Account("none", json::object());  // holds no trophies: not ranked
   const json data = boards.Get("Global", "a6", Sources(), monday);
   EXPECT_EQ(data["Status"], true);
@@ -195,8 +199,11 @@ TEST(GooglePlayLinksTest, AnIdentityLinksToOneAccount) {
   const auto token = [&](const std::string& accountId) { return ++issued, "token-of-" + accountId; };
   const auto profile = [](const json& account, bool) { return json{{"Nickname", account["Nickname"]}}; };
   const json found = GooglePlayLinks::FindAccount(accounts, accounts["b"], id, token, profile);
-  EXPECT_EQ(found, (json{{"Exist", true}, {"LoginToken", "token-of-a"}, {"ProfileData", {{"Nickname", "na"}, {"Owner", false}}}}));
-  EXPECT_EQ(GooglePlayLinks::FindAccount(accounts, accounts["b"], {{"Email", "x@example.com"}, {"UserId", "g-2"}}, token, profile),
+  EXPECT_EQ(
+      found,
+      (json{{"Exist", true}, {"LoginToken", "token-of-a"}, {"ProfileData", {{"Nickname", "na"}, {"Owner", false}}}}));
+  EXPECT_EQ(GooglePlayLinks::FindAccount(accounts, accounts["b"], {{"Email", "x@example.com"}, {"UserId", "g-2"}},
+                                         token, profile),
             (json{{"Exist", false}}));
   EXPECT_EQ(issued, 1);  // no token for an identity that is not linked
   GooglePlayLinks::SignOut(accounts["a"]);
@@ -210,8 +217,8 @@ TEST(InboxMessagesTest, PagesNewestFirstAndReadMarksByTheServersIds) {
   const DateTime now{2024, 3, 4, 10, 0, 0, DateTimeKind::Utc};
   std::vector<std::string> ids;
   for (int i = 0; i < 5; ++i)
-    ids.push_back(InboxMessages::Add(account, {{"id", "mine"}, {"subject", "s" + std::to_string(i)}, {"flexData", {{"k", i}}}},
-                                     now)["id"]);
+    ids.push_back(InboxMessages::Add(
+        account, {{"id", "mine"}, {"subject", "s" + std::to_string(i)}, {"flexData", {{"k", i}}}}, now)["id"]);
   EXPECT_NE(ids[0], "mine");  // the server names its messages
   EXPECT_NE(ids[0], ids[1]);
   EXPECT_EQ(account["Inbox"][0]["flexData"], "{\"k\":0}");

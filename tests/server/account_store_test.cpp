@@ -2,7 +2,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "server/account_store.h"
+#include "server/detail/account_store.h"
 #include "test_support.h"
 
 using korvask::server::AccountStore;

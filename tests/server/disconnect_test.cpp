@@ -29,16 +29,22 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
   struct Case {
     const char* name;
     bool ws;
-    bool connectFirst;                  // the session opens before the fault
-    std::function<void()> fault;        // before connecting, or once connected
+    bool connectFirst;            // the session opens before the fault
+    std::function<void()> fault;  // before connecting, or once connected
     DisconnectReason expected;
     double resumeWindow;
-    std::string host;                   // overrides the address when not empty
-    int port;                           // overrides the port when not 0
+    std::string host;  // overrides the address when not empty
+    int port;          // overrides the port when not 0
     Case(const char* n, bool w, bool first, std::function<void()> f, DisconnectReason e, double window = 3.0,
          std::string h = "", int p = 0)
-        : name(n), ws(w), connectFirst(first), fault(std::move(f)), expected(e), resumeWindow(window),
-          host(std::move(h)), port(p) {}
+        : name(n),
+          ws(w),
+          connectFirst(first),
+          fault(std::move(f)),
+          expected(e),
+          resumeWindow(window),
+          host(std::move(h)),
+          port(p) {}
   };
   const ClosedPort closedPort;
   const uint16_t closed = closedPort.port;
@@ -48,8 +54,10 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
       {"closed port (ws)", true, false, [] {}, DisconnectReason::None, 3.0, "", closed},
       {"secure socket against a plain server", true, false, [] {}, DisconnectReason::None, 3.0, "wss://127.0.0.1"},
       {"unknown host", false, false, [] {}, DisconnectReason::NotFoundHost, 3.0, "no-such-host.invalid"},
-      {"refused listener", false, false, [&] { faults.refuseListener = true; }, DisconnectReason::NotFoundInstanceListener},
-      {"refused listener (ws)", true, false, [&] { faults.refuseListener = true; }, DisconnectReason::NotFoundInstanceListener},
+      {"refused listener", false, false, [&] { faults.refuseListener = true; },
+       DisconnectReason::NotFoundInstanceListener},
+      {"refused listener (ws)", true, false, [&] { faults.refuseListener = true; },
+       DisconnectReason::NotFoundInstanceListener},
       {"silent from the start", false, false, [&] { faults.silent = true; }, DisconnectReason::LowNetwork},
       {"server sends close", false, true, [&] { server->SendCloseToAll(); }, DisconnectReason::RemoteDisconnect},
       {"server sends close (ws)", true, true, [&] { server->SendCloseToAll(); }, DisconnectReason::RemoteDisconnect},
@@ -156,10 +164,11 @@ TEST_F(TransportTest, GarbageFromClientsNeverStopsTheServer) {
       text("GET /velmo-websocket HTTP/1.1\r\nHost: x\r\n\r\n"),  // no upgrade headers
       text("GARBAGE\r\n\r\n\r\n"),
       Velmo::Connection::Packet(2, 0, 0, 0, 0x7FFFFFFF, {}).ToBytes(),
-      packet(50, {200, 1}),                                       // handshake with a cut text
+      packet(50, {200, 1}),  // handshake with a cut text
       concat({packet(50, {4, 'G', 'a', 'm', 'e', 4, 'N', 'O', 'N', 'E'}), packet(2, {21, 50, 'x'})}),
       concat({packet(50, {4, 'G', 'a', 'm', 'e', 0}), packet(2, {20}), packet(2, {7, 1, 0, 0, 0, 9, 9, 9, 9}),
-              packet(2, {7, 1, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5, 1}), packet(2, {17, 2, 0, 0, 0, 0, 255, 255, 255, 255})}),
+              packet(2, {7, 1, 0, 0, 0, 5, 0, 0, 0, 1, 2, 3, 4, 5, 1}),
+              packet(2, {17, 2, 0, 0, 0, 0, 255, 255, 255, 255})}),
       concat({packet(50, {4, 'N', 'o', 'p', 'e', 0}), packet(2, {20})}),  // no such service
       noise,
   };

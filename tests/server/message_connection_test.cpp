@@ -1,7 +1,7 @@
 #include "core/message_codec.h"
 #include "core/packet.h"
 #include "core/packet_parser.h"
-#include "core/packet_writer.h"
+#include "core/byte_codec.h"
 #include "transport_fixture.h"
 
 using namespace transport_test;
@@ -128,15 +128,34 @@ TEST_F(TransportTest, BadInputFromTheServerNeverBreaksTheSession) {
     bool linkEnds;
   };
   const std::vector<Case> cases = {
-      {"unknown link packet type", [&] { server->SendRawToAllLinks(Velmo::Connection::Packet::Make(77, 0, 0, {1, 2}).ToBytes()); }, false},
-      {"unknown session frame", [&] { server->SendRawFrameToAllLinks({0xEE, 1, 2, 3}); }, false},
+      {"unknown link packet type",
+       [&] {
+         server->SendRawToAllLinks(Velmo::Connection::Packet::Make(77, 0, 0, {1, 2}).ToBytes());
+       },
+       false},
+      {"unknown session frame",
+       [&] {
+         server->SendRawFrameToAllLinks({0xEE, 1, 2, 3});
+       },
+       false},
       {"empty session frame", [&] { server->SendRawFrameToAllLinks({}); }, false},
-      {"length beyond the limit", [&] { server->SendRawToAllLinks(header(2, Velmo::Connection::PacketParser::kDefaultMaxPayloadLength + 1)); }, true},
+      {"length beyond the limit",
+       [&] { server->SendRawToAllLinks(header(2, Velmo::Connection::PacketParser::kDefaultMaxPayloadLength + 1)); },
+       true},
       {"negative length", [&] { server->SendRawToAllLinks(header(2, -4)); }, true},
-      {"truncated session frame", [&] { server->SendRawFrameToAllLinks({7, 1, 0}); }, true},
-      {"short udp id packet", [&] { server->SendRawToAllLinks(Velmo::Connection::Packet::Make(30, 0, 0, {1}).ToBytes()); }, true},
+      {"truncated session frame",
+       [&] {
+         server->SendRawFrameToAllLinks({7, 1, 0});
+       },
+       true},
+      {"short udp id packet",
+       [&] { server->SendRawToAllLinks(Velmo::Connection::Packet::Make(30, 0, 0, {1}).ToBytes()); }, true},
       {"bad gzip message", [&] { session->SendPacket(badGzip); }, true},
-      {"group of garbage", [&] { session->SendPacket(Velmo::Connection::Packet::Make(MessageCodec::kGroup, 0, 98, {5, 0, 0, 0, 1}).ToBytes()); }, true},
+      {"group of garbage",
+       [&] {
+         session->SendPacket(Velmo::Connection::Packet::Make(MessageCodec::kGroup, 0, 98, {5, 0, 0, 0, 1}).ToBytes());
+       },
+       true},
   };
   int sent = 0;
   for (const auto& tc : cases) {
@@ -146,14 +165,23 @@ TEST_F(TransportTest, BadInputFromTheServerNeverBreaksTheSession) {
     session->SendString("after " + std::string(tc.name), false);
     c.Send("to server " + std::to_string(sent), false, false);
     ++sent;
-    ASSERT_TRUE(Pump([&] { return got.strings.size() == static_cast<size_t>(sent) && handler->StringCount() == static_cast<size_t>(sent); }));
+    ASSERT_TRUE(Pump([&] {
+      return got.strings.size() == static_cast<size_t>(sent) && handler->StringCount() == static_cast<size_t>(sent);
+    }));
     EXPECT_EQ(got.strings.back(), "after " + std::string(tc.name));
     EXPECT_EQ(server->ResumeCount(), tc.linkEnds ? resumes + 1 : resumes);
     EXPECT_TRUE(got.disconnects.empty());
   }
-  PumpFor(0.3);
-  EXPECT_EQ(got.strings.size(), cases.size());  // nothing doubled, nothing bad delivered
-  EXPECT_EQ(handler->StringCount(), cases.size());
+  // One last message each way: the streams are ordered, so anything doubled or wrongly
+  // delivered before it has arrived once it has.
+  session->SendString("last", false);
+  c.Send("last", false, false);
+  ASSERT_TRUE(Pump([&] {
+    const auto strings = handler->Strings();
+    return !strings.empty() && strings.back() == "last" && !got.strings.empty() && got.strings.back() == "last";
+  }));
+  EXPECT_EQ(got.strings.size(), cases.size() + 1);  // nothing doubled, nothing bad delivered
+  EXPECT_EQ(handler->StringCount(), cases.size() + 1);
 }
 
 // The side channel: a datagram tagged with the link's id comes back from the server.

@@ -28,12 +28,25 @@ class Resume : public TransportTest, public ::testing::WithParamInterface<bool> 
     }
   }
 
-  void ExpectExactlyOnceInOrder(Received& got, int n) {
-    EXPECT_TRUE(Pump([&] { return handler->StringCount() >= static_cast<size_t>(n) && got.strings.size() >= static_cast<size_t>(n); },
-                     20.0));
-    PumpFor(0.3);  // anything doubled would have arrived by now
-    EXPECT_EQ(handler->Strings(), Numbered("c", n));
-    EXPECT_EQ(got.strings, Numbered("s", n));
+  void ExpectExactlyOnceInOrder(GameConnection& c, Received& got, int n) {
+    EXPECT_TRUE(Pump(
+        [&] {
+          return handler->StringCount() >= static_cast<size_t>(n) && got.strings.size() >= static_cast<size_t>(n);
+        },
+        30.0));
+    // One last message each way: both streams are ordered, so once it has arrived anything
+    // doubled before it has arrived too.
+    handler->Session()->SendString("last", false);
+    c.Send("last", false, false);
+    EXPECT_TRUE(Pump([&] {
+      const auto strings = handler->Strings();
+      return !strings.empty() && strings.back() == "last" && !got.strings.empty() && got.strings.back() == "last";
+    }));
+    auto toServer = Numbered("c", n), toClient = Numbered("s", n);
+    toServer.push_back("last");
+    toClient.push_back("last");
+    EXPECT_EQ(handler->Strings(), toServer);
+    EXPECT_EQ(got.strings, toClient);
     EXPECT_TRUE(got.disconnects.empty());
     EXPECT_FALSE(got.offMainThread);
   }
@@ -46,7 +59,7 @@ TEST_P(Resume, DroppedLinkResumesTheSameSessionAndLosesNothing) {
   ASSERT_TRUE(ConnectAndWait(c, got, Address()));
   const auto id = c.stickyConnection().Id();
   Converse(c, 60, [&] { server->DropAllLinks(); });
-  ExpectExactlyOnceInOrder(got, 60);
+  ExpectExactlyOnceInOrder(c, got, 60);
   EXPECT_GE(server->ResumeCount(), 1);
   EXPECT_EQ(c.stickyConnection().Id(), id);
   EXPECT_EQ(server->Sessions().size(), 1u);
@@ -61,7 +74,7 @@ TEST_P(Resume, LinkCutMidPacketAndSlowResumeAnswer) {
   ASSERT_TRUE(ConnectAndWait(c, got, Address()));
   server->Faults().resumeDelayMs = 300;
   Converse(c, 40, [&] { server->DropLinksAfter(5); });
-  ExpectExactlyOnceInOrder(got, 40);
+  ExpectExactlyOnceInOrder(c, got, 40);
   EXPECT_GE(server->ResumeCount(), 1);
 }
 
@@ -85,7 +98,7 @@ TEST_P(Resume, DuplicatedAndReorderedFramesStillArriveExactlyOnce) {
   const int resumes = server->ResumeCount();
   server->DropAllLinks();
   ASSERT_TRUE(Pump([&] { return server->ResumeCount() > resumes; }));
-  ExpectExactlyOnceInOrder(got, 40);
+  ExpectExactlyOnceInOrder(c, got, 40);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, Resume, ::testing::Values(false, true),

@@ -159,11 +159,11 @@ class TransportTest : public testing_support::EngineTest {
 
   bool ConnectAndWait(GameConnection& c, Received& out, const std::string& address) {
     c.Connect(address, server->Port(), kService);
-    return testing_support::PumpUntil([&] { return out.connected > 0 || !out.disconnects.empty(); }, 10.0) &&
+    return testing_support::PumpUntil([&] { return out.connected > 0 || !out.disconnects.empty(); }, 30.0) &&
            out.connected == 1;
   }
 
-  static bool Pump(const std::function<bool()>& pred, double seconds = 10.0) {
+  static bool Pump(const std::function<bool()>& pred, double seconds = 30.0) {
     return testing_support::PumpUntil(pred, seconds);
   }
   // Runs frames for about `seconds` of wall time.

@@ -5,15 +5,14 @@
 #include "core/message_codec.h"
 #include "core/packet.h"
 #include "core/packet_parser.h"
-#include "core/packet_reader.h"
-#include "core/packet_writer.h"
+#include "core/byte_codec.h"
 #include "core/sticky_session.h"
 #include "server/session_state.h"
 
 using Velmo::Connection::Packet;
 using Velmo::Connection::PacketParser;
+using Velmo::Core::ByteCodecError;
 using Velmo::Core::MessageCodec;
-using Velmo::Core::PacketReadError;
 using Velmo::Core::StickySession;
 
 namespace {
@@ -21,7 +20,8 @@ namespace {
 // Random bytes with a bias towards the numbers that matter to the protocol, so that headers,
 // frame kinds and small lengths come up often.
 std::vector<uint8_t> Noise(std::mt19937& rng, size_t n) {
-  static constexpr uint8_t kInteresting[] = {0, 1, 2, 5, 7, 9, 17, 20, 21, 22, 30, 50, 53, 0x1F, 0x8B, 0x7F, 0x80, 0xFF};
+  static constexpr uint8_t kInteresting[] = {0,  1,  2,  5,  7,    9,    17,   20,   21,
+                                             22, 30, 50, 53, 0x1F, 0x8B, 0x7F, 0x80, 0xFF};
   std::vector<uint8_t> out(n);
   for (auto& b : out) {
     b = (rng() % 3 == 0) ? kInteresting[rng() % std::size(kInteresting)] : static_cast<uint8_t>(rng());
@@ -57,7 +57,7 @@ TEST(TransportFuzz, RandomInputNeverCorruptsNumbering) {
           } catch (const std::exception&) {
           }
         }
-      } catch (const PacketReadError&) {
+      } catch (const ByteCodecError&) {
         EXPECT_EQ(client.LastAccepted(), last);  // a bad frame changes nothing
       }
       try {
@@ -65,7 +65,7 @@ TEST(TransportFuzz, RandomInputNeverCorruptsNumbering) {
         const int32_t now = server.LastAccepted();
         EXPECT_TRUE(now == serverLast || serverLast == -1 || now == serverLast + 1);
         serverLast = now;
-      } catch (const PacketReadError&) {
+      } catch (const ByteCodecError&) {
         EXPECT_EQ(server.LastAccepted(), serverLast);
       }
       try {
@@ -81,7 +81,7 @@ TEST(TransportFuzz, RandomInputNeverCorruptsNumbering) {
       stream = Noise(rng, 64 + rng() % 2048);
     } else {
       for (int32_t n = 1; n <= 12; ++n) {
-        Velmo::Core::PacketWriter w;
+        Velmo::Core::ByteWriter w;
         const auto message = MessageCodec::Encode(MessageCodec::kString, n % 3 == 0, n, Noise(rng, rng() % 40));
         w.WriteByte(n % 4 == 0 ? 17 : 7);
         w.WriteInt32(n);

@@ -28,11 +28,11 @@ void EngineTest::SetUp() {
   log = std::make_unique<engine::LogCapture>();
   engine::Application::SetPersistentDataPath(data.str());
   engine::PlayerPrefs::Reload();
-  engine::Runtime::Reset();
+  run.emplace();
 }
 
 void EngineTest::TearDown() {
-  engine::Runtime::Reset();
+  run.reset();
   engine::PlayerPrefs::Reload();
   log.reset();
 }

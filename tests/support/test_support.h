@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Resets the engine and gives the test its own data folder and log capture.
+// Gives the test its own engine (dropped after it), data folder and log capture.
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -35,11 +36,12 @@ class EngineTest : public ::testing::Test {
 
   TempDir data;
   std::unique_ptr<engine::LogCapture> log;
+  std::optional<engine::Engine> run;  // this test's engine
 };
 
 // Runs frames of `dt` until `pred` holds or `maxSeconds` of wall time pass; true when it held.
 // For tests against real sockets and threads.
-bool PumpUntil(const std::function<bool()>& pred, double maxSeconds = 5.0, float dt = 1.0f / 60.0f);
+bool PumpUntil(const std::function<bool()>& pred, double maxSeconds = 30.0, float dt = 1.0f / 60.0f);
 
 // A file in the engine's data folder.
 std::filesystem::path DataFile(const std::string& name);

@@ -5,13 +5,14 @@
 #include "platform/ad_network.h"
 #include "platform/analytics.h"
 #include "platform/attribution.h"
+#include "platform_ui_support.h"
+#include "test_support.h"
 #include "ui/metrix_manager.h"
 #include "ui/native_ad_menu.h"
 #include "ui/tutorial_manager.h"
 #include "ui/ui_services.h"
-#include "platform_ui_support.h"
-#include "test_support.h"
 
+using namespace ui;
 namespace {
 
 class AnalyticsEventsTest : public testing_support::EngineTest {
@@ -65,11 +66,11 @@ TEST_F(AnalyticsEventsTest, TheScreensDesignEventsSoFar) {
 TEST_F(AnalyticsEventsTest, ARevenueEventAfterABoughtPack) {
   engine::Object::Create("Metrix")->AddComponent<MetrixManager>();
   engine::Loop::Frame(platform_ui_test::kFrame);
-  EXPECT_TRUE(MetrixManager::IsInit);
+  EXPECT_TRUE(MetrixManager::IsInit());
   MetrixManager::NewRevenue("gems_100", 49000.0);
   const auto lines = platform_ui_test::JsonLines(platform::Attribution::kFile);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0]["event"], MetrixManager::revenueEventId);
+  EXPECT_EQ(lines[0]["event"], MetrixManager::revenueEventId());
   EXPECT_EQ(lines[0]["amount"], 49000.0);
   EXPECT_EQ(lines[0]["currency"], 0);
   EXPECT_EQ(lines[0].dump().find("gems_100"), std::string::npos);

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/android_bridge.h"
-#include "ui/plugin_helper.h"
 #include "platform_ui_support.h"
 #include "test_support.h"
+#include "ui/detail/plugin_helper.h"
 
+using namespace ui;
 namespace {
 
 class AndroidBridgeTest : public testing_support::EngineTest {
@@ -32,8 +33,8 @@ class AndroidBridgeTest : public testing_support::EngineTest {
 };
 
 TEST_F(AndroidBridgeTest, EveryOperationHandsOverTheActivityOnceThenCallsItsMethod) {
-  Record({"SetActivity", "OpenEmail", "OpenInstagram", "OpenTelegram", "OpenCafebazaar", "OpenGooglePlay",
-          "CopyFile", "GetOpenUrl", "ShareImage", "ShareText", "SignIn", "SignOut"});
+  Record({"SetActivity", "OpenEmail", "OpenInstagram", "OpenTelegram", "OpenCafebazaar", "OpenGooglePlay", "CopyFile",
+          "GetOpenUrl", "ShareImage", "ShareText", "SignIn", "SignOut"});
   struct Case {
     std::function<void()> call;
     std::string expected;
@@ -41,7 +42,7 @@ TEST_F(AndroidBridgeTest, EveryOperationHandsOverTheActivityOnceThenCallsItsMeth
   const std::string body = " \n\n\n\n\n\n\n\n\n AccountId:ACC-0042\n";
   const Case cases[] = {
       {[] { AndroidBridge::Support("help@korvask.example"); }, "OpenEmail|help@korvask.example|KorvaskSupport|" + body},
-      {[] { AndroidBridge::Support(); }, "OpenEmail|" + AndroidBridge::supportAddress + "|FeedBack|"},
+      {[] { AndroidBridge::Support(); }, "OpenEmail|" + AndroidBridge::supportAddress() + "|FeedBack|"},
       {[] { AndroidBridge::OpenInstagram("korvask"); }, "OpenInstagram|korvask"},
       {[] { AndroidBridge::OpenTelegram("korvask"); }, "OpenTelegram|korvask"},
       {[] { AndroidBridge::OpenCafeBazaarPage("ir.korvask.drift", true); }, "OpenCafebazaar|ir.korvask.drift|true"},
@@ -57,7 +58,8 @@ TEST_F(AndroidBridgeTest, EveryOperationHandsOverTheActivityOnceThenCallsItsMeth
   for (const auto& c : cases) {
     calls.clear();
     c.call();
-    EXPECT_EQ(calls, (std::vector<std::string>{"SetActivity|" + platform::AndroidBridge::CurrentActivity(), c.expected}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"SetActivity|" + platform::AndroidBridge::CurrentActivity(), c.expected}));
   }
   calls.clear();
   EXPECT_EQ(AndroidBridge::GetString("mail"), "");
@@ -99,9 +101,8 @@ TEST_F(AndroidBridgeTest, AFailingPluginCallIsLoggedAndAnsweredWithTheFallback) 
   EXPECT_TRUE(log->Contains("no such operation: GetOpenUrl"));
 
   std::vector<std::string> reached;
-  platform::AndroidBridge::SetHandler("SetActivity", [](const std::vector<std::string>&) {
-    return platform::BridgeResult::Fail("no activity");
-  });
+  platform::AndroidBridge::SetHandler(
+      "SetActivity", [](const std::vector<std::string>&) { return platform::BridgeResult::Fail("no activity"); });
   platform::AndroidBridge::SetHandler("ShareText", [&](const std::vector<std::string>& a) {
     reached.push_back(a[0]);
     return platform::BridgeResult::Ok();

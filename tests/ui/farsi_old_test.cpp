@@ -10,6 +10,7 @@
 #include "engine/utf8.h"
 #include "ui/farsi_old.h"
 
+using namespace ui;
 namespace {
 
 std::u16string Shape(std::u16string_view s) { return Farsi_old::ToFarsi_old(s); }
@@ -43,8 +44,7 @@ TEST(FarsiOld, ShapesAndMirrorsTheTableOfCases) {
       {"dal does not join the next letter", u"\u062F\u0628", u"\u0628\uFEA9"},
       {"a letter before dal joins it", u"\u0628\u062F", u"\uFEAA\uFE91"},
       {"waw between letters", u"\u0628\u0648\u0628", u"\u0628\uFEEE\uFE91"},
-      {"phrase with a space",
-       u"\u062E\u0648\u0634 \u0622\u0645\u062F\u06CC\u062F",
+      {"phrase with a space", u"\u062E\u0648\u0634 \u0622\u0645\u062F\u06CC\u062F",
        u"\uFEAA\uFBFE\uFEAA\uFEE3\uFE81 \u0634\uFEEE\uFEA7"},
       {"Latin after a word keeps its order", u"\u0633\u0644\u0627\u0645 ABC", u" ABC\u0645\uFE8E\uFEE0\uFEB3"},
       {"ASCII digits between words", u"\u0628\u0628 123 \u062F", u"\u062F 123 \uFE90\uFE91"},
@@ -140,23 +140,24 @@ TEST(FarsiOld, JoiningFormsAgreeWithFriBidi) {
   // Words of the table's letters, with spaces, Persian digits and zero-width non-joiners
   // (alef maksura is left out: Unicode lets it join the next letter, the table does not).
   const std::vector<std::u16string> words = {
-      u"\u0633\u0644\u0627\u0645",                                     // greeting
-      u"\u062E\u0648\u0634 \u0622\u0645\u062F\u06CC\u062F",           // welcome
-      u"\u0645\u0627\u0634\u06CC\u0646",                               // car
-      u"\u0645\u0633\u0627\u0628\u0642\u0647",                         // race
-      u"\u06AF\u0627\u0631\u0627\u0698",                               // garage
-      u"\u062A\u0646\u0638\u06CC\u0645\u0627\u062A",                   // settings
-      u"\u0628\u0627\u0634\u06AF\u0627\u0647",                         // club
-      u"\u067E\u06CC\u0631\u0648\u0632\u06CC",                         // victory
-      u"\u0634\u06A9\u0633\u062A",                                     // defeat
-      u"\u0627\u0631\u062A\u0642\u0627",                               // upgrade
-      u"\u0644\u0627\u0633\u062A\u06CC\u06A9",                         // tyre
-      u"\u0646\u06CC\u062A\u0631\u0648 \u0645\u0648\u062A\u0648\u0631", // nitro engine
-      u"\u062C\u0639\u0628\u0647 \u062F\u0646\u062F\u0647",           // gearbox
-      u"\u0686\u0631\u062E \u0630\u062E\u06CC\u0631\u0647",           // wheel, save
+      u"\u0633\u0644\u0627\u0645",                                       // greeting
+      u"\u062E\u0648\u0634 \u0622\u0645\u062F\u06CC\u062F",              // welcome
+      u"\u0645\u0627\u0634\u06CC\u0646",                                 // car
+      u"\u0645\u0633\u0627\u0628\u0642\u0647",                           // race
+      u"\u06AF\u0627\u0631\u0627\u0698",                                 // garage
+      u"\u062A\u0646\u0638\u06CC\u0645\u0627\u062A",                     // settings
+      u"\u0628\u0627\u0634\u06AF\u0627\u0647",                           // club
+      u"\u067E\u06CC\u0631\u0648\u0632\u06CC",                           // victory
+      u"\u0634\u06A9\u0633\u062A",                                       // defeat
+      u"\u0627\u0631\u062A\u0642\u0627",                                 // upgrade
+      u"\u0644\u0627\u0633\u062A\u06CC\u06A9",                           // tyre
+      u"\u0646\u06CC\u062A\u0631\u0648 \u0645\u0648\u062A\u0648\u0631",  // nitro engine
+      u"\u062C\u0639\u0628\u0647 \u062F\u0646\u062F\u0647",              // gearbox
+      u"\u0686\u0631\u062E \u0630\u062E\u06CC\u0631\u0647",              // wheel, save
       u"\u0636\u0631\u0628\u0647 \u0638\u0631\u0641\u06CC\u062A \u0637\u0644\u0627\u06CC\u06CC",
-      u"\u063A\u06CC\u0631 \u0641\u0648\u0642 \u062B\u0628\u062A \u062D\u0630\u0641 \u0642\u0637\u0639\u0647 \u0639\u0627\u0644\u06CC",
-      u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",             // with a non-joiner
+      u"\u063A\u06CC\u0631 \u0641\u0648\u0642 \u062B\u0628\u062A \u062D\u0630\u0641 \u0642\u0637\u0639\u0647 "
+      u"\u0639\u0627\u0644\u06CC",
+      u"\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645",  // with a non-joiner
       u"\u0645\u0624\u0633\u0633\u0647 \u0623\u062D\u0645\u062F \u0625\u0633\u0644\u0627\u0645",
       u"\u0645\u062F\u0631\u0633\u0629 \u0643\u062A\u0627\u0628 \u064A\u0648\u0645 \u0633\u0627\u0626\u0642",
       u"\u0645\u0631\u062D\u0644\u0647 \u06F1\u06F2 \u0627\u0632 \u06F3",

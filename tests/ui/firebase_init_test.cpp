@@ -6,6 +6,7 @@
 #include "platform_ui_support.h"
 #include "test_support.h"
 
+using namespace ui;
 using platform::PushMessaging;
 using platform_ui_test::Seconds;
 

@@ -1,11 +1,13 @@
 // Scene changes through the loading overlay and the "Loading" scene, and the screen covers.
 #include <set>
 
+#include "ui/custom_text_mesh.h"
 #include "ui/fade_manager.h"
 #include "ui/loading_manager.h"
 #include "ui/page.h"
 #include "ui_test_support.h"
 
+using namespace ui;
 using namespace engine;
 using namespace ui_test;
 

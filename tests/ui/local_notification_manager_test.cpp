@@ -10,6 +10,7 @@
 #include "platform_ui_support.h"
 #include "test_support.h"
 
+using namespace ui;
 using platform::NotificationService;
 using platform_ui_test::Seconds;
 

@@ -1,9 +1,12 @@
 // The message window: its buttons call the caller's handler by name and close it, and the
 // pages' back key is off exactly while it is open.
 #include "ui/message_window.h"
+#include "ui/btn.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/page.h"
 #include "ui_test_support.h"
 
+using namespace ui;
 using namespace engine;
 using namespace ui_test;
 
@@ -82,7 +85,7 @@ TEST_F(MessageWindowTest, OkCallsTheTargetOnceAndClosesTheWindow) {
   Tap({0, -1, 0});
   Seconds(0.1);
   ASSERT_EQ(target->Names(), std::vector<std::string>{"OnOk"});
-  EXPECT_TRUE(Page::backWork());              // at once, before the window has gone
+  EXPECT_TRUE(Page::backWork());  // at once, before the window has gone
   EXPECT_TRUE(window->rootView->activeSelf());
   EXPECT_FALSE(window->isActive);
   Seconds(0.85);

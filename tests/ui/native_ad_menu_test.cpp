@@ -5,11 +5,12 @@
 #include "engine/animation.h"
 #include "platform/ad_network.h"
 #include "platform/analytics.h"
-#include "ui/farsi_old.h"
-#include "ui/main_menu_camera.h"
 #include "platform_ui_support.h"
 #include "test_support.h"
+#include "ui/farsi_old.h"
+#include "ui/main_menu_camera.h"
 
+using namespace ui;
 using platform::AdNetwork;
 using platform_ui_test::Seconds;
 
@@ -60,7 +61,7 @@ TEST_F(NativeAdMenuTest, ALoadedBannerTellsTheHubAndShowsOnThePage) {
   EXPECT_EQ(ready, 1);
   EXPECT_FALSE(page->_responseId.empty());
   EXPECT_TRUE(log->Contains("On Response " + page->_responseId));
-  EXPECT_EQ(AdNetwork::record().nativeRequests, std::vector<std::string>{NativeAdMenu::ZONE_ID});
+  EXPECT_EQ(AdNetwork::record().nativeRequests, std::vector<std::string>{NativeAdMenu::ZONE_ID()});
 
   page->Show();
   EXPECT_EQ(menuCamera->targetCamera.get(), page->camera.get());

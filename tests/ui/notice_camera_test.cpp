@@ -1,12 +1,15 @@
 // Toasts, the banner queue, count badges and the menu camera's spring.
 #include "core/util_old.h"
 #include "ui/budget_count.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/farsi_old.h"
 #include "ui/main_menu_camera.h"
 #include "ui/notif_manager.h"
+#include "ui/shadow_text.h"
 #include "ui/toast_manager.h"
 #include "ui_test_support.h"
 
+using namespace ui;
 using namespace engine;
 using namespace ui_test;
 
@@ -117,7 +120,7 @@ TEST_F(NoticeTest, BannersShowOneAfterTheOtherForTheirAnimation) {
   EXPECT_EQ(first->titleTXT->GetText(), "title");
   EXPECT_EQ(first->transform().position(), Vector3(0, 2, 0));
   EXPECT_FALSE(first->root->activeSelf());  // waits hidden
-  Frames(2);  // the first physics step
+  Frames(2);                                // the first physics step
   EXPECT_TRUE(first->showing);
   EXPECT_FALSE(second->showing);
   Seconds(0.45);
@@ -142,7 +145,9 @@ TEST_F(NoticeTest, TheThirdFlagShowsTwoDoneAndTurnsTheThirdOn) {
   NotifManager::ShowFlagAdded();
   auto* third = dynamic_cast<NotifFlagDone*>(m->notifs[2].get());
   ASSERT_NE(third, nullptr);
-  auto color = [&](int i) { return third->flags[i]->transform().Find("Flag")->gameObject().GetComponent<SpriteRenderer>()->color; };
+  auto color = [&](int i) {
+    return third->flags[i]->transform().Find("Flag")->gameObject().GetComponent<SpriteRenderer>()->color;
+  };
   EXPECT_EQ(color(0), Color(0, 1, 0, 1));
   EXPECT_EQ(color(1), Color(0, 1, 0, 1));
   EXPECT_EQ(color(2), Color::white());

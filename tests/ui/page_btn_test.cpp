@@ -4,8 +4,12 @@
 #include "ui/menu_sound_manager.h"
 #include "ui/page.h"
 #include "ui/push_btn.h"
+#include "ui/ui_services.h"
+#include "ui/ui_settings.h"
+#include "ui/video_ad.h"
 #include "ui_test_support.h"
 
+using namespace ui;
 using namespace engine;
 using namespace ui_test;
 
@@ -42,6 +46,23 @@ class MenuTest : public testing_support::EngineTest {
 };
 
 }  // namespace
+
+TEST_F(MenuTest, ANewRunKeepsNoPageHookSettingOrAdAccountOfTheLastOne) {
+  CountingPage* a = MakePage("A", true);
+  Frames();
+  ASSERT_EQ(Page::currentPage(), a);
+  UiServices::Get().isA = [] { return true; };
+  UiSettingsSource::Set([] { return std::optional<UiSettings>(UiSettings{}); });
+  VideoAd::requestTimeout() = 1.0f;
+  ASSERT_TRUE(UiServices::IsA());
+
+  run.reset();
+  run.emplace();
+  EXPECT_EQ(Page::currentPage(), nullptr);
+  EXPECT_FALSE(UiServices::IsA());
+  EXPECT_FALSE(UiSettingsSource::Get());
+  EXPECT_EQ(VideoAd::requestTimeout(), 30.0f);
+}
 
 TEST_F(MenuTest, PagesShowHideAndGoBackThroughTheirOneLink) {
   CountingPage* a = MakePage("A", true);
@@ -253,7 +274,7 @@ TEST_F(MenuTest, ATouchRightAfterAFlickDoesNotRestoreTheFlickedClick) {
   Frames();
   Press({-1.0f, 0, 0});
   DragTo({-0.5f, 0, 0});
-  Release();        // a flick: its click sequence waits for the 0.5 s animation
+  Release();  // a flick: its click sequence waits for the 0.5 s animation
   Seconds(0.1);
   Press({0, 0, 0});  // the finger comes down again to stop the list
   Seconds(0.6);

@@ -30,7 +30,7 @@ struct FakeFacade {
   Velmo::Core::DateTime serverNow{2026, 3, 10, 9, 0, 0, Velmo::Core::DateTimeKind::Utc};
 
   void Install() {
-    auto& f = PlatformFacade::Get();
+    auto& f = ui::PlatformFacade::Get();
     f.getInteger = [this](const std::string& k, int d) { return ints.count(k) ? ints[k] : d; };
     f.setInteger = [this](const std::string& k, int v) { ints[k] = v; };
     f.setString = [this](const std::string& k, const std::string& v) { strings[k] = v; };

@@ -10,6 +10,9 @@
 #include "ui/small_components.h"
 #include "ui_test_support.h"
 
+using backend::VelmoServer;
+
+using namespace ui;
 using namespace engine;
 using namespace ui_test;
 
@@ -138,15 +141,15 @@ class LanguageTest : public testing_support::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     VelmoServer::Instance();  // reads the stored language when it is made
-    VelmoServer::language = VelmoServer::Language::English;
+    VelmoServer::language() = VelmoServer::Language::English;
   }
   void TearDown() override {
-    VelmoServer::language = VelmoServer::Language::Farsi;
+    VelmoServer::language() = VelmoServer::Language::Farsi;
     EngineTest::TearDown();
   }
   static void ChangeLanguage(VelmoServer::Language l) {
-    VelmoServer::language = l;
-    VelmoServer::OnChangeLanguage.Raise();
+    VelmoServer::language() = l;
+    VelmoServer::OnChangeLanguage().Raise();
   }
 };
 
@@ -273,7 +276,7 @@ TEST_F(SmallTest, MusicFollowsTheSwitchesAndDucksUnderEffects) {
   EXPECT_EQ(r.game->clip->name(), "race");
   Frames(10);
   EXPECT_NEAR(r.menu->volume + r.game->volume, 0.6f, 0.01f);  // the same rate both ways
-  settings.musicStatus = false;  // read live
+  settings.musicStatus = false;                               // read live
   Seconds(3.0);
   EXPECT_LT(r.game->volume, 0.01f);
 

@@ -5,6 +5,7 @@
 #include "ui/shadow_text.h"
 #include "ui_test_support.h"
 
+using namespace ui;
 using namespace engine;
 using namespace ui_test;
 

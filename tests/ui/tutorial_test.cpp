@@ -2,12 +2,15 @@
 // the player's prefs "Tutorial." + name.
 #include <map>
 
+#include "ui/btn.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/page.h"
 #include "ui/tutorial_manager.h"
 #include "ui/tutorial_window.h"
 #include "ui/ui_services.h"
 #include "ui_test_support.h"
 
+using namespace ui;
 using namespace engine;
 using namespace ui_test;
 
@@ -29,7 +32,8 @@ W* MakeWindow(std::vector<std::string> texts, HandlerLog* end) {
   w->descText = desc->AddComponent<CustomTextMesh>();
   w->continueBtn = Child(w->rootView.get(), "continue");
   w->actionArrow = Child(w->rootView.get(), "arrow");
-  for (size_t i = 0; i < w->texts.size(); ++i) w->objects.emplace_back(Child(w->rootView.get(), "page" + std::to_string(i)));
+  for (size_t i = 0; i < w->texts.size(); ++i)
+    w->objects.emplace_back(Child(w->rootView.get(), "page" + std::to_string(i)));
   w->endObject = &end->gameObject();
   w->endFunc = "OnOk";
   w->rootView->SetActive(false);
@@ -59,7 +63,7 @@ TEST_F(TutorialTest, ThreePagesThenTheEndHandler) {
   EXPECT_EQ(w->descText->GetText(), "one");
   EXPECT_TRUE(w->objects[0]->activeSelf());
   EXPECT_FALSE(w->continueBtn->activeSelf());  // shown after 1.2 s of real time
-  Time::set_timeScale(0.0f);                    // real-time waits run with the game clock stopped
+  Time::set_timeScale(0.0f);                   // real-time waits run with the game clock stopped
   Seconds(1.25);
   EXPECT_TRUE(w->continueBtn->activeSelf());
   Time::set_timeScale(1.0f);
@@ -268,7 +272,7 @@ TEST_F(TutorialTest, AWindowOpenedAgainWhileClosingStaysOpen) {
   w->Continue();  // the last page: the window starts closing
   Seconds(0.3);
   w->Show();
-  Seconds(1.3);  // past the end of the first close, and Continue is back
+  Seconds(1.3);                                               // past the end of the first close, and Continue is back
   EXPECT_EQ(end->Names(), std::vector<std::string>{"OnOk"});  // the close still ends as it would
   EXPECT_TRUE(w->isActive);
   EXPECT_TRUE(w->rootView->activeSelf());

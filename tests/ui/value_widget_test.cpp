@@ -1,11 +1,13 @@
 // The slider, the bar and the text field; an empty range leaves the widget still.
 #include <cmath>
 
+#include "ui/custom_text_mesh.h"
 #include "ui/edit_text.h"
 #include "ui/farsi_old.h"
 #include "ui/seek_bar.h"
 #include "ui_test_support.h"
 
+using namespace ui;
 using namespace engine;
 using namespace ui_test;
 
@@ -173,8 +175,12 @@ TEST_F(ValueTest, OnlyNumbersLengthLimitAndWrapping) {
 
   EditText* g = MakeField();
   g->maxLen = 10;
-  g->SetText("\xD8\xA8\xD8\xA8\xD8\xA8" "ABCDEFGHI");  // 12 characters
-  EXPECT_EQ(g->inputText, "\xD8\xA8\xD8\xA8\xD8\xA8" "ABCDEFG");
+  g->SetText(
+      "\xD8\xA8\xD8\xA8\xD8\xA8"
+      "ABCDEFGHI");  // 12 characters
+  EXPECT_EQ(g->inputText,
+            "\xD8\xA8\xD8\xA8\xD8\xA8"
+            "ABCDEFG");
   g->maxLen = 0;
   g->maxLineLength = 6;
   g->SetText("one two three");
@@ -208,4 +214,3 @@ TEST_F(ValueTest, OnAPhoneTheKeyboardFeedsTheFieldAndItsDoneEndsTheFocus) {
   EXPECT_EQ(ends, std::vector<std::string>{"abcdefghij"});
   Application::platform = "Headless";
 }
-

@@ -8,6 +8,7 @@
 #include "platform_ui_support.h"
 #include "test_support.h"
 
+using namespace ui;
 using platform::AdNetwork;
 using platform_ui_test::Seconds;
 
@@ -48,9 +49,9 @@ class VideoAdTest : public testing_support::EngineTest {
     b.loadDelay = 0.5;
     b.openDelay = 0.1;
     b.watchSeconds = 1.0;
-    VideoAd::loadingFirstDelay = 20.0f;  // out of the way unless a test wants the cycle
-    VideoAd::loadingPeriod = 4.0f;
-    VideoAd::requestTimeout = 3.0f;
+    VideoAd::loadingFirstDelay() = 20.0f;  // out of the way unless a test wants the cycle
+    VideoAd::loadingPeriod() = 4.0f;
+    VideoAd::requestTimeout() = 3.0f;
     manager = engine::Object::Create("VideoAd")->AddComponent<VideoAd>();
     Seconds(0.1);
   }
@@ -81,14 +82,14 @@ TEST_F(VideoAdTest, APlayedVideoIsRewardedOnceByTheAskingScreen) {
 
   screen.TapVideoButton();
   Seconds(0.2);
-  EXPECT_TRUE(log->Contains("onOpenAd " + VideoAd::ZONE_ID));
+  EXPECT_TRUE(log->Contains("onOpenAd " + VideoAd::ZONE_ID()));
   EXPECT_FALSE(VideoAd::IsReadyVideo());
   EXPECT_EQ(screen.fuel, 0);
   Seconds(1.0);  // watched, then closed by the viewer
   EXPECT_EQ(screen.fuel, 1);
   EXPECT_EQ(screen.cancelled, 1);  // the close after the reward is reported too
-  EXPECT_TRUE(log->Contains("onReward " + VideoAd::ZONE_ID));
-  EXPECT_TRUE(log->Contains("onCloseAd " + VideoAd::ZONE_ID));
+  EXPECT_TRUE(log->Contains("onReward " + VideoAd::ZONE_ID()));
+  EXPECT_TRUE(log->Contains("onCloseAd " + VideoAd::ZONE_ID()));
   EXPECT_EQ(facade.ints["Video.Count"], 1);
 
   screen.TapVideoButton();  // the same video cannot pay twice
@@ -169,7 +170,7 @@ TEST_F(VideoAdTest, ARequestUnderWayTakesOnlyTheNewZoneName) {
   VideoAd::RequestAd("NoSuchZone");
   EXPECT_FALSE(manager->lastRequestedVideoZone);
   EXPECT_EQ(AdNetwork::record().rewardedRequests.size(), 1u);
-  EXPECT_EQ(AdNetwork::record().rewardedRequests[0], VideoAd::ZONE_ID);
+  EXPECT_EQ(AdNetwork::record().rewardedRequests[0], VideoAd::ZONE_ID());
 
   Seconds(0.6);
   int ready = 0;

@@ -11,6 +11,7 @@
 #include "vehicle/sphere_collider.h"
 
 using namespace engine;
+using namespace vehicle;
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(AiDriverTest, LookAheadAndTheDriftBackToTheCentre) {
     ai->Sense();
     const WayPointData target = book->track.mainWay->GetPointData(ai->moveTargetPoint_bySpeed);
     EXPECT_NEAR(target.progress - ai->wayProgress, std::clamp(kmh, 8.0f, 40.0f), 0.05f) << kmh;
-    EXPECT_NEAR(target.extrude, -1.0f, 0.01f);  // 1 m to the right (extrude counts left)
+    EXPECT_NEAR(target.extrude, -1.0f, 0.01f);   // 1 m to the right (extrude counts left)
     EXPECT_NEAR(ai->inputExtrude, 1.0f, 0.01f);  // a fifth of the 5 m
   }
   EXPECT_GT(ai->roadAngle_bySpeed, -90.0f);
@@ -161,8 +162,11 @@ TEST_F(AiDriverTest, SideTestsCompareAFifthOfTheSidewaysGaps) {
   struct Case {
     float mine, theirs;
     bool right, left;
-  } cases[] = {{5.1f, -9, true, false}, {0, 4, true, false}, {0, 6, false, false},
-               {0, -4, false, true},    {-5.1f, 9, false, true}};
+  } cases[] = {{5.1f, -9, true, false},
+               {0, 4, true, false},
+               {0, 6, false, false},
+               {0, -4, false, true},
+               {-5.1f, 9, false, true}};
   for (const auto& c : cases) {
     me->inputExtrude = c.mine;
     other->inputExtrude = c.theirs;
@@ -192,10 +196,10 @@ TEST_F(AiDriverTest, SideStepsAwayFromACloseDriverForTheirDrawnTime) {
   struct Case {
     const char* what;
     float leftExtrude, rightExtrude;
-    float lo, hi;          // the steering offset drawn
+    float lo, hi;            // the steering offset drawn
     int minSteps, maxSteps;  // steps the side step lasts
   } cases[] = {
-      {"close on the left: steer right", -2, 50, 0.2f, 0.3f, 15, 21},   // 0.3 .. 0.4 s
+      {"close on the left: steer right", -2, 50, 0.2f, 0.3f, 15, 21},    // 0.3 .. 0.4 s
       {"close on the right: steer left", -50, 2, -0.3f, -0.2f, 15, 21},  // 0.3 .. 0.4 s
   };
   for (const auto& c : cases) {
@@ -251,7 +255,7 @@ TEST_F(AiDriverTest, StopBrakesForGoodAndDestroyedDriversLeaveTheLists) {
   ASSERT_EQ(b->opponnents.size(), 1u);
   Object::DestroyImmediate(&a->gameObject());
   EXPECT_TRUE(b->opponnents.empty());
-  EXPECT_EQ(std::count(AICAR::aiList.begin(), AICAR::aiList.end(), a), 0);
+  EXPECT_EQ(std::count(AICAR::aiList().begin(), AICAR::aiList().end(), a), 0);
 }
 
 TEST_F(AiDriverTest, ANitroPickupIsFollowedByAPressOneToTwoSecondsLater) {
@@ -333,6 +337,27 @@ TEST_F(AiDriverTest, MissingTuningCurvesFallBackWithAWarning) {
   EXPECT_TRUE(log->Contains("AI tuning 'ai/none' is missing or unreadable"));
   EXPECT_FLOAT_EQ(tuning.ai_roadAngleToSteer.Evaluate(20), 0.5f);  // back to the defaults
   Resources::SetRoot(root);
+}
+
+TEST_F(AiDriverTest, EachRunHasItsOwnDriversInputTuningAndHooks) {
+  Driver({0, 10, 0}, AIType::Opponent);
+  ShareResource::instance().ai_deltaPowerToMul = AnimationCurve::Linear(-60, 5, 60, 5);
+  RaceServices::hooks().getRankByCar = [](const Car&) { return 4; };
+  ASSERT_EQ(AICAR::aiList().size(), 1u);
+  ASSERT_EQ(InputManager::p(), input);
+  ASSERT_FALSE(PhysicsObject::physicsObjects().empty());
+
+  run.reset();
+  run.emplace();
+  EXPECT_TRUE(AICAR::aiList().empty());
+  EXPECT_EQ(InputManager::p(), nullptr);
+  EXPECT_TRUE(PhysicsObject::physicsObjects().empty());
+  EXPECT_FALSE(RaceServices::hooks().getRankByCar);
+  ShareResource content;
+  ASSERT_TRUE(content.Load("ai/tuning"));
+  EXPECT_FLOAT_EQ(ShareResource::instance().ai_deltaPowerToMul.Evaluate(-10),
+                  content.ai_deltaPowerToMul.Evaluate(-10));  // read again, not the last run's edit
+  EXPECT_NE(content.ai_deltaPowerToMul.Evaluate(-10), 5.0f);
 }
 
 TEST_F(AiDriverTest, AWayWithoutLengthIsRefused) {

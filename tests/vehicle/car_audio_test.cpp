@@ -6,10 +6,11 @@
 #include "fixtures.h"
 #include "vehicle/car_collider_physics.h"
 #include "vehicle/car_sounds.h"
-#include "vehicle/engine_sound.h"
+#include "vehicle/detail/engine_sound.h"
 #include "vehicle/sphere_collider.h"
 
 using namespace engine;
+using namespace vehicle;
 
 namespace {
 
@@ -45,7 +46,8 @@ TEST_F(CarAudioTest, MixerAndPitchFollowTheThrottleValue) {
   struct Case {
     float spring, a, rpm, pos;
     bool nitro;
-  } cases[] = {{0, 0, 0, 0.3f, false}, {0.5f, 0.3f, 0.5f, 0.9f, false}, {1, 1.2f, 1, 1.2f, true}, {-1, -2, 0.2f, 0.1f, false}};
+  } cases[] = {
+      {0, 0, 0, 0.3f, false}, {0.5f, 0.3f, 0.5f, 0.9f, false}, {1, 1.2f, 1, 1.2f, true}, {-1, -2, 0.2f, 0.1f, false}};
   for (const auto& c : cases) {
     engineSound->rmpSpring_EnigneCenterFreq = c.spring;
     engineSound->accereation = c.a;
@@ -54,7 +56,8 @@ TEST_F(CarAudioTest, MixerAndPitchFollowTheThrottleValue) {
     engineSound->Update();
     const float a = c.a;
     EXPECT_NEAR(Mixer(EngineSound::kCenterFreq), 500 + 1000 * Mathf::InverseLerp(-0.4f, 1, c.spring + a), 1e-3f);
-    EXPECT_NEAR(Mixer(EngineSound::kFrequencyGain), Mathf::Lerp(0.5f, 4.35f, Mathf::InverseLerp(-0.2f, 1.3f, a)) + (c.nitro ? 0.4f : 0.0f), 1e-4f);
+    EXPECT_NEAR(Mixer(EngineSound::kFrequencyGain),
+                Mathf::Lerp(0.5f, 4.35f, Mathf::InverseLerp(-0.2f, 1.3f, a)) + (c.nitro ? 0.4f : 0.0f), 1e-4f);
     EXPECT_NEAR(Mixer(EngineSound::kOctave), Mathf::Lerp(2, 6, Mathf::InverseLerp(-0.3f, 1, a)), 1e-4f);
     EXPECT_NEAR(Mixer(EngineSound::kVolume), Mathf::Clamp(a, -1.0f, 1.0f), 1e-4f);
     // The play head's pitch from where it stands against the throttle value.
@@ -65,8 +68,10 @@ TEST_F(CarAudioTest, MixerAndPitchFollowTheThrottleValue) {
     engineSound->rpmLerp = 1;  // turn-around point far ahead
     engineSound->LateUpdate();
     const float len = src.clip->length();
-    EXPECT_NEAR(src.pitch, Mathf::LerpUnclamped(0.9f, 1.1f, Mathf::InverseLerp(-1, 1, c.pos / len - c.rpm)) *
-                               Mathf::LerpUnclamped(0.96f, 1.3f, a + 0.5f), 1e-4f);
+    EXPECT_NEAR(src.pitch,
+                Mathf::LerpUnclamped(0.9f, 1.1f, Mathf::InverseLerp(-1, 1, c.pos / len - c.rpm)) *
+                    Mathf::LerpUnclamped(0.96f, 1.3f, a + 0.5f),
+                1e-4f);
   }
   car->carNitro.burning = false;
 }
@@ -128,7 +133,7 @@ TEST_F(CarAudioTest, SoundSettingOffKeepsTheEngineSilent) {
 TEST_F(CarAudioTest, ThrottleRoutinesFollowTheCar) {
   input->inputMove = 1;
   Loop::RunSeconds(1.0, 0.02f);  // well past the start: no contact is recent
-  car->canMove = true;            // the car's gear logic switches the sound on
+  car->canMove = true;           // the car's gear logic switches the sound on
   Step(3);
   EXPECT_TRUE(engineSound->state);
   EXPECT_TRUE(engineSound->gasState);  // the rev blip on gas
@@ -228,7 +233,8 @@ TEST_F(CarAudioTest, WindFollowsTheSpeed) {
     float speed;
     bool nitro;
     float volume;
-  } cases[] = {{2, false, 0}, {3, false, 0}, {36.5f, false, 0.25f}, {70, false, 0.5f}, {90, false, 0.5f}, {90, true, 0.6f}};
+  } cases[] = {{2, false, 0},     {3, false, 0},     {36.5f, false, 0.25f},
+               {70, false, 0.5f}, {90, false, 0.5f}, {90, true, 0.6f}};
   for (const auto& c : cases) {
     car->paused = true;
     car->speed = c.speed;

@@ -9,8 +9,12 @@
 #include "vehicle/track_builder.h"
 
 using namespace engine;
+using namespace vehicle;
 
+namespace race {
 class GamePlayer {};  // the race's racer record, opaque to the car
+}  // namespace race
+using race::GamePlayer;
 
 namespace {
 
@@ -195,7 +199,8 @@ TEST_F(CarCollisionTest, AWallOfTheTrackKeepsTheCarOnTheRoad) {
   car->speed = 30;
   input->inputMove = 1;
   int hits = 0;
-  car->frontCollider->onCollisionStay += [&](CustomCollisionData d) { hits += d.collisionType == collision_type::toLine; };
+  car->frontCollider->onCollisionStay +=
+      [&](CustomCollisionData d) { hits += d.collisionType == collision_type::toLine; };
   float maxX = 0;
   for (int i = 0; i < 150; ++i) {
     Step();

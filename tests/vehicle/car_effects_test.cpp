@@ -4,11 +4,12 @@
 
 #include "fixtures.h"
 #include "vehicle/auto_uv.h"
-#include "vehicle/exhaust.h"
-#include "vehicle/skidmark_maker.h"
+#include "vehicle/detail/exhaust.h"
+#include "vehicle/detail/skidmark_maker.h"
 #include "vehicle/wheel.h"
 
 using namespace engine;
+using namespace vehicle;
 
 namespace {
 
@@ -103,7 +104,8 @@ TEST_F(CarEffectsTest, ADriftingCarLeavesRibbonsAlongItsRearWheels) {
   ASSERT_TRUE(car->isInDrift);
   for (int i = 0; i < 40; ++i) {
     Step();
-    for (int s = 0; s < 2; ++s) path[static_cast<size_t>(s)].push_back(car->skidmarks[static_cast<size_t>(s)]->transform().position());
+    for (int s = 0; s < 2; ++s)
+      path[static_cast<size_t>(s)].push_back(car->skidmarks[static_cast<size_t>(s)]->transform().position());
   }
   for (int s = 0; s < 2; ++s) {
     const SkidmarkMaker& m = *car->skidmarks[static_cast<size_t>(s)];

@@ -3,10 +3,11 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "vehicle/skidmark_maker.h"
+#include "vehicle/detail/skidmark_maker.h"
 #include "vehicle/wheel.h"
 
 using namespace engine;
+using namespace vehicle;
 
 namespace {
 
@@ -100,8 +101,11 @@ TEST_F(CarGroundTest, BodyTiltTargetsFollowTheAcceleration) {
     Vector3 velocity;
     float gearChange;
     float pitch, roll;
-  } cases[] = {{{0, 0, 0.1f}, 0, -0.5f, 0}, {{3, 0, 0}, 0, 0, 8}, {{-3, 0, 0}, 0, 0, -8},
-               {{0, 0, -3}, 0, 10, 0}, {{0, 0, 0.1f}, 0.3f, 2, 0}};
+  } cases[] = {{{0, 0, 0.1f}, 0, -0.5f, 0},
+               {{3, 0, 0}, 0, 0, 8},
+               {{-3, 0, 0}, 0, 0, -8},
+               {{0, 0, -3}, 0, 10, 0},
+               {{0, 0, 0.1f}, 0.3f, 2, 0}};
   for (const auto& c : cases) {
     car->transform().set_position({0, 0, 0});
     car->lastVelocity = Vector3(0.0f);
@@ -123,7 +127,7 @@ TEST_F(CarGroundTest, ThePlayersSprungHeightNeverSinksBelowTheGround) {
   player->bodyYBuffer = -5;
   player->SimulateSprings();
   EXPECT_EQ(player->GetPosition().y, 0.0f);
-  const float buffer = -5 + (0.3f + 5) * Velmo::Core::Util_old::fixedDeltaTime * 7;
+  const float buffer = -5 + (0.3f + 5) * Velmo::Core::Util_old::fixedDeltaTime() * 7;
   EXPECT_NEAR(player->bodyYBuffer, buffer * -0.3f, 1e-4f);  // bounces back at 30 %
   // Other cars sit on the hit point itself.
   ai->transform().set_position({10, 0.3f, 0});
@@ -188,7 +192,7 @@ TEST_F(CarGroundTest, WheelsRestOnTheGroundUnderTheirAnchors) {
   auto* wh = w->AddComponent<wheel>();
   wh->Radius = 0.3f;
   wh->springH = 0.15f;
-  wh->hitMask = VehicleLayers::GroundMask;
+  wh->hitMask = layers::GroundMask;
   wh->Init();
   // The ground distance clamps to 0.5 springH + radius: the centre hangs 0.075 m below the anchor.
   EXPECT_NEAR(w->transform().position().y, 1.3f - 0.075f, 1e-4f);

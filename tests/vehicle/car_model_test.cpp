@@ -1,19 +1,20 @@
 // The car's step pipeline, entry points, lights, blink, drive counters, gears and score.
 #include <vector>
 
-#include "fixtures.h"
-#include "vehicle/car_collider_physics.h"
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/screen.h"
+#include "fixtures.h"
+#include "vehicle/car_collider_physics.h"
 #include "vehicle/car_property.h"
 #include "vehicle/car_sounds.h"
-#include "vehicle/engine_sound.h"
-#include "vehicle/exhaust.h"
-#include "vehicle/skidmark_maker.h"
+#include "vehicle/detail/engine_sound.h"
+#include "vehicle/detail/exhaust.h"
+#include "vehicle/detail/skidmark_maker.h"
 #include "vehicle/wheel.h"
 
 using namespace engine;
+using namespace vehicle;
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST_F(CarModelTest, GearsFollowTheSpeedBands) {
     float speed;
     int gear;
     float rpm;
-  } cases[] = {{10, 0, 1000 + 4000 * 10 / 15.f}, {15, 0, 5000}, {15.01f, 1, 3000 + 3000 * 0.01f / 15},
+  } cases[] = {{10, 0, 1000 + 4000 * 10 / 15.f},       {15, 0, 5000}, {15.01f, 1, 3000 + 3000 * 0.01f / 15},
                {14.99f, 0, 1000 + 4000 * 14.99f / 15}, {45, 2, 5500}, {80, 2, 7000}};
   for (const auto& c : cases) {
     car->speed = c.speed;
@@ -226,7 +227,7 @@ TEST_F(CarModelTest, GearsFollowTheSpeedBands) {
   }
   EXPECT_EQ(ups, (std::vector<int>{1, 2}));
   EXPECT_EQ(downs, (std::vector<int>{0}));
-  EXPECT_EQ(exhaust->gearParticles[0]->playCount(), bursts + 2);  // a burst at each gear up
+  EXPECT_EQ(exhaust->gearParticles[0]->playCount(), bursts + 2);      // a burst at each gear up
   EXPECT_NEAR(car->gearChangeTime, 0.7f - Time::deltaTime(), 1e-6f);  // set at 45, one frame run off
   // The gear change pitches the body until it has run out.
   Step();

@@ -3,9 +3,10 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "vehicle/skidmark_maker.h"
+#include "vehicle/detail/skidmark_maker.h"
 
 using namespace engine;
+using namespace vehicle;
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(CarMotionTest, SteeringByInputAndSpeed) {
     float spd, steerInput, expected;
   } cases[] = {
       {5, 1, 5 / 3.f * (75 / 1.3f - (75 / 1.3f - 75 / 18.f) * 5 / 45.f) * dt},  // below 40 km/h
-      {20, 1, 20 / 3.f * (37.5f - (37.5f - 75 / 18.f) * 20 / 45.f) * dt},      // above it
+      {20, 1, 20 / 3.f * (37.5f - (37.5f - 75 / 18.f) * 20 / 45.f) * dt},       // above it
       {45, 1, 45 / 3.f * 75 / 18.f * dt},
       {60, -0.5f, -60 / 3.f * 0.5f * 75 / 18.f * dt},
       {0, 1, 0},

@@ -1,13 +1,14 @@
 // Built-in cars and track, refused records, and a deterministic race over 10,000 steps.
 #include <cmath>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
 #include "fixtures.h"
+#include "race_trace.h"
 #include "vehicle/track_builder.h"
 
 using namespace engine;
+using namespace vehicle;
 using nlohmann::json;
 
 namespace {
@@ -33,7 +34,7 @@ TEST_F(ContentTest, BuiltInCarsAndTrackLoadAndDrive) {
   const Track t = TrackBuilder::Build(track.Item);
   EXPECT_GT(t.mainWay->lenght, 1000.0f);
   EXPECT_EQ(t.pickups.size(), 3u);
-  EXPECT_EQ(t.layout.checkpoints.size(), 4u);
+  EXPECT_EQ(t.layout.checkpoints.size(), 10u);
   // The start grid lies on the road, facing along it.
   for (int slot = 0; slot < 8; ++slot) {
     const auto [pos, heading] = t.StartPose(slot);
@@ -75,12 +76,17 @@ TEST_F(ContentTest, BadCarRecordsAreRefusedWithAReason) {
       {"no top speed", [](json& j) { j["minCarStatus"].erase("topSpeed"); }, "minCarStatus.topSpeed is missing"},
       {"zero top speed", [](json& j) { j["maxCarStatus"]["topSpeed"] = 0; }, "maxCarStatus.topSpeed is out of range"},
       {"negative top speed", [](json& j) { j["minCarStatus"]["topSpeed"] = -5; }, "topSpeed is out of range"},
-      {"not a number", [](json& j) { j["minCarStatus"]["acceleration"] = "NaN"; }, "acceleration is missing or not a number"},
+      {"not a number", [](json& j) { j["minCarStatus"]["acceleration"] = "NaN"; },
+       "acceleration is missing or not a number"},
       {"absurd handling", [](json& j) { j["minCarStatus"]["handeling"] = 1e30; }, "handeling is out of range"},
       {"no stats", [](json& j) { j.erase("maxCarStatus"); }, "maxCarStatus is missing"},
       {"empty gear table", [](json& j) { j["gears"] = json::array(); }, "gear table is missing or empty"},
       {"no gear table", [](json& j) { j.erase("gears"); }, "gear table is missing or empty"},
-      {"short gear row", [](json& j) { j["gears"][0] = {0, 10, 1}; }, "not five numbers"},
+      {"short gear row",
+       [](json& j) {
+         j["gears"][0] = {0, 10, 1};
+       },
+       "not five numbers"},
       {"empty gear band", [](json& j) { j["gears"][1][0] = 60; }, "minSpeed is not below its maxSpeed"},
       {"null in a gear row", [](json& j) { j["gears"][1][4] = nullptr; }, "a gear row holds null"},
       {"not an object", [](json& j) { j = json::array(); }, "the record is not an object"},
@@ -134,7 +140,8 @@ TEST_F(ContentTest, BadTracksAreRefused) {
       {"a bad node", R"({"nodes": [[0, 0, 0], [0, "a", 9]]})", "a node is not three finite coordinates"},
       {"far away", R"({"nodes": [[0, 0, 0], [1e9, 0, 0]]})", "a node is not three finite coordinates"},
       {"no road", R"({"nodes": [[0, 0, 0], [0, 0, 90]], "roadWidth": 0})", "roadWidth is out of range"},
-      {"a ramp past the end", R"({"nodes": [[0, 0, 0], [0, 0, 90]], "ramps": [{"progress": 500, "length": 5, "height": 1}]})",
+      {"a ramp past the end",
+       R"({"nodes": [[0, 0, 0], [0, 0, 90]], "ramps": [{"progress": 500, "length": 5, "height": 1}]})",
        "progress is out of range"},
       {"lanes off the road", R"({"nodes": [[0, 0, 0], [0, 0, 90]], "start": {"lanes": [30]}})", "start lanes"},
   };
@@ -151,51 +158,8 @@ TEST_F(ContentTest, BadTracksAreRefused) {
   EXPECT_EQ(closed.Item.nodes.size(), 4u);
 }
 
-// Eight cars on the built-in track, driven by scripted inputs drawn from the shared generator.
-uint64_t RaceTrace(int32_t seed, int steps) {
-  engine::Runtime::Reset();
-  engine::Object::Create("Util_old")->AddComponent<Velmo::Core::Util_old>();
-  engine::Random::InitState(seed);
-  const Track track = TrackBuilder::Build(TrackBuilder::Load("kavir").Item);
-  const char* models[] = {"pejvak", "tondar", "simorgh"};
-  std::vector<Car*> cars;
-  for (int i = 0; i < 8; ++i) {
-    const auto [pos, heading] = track.StartPose(i);
-    Car* car = CarFactory::Create(CarFactory::Load(models[i % 3]).Item, pos, heading);
-    car->ctrlType = Car::CarCtrlType::aiInput;
-    car->canMove = true;
-    cars.push_back(car);
-  }
-  RaceServices::hooks().getCurrentCar = [&cars] { return cars[0]; };
-  uint64_t hash = 1469598103934665603ull;
-  auto mix = [&hash](float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    hash = (hash ^ bits) * 1099511628211ull;
-  };
-  for (int s = 0; s < steps; ++s) {
-    if (s % 25 == 0)
-      for (Car* car : cars) {
-        car->SetInputMove(engine::Random::Range(0.4f, 1.3f));
-        car->SetInputSteer(engine::Random::Range(-1.0f, 1.0f));
-        car->SetInputBrake(engine::Random::value() < 0.15f ? 1.0f : 0.0f);
-        car->SetInputNitro(engine::Random::value() < 0.3f);
-      }
-    engine::Loop::Frame(engine::Time::fixedDeltaTime());
-    for (Car* car : cars) {
-      const Vector3 p = car->GetPosition();
-      mix(p.x);
-      mix(p.y);
-      mix(p.z);
-      mix(car->RotationY);
-      mix(car->speed + car->nitroSpeed);
-      if (!std::isfinite(p.x + p.y + p.z + car->RotationY + car->speed)) return 0;
-    }
-  }
-  return hash;
-}
-
 TEST_F(ContentTest, TheSameRaceTwiceGivesTheSameTraceBitForBit) {
+  using vehicle_test::RaceTrace;
   const uint64_t a = RaceTrace(1234, 10000);
   const uint64_t b = RaceTrace(1234, 10000);
   EXPECT_NE(a, 0u);  // no NaN pose on the way

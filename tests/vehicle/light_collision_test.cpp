@@ -4,11 +4,12 @@
 #include "fixtures.h"
 #include "test_support.h"
 #include "vehicle/box.h"
-#include "vehicle/line_collider.h"
+#include "vehicle/detail/line_collider.h"
+#include "vehicle/detail/v2d_physics_core.h"
 #include "vehicle/sphere_collider.h"
-#include "vehicle/v2d_physics_core.h"
 
 using namespace engine;
+using namespace vehicle;
 using testing_support::EngineTest;
 
 namespace {
@@ -17,7 +18,7 @@ class LightCollisionTest : public EngineTest {
  protected:
   void TearDown() override {
     EngineTest::TearDown();
-    EXPECT_TRUE(PhysicsObject::physicsObjects.empty());  // everything left with its object
+    EXPECT_TRUE(PhysicsObject::physicsObjects().empty());  // everything left with its object
   }
   Sphere_Collider* Sphere(Vector3 p, float radius = 1.0f, bool dynamic = true, PhysicsParent* parent = nullptr) {
     Object* o = Object::Create("sphere");
@@ -100,7 +101,7 @@ TEST_F(LightCollisionTest, GroupsTriggersAndLateStarters) {
   front->onCollisionStay += [&](CustomCollisionData d) { d.otherObject->SetActive(false); };
   Step();
   EXPECT_TRUE(front->interactList.empty());
-  EXPECT_EQ(std::count(PhysicsObject::physicsObjects.begin(), PhysicsObject::physicsObjects.end(), stranger), 0);
+  EXPECT_EQ(std::count(PhysicsObject::physicsObjects().begin(), PhysicsObject::physicsObjects().end(), stranger), 0);
 }
 
 TEST_F(LightCollisionTest, RoadEdgesHeightToleranceAndSide) {
@@ -110,8 +111,8 @@ TEST_F(LightCollisionTest, RoadEdgesHeightToleranceAndSide) {
     float height;
     bool flip;
     bool touch;
-  } cases[] = {{0.0f, 5.0f, false, true}, {0.5f, 0.6f, false, false}, {0.5f, 0.4f, false, true},
-               {0.0f, 0.0f, true, true}};
+  } cases[] = {
+      {0.0f, 5.0f, false, true}, {0.5f, 0.6f, false, false}, {0.5f, 0.4f, false, true}, {0.0f, 0.0f, true, true}};
   for (const auto& c : cases) {
     LineCollider* edge = Edge({{0, 0, -50}, {0, 0, 0}, {0, 0, 50}}, c.flip, c.tickness);
     Sphere_Collider* s = Sphere({0.9f, c.height, 3});
@@ -152,7 +153,7 @@ TEST_F(LightCollisionTest, TheReachShortcutNeverSkipsAnEdgeInReach) {
     skipped += !may;
   }
   EXPECT_GT(near, 50);
-  EXPECT_GT(skipped, 1000);  // most of the band is out of reach
+  EXPECT_GT(skipped, 1000);                        // most of the band is out of reach
   EXPECT_TRUE(edge->MayTouch({0, 0, 60}, 10.0f));  // radii beyond the map are always tested
   // A rebuild after the nodes moved is seen.
   edge->pathCurve->transform().set_position({500, 0, 0});
@@ -200,9 +201,10 @@ TEST(V2DPhysicsCore, SegmentsLinesAndCircles) {
   ASSERT_TRUE(V2DPhysicsCore::LineIntersection({0, 0}, {2, 2}, {0, 2}, {2, 0}, hit));
   EXPECT_FLOAT_EQ(hit.x, 1.0f);
   EXPECT_FLOAT_EQ(hit.y, 1.0f);
-  EXPECT_FALSE(V2DPhysicsCore::LineIntersection({0, 0}, {2, 0}, {0, 1}, {2, 1}, hit));    // parallel
-  EXPECT_FALSE(V2DPhysicsCore::LineIntersection({0, 0}, {1, 1}, {3, 0}, {2, 1.5f}, hit));  // lines meet, segments do not
-  EXPECT_FALSE(V2DPhysicsCore::LineIntersection({0, 0}, {1, 0}, {5, -1}, {5, 1}, hit));    // boxes apart
+  EXPECT_FALSE(V2DPhysicsCore::LineIntersection({0, 0}, {2, 0}, {0, 1}, {2, 1}, hit));  // parallel
+  EXPECT_FALSE(
+      V2DPhysicsCore::LineIntersection({0, 0}, {1, 1}, {3, 0}, {2, 1.5f}, hit));         // lines meet, segments do not
+  EXPECT_FALSE(V2DPhysicsCore::LineIntersection({0, 0}, {1, 0}, {5, -1}, {5, 1}, hit));  // boxes apart
 
   auto same = V2DPhysicsCore::CalculateMovementVector({1, 1}, {1, 1}, {0, 0}, 5);
   EXPECT_EQ(same.first, Vector2(1, 1));

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "vehicle/exhaust.h"
+#include "vehicle/detail/exhaust.h"
 
 using namespace engine;
+using namespace vehicle;
 
 namespace {
 
@@ -24,9 +25,9 @@ TEST(CarNitro, BottlesFromTheNitroStat) {
   struct Case {
     float stat;
     std::vector<float> fill;
-  } cases[] = {{0, {}},         {0.5f, {0}},       {2, {0}},          {3, {1}},          {5.9f, {1}},
-               {6, {1, 0}},     {9, {1, 1}},       {12, {1, 1, 0}},   {14.7f, {1, 1, 0}}, {15, {1, 1, 1}},
-               {17, {1, 1, 1}}, {18, {1, 1, 0}},   {21, {1, 1, 1}},   {26, {1, 1, 0}},   {NAN, {}}};
+  } cases[] = {{0, {}},         {0.5f, {0}},     {2, {0}},        {3, {1}},           {5.9f, {1}},
+               {6, {1, 0}},     {9, {1, 1}},     {12, {1, 1, 0}}, {14.7f, {1, 1, 0}}, {15, {1, 1, 1}},
+               {17, {1, 1, 1}}, {18, {1, 1, 0}}, {21, {1, 1, 1}}, {26, {1, 1, 0}},    {NAN, {}}};
   for (const auto& c : cases) {
     CarNitro n;
     n.SetNitroUpgrade(c.stat);
@@ -97,7 +98,9 @@ class CarNitroStepTest : public vehicle_test::CarWorld {
  protected:
   void SetUp() override {
     CarWorld::SetUp();
-    RaceServices::hooks().showNotif = [this](const std::string& t, const std::string& x) { notices.push_back(t + "|" + x); };
+    RaceServices::hooks().showNotif = [this](const std::string& t, const std::string& x) {
+      notices.push_back(t + "|" + x);
+    };
     car = MakeCar(vehicle_test::PlainTuning({100, 60, 75, 16}));
     car->canMove = true;
     car->onNitroStart += [this](int level) {

@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 using namespace engine;
+using namespace vehicle;
 using testing_support::EngineTest;
 using vehicle_test::CirclePoints;
 using vehicle_test::MakePath;
@@ -56,7 +57,7 @@ TEST_F(PathCurveTest, ProgressOfPointsOnAndBesideTheRoad) {
     for (float deg = 3.0f; deg < 360.0f; deg += 23.0f) {
       const float a = deg * Mathf::Deg2Rad;
       const float p = circle->PosToProgress(OnCircle(a, radius));
-      EXPECT_NEAR(p, a / (2 * std::numbers::pi_v<float>) * circle->lenght, 0.5f) << radius << " " << deg;
+      EXPECT_NEAR(p, a / (2 * std::numbers::pi_v<float>)*circle->lenght, 0.5f) << radius << " " << deg;
       // The path point found is the nearest one: straight in from the given point.
       EXPECT_NEAR(AngleOf(circle->ProgressToPos(p)), a, 0.005f) << radius << " " << deg;
     }
@@ -74,7 +75,8 @@ TEST_F(PathCurveTest, ProgressWrapsAtTheLapLine) {
     EXPECT_GE(p, 0.0f);
     EXPECT_LT(p, circle->lenght);
     const float expected = deg < 0 ? circle->lenght + deg / 360.0f * circle->lenght : deg / 360.0f * circle->lenght;
-    EXPECT_NEAR(std::fmod(p - expected + circle->lenght * 1.5f, circle->lenght) - circle->lenght * 0.5f, 0.0f, 0.3f) << deg;
+    EXPECT_NEAR(std::fmod(p - expected + circle->lenght * 1.5f, circle->lenght) - circle->lenght * 0.5f, 0.0f, 0.3f)
+        << deg;
   }
   // A closed lap looks across its line: positions up to 30 m before it, beside the road, whose
   // nearest cell candidate is the start itself.
@@ -129,7 +131,8 @@ TEST_F(PathCurveTest, FarPositionsStillGetAProgressAndTheirCellIsKept) {
 
 TEST_F(PathCurveTest, StretchesPassingCloseByAreBothCandidates) {
   // A hairpin: out along +z at x = 0, back along -z at x = 18.
-  PathCurve* hairpin = MakePath({{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {9, 0, 212}, {18, 0, 200}, {18, 0, 100}, {18, 0, 0}});
+  PathCurve* hairpin =
+      MakePath({{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {9, 0, 212}, {18, 0, 200}, {18, 0, 100}, {18, 0, 0}});
   const float out = hairpin->PosToProgress({2, 0, 50});
   const float back = hairpin->PosToProgress({16, 0, 50});
   EXPECT_NEAR(out, 50.0f, 0.5f);
@@ -200,7 +203,8 @@ TEST_F(PathCurveTest, CellKeys) {
 }
 
 TEST_F(PathCurveTest, PathsWithoutLengthAnswerWithoutNaN) {
-  for (const auto& pts : {std::vector<Vector3>{}, std::vector<Vector3>{{5, 0, 5}}, std::vector<Vector3>{{1, 0, 1}, {1, 0, 1}}}) {
+  for (const auto& pts :
+       {std::vector<Vector3>{}, std::vector<Vector3>{{5, 0, 5}}, std::vector<Vector3>{{1, 0, 1}, {1, 0, 1}}}) {
     PathCurve* p = MakePath(pts);
     EXPECT_EQ(p->lenght, 0.0f);
     EXPECT_EQ(p->PosToProgress({3, 0, 3}), 0.0f);

@@ -1,17 +1,19 @@
 #pragma once
 // A static reference to a component (a scene's `p`, a run's instance) that reads as none once
-// the component is gone and is forgotten when the engine is reset.
-#include "engine/loop.h"
+// the component is gone; each engine run has its own.
 #include "engine/object.h"
+#include "engine/runtime.h"
 
-namespace ui_detail {
+namespace ui::detail {
+
+template <class T>
+struct SceneStatic {
+  engine::Ref<T> ref;
+};
 
 template <class T>
 engine::Ref<T>& StaticRef() {
-  static engine::Ref<T> ref;
-  static const bool hooked = (engine::Runtime::AddResetHook([] { ref = nullptr; }), true);
-  (void)hooked;
-  return ref;
+  return engine::State<SceneStatic<T>>().ref;
 }
 
-}  // namespace ui_detail
+}  // namespace ui::detail

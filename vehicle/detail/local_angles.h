@@ -3,7 +3,7 @@
 // back what was written needs no decomposition; a rotation set elsewhere is decomposed.
 #include "engine/object.h"
 
-namespace vehicle_detail {
+namespace vehicle::detail {
 
 class LocalAngles {
  public:
@@ -29,4 +29,4 @@ class LocalAngles {
   engine::Vector3 angles_{0.0f};
 };
 
-}  // namespace vehicle_detail
+}  // namespace vehicle::detail

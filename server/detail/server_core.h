@@ -1,0 +1,285 @@
+#pragma once
+// The local backend's transport core, shared by the files of server.cpp: the io thread's
+// state (links, sessions, services, faults) and one client link with its fault hooks.
+// Internal to the server library.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ip/udp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "core/packet.h"
+#include "engine/hex.h"
+#include "engine/log.h"
+#include "server/client_session.h"
+#include "server/fault_switch.h"
+#include "server/message_handler.h"
+#include "server/server.h"
+#include "server/detail/server_link_state.h"
+#include "server/session_state.h"
+
+namespace korvask::server::detail {
+
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using asio::ip::udp;
+using Clock = std::chrono::steady_clock;
+using Velmo::Connection::Packet;
+
+inline std::chrono::nanoseconds Seconds(double s) {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(std::max(0.0, s)));
+}
+
+class Link;
+
+struct SessionRecord {
+  std::shared_ptr<ClientSession> session;
+  std::shared_ptr<MessageHandler> handler;
+  SessionState state;
+  std::shared_ptr<Link> link;
+  bool linkReady = false;  // frames may go out on the link (after 20, or after 22 and the resend)
+  int32_t messageNumber = 0;
+  std::shared_ptr<asio::steady_timer> timer;  // resume window, or the delayed resume answer
+};
+
+class ServerCore {
+ public:
+  ServerCore(Server& owner, ServerOptions o) : owner(owner), options(std::move(o)) {
+    std::random_device rd;
+    rng.seed((static_cast<uint64_t>(rd()) << 32) ^ rd());
+    nextUdpId = static_cast<int64_t>(rng() >> 2) + 1;
+  }
+
+  Server& owner;
+  ServerOptions options;
+  asio::io_context io;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard;
+  std::thread thread;
+  tcp::acceptor acceptor{io};
+  udp::socket udpSocket{io};
+  udp::endpoint udpFrom;
+  std::array<uint8_t, 65536> udpBuffer{};
+  FaultSwitch faults;
+  std::atomic<bool> running{false};
+  std::atomic<uint16_t> port{0};
+  std::atomic<int> handshakes{0};
+  std::atomic<int> resumes{0};
+
+  std::mutex servicesMutex;
+  std::unordered_map<std::string, std::shared_ptr<MessageHandler>> services;
+  std::vector<std::shared_ptr<ServerModule>> modules;  // io thread once running
+
+  // io thread only
+  std::set<std::shared_ptr<Link>> links;
+  std::unordered_map<std::string, SessionRecord> sessions;
+  std::mt19937_64 rng;
+  int64_t nextUdpId = 1;
+
+  template <class F>
+  auto OnIo(F f) -> decltype(f()) {
+    if (!running || !thread.joinable() || io.get_executor().running_in_this_thread()) return f();
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto result = task.get_future();
+    asio::post(io, [&task] { task(); });
+    return result.get();
+  }
+
+  std::shared_ptr<MessageHandler> HandlerFor(const std::string& service) {
+    std::lock_guard lock(servicesMutex);
+    if (auto it = services.find(service); it != services.end()) return it->second;
+    if (auto it = services.find(""); it != services.end()) return it->second;
+    return nullptr;
+  }
+
+  std::string NewSessionId() {
+    for (;;) {
+      std::string id;
+      engine::hex::AppendDigitsLowFirst(id, rng(), 16, engine::hex::Case::Upper);
+      if (!sessions.count(id)) return id;
+    }
+  }
+
+  void Accept();
+  void Sniff(tcp::socket socket);
+  void UpgradeWebSocket(tcp::socket socket);
+  void StartLink(const std::shared_ptr<Link>& link);
+  void UdpReceive();
+  void OnLinkPacket(const std::shared_ptr<Link>& link, const Packet& packet);
+  void OnFrame(const std::shared_ptr<Link>& link, std::span<const uint8_t> frame);
+  void OpenSession(const std::shared_ptr<Link>& link);
+  void ResumeSession(const std::shared_ptr<Link>& link, const std::string& id);
+  void AnswerResume(const std::string& id, const std::shared_ptr<Link>& link);
+  void Deliver(const std::string& id, const SessionState::Incoming::Message& message);
+  void OnLinkClosed(const std::shared_ptr<Link>& link);
+  void CloseSession(const std::string& id, CloseReason reason, bool tellClient);
+  void SendMessage(const ClientSession& session, uint8_t kind, bool compress, std::span<const uint8_t> bytes);
+  void SendGroup(const ClientSession& session, const std::vector<OutgoingMessage>& messages);
+  void SendGuaranteed(const std::string& id, std::span<const uint8_t> packet);
+  void Shutdown();
+};
+
+// One link of a client, TCP or WebSocket. Lives on the io thread.
+class Link : public std::enable_shared_from_this<Link> {
+ public:
+  Link(ServerCore& core, int64_t udpId) : core(core), state(udpId, Now()), keepAlive(core.io) {}
+  virtual ~Link() = default;
+
+  // Seconds on the steady clock, the link state's time.
+  static double Now() { return std::chrono::duration<double>(Clock::now().time_since_epoch()).count(); }
+
+  void Begin() {
+    ScheduleKeepAlive();
+    StartReading();
+  }
+
+  void Received(std::span<const uint8_t> bytes) {
+    if (closed) return;
+    const auto in = state.Receive(bytes, Now());
+    for (const auto& packet : in.packets) {
+      if (closed) return;  // the rest of a read after the link was dropped
+      try {
+        core.OnLinkPacket(shared_from_this(), packet);
+      } catch (const std::exception& e) {
+        engine::Log::Warning(std::string("server: bad input on a link, link dropped: ") + e.what());
+        return Abort();
+      }
+    }
+    if (in.broken && !closed) {
+      engine::Log::Warning("server: link stream broken (bad packet length); link dropped");
+      Abort();
+    }
+  }
+
+  void SendPacket(uint8_t type, std::span<const uint8_t> payload) {
+    Write(ServerLinkState::PacketBytes(type, payload));
+  }
+
+  // A session frame in a data packet; guaranteed frames are subject to the reorder and
+  // duplicate faults.
+  void SendFrame(std::span<const uint8_t> frame, bool guaranteed, bool firstOfSession = false) {
+    std::vector<uint8_t> bytes(frame.begin(), frame.end());
+    if (!guaranteed) return Emit(bytes, false);
+    if (!core.faults.reorderFrames || firstOfSession) {
+      FlushHeld();
+      return Emit(bytes, true);
+    }
+    if (held) {
+      Emit(bytes, true);
+      FlushHeld();
+      ++core.faults.framesReordered;
+      return;
+    }
+    held = std::move(bytes);
+  }
+
+  void Write(std::vector<uint8_t> bytes) {
+    if (closed || dropping || core.faults.silent) return;
+    if (dropAfter >= 0) {
+      if (static_cast<int64_t>(bytes.size()) >= dropAfter) {
+        bytes.resize(static_cast<size_t>(dropAfter));
+        dropping = true;
+      } else {
+        dropAfter -= static_cast<int64_t>(bytes.size());
+      }
+    }
+    if (core.faults.splitWrites) {
+      for (uint8_t b : bytes) out.push_back({b});
+    } else if (!bytes.empty()) {
+      out.push_back(std::move(bytes));
+    }
+    if (dropping) closeAfterWrites = true;
+    Pump();
+  }
+
+  void CloseAfterWrites() {
+    closeAfterWrites = true;
+    Pump();
+  }
+
+  void Abort() {
+    if (closed) return;
+    closed = true;
+    boost::system::error_code ec;
+    keepAlive.cancel();
+    CloseTransport();
+    core.OnLinkClosed(shared_from_this());
+  }
+
+  ServerCore& core;
+  ServerLinkState state;
+  int64_t dropAfter = -1;
+  bool dropping = false;
+  bool closed = false;
+
+ protected:
+  virtual void StartReading() = 0;
+  virtual void WriteOne(const std::vector<uint8_t>& bytes, std::function<void(bool)> done) = 0;
+  virtual void CloseTransport() = 0;
+
+ private:
+  void Emit(const std::vector<uint8_t>& frame, bool guaranteed) {
+    SendPacket(Velmo::Core::LinkState::kData, frame);
+    if (guaranteed && core.faults.duplicateFrames) {
+      SendPacket(Velmo::Core::LinkState::kData, frame);
+      ++core.faults.framesDuplicated;
+    }
+  }
+
+  void FlushHeld() {
+    if (!held) return;
+    auto h = std::move(*held);
+    held.reset();
+    Emit(h, true);
+  }
+
+  void Pump() {
+    if (closed || writing) return;
+    if (out.empty()) {
+      if (closeAfterWrites) Abort();
+      return;
+    }
+    writing = true;
+    auto buffer = std::make_shared<std::vector<uint8_t>>(std::move(out.front()));
+    out.pop_front();
+    WriteOne(*buffer, [self = shared_from_this(), buffer](bool ok) {
+      self->writing = false;
+      if (!ok) return self->Abort();
+      self->Pump();
+    });
+  }
+
+  void ScheduleKeepAlive() {
+    keepAlive.expires_after(Seconds(core.options.keepAliveTime));
+    keepAlive.async_wait([self = shared_from_this()](const boost::system::error_code& ec) {
+      if (ec || self->closed) return;
+      if (self->state.SilentFor(Now(), self->core.options.linkSilenceLimit)) return self->Abort();
+      self->SendPacket(Velmo::Core::LinkState::kKeepAlive, {});
+      self->ScheduleKeepAlive();
+    });
+  }
+
+  asio::steady_timer keepAlive;
+  std::optional<std::vector<uint8_t>> held;
+  std::deque<std::vector<uint8_t>> out;
+  bool writing = false;
+  bool closeAfterWrites = false;
+};
+
+}  // namespace korvask::server::detail

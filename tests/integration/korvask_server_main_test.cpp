@@ -1,0 +1,145 @@
+// The local backend's executable: --help, strict options, its data folder in the user's data
+// directory, one log line per connection, login and disconnect, the summary, and a clean stop.
+#include <signal.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_program.h"
+#include "test_support.h"
+
+using namespace std::chrono_literals;
+using testing_support::ChildProgram;
+using testing_support::ProgramResult;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+namespace {
+
+constexpr auto kDeadline = 120s;
+
+ProgramResult Server(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  args.insert(args.begin(), KORVASK_SERVER_BINARY);
+  return RunProgram(std::move(args), std::move(env), kDeadline);
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(KorvaskServerMainTest, HelpNamesTheOptionsAndTheDataFolder) {
+  TempDir home;
+  const ProgramResult r = Server({"--help"}, {"XDG_DATA_HOME=" + home.str()});
+  EXPECT_EQ(r.code, 0);
+  for (const char* part : {"--address A", "--port N", "--listener ID", "--keepalive S", "--data DIR", "--api-key KEY",
+                           "--summary S", "SIGTERM", "Exit codes"})
+    EXPECT_TRUE(Has(r.out, part)) << part;
+  EXPECT_TRUE(Has(r.out, "here " + (home.path() / "korvask-server").string())) << r.out;
+  EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+}
+
+TEST(KorvaskServerMainTest, EveryBadOptionIsNamedAndEndsWithExitCode2) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--port"}, "--port needs a value: a whole number from 1 to 65535"},
+      {{"--port", ""}, "--port takes a whole number from 1 to 65535, not \"\""},
+      {{"--port", "abc"}, "not \"abc\""},
+      {{"--port", "70000"}, "not \"70000\""},
+      {{"--port", "-1"}, "not \"-1\""},
+      {{"--port", "0"}, "not \"0\""},
+      {{"--port", "2abc"}, "not \"2abc\""},
+      {{"--port", "nan"}, "not \"nan\""},
+      {{"--port", "inf"}, "not \"inf\""},
+      {{"--keepalive"}, "--keepalive needs a value"},
+      {{"--keepalive", "nan"}, "--keepalive takes a number of seconds above 0 and at most 86400, not \"nan\""},
+      {{"--keepalive", "inf"}, "not \"inf\""},
+      {{"--keepalive", "-1"}, "not \"-1\""},
+      {{"--keepalive", "0"}, "not \"0\""},
+      {{"--keepalive", "1e9"}, "not \"1e9\""},
+      {{"--keepalive", "4s"}, "not \"4s\""},
+      {{"--summary", ""}, "--summary takes a number of seconds"},
+      {{"--summary", "x"}, "not \"x\""},
+      {{"--address"}, "--address needs a value"},
+      {{"--address", ""}, "--address takes an address of 1 to 253 characters, not \"\""},
+      {{"--listener", ""}, "--listener takes an id of 1 to 64 characters, not \"\""},
+      {{"--data", ""}, "--data takes a folder of 1 to 4096 characters, not \"\""},
+      {{"--api-key"}, "--api-key needs a value"},
+      {{"--bogus"}, "unknown option \"--bogus\""},
+      {{"7000"}, "unexpected argument \"7000\""},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir home;
+    const ProgramResult r = Server(args, {"XDG_DATA_HOME=" + home.str(), "HOME=" + home.str()});
+    EXPECT_EQ(r.code, 2) << r.out << r.err;
+    // One message, its first line naming the option (or the stray argument).
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(first.rfind("korvask-server: ", 0), 0u) << r.err;
+    EXPECT_TRUE(Has(first, args[0])) << r.err;
+    EXPECT_TRUE(Has(first, message)) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
+  }
+}
+
+TEST(KorvaskServerMainTest, APortInUseIsAStartupError) {
+  TempDir home;
+  const std::string port = std::to_string(testing_support::FreeLoopbackPort());
+  ChildProgram first({KORVASK_SERVER_BINARY, "--port", port}, {"XDG_DATA_HOME=" + home.str()});
+  ASSERT_TRUE(first.WaitForLine(std::regex("listening on"), kDeadline)) << first.out() << first.err();
+  const ProgramResult second = Server({"--port", port}, {"XDG_DATA_HOME=" + home.str()});
+  EXPECT_EQ(second.code, 1) << second.err;
+  EXPECT_TRUE(Has(second.err, "cannot listen on 127.0.0.1:" + port)) << second.err;
+  first.Signal(SIGINT);
+  EXPECT_EQ(first.Wait(kDeadline), 0);
+}
+
+// A game logs in: the server logs its connection, its login by account id, its disconnect with
+// the reason and a summary; SIGTERM stops it cleanly with its accounts in the user's data folder.
+TEST(KorvaskServerMainTest, ItLogsEachConnectionLoginAndDisconnectAndStopsCleanly) {
+  TempDir home, gameData;
+  const std::string port = std::to_string(testing_support::FreeLoopbackPort());
+  ChildProgram server({KORVASK_SERVER_BINARY, "--port", port, "--summary", "0.5"}, {"XDG_DATA_HOME=" + home.str()});
+  const auto dataFolder = home.path() / "korvask-server";
+  ASSERT_TRUE(server.WaitForLine(
+      std::regex("listening on 127\\.0\\.0\\.1:" + port + " .*accounts in " +
+                 std::regex_replace(dataFolder.string(), std::regex("[.^$|()\\[\\]{}*+?\\\\]"), "\\$&")),
+      kDeadline))
+      << server.out() << server.err();
+
+  const ProgramResult game =
+      RunProgram({KORVASK_BINARY, "--data", gameData.str(), "--seconds", "1", "--backend", "tcp://127.0.0.1:" + port},
+                 {}, kDeadline);
+  ASSERT_EQ(game.code, 0) << game.out << game.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(game.out, m, std::regex("logged in: account (\\S+)"))) << game.out;
+  const std::string account = m[1];
+
+  ASSERT_TRUE(server.WaitForLine(std::regex("connection \\S+ closed: the client closed it"), kDeadline))
+      << server.out();
+  EXPECT_TRUE(std::regex_search(server.out(), std::regex("connection (\\S+) opened \\(1 open\\)"))) << server.out();
+  EXPECT_TRUE(Has(server.out(), "logged in as account " + account)) << server.out();
+  ASSERT_TRUE(server.WaitForLine(
+      std::regex("summary: 0 open, \\d+ connections, \\d+ logins, [0-9.]+ requests per second"), kDeadline))
+      << server.out();
+  // Over all the summaries so far: the one connection, the one login and its requests.
+  int connections = 0, logins = 0;
+  double busiest = 0;
+  const std::regex summary("summary: \\d+ open, (\\d+) connections, (\\d+) logins, ([0-9.]+) requests per second");
+  const std::string out = server.out();
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), summary); it != std::sregex_iterator(); ++it) {
+    connections += std::stoi((*it)[1]);
+    logins += std::stoi((*it)[2]);
+    busiest = std::max(busiest, std::stod((*it)[3]));
+  }
+  EXPECT_EQ(connections, 1) << out;
+  EXPECT_EQ(logins, 1) << out;
+  EXPECT_GT(busiest, 0.0) << out;
+
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(kDeadline), 0) << server.out() << server.err();
+  EXPECT_TRUE(Has(server.out(), "stopping (SIGTERM)")) << server.out();
+  EXPECT_TRUE(Has(server.out(), "korvask-server: stopped")) << server.out();
+  EXPECT_TRUE(std::filesystem::is_directory(dataFolder));
+  EXPECT_FALSE(std::filesystem::is_empty(dataFolder));
+}
