@@ -1,0 +1,94 @@
+#pragma once
+// What the race needs of the layers above it (the garage's car creation, the campaign's level
+// records and mission tracker, the daily missions, the result pages and fuel), filled once at
+// start-up from app/. Unset hooks answer as a race without those layers would: cars come from
+// the catalogue by the record's "name", there are no missions, the result is logged, fuel is
+// free, a level without a record races the request's `others` (or no one) and the side games'
+// done counts are kept in the player's prefs. Each engine run has its own.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math.h"
+#include "race/game_property.h"
+
+namespace vehicle {
+class Car;
+}  // namespace vehicle
+
+namespace race {
+
+// A story level as the race reads it.
+struct StoryLevel {
+  std::vector<OtherPlayer> otherPlayers;
+  int32_t recomandedScore = 0;
+  std::string charachterName;  // empty for ordinary levels
+  std::string icon;            // the level's picture; empty when it has none
+  bool isDone = false;
+  int32_t firstCointReward = 0;
+  std::string winClip, loseClip;  // dialogue clips; empty when missing
+};
+
+// A side game (drift, speed camera or ladder) as the race reads it.
+struct SideGame {
+  struct LaderStep {
+    int32_t reward = 0;
+    bool isDone = false;
+    int32_t targetLaps = 1;
+    int32_t recomandedScore = 0;
+    std::vector<OtherPlayer> otherPlayers;
+  };
+  std::vector<ScoreReward> scoreRewards;
+  std::vector<LaderStep> laderGameDatas;
+};
+
+// What a result page is opened with.
+struct RaceResult {
+  GameProperty::GameType mode = GameProperty::GameType::offlineRace;
+  int place = 0;
+  float playerTime = 0.0f;
+  float opponentTime = 0.0f;  // the first opponent's time, real or predicted; 0 without one
+  bool win = false;
+};
+
+struct RaceHooks {
+  // A car made from a car record at a position and heading; none when it cannot be made.
+  std::function<vehicle::Car*(const nlohmann::json& record, const engine::Vector3& position, float heading)> createCar;
+  std::function<std::optional<StoryLevel>(int chapter, int level)> getGameLevelData;
+  std::function<std::optional<SideGame>(int chapter, int index)> getSecondaryGameLevelData;
+  // Side-game done counts: score targets reached and ladder steps won.
+  std::function<int(int chapter, int index)> getScoreRewardCount, getLaderCount;
+  std::function<void(int chapter, int index, int count)> setScoreRewardCount, setLaderCount;
+  std::function<void(vehicle::Car& car)> missionInit;
+  std::function<void(int place)> missionSetPosition;
+  std::function<void()> missionPerfectLaunch;
+  std::function<void(bool inGame)> setDailyMissionsInGame;
+  std::function<void(const RaceResult& result)> showResult;
+  // The result page's opponent time, replaced once the first opponent has really finished.
+  std::function<void(float seconds)> setOpponentRecord;
+  std::function<bool(int units)> decreaseFuel;
+
+  static RaceHooks& Get();  // the current run's
+
+  // The calls the race makes; each treats a missing hook as the description above says.
+  static vehicle::Car* CreateCar(const nlohmann::json& record, const engine::Vector3& position, float heading);
+  static std::optional<StoryLevel> GetGameLevelData(int chapter, int level);
+  static std::optional<SideGame> GetSecondaryGameLevelData(int chapter, int index);
+  static int GetScoreRewardCount(int chapter, int index);
+  static void SetScoreRewardCount(int chapter, int index, int count);
+  static int GetLaderCount(int chapter, int index);
+  static void SetLaderCount(int chapter, int index, int count);
+  static void MissionInit(vehicle::Car& car);
+  static void MissionSetPosition(int place);
+  static void MissionPerfectLaunch();
+  static void SetDailyMissionsInGame(bool inGame);
+  static void ShowResult(const RaceResult& result);
+  static void SetOpponentRecord(float seconds);
+  static bool DecreaseFuel(int units);
+};
+
+}  // namespace race
