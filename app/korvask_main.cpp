@@ -110,6 +110,182 @@ korvask::server::LegacyAccount PreviousPlayer() {
 
 std::string HostPort(const std::string& host, int port) { return host + ":" + std::to_string(port); }
 
+// The servers this run talks to: the local backend with its image server (unless another
+// backend was named), and the previous version's server when one runs in-process.
+struct Servers {
+  std::unique_ptr<korvask::server::LocalBackend> local;
+  std::unique_ptr<OwnIo> ownIo;
+  std::unique_ptr<korvask::server::LegacyServer> legacy;
+  std::unique_ptr<korvask::server::ImageServer> images;
+  BackendAddress target;
+  std::string legacyWhere;  // host:port of the previous version's server
+
+  // Each server before the io thread it runs on.
+  ~Servers() {
+    images.reset();
+    legacy.reset();
+    ownIo.reset();
+    if (local) local->Stop();
+  }
+};
+
+// Starts the local backend and its image server, or takes the named backend. The reason when
+// they cannot start.
+std::optional<std::string> StartBackend(const korvask::app::GameOptions& options, const VelmoConfig& config,
+                                        const std::filesystem::path& data, const Progress& say, Servers& s) {
+  if (options.backend) {
+    s.target = *options.backend;
+    return std::nullopt;
+  }
+  korvask::server::LocalBackendOptions o;
+  o.server.address = "127.0.0.1";
+  o.server.port = 0;
+  o.backend.dataFolder = data / "local-backend";
+  o.backend.apiKey = config.ApiKey();
+  o.backend.highestVersion = config.Version();
+  s.local = std::make_unique<korvask::server::LocalBackend>(o);
+  std::string error;
+  if (!s.local->Start(&error)) return "the local backend cannot start: " + error;
+  s.target = BackendAddress{BackendAddress::Scheme::Tcp, o.server.address, s.local->Port()};
+  say("local backend on " + HostPort(s.target.host, s.target.port) + ", accounts in " + o.backend.dataFolder.string());
+  try {
+    s.images = std::make_unique<korvask::server::ImageServer>(
+        s.local->server().io(),
+        korvask::server::ImageServerOptions{s.target.host, 0, data / "local-backend" / "pictures"});
+    s.images->Start();
+  } catch (const std::exception& e) {
+    return std::string("the local image server cannot start: ") + e.what();
+  }
+  auto* resource = ZandrelResource::instance();
+  resource->serverAddress = s.target.host;
+  resource->fileServerPort = s.images->port();
+  return std::nullopt;
+}
+
+// The older server: the one named, else an in-process one beside the local backend or for
+// --previous-version, else the content's. The reason when it cannot start.
+std::optional<std::string> StartLegacy(const korvask::app::GameOptions& options, int contentImagePort,
+                                       const Progress& say, Servers& s) {
+  auto* resource = ZandrelResource::instance();
+  if (options.legacy) {
+    resource->serverAddress = options.legacy->host;
+    resource->port = options.legacy->port;
+    if (!s.images || options.legacy->host != s.target.host) resource->fileServerPort = contentImagePort;
+  } else if (s.local || options.previousVersion) {
+    try {
+      boost::asio::io_context* io = nullptr;
+      if (s.local) {
+        io = &s.local->server().io();
+      } else {
+        s.ownIo = std::make_unique<OwnIo>();
+        io = &s.ownIo->io;
+      }
+      s.legacy = std::make_unique<korvask::server::LegacyServer>(*io, korvask::server::LegacyServer::Options{});
+      s.legacy->Start();
+    } catch (const std::exception& e) {
+      return std::string("the in-process server of the previous version cannot start: ") + e.what();
+    }
+    resource->serverAddress = "127.0.0.1";
+    resource->port = s.legacy->port();
+  }
+  s.legacyWhere = HostPort(resource->serverAddress, resource->port);
+  if (s.legacy)
+    say("previous version's server (in-process) on " + s.legacyWhere +
+        (s.images ? ", image server on " + HostPort(s.target.host, s.images->port()) : std::string()));
+  return std::nullopt;
+}
+
+// Puts a previous version's login token on the device: a seeded account's, or the one given.
+void PlacePreviousToken(const korvask::app::GameOptions& options, const Progress& say, Servers& s) {
+  if (options.previousVersion) {
+    const auto old = PreviousPlayer();
+    Zandrel::legacy::LegacyToken::Store(s.legacy->AddAccount(old));
+    say("previous version: seeded the account \"" + old.nickname + "\" (coins " + std::to_string(old.coins) +
+        ", gems " + std::to_string(old.gems) + ", level " + std::to_string(old.level) + ", " +
+        std::to_string(old.prefs.size()) + " prefs, " + std::to_string(old.publicObjects.size()) +
+        " public object) on " + s.legacyWhere + " and put its token on the device");
+  } else if (options.legacyToken) {
+    Zandrel::legacy::LegacyToken::Store(*options.legacyToken);
+    say("previous version: put the given login token on the device, for the server at " + s.legacyWhere);
+  }
+}
+
+// Start-up as the logo scene does it: the one-time copy of a previous version's account, then
+// the login once the copy's own finish has run.
+void StartUp(const std::string& legacyWhere, korvask::app::LoginFlow& login, const Progress& say) {
+  const bool copying = Zandrel::legacy::LegacyToken::Read() != "NONE";
+  if (copying) say("start-up: copying the previous version's account from " + legacyWhere);
+  auto* migration = engine::Object::Create("Logo")->AddComponent<Zandrel::ConvertorUtil>();
+  migration->OnFinishedSync.Subscribe([migration, copying, &login, &say] {
+    if (copying)
+      say(migration->succeeded
+              ? "start-up: the previous version's account was copied"
+              : "start-up: the previous version's account was not copied; it is tried again next time");
+    Velmo::Core::Util::Run_mainThread([&login] { login.Start(); });
+  });
+  migration->OnStartConvert();
+}
+
+// Runs frames in real time until stopped, refused or past the limit (with --fast back to back
+// once start-up is over: the copy of a previous version's account times its waits in game time).
+void RunFrames(const korvask::app::GameOptions& options, korvask::app::LoginFlow& login, const Progress& say) {
+  int64_t frames = 0;
+  const double startTime = engine::Time::unscaledTimeAsDouble();
+  std::optional<std::chrono::steady_clock::time_point> limitReached;
+  auto stop = [&] {
+    ++frames;
+    if (g_stop) {
+      say("stopping: asked to by a signal");
+      return true;
+    }
+    login.Tick();
+    if (login.Refusal()) return true;
+    const bool limit = (options.frames && frames >= *options.frames) ||
+                       (options.seconds && engine::Time::unscaledTimeAsDouble() - startTime >= *options.seconds);
+    if (!limit) return false;
+    if (login.Started() && !login.AttemptUnderWay()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!limitReached) {
+      limitReached = now;
+      say(login.Started() ? "the limit is reached; waiting for the login under way"
+                          : "the limit is reached; waiting for start-up to end");
+    }
+    return now - *limitReached > kLoginGrace;
+  };
+  using clock = std::chrono::steady_clock;
+  const auto period = std::chrono::duration_cast<clock::duration>(
+      std::chrono::duration<double>(1.0 / std::max(1, engine::Application::targetFrameRate())));
+  auto last = clock::now();
+  auto next = last + period;
+  while (!engine::Application::quitRequested()) {
+    float dt = std::chrono::duration<float>(period).count();
+    if (!options.fast || !login.Started()) {
+      std::this_thread::sleep_until(next);
+      const auto now = clock::now();
+      dt = std::chrono::duration<float>(now - last).count();
+      last = now;
+      next = std::max(next + period, now);
+    }
+    engine::Loop::Frame(dt);
+    if (stop()) break;
+  }
+}
+
+// The exit code of a finished run, with its last progress line.
+int Outcome(const korvask::app::LoginFlow& login, const Progress& say) {
+  if (login.Refusal()) {
+    say("stopped: refused by the backend: " + *login.Refusal());
+    return ExitCode::kRefused;
+  }
+  if (!login.LoggedInOnce()) {
+    say("stopped: never logged in: " +
+        (login.LastReason().empty() ? std::string("the login did not finish") : login.LastReason()));
+    return ExitCode::kNeverLoggedIn;
+  }
+  say("stopped");
+  return ExitCode::kLoggedIn;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,7 +311,8 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
-  std::optional<engine::Engine> run(std::in_place);  // the game's run; dropped before the backend stops
+  Servers servers;                                   // outlives the game's run
+  std::optional<engine::Engine> run(std::in_place);  // the game's run; dropped before the servers stop
   engine::Runtime::MarkMainThread();
   Velmo::Core::Util::Init();
   engine::Log::Info("korvask started");
@@ -143,78 +320,11 @@ int main(int argc, char** argv) {
 
   const auto config = VelmoConfig::Load();
   if (!config) return StartupError("the backend settings (content VelmoConfig) are missing or unreadable");
-  std::unique_ptr<korvask::server::LocalBackend> local;
-  std::unique_ptr<OwnIo> ownIo;
-  std::unique_ptr<korvask::server::LegacyServer> legacy;
-  std::unique_ptr<korvask::server::ImageServer> images;
-  BackendAddress target;
-  auto* resource = ZandrelResource::instance();
-  const int contentImagePort = resource->fileServerPort;
-  if (options.backend) {
-    target = *options.backend;
-  } else {
-    korvask::server::LocalBackendOptions o;
-    o.server.address = "127.0.0.1";
-    o.server.port = 0;
-    o.backend.dataFolder = data / "local-backend";
-    o.backend.apiKey = config->ApiKey();
-    o.backend.highestVersion = config->Version();
-    local = std::make_unique<korvask::server::LocalBackend>(o);
-    std::string error;
-    if (!local->Start(&error)) return StartupError("the local backend cannot start: " + error);
-    target = BackendAddress{BackendAddress::Scheme::Tcp, o.server.address, local->Port()};
-    say("local backend on " + HostPort(target.host, target.port) + ", accounts in " + o.backend.dataFolder.string());
-    try {
-      images = std::make_unique<korvask::server::ImageServer>(
-          local->server().io(),
-          korvask::server::ImageServerOptions{target.host, 0, data / "local-backend" / "pictures"});
-      images->Start();
-    } catch (const std::exception& e) {
-      return StartupError(std::string("the local image server cannot start: ") + e.what());
-    }
-    resource->serverAddress = target.host;
-    resource->fileServerPort = images->port();
-  }
-  VelmoConfig::SetBackendOverride(target);
-
-  // The older server: the one named, else an in-process one beside the local backend or for
-  // --previous-version, else the content's.
-  if (options.legacy) {
-    resource->serverAddress = options.legacy->host;
-    resource->port = options.legacy->port;
-    if (!images || options.legacy->host != target.host) resource->fileServerPort = contentImagePort;
-  } else if (local || options.previousVersion) {
-    try {
-      boost::asio::io_context* io = nullptr;
-      if (local) {
-        io = &local->server().io();
-      } else {
-        ownIo = std::make_unique<OwnIo>();
-        io = &ownIo->io;
-      }
-      legacy = std::make_unique<korvask::server::LegacyServer>(*io, korvask::server::LegacyServer::Options{});
-      legacy->Start();
-    } catch (const std::exception& e) {
-      return StartupError(std::string("the in-process server of the previous version cannot start: ") + e.what());
-    }
-    resource->serverAddress = "127.0.0.1";
-    resource->port = legacy->port();
-  }
-  const std::string legacyWhere = HostPort(resource->serverAddress, resource->port);
-  if (legacy)
-    say("previous version's server (in-process) on " + legacyWhere +
-        (images ? ", image server on " + HostPort(target.host, images->port()) : std::string()));
-  if (options.previousVersion) {
-    const auto old = PreviousPlayer();
-    Zandrel::legacy::LegacyToken::Store(legacy->AddAccount(old));
-    say("previous version: seeded the account \"" + old.nickname + "\" (coins " + std::to_string(old.coins) +
-        ", gems " + std::to_string(old.gems) + ", level " + std::to_string(old.level) + ", " +
-        std::to_string(old.prefs.size()) + " prefs, " + std::to_string(old.publicObjects.size()) +
-        " public object) on " + legacyWhere + " and put its token on the device");
-  } else if (options.legacyToken) {
-    Zandrel::legacy::LegacyToken::Store(*options.legacyToken);
-    say("previous version: put the given login token on the device, for the server at " + legacyWhere);
-  }
+  const int contentImagePort = ZandrelResource::instance()->fileServerPort;
+  if (const auto why = StartBackend(options, *config, data, say, servers)) return StartupError(*why);
+  VelmoConfig::SetBackendOverride(servers.target);
+  if (const auto why = StartLegacy(options, contentImagePort, say, servers)) return StartupError(*why);
+  PlacePreviousToken(options, say, servers);
 
   VelmoServer::Instance();
   // The facade, and the services the toolkit and the platform adapters take from it.
@@ -222,85 +332,15 @@ int main(int argc, char** argv) {
   InstallFacadeServices();
   social::InstallSocialServices();
   race::RegisterRaceScenes();
-  korvask::app::LoginFlow login(target, say);
-
-  // Start-up: the one-time copy of a previous version's account, then the login.
-  const bool copying = Zandrel::legacy::LegacyToken::Read() != "NONE";
-  if (copying) say("start-up: copying the previous version's account from " + legacyWhere);
-  auto* migration = engine::Object::Create("Logo")->AddComponent<Zandrel::ConvertorUtil>();
-  migration->OnFinishedSync.Subscribe([migration, copying, &login, &say] {
-    if (copying)
-      say(migration->succeeded
-              ? "start-up: the previous version's account was copied"
-              : "start-up: the previous version's account was not copied; it is tried again next time");
-    // As the logo scene does, the login follows once the migration's own finish has run.
-    Velmo::Core::Util::Run_mainThread([&login] { login.Start(); });
-  });
-  migration->OnStartConvert();
-
-  int64_t frames = 0;
-  const double startTime = engine::Time::unscaledTimeAsDouble();
-  std::optional<std::chrono::steady_clock::time_point> limitReached;
-  auto stop = [&] {
-    ++frames;
-    if (g_stop) {
-      say("stopping: asked to by a signal");
-      return true;
-    }
-    login.Tick();
-    if (login.Refusal()) return true;
-    const bool limit = (options.frames && frames >= *options.frames) ||
-                       (options.seconds && engine::Time::unscaledTimeAsDouble() - startTime >= *options.seconds);
-    if (!limit) return false;
-    if (login.Started() && !login.AttemptUnderWay()) return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (!limitReached) {
-      limitReached = now;
-      say(login.Started() ? "the limit is reached; waiting for the login under way"
-                          : "the limit is reached; waiting for start-up to end");
-    }
-    return now - *limitReached > kLoginGrace;
-  };
-  // Frames in real time; with --fast back to back once start-up is over (the copy of a previous
-  // version's account times its waits in game time, so it keeps to the clock).
-  using clock = std::chrono::steady_clock;
-  const auto period = std::chrono::duration_cast<clock::duration>(
-      std::chrono::duration<double>(1.0 / std::max(1, engine::Application::targetFrameRate())));
-  auto last = clock::now();
-  auto next = last + period;
-  while (!engine::Application::quitRequested()) {
-    float dt = std::chrono::duration<float>(period).count();
-    if (!options.fast || !login.Started()) {
-      std::this_thread::sleep_until(next);
-      const auto now = clock::now();
-      dt = std::chrono::duration<float>(now - last).count();
-      last = now;
-      next = std::max(next + period, now);
-    }
-    engine::Loop::Frame(dt);
-    if (stop()) break;
-  }
+  korvask::app::LoginFlow login(servers.target, say);
+  StartUp(servers.legacyWhere, login, say);
+  RunFrames(options, login, say);
   engine::Application::NotifyQuit();
   login.Stop();
 
-  int code = ExitCode::kLoggedIn;
-  if (login.Refusal()) {
-    say("stopped: refused by the backend: " + *login.Refusal());
-    code = ExitCode::kRefused;
-  } else if (!login.LoggedInOnce()) {
-    say("stopped: never logged in: " +
-        (login.LastReason().empty() ? std::string("the login did not finish") : login.LastReason()));
-    code = ExitCode::kNeverLoggedIn;
-  } else {
-    say("stopped");
-  }
+  const int code = Outcome(login, say);
   if (VelmoServer::HasInstance()) VelmoServer::Instance()->WaitForWriters();
   run.reset();  // the client ends before the backend it talks to
-  // Each server before the io thread it runs on.
-  images.reset();
-  legacy.reset();
-  ownIo.reset();
-  if (local) local->Stop();
   engine::Log::Info("korvask stopped");
   return code;
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/option_values.h"
@@ -85,58 +86,134 @@ struct Counters {
   std::atomic<int64_t> open{0}, connections{0}, logins{0}, requests{0};
 };
 
-}  // namespace
+struct ServerRun {
+  korvask::server::LocalBackendOptions backend;
+  double summaryPeriod = 60;
+  bool help = false;
+};
 
-int main(int argc, char** argv) {
-  korvask::server::LocalBackendOptions backendOptions;
-  korvask::server::ServerOptions& options = backendOptions.server;
+// The options of the command line; the usage error when they are wrong.
+std::optional<ServerRun> ParseOptions(int argc, char** argv, std::string* error) {
+  ServerRun run;
+  korvask::server::ServerOptions& options = run.backend.server;
   options.port = 7000;
   std::optional<std::string> dataFolder;
-  double summaryPeriod = 60;
-  std::string error;
-  auto bad = [&](const std::string& text) {
-    std::cerr << "korvask-server: " << text << "\nkorvask-server: run korvask-server --help for the options\n";
-    return kBadUsage;
-  };
   korvask::app::Arguments args(argc, argv);
   while (!args.Done()) {
     const std::string_view arg = args.Take();
     if (arg == "--help" || arg == "-h") {
-      std::cout << Usage();
-      return 0;
+      run.help = true;
+      return run;
     } else if (arg == "--address") {
-      const auto v = korvask::app::Text(arg, args.Next(), "an address", 253, &error);
-      if (!v) return bad(error);
+      const auto v = korvask::app::Text(arg, args.Next(), "an address", 253, error);
+      if (!v) return std::nullopt;
       options.address = *v;
     } else if (arg == "--port") {
-      const auto v = korvask::app::Port(arg, args.Next(), &error);
-      if (!v) return bad(error);
+      const auto v = korvask::app::Port(arg, args.Next(), error);
+      if (!v) return std::nullopt;
       options.port = *v;
     } else if (arg == "--listener") {
-      const auto v = korvask::app::Text(arg, args.Next(), "an id", 64, &error);
-      if (!v) return bad(error);
+      const auto v = korvask::app::Text(arg, args.Next(), "an id", 64, error);
+      if (!v) return std::nullopt;
       options.listenerId = *v;
     } else if (arg == "--keepalive") {
-      const auto v = korvask::app::Seconds(arg, args.Next(), kLongestPeriod, &error);
-      if (!v) return bad(error);
+      const auto v = korvask::app::Seconds(arg, args.Next(), kLongestPeriod, error);
+      if (!v) return std::nullopt;
       options.keepAliveTime = *v;
     } else if (arg == "--data") {
-      if (!(dataFolder = korvask::app::Text(arg, args.Next(), "a folder", 4096, &error))) return bad(error);
+      if (!(dataFolder = korvask::app::Text(arg, args.Next(), "a folder", 4096, error))) return std::nullopt;
     } else if (arg == "--api-key") {
-      const auto v = korvask::app::Text(arg, args.Next(), "a key", 512, &error);
-      if (!v) return bad(error);
-      backendOptions.backend.apiKey = *v;
+      const auto v = korvask::app::Text(arg, args.Next(), "a key", 512, error);
+      if (!v) return std::nullopt;
+      run.backend.backend.apiKey = *v;
     } else if (arg == "--summary") {
-      const auto v = korvask::app::Seconds(arg, args.Next(), kLongestPeriod, &error);
-      if (!v) return bad(error);
-      summaryPeriod = *v;
+      const auto v = korvask::app::Seconds(arg, args.Next(), kLongestPeriod, error);
+      if (!v) return std::nullopt;
+      run.summaryPeriod = *v;
     } else if (arg.substr(0, 1) == "-") {
-      return bad("unknown option " + korvask::app::Shown(arg));
+      *error = "unknown option " + korvask::app::Shown(arg);
+      return std::nullopt;
     } else {
-      return bad("unexpected argument " + korvask::app::Shown(arg) + " (the server takes options only)");
+      *error = "unexpected argument " + korvask::app::Shown(arg) + " (the server takes options only)";
+      return std::nullopt;
     }
   }
-  backendOptions.backend.dataFolder = dataFolder ? std::filesystem::path(*dataFolder) : DefaultDataFolder();
+  run.backend.backend.dataFolder = dataFolder ? std::filesystem::path(*dataFolder) : DefaultDataFolder();
+  return run;
+}
+
+// One log line per connection opened, login and connection closed, and the counters behind the
+// summary.
+void Observe(korvask::server::LocalBackend& server, ServerLog& log, Counters& counters) {
+  korvask::server::BackendService::SessionObserver observer;
+  observer.opened = [&](const korvask::server::ClientSession& s) {
+    ++counters.open;
+    ++counters.connections;
+    log("connection " + s.Id() + " opened (" + std::to_string(counters.open.load()) + " open)");
+  };
+  observer.loggedIn = [&](const korvask::server::ClientSession& s, const std::string& accountId) {
+    ++counters.logins;
+    log("connection " + s.Id() + " logged in as account " + accountId);
+  };
+  observer.closed = [&](const korvask::server::ClientSession& s, CloseReason reason) {
+    --counters.open;
+    log("connection " + s.Id() + " closed: " + Why(reason));
+  };
+  server.service().SetSessionObserver(std::move(observer));
+  server.service().SetRequestObserver([&](const std::string&, const nlohmann::json&) { ++counters.requests; });
+}
+
+// Waits for SIGINT or SIGTERM (blocked in `set`), logging a summary every period meanwhile.
+void WaitForSignal(const sigset_t& set, double summaryPeriod, ServerLog& log, const Counters& counters) {
+  const auto period = std::chrono::duration<double>(summaryPeriod);
+  auto last = std::chrono::steady_clock::now();
+  int64_t lastConnections = 0, lastLogins = 0, lastRequests = 0;
+  for (;;) {
+    const auto wait =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(period - (std::chrono::steady_clock::now() - last));
+    timespec timeout{};
+    if (wait.count() > 0) {
+      timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
+    }
+    siginfo_t info{};
+    const int sig = sigtimedwait(&set, &info, &timeout);
+    if (sig == SIGINT || sig == SIGTERM) {
+      log(std::string("stopping (") + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
+          "): ending the sessions, writing the accounts");
+      return;
+    }
+    if (sig < 0 && errno == EINTR) continue;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < period) continue;
+    const double seconds = std::chrono::duration<double>(now - last).count();
+    const int64_t connections = counters.connections, logins = counters.logins, requests = counters.requests;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.2f", static_cast<double>(requests - lastRequests) / seconds);
+    log("summary: " + std::to_string(counters.open.load()) + " open, " + std::to_string(connections - lastConnections) +
+        " connections, " + std::to_string(logins - lastLogins) + " logins, " + rate + " requests per second");
+    last = now;
+    lastConnections = connections;
+    lastLogins = logins;
+    lastRequests = requests;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto run = ParseOptions(argc, argv, &error);
+  if (!run) {
+    std::cerr << "korvask-server: " << error << "\nkorvask-server: run korvask-server --help for the options\n";
+    return kBadUsage;
+  }
+  if (run->help) {
+    std::cout << Usage();
+    return 0;
+  }
+  const korvask::server::LocalBackendOptions& backendOptions = run->backend;
+  const korvask::server::ServerOptions& options = backendOptions.server;
 
   // Run until SIGINT or SIGTERM (blocked before any thread starts, so sigtimedwait gets them).
   sigset_t set;
@@ -156,61 +233,14 @@ int main(int argc, char** argv) {
 
   korvask::server::LocalBackend server(backendOptions);
   Counters counters;
-  korvask::server::BackendService::SessionObserver observer;
-  observer.opened = [&](const korvask::server::ClientSession& s) {
-    ++counters.open;
-    ++counters.connections;
-    log("connection " + s.Id() + " opened (" + std::to_string(counters.open.load()) + " open)");
-  };
-  observer.loggedIn = [&](const korvask::server::ClientSession& s, const std::string& accountId) {
-    ++counters.logins;
-    log("connection " + s.Id() + " logged in as account " + accountId);
-  };
-  observer.closed = [&](const korvask::server::ClientSession& s, CloseReason reason) {
-    --counters.open;
-    log("connection " + s.Id() + " closed: " + Why(reason));
-  };
-  server.service().SetSessionObserver(std::move(observer));
-  server.service().SetRequestObserver([&](const std::string&, const nlohmann::json&) { ++counters.requests; });
+  Observe(server, log, counters);
   if (!server.Start(&error)) {
     std::cerr << "korvask-server: cannot listen on " << options.address << ":" << options.port << ": " << error << "\n";
     return 1;
   }
   log("listening on " + options.address + ":" + std::to_string(server.Port()) + " (TCP and WebSocket), accounts in " +
       backendOptions.backend.dataFolder.string());
-
-  const auto period = std::chrono::duration<double>(summaryPeriod);
-  auto last = std::chrono::steady_clock::now();
-  int64_t lastConnections = 0, lastLogins = 0, lastRequests = 0;
-  for (;;) {
-    const auto wait =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(period - (std::chrono::steady_clock::now() - last));
-    timespec timeout{};
-    if (wait.count() > 0) {
-      timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
-      timeout.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
-    }
-    siginfo_t info{};
-    const int sig = sigtimedwait(&set, &info, &timeout);
-    if (sig == SIGINT || sig == SIGTERM) {
-      log(std::string("stopping (") + (sig == SIGINT ? "SIGINT" : "SIGTERM") +
-          "): ending the sessions, writing the accounts");
-      break;
-    }
-    if (sig < 0 && errno == EINTR) continue;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last < period) continue;
-    const double seconds = std::chrono::duration<double>(now - last).count();
-    const int64_t connections = counters.connections, logins = counters.logins, requests = counters.requests;
-    char rate[32];
-    std::snprintf(rate, sizeof rate, "%.2f", static_cast<double>(requests - lastRequests) / seconds);
-    log("summary: " + std::to_string(counters.open.load()) + " open, " + std::to_string(connections - lastConnections) +
-        " connections, " + std::to_string(logins - lastLogins) + " logins, " + rate + " requests per second");
-    last = now;
-    lastConnections = connections;
-    lastLogins = logins;
-    lastRequests = requests;
-  }
+  WaitForSignal(set, run->summaryPeriod, log, counters);
   server.Stop();
   log("stopped");
   return 0;
