@@ -178,6 +178,9 @@ void StickyConnection::OnLinkData(const std::weak_ptr<Connection>& from, std::sp
   switch (r.kind) {
     case Kind::Opened:
       status_ = ConnectionStatus::Connected;
+      // What was sent before the server opened the session was only kept: it leaves now, in
+      // order, ahead of anything sent later (the session lock keeps senders out meanwhile).
+      for (const auto& entry : session_.Unacknowledged()) current_->Send(entry.frame);
       OnConnectedToServer.Raise();
       break;
     case Kind::ResumeAccepted:
@@ -200,16 +203,23 @@ void StickyConnection::OnLinkData(const std::weak_ptr<Connection>& from, std::sp
 
 // --- sending ------------------------------------------------------------------------------
 
+// Guaranteed frames go on the wire only once the server has opened the session (frame 20):
+// before that they are kept, and the open sends them. A frame sent ahead of the open could be
+// taken by the server as the session's first and acknowledge the kept ones away unsent.
+bool StickyConnection::MaySendGuaranteed() const {
+  return !resumeing_ && status_ == ConnectionStatus::Connected;
+}
+
 void StickyConnection::Send(std::span<const uint8_t> Bytes, bool ctrPacket) {
   Lock lock(sessionLock_);
   const auto frame = session_.Guaranteed(Bytes, ctrPacket);
-  if (!resumeing_) current_->Send(frame);
+  if (MaySendGuaranteed()) current_->Send(frame);
 }
 
 void StickyConnection::BulkSend(const std::vector<std::vector<uint8_t>>& Packets, bool ctrPacket) {
   Lock lock(sessionLock_);
   const auto frame = session_.Bulk(Packets, ctrPacket);
-  if (!resumeing_) current_->Send(frame);
+  if (MaySendGuaranteed()) current_->Send(frame);
 }
 
 void StickyConnection::SendNoGuaranty(std::span<const uint8_t> Bytes) {

@@ -91,6 +91,7 @@ class StickyConnection : public std::enable_shared_from_this<StickyConnection> {
   void Unbind();
   void SetCurrent(std::shared_ptr<Connection> link);
   void OnLinkData(const std::weak_ptr<Connection>& from, std::span<const uint8_t> frame);
+  bool MaySendGuaranteed() const;
   void StartResumeThread(DisconnectReason reason, double delay);
   void CancelResumeThread();
 

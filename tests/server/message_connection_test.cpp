@@ -208,3 +208,43 @@ TEST_F(TransportTest, SideChannelDatagramsAreEchoed) {
   EXPECT_EQ(echoed.front(), data);
   sticky->Disconnect(false);
 }
+
+class TransportLinks : public TransportTest, public ::testing::WithParamInterface<bool> {};
+
+// Messages handed to the session before the server has opened it (before Connect, and while
+// the first link is still opening) are kept and leave once it is open: each arrives exactly
+// once, in order, ahead of what is sent afterwards.
+TEST_P(TransportLinks, MessagesSentBeforeTheSessionOpensArriveExactlyOnce) {
+  handler->echo = false;
+  Received got;
+  GameConnection& c = NewConnection(got);
+  c.Send("before connect", false, false);
+  ASSERT_TRUE(Pump([&] { return c.stickyConnection().PacketNumber() == 1; }));
+  EXPECT_EQ(c.stickyConnection().UnacknowledgedCount(), 1u);
+
+  c.Connect(GetParam() ? WsAddress() : TcpAddress(), server->Port(), kService);
+  std::vector<std::string> expected = {"before connect"};
+  int handedWhileOpening = 0;
+  while (got.connected == 0 && got.disconnects.empty() && expected.size() < 2000) {
+    const std::string text = "opening " + std::to_string(expected.size());
+    c.Send(text, expected.size() % 2 == 0, false);
+    expected.push_back(text);
+    engine::Loop::Frame(0.001f);
+    if (c.stickyConnection().Status() != Velmo::Core::ConnectionStatus::Connected) ++handedWhileOpening;
+  }
+  ASSERT_EQ(got.connected, 1);
+  EXPECT_GT(handedWhileOpening, 0);
+  c.Send("after open", false, false);
+  expected.push_back("after open");
+  ASSERT_TRUE(Pump([&] { return handler->StringCount() >= expected.size(); }));
+  // Give a doubled frame the chance to show: one more message, then compare the whole list.
+  c.Send("last", false, false);
+  expected.push_back("last");
+  ASSERT_TRUE(Pump([&] { return handler->StringCount() >= expected.size(); }));
+  EXPECT_EQ(handler->Strings(), expected);
+  ASSERT_TRUE(Pump([&] { return c.stickyConnection().UnacknowledgedCount() == 0; }));
+  EXPECT_TRUE(got.disconnects.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TransportLinks, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("WebSocket") : std::string("Tcp"); });
