@@ -4,6 +4,7 @@
 
 #include "core/util.h"
 #include "engine/log.h"
+#include "platform/android_bridge.h"
 
 namespace backend {
 
@@ -13,6 +14,15 @@ using Velmo::Core::Util;
 namespace {
 
 bool Succeeded(const VelmoServer::ResponseClass& r) { return Util::AsBoolDef(r.result, "Success", false); }
+
+// The sign-in service's proof of the identity, when the device's sign-in is that identity.
+std::string ProofOf(const std::string& email, const std::string& userId) {
+  using platform::AndroidBridge;
+  if (AndroidBridge::GetStaticField("mail").value_or("") != email ||
+      AndroidBridge::GetStaticField("id").value_or("") != userId)
+    return {};
+  return AndroidBridge::GetStaticField("proof").value_or("");
+}
 
 }  // namespace
 
@@ -54,7 +64,9 @@ void VelmoServer::GooglePlay::SignOut(std::function<void(const Result&)> onRespo
 
 void VelmoServer::GooglePlay::FindAccount(const std::string& Email, const std::string& UserId,
                                           std::function<void(const AccountInfo&)> onResponse) {
+  // The backend restores an account only with the sign-in service's proof of the identity.
   nlohmann::ordered_json input = {{"Email", Email}, {"UserId", UserId}};
+  if (std::string proof = ProofOf(Email, UserId); !proof.empty()) input["Proof"] = std::move(proof);
   Request(
       "GooglePlay.FindAccount", std::move(input),
       [onResponse = std::move(onResponse)](const ResponseClass& r) {

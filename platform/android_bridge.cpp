@@ -177,6 +177,10 @@ BridgeResult SignIn(const std::vector<std::string>& args) {
   std::lock_guard lock(state().mutex);
   state().fields["mail"] = state().settings.signInMail;
   state().fields["id"] = state().settings.signInMail.empty() ? std::string() : state().settings.signInId;
+  state().fields["proof"] = state().settings.signInMail.empty()
+                                ? std::string()
+                                : SignInProof::Make(state().settings.signInKey, state().fields["mail"],
+                                                    state().fields["id"]);
   return BridgeResult::Ok();
 }
 
@@ -185,13 +189,14 @@ BridgeResult SignOut(const std::vector<std::string>& args) {
   std::lock_guard lock(state().mutex);
   state().fields["mail"].clear();
   state().fields["id"].clear();
+  state().fields["proof"].clear();
   return BridgeResult::Ok();
 }
 
 void InstallBuiltIns(State& s) {
   s.handlers.clear();
   s.activity.clear();
-  s.fields = {{"mail", ""}, {"id", ""}};
+  s.fields = {{"mail", ""}, {"id", ""}, {"proof", ""}};
   s.settings = {};
   s.openedUrls.clear();
   s.handlers["SetActivity"] = SetActivity;

@@ -6,13 +6,16 @@
 // The local plug-in: every operation but "SetActivity" needs an activity set first. E-mails
 // and shares are written, one JSON line each, to kOutboxFile in the data folder; store pages
 // and links are recorded there too and kept in OpenedUrls; "CopyFile" copies into
-// kGalleryFolder; "SignIn" signs in the account of the settings; "GetOpenUrl" answers the
+// kGalleryFolder; "SignIn" signs in the account of the settings and leaves the sign-in
+// service's proof of it (platform/sign_in_proof.h) in the field "proof"; "GetOpenUrl" answers the
 // launch link of the settings.
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/sign_in_proof.h"
 
 namespace platform {
 
@@ -40,7 +43,7 @@ class AndroidBridge {
   // Calls a method of the current activity itself (not of the plug-in class): the handler
   // installed as "Activity." + method. Built in: "SignIn" and "SignOut", as the plug-in's.
   static BridgeResult CallActivity(std::string_view method, const std::vector<std::string>& args = {});
-  // A static text field of the plug-in class ("mail" and "id" after a sign-in); none for an
+  // A static text field of the plug-in class ("mail", "id" and "proof" after a sign-in); none for an
   // unknown name.
   static std::optional<std::string> GetStaticField(std::string_view name);
   // Starts an activity for an intent, as the engine player does (the view intent of a store
@@ -52,6 +55,8 @@ class AndroidBridge {
     std::string openUrl;     // the link that opened the app ("" when none)
     std::string signInMail;  // the device's Google account; empty: a sign-in gives nothing
     std::string signInId;
+    // Signs the proof a sign-in leaves in the field "proof" (shared with the backend).
+    std::string signInKey{SignInProof::kDefaultKey};
   };
   static Settings& settings();
   // Every store page and link opened so far in this run, in order.

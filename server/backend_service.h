@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/date_time.h"
+#include "platform/sign_in_proof.h"
 #include "server/detail/account_services.h"
 #include "server/detail/account_store.h"
 #include "server/detail/chat_rooms.h"
@@ -41,6 +42,8 @@ class Server;
 struct BackendOptions {
   std::filesystem::path dataFolder;
   std::string apiKey;           // empty: any key is accepted
+  // Checks the sign-in service's proofs of platform identities; never logged.
+  std::string signInKey{platform::SignInProof::kDefaultKey};
   double highestVersion = 1.5;  // "HighestAvailableVersion" of login replies
   double minimumVersion = 0.0;  // clients below it are told "ForceUpdate"
   std::string serverVersion = "1.0";

@@ -4,6 +4,7 @@
 
 #include "core/date_time.h"
 #include "core/force_fix_util.h"
+#include "engine/log.h"
 #include "server/backend_service.h"
 #include "server/server.h"
 
@@ -75,7 +76,10 @@ void BackendService::InstallLinkedAccountHandlers() {
   OnLoggedIn("GooglePlay.FindAccount", [this](const Session&, Account& account, const json& input, Reply reply) {
     const auto issue = [this](const std::string& id) { return accounts_->IssueToken(id); };
     const auto profile = [this](const json& a, bool owner) { return ProfileOf(a, owner); };
-    ReplyChanged(reply, GooglePlayLinks::FindAccount(accounts_->All(), account, input, issue, profile));
+    json found = GooglePlayLinks::FindAccount(accounts_->All(), account, input, options_.signInKey, issue, profile);
+    if (found.contains("Error"))
+      engine::Log::Warning("GooglePlay.FindAccount refused: the identity came without the sign-in service's proof");
+    ReplyChanged(reply, std::move(found));
   });
 
   OnLoggedIn("PhoneNumber.SetPhoneNumber", [this](const Session&, Account& account, const json& input, Reply reply) {

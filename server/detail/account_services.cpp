@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/guid.h"
+#include "platform/sign_in_proof.h"
 
 namespace korvask::server {
 
@@ -55,9 +56,14 @@ json GooglePlayLinks::SignOut(json& account) {
 }
 
 json GooglePlayLinks::FindAccount(const Accounts& accounts, const json& asking, const json& input,
-                                  const IssueToken& issueToken, const ProfileOf& profileOf) {
+                                  const std::string& signInKey, const IssueToken& issueToken,
+                                  const ProfileOf& profileOf) {
   const std::string email = Text(input, "Email"), userId = Text(input, "UserId");
   if (email.empty() || userId.empty()) return {{"Exist", false}};
+  const auto proof = input.find("Proof");
+  if (proof == input.end() || !proof->is_string() ||
+      !platform::SignInProof::Check(signInKey, email, userId, proof->get<std::string>()))
+    return {{"Exist", false}, {"Error", "InvalidProof"}};
   for (const auto& [id, other] : accounts) {
     const auto link = other.find("GooglePlay");
     if (link == other.end() || !link->is_object() || Text(*link, "Email") != email || Text(*link, "UserId") != userId)

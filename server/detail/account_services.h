@@ -27,9 +27,12 @@ class GooglePlayLinks {
 
   static nlohmann::json SignIn(const Accounts& accounts, nlohmann::json& account, const nlohmann::json& input);
   static nlohmann::json SignOut(nlohmann::json& account);
-  // {"Exist": false} or {"Exist": true, "LoginToken", "ProfileData": {..., "Owner"}}.
+  // {"Exist": false} or {"Exist": true, "LoginToken", "ProfileData": {..., "Owner"}}. The input's
+  // "Proof" must be the sign-in service's proof of the identity under `signInKey`; without it the
+  // reply is {"Exist": false, "Error": "InvalidProof"} and no token is made.
   static nlohmann::json FindAccount(const Accounts& accounts, const nlohmann::json& asking, const nlohmann::json& input,
-                                    const IssueToken& issueToken, const ProfileOf& profileOf);
+                                    const std::string& signInKey, const IssueToken& issueToken,
+                                    const ProfileOf& profileOf);
   // The content's "GooglePlay": {"Exist", "Email", "UserId"} ({"Exist": false} when unlinked).
   static nlohmann::json Content(const nlohmann::json& account);
 };

@@ -7,6 +7,8 @@
 #include "backend/velmo_server_leaderboard.h"
 #include "backend/velmo_server_lobby.h"
 #include "network/account_link.h"
+#include "platform/android_bridge.h"
+#include "platform/sign_in_proof.h"
 
 using backend::VelmoServer;
 
@@ -172,11 +174,35 @@ TEST_F(BackendModulesTest, AnAccountLinkSignsInOutAndSwitchesAccounts) {
   EXPECT_EQ(status([&](auto r) { GameNetwork::GetGoogleAccount().Logout(r); }), S::Success);
   EXPECT_FALSE(GooglePlay::CurrentEmail());
 
-  // Finding the linked account and switching to it.
+  // A claimed identity without the sign-in service's proof finds nothing: no token, whatever the
+  // client sends as proof.
+  std::optional<GooglePlay::AccountInfo> claimed;
+  GooglePlay::FindAccount("p@example.com", "g-1", [&](const GooglePlay::AccountInfo& i) { claimed = i; });
+  std::vector<json> forged;
+  for (const json& proof : {json("00"), json(std::string(64, 'a')), json(42),
+                            json(platform::SignInProof::Make("guessed-key", "p@example.com", "g-1"))}) {
+    VelmoServer::Request("GooglePlay.FindAccount", {{"Email", "p@example.com"}, {"UserId", "g-1"}, {"Proof", proof}},
+                         [&](const VelmoServer::ResponseClass& r) { forged.push_back(r.result); });
+  }
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return claimed && forged.size() == 4; }));
+  EXPECT_FALSE(claimed->Exist);
+  EXPECT_TRUE(claimed->LoginToken.empty());
+  for (const json& r : forged) {
+    EXPECT_EQ(r.value("Exist", true), false) << r;
+    EXPECT_FALSE(r.contains("LoginToken")) << r;
+    EXPECT_EQ(r.value("Error", ""), "InvalidProof") << r;
+  }
+
+  // Signed in on the device, the sign-in service's proof finds the linked account.
+  platform::AndroidBridge::settings().signInMail = "p@example.com";
+  platform::AndroidBridge::settings().signInId = "g-1";
+  ASSERT_TRUE(platform::AndroidBridge::CallStatic("SetActivity", {"modules"}).success);
+  ASSERT_TRUE(platform::AndroidBridge::CallStatic("SignIn").success);
   std::optional<GooglePlay::AccountInfo> unlinked, found;
   GooglePlay::FindAccount("nobody@example.com", "g-9", [&](const GooglePlay::AccountInfo& i) { unlinked = i; });
   GooglePlay::FindAccount("p@example.com", "g-1", [&](const GooglePlay::AccountInfo& i) { found = i; });
   ASSERT_TRUE(testing_support::PumpUntil([&] { return unlinked && found; }));
+  EXPECT_FALSE(log->Contains(platform::AndroidBridge::GetStaticField("proof").value_or("?")));
   EXPECT_FALSE(unlinked->Exist);
   EXPECT_TRUE(unlinked->Profile->Nickname.empty());
   unlinked->Login();

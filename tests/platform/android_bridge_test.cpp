@@ -109,9 +109,15 @@ TEST_F(AndroidPluginTest, SignInAnswersFromTheSettingsAndLaunchLinkToo) {
   EXPECT_TRUE(AndroidBridge::CallActivity("SignIn").success);
   EXPECT_EQ(AndroidBridge::GetStaticField("mail"), "racer@korvask.example");
   EXPECT_EQ(AndroidBridge::GetStaticField("id"), "10987");
+  // The sign-in service's proof of that identity, under the key of the settings.
+  const std::string proof = AndroidBridge::GetStaticField("proof").value_or("");
+  EXPECT_TRUE(platform::SignInProof::Check(platform::SignInProof::kDefaultKey, "racer@korvask.example", "10987", proof));
+  EXPECT_FALSE(platform::SignInProof::Check("another key", "racer@korvask.example", "10987", proof));
+  EXPECT_FALSE(platform::SignInProof::Check(platform::SignInProof::kDefaultKey, "racer@korvask.example", "10988", proof));
   EXPECT_EQ(AndroidBridge::CallStatic("GetOpenUrl").value, "https://korvask.example/korvaskinvite?code=AB12");
   EXPECT_TRUE(AndroidBridge::CallStatic("SignOut").success);
   EXPECT_EQ(AndroidBridge::GetStaticField("id"), "");
+  EXPECT_EQ(AndroidBridge::GetStaticField("proof"), "");
 
   engine::Runtime::Reset();  // a new run: no activity, no account, no launch link
   EXPECT_FALSE(AndroidBridge::CallStatic("GetOpenUrl").success);

@@ -1,6 +1,11 @@
 // The local backend's leaderboards and small account services, on stored accounts.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <utility>
+#include <vector>
+
+#include "platform/sign_in_proof.h"
 #include "server/detail/account_services.h"
 #include "server/detail/leaderboards.h"
 #include "test_support.h"
@@ -198,17 +203,61 @@ TEST(GooglePlayLinksTest, AnIdentityLinksToOneAccount) {
   int issued = 0;
   const auto token = [&](const std::string& accountId) { return ++issued, "token-of-" + accountId; };
   const auto profile = [](const json& account, bool) { return json{{"Nickname", account["Nickname"]}}; };
-  const json found = GooglePlayLinks::FindAccount(accounts, accounts["b"], id, token, profile);
+  const std::string key = "shared-key";
+  json proven = id;
+  proven["Proof"] = platform::SignInProof::Make(key, "x@example.com", "g-1");
+  const json found = GooglePlayLinks::FindAccount(accounts, accounts["b"], proven, key, token, profile);
   EXPECT_EQ(
       found,
       (json{{"Exist", true}, {"LoginToken", "token-of-a"}, {"ProfileData", {{"Nickname", "na"}, {"Owner", false}}}}));
-  EXPECT_EQ(GooglePlayLinks::FindAccount(accounts, accounts["b"], {{"Email", "x@example.com"}, {"UserId", "g-2"}},
-                                         token, profile),
-            (json{{"Exist", false}}));
+  json other = {{"Email", "x@example.com"}, {"UserId", "g-2"}};
+  other["Proof"] = platform::SignInProof::Make(key, "x@example.com", "g-2");
+  EXPECT_EQ(GooglePlayLinks::FindAccount(accounts, accounts["b"], other, key, token, profile), (json{{"Exist", false}}));
   EXPECT_EQ(issued, 1);  // no token for an identity that is not linked
   GooglePlayLinks::SignOut(accounts["a"]);
   EXPECT_EQ(GooglePlayLinks::Content(accounts["a"]), (json{{"Exist", false}}));
   EXPECT_EQ(GooglePlayLinks::SignIn(accounts, accounts["b"], id)["Success"], true);
+}
+
+// A claimed identity restores nothing without the sign-in service's proof of exactly it.
+TEST(GooglePlayLinksTest, FindingAnAccountNeedsTheSignInServicesProof) {
+  std::map<std::string, json> accounts{{"a", Account("a", {})}, {"b", Account("b", {})}};
+  const json id = {{"Email", "x@example.com"}, {"UserId", "g-1"}};
+  ASSERT_EQ(GooglePlayLinks::SignIn(accounts, accounts["a"], id)["Success"], true);
+  int issued = 0;
+  const auto token = [&](const std::string& accountId) { return ++issued, "token-of-" + accountId; };
+  const std::string key = "shared-key";
+  const std::string good = platform::SignInProof::Make(key, "x@example.com", "g-1");
+  std::string flipped = good;
+  flipped[0] = flipped[0] == '0' ? '1' : '0';
+  const std::vector<std::pair<const char*, json>> refused = {
+      {"no proof", json()},
+      {"empty", ""},
+      {"not a text", 42},
+      {"one digit changed", flipped},
+      {"cut short", good.substr(0, good.size() - 1)},
+      {"upper case", [&] {
+         std::string s = good;
+         for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return s;
+       }()},
+      {"another key", platform::SignInProof::Make("other-key", "x@example.com", "g-1")},
+      {"another identity", platform::SignInProof::Make(key, "x@example.comg", "-1")},
+  };
+  for (const auto& [why, proof] : refused) {
+    json input = id;
+    if (!proof.is_null()) input["Proof"] = proof;
+    EXPECT_EQ(GooglePlayLinks::FindAccount(accounts, accounts["b"], input, key, token, nullptr),
+              (json{{"Exist", false}, {"Error", "InvalidProof"}}))
+        << why;
+  }
+  EXPECT_EQ(issued, 0);
+  json input = id;
+  input["Proof"] = good;
+  EXPECT_EQ(GooglePlayLinks::FindAccount(accounts, accounts["b"], input, key, token, nullptr)["LoginToken"], "token-of-a");
+  // No key on the server: nothing can be proven.
+  EXPECT_EQ(GooglePlayLinks::FindAccount(accounts, accounts["b"], input, "", token, nullptr)["Error"], "InvalidProof");
+  EXPECT_EQ(issued, 1);
 }
 
 // Requests come off the network: any page, size or id gives a list or a refusal, never a fault.
