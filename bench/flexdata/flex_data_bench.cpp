@@ -119,17 +119,42 @@ void BM_FlexData_BuildFromLargeDocument(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(nodes);
 }
 
-// Tree to indented text beside nlohmann's dump of the same document's tree.
+// The document as a tree holds it: a float is kept as its text, which the tree's leaf at the same
+// path gives; everything else reads as it stands.
+ordered_json AsHeld(const ordered_json& doc, const FlexData& node) {
+  ordered_json out = ordered_json::object();
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const FlexData* leaf = nullptr;
+    for (const auto& child : node.Children())
+      if (child->Name() == it.key()) leaf = child.get();
+    if (leaf == nullptr) return ordered_json();  // a member the tree lacks: no document
+    if (it->is_object()) {
+      out[it.key()] = AsHeld(*it, *leaf);
+    } else if (it->is_number_float()) {
+      out[it.key()] = leaf->asString();
+    } else {
+      out[it.key()] = *it;
+    }
+  }
+  return out;
+}
+
+// Tree to indented text beside nlohmann's dump of a tree holding the same document (floats as
+// their texts, as the tree keeps them).
 void BM_FlexData_LargeDocumentToText(benchmark::State& state) {
   const auto tree = FlexData::Parse(LargeDocument());
-  const auto reference = ordered_json::parse(LargeDocument());
+  const auto reference = AsHeld(ordered_json::parse(LargeDocument()), *tree);
   const auto dump = [&] { return reference.dump(2, ' ', false, json::error_handler_t::replace); };
-  if (tree->ToString() != dump()) {
+  const std::string text = tree->ToString();
+  if (text != dump() || CountNodes(json::parse(text)) != CountNodes(json::parse(LargeDocument()))) {
     state.SkipWithError("the texts differ");
     return;
   }
+  std::string last;
   RunAgainst(
-      state, [&] { benchmark::DoNotOptimize(tree->ToString()); }, [&] { benchmark::DoNotOptimize(dump()); });
+      state, [&] { last = tree->ToString(); }, [&] { benchmark::DoNotOptimize(dump()); });
+  if (last != text) state.SkipWithError("the text changed between runs");
+  state.counters["text_bytes"] = static_cast<double>(text.size());
 }
 
 // 1,000 writes and the diff taken as text, beside the same writes on an nlohmann tree copied

@@ -121,6 +121,20 @@ void BM_LapCounter8Racers(benchmark::State& state) {
   const double perStep = std::chrono::duration<double>(Clock::now() - start).count() / state.iterations();
   int laps = 0;
   for (const race::GamePlayer& r : ours.racers) laps += r.lap;
+  // Each racer's laps are the whole lengths it drove past the line (one either way for where the
+  // counting starts); a counter that missed laps or counted extra ones is wrong.
+  const auto lapsOff = [](const Track& t, const auto& lapsOf) {
+    for (int i = 0; i < kRacers; ++i) {
+      const int driven = static_cast<int>(std::floor(t.distance[i] / t.way->lenght));
+      if (driven < 2 || std::abs(lapsOf(i) - driven) > 1) return true;
+    }
+    return false;
+  };
+  if (lapsOff(ours, [&](int i) { return ours.racers[i].lap; }) ||
+      lapsOff(naive, [&](int i) { return naive.counter->laps[i]; })) {
+    state.SkipWithError("a counter lost or invented laps");
+    return;
+  }
   state.counters["us_per_step"] = perStep * 1e6;
   state.counters["baseline_us"] = baseline * 1e6;
   state.counters["ratio"] = perStep / baseline;

@@ -63,6 +63,12 @@ void BM_CarSampleWrite(benchmark::State& state) {
 
 void BM_CarSampleRead(benchmark::State& state) {
   const auto payload = SessionRemoteCall::Write(kCarStream, CarSample(1.0f));
+  const auto read = SessionRemoteCall::Read(payload);
+  if (!read || read->methodId != kCarStream || read->arguments.size() != 11 ||
+      SessionRemoteCall::Write(read->methodId, read->arguments) != payload) {
+    state.SkipWithError("the sample did not read back");
+    return;
+  }
   std::vector<uint8_t> raw(sizeof(RawSample));
   RunCounted(
       state, [&] { benchmark::DoNotOptimize(SessionRemoteCall::Read(payload)); },
@@ -163,6 +169,8 @@ void BM_SessionStep(benchmark::State& state) {
     state.counters["steps_per_20ms"] = 0.02 / perStep;
     state.counters["samples_per_step"] = static_cast<double>(busy.samples) / static_cast<double>(state.iterations());
     state.counters["queued_left"] = static_cast<double>(busy.session->QueuedEntries());
+    if (busy.samples < 2 * static_cast<int>(state.iterations()) || idle.samples != 0)
+      state.SkipWithError("samples were lost or invented");
     engine::Runtime::Reset();  // the sessions go before their channels and relays
   }
 }

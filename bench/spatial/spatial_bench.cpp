@@ -92,8 +92,10 @@ void BM_KdTreeBuild(benchmark::State& state) {
     const auto t1 = Clock::now();
     TheirTree reference(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
     const auto t2 = Clock::now();
-    benchmark::DoNotOptimize(tree->Count());
-    benchmark::DoNotOptimize(&reference);
+    if (tree->Count() != static_cast<int>(cloud.points.size()) || reference.m_size != cloud.points.size()) {
+      state.SkipWithError("a tree lost items");
+      return;
+    }
     ours += Seconds(t0, t1);
     theirs += Seconds(t1, t2);
     state.SetIterationTime(Seconds(t0, t1));
