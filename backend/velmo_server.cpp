@@ -223,6 +223,9 @@ void VelmoServer::DetachConnection() {
 
 void VelmoServer::GameConnection_onDisconnect(DisconnectReason reason) {
   IsOnline() = false;
+  lastDisconnect_ = reason;
+  // The session is over for good (a resumed link never gets here): no reply can come.
+  FailPendingRequests(reason);
   OnDisconnect().Raise(reason);
 }
 

@@ -13,7 +13,9 @@
 //
 // Requests: Request(name, input, callback) sends {"type": "Request", "data": {"name", "id",
 // "input"}} with the next batch; the callback runs once, on the main thread, when the response
-// with that id arrives. Requests never time out and survive disconnects.
+// with that id arrives. Requests never time out and survive a resumed link; when the session
+// ends for good every pending callback runs once with a failure (ResponseClass::failure), and a
+// request made on an ended connection fails the same way in a later frame.
 //
 // Threads: everything here runs on the main thread (the connection's events are posted there);
 // a static event, once reached there, may be (un)subscribed from any thread. Exceptions never
@@ -106,6 +108,9 @@ class VelmoServer : public engine::Component {
   struct ResponseClass {
     nlohmann::json result;        // the response's "data"."result"
     Velmo::Core::TimeSpan delay;  // handled minus made
+    // Set when no reply can come (the session ended): why. `result` then holds
+    // {"Success": false, "Status": "Faild", "Error": "Disconnected", "Reason": <reason name>}.
+    std::optional<Velmo::Core::DisconnectReason> failure;
   };
   using ResponseCallback = std::function<void(const ResponseClass&)>;
   struct RequestClass {
@@ -309,6 +314,10 @@ class VelmoServer : public engine::Component {
   void ServerErrorDisconnect();
   void Dispatch(const nlohmann::json& message);
   void CompleteRequest(const nlohmann::json& message);
+  // Runs the callback of each request still pending (or only `id`'s) with a failure result.
+  void FailPendingRequests(Velmo::Core::DisconnectReason reason);
+  void FailRequest(const std::string& id, Velmo::Core::DisconnectReason reason);
+  void RunCallback(RequestClass entry, ResponseClass response);
   void ApplyEntityUpdate(const nlohmann::json& message);
   engine::Routine IERequest(std::string name, std::string id, nlohmann::json input);
   void SendServerRequestAnswer(const std::string& id, const std::optional<std::string>& result,
@@ -327,6 +336,7 @@ class VelmoServer : public engine::Component {
   std::shared_ptr<Velmo::Core::GameConnection> gameConnection_;
   std::vector<uint64_t> connectionSubscriptions_;
   std::map<std::string, RequestClass> requests_;
+  Velmo::Core::DisconnectReason lastDisconnect_ = Velmo::Core::DisconnectReason::None;
   std::optional<TranslatorConfig> translator_;
   Velmo::Core::FlushClock flushClock_;
   const std::shared_ptr<Velmo::Core::LinkTraffic> traffic_;

@@ -31,10 +31,18 @@ void VelmoServer::DomainFlexData::Init(const json& data) {
 void VelmoServer::DomainFlexData::Update(std::function<void()> action, engine::Object* target) {
   json diff = ServerSyncDiffData ? ServerSyncDiffData->ToJObject() : json::object();
   if (VelmoServer::IsOnline()) {
-    json input = {{"DomainName", DomainName}, {"Diff", std::move(diff)}};
+    json input = {{"DomainName", DomainName}, {"Diff", diff}};
     VelmoServer::Request(
         "FlexData.Update", input,
-        [action](const ResponseClass&) {
+        [action, name = DomainName, diff](const ResponseClass& response) {
+          if (response.failure) {
+            // The server never confirmed it: the change goes back into the local change set, so
+            // the save keeps it and the next login carries it.
+            if (const auto domain = VelmoServer::Domain(name)) {
+              Velmo::Core::Util::CombineJson(domain->LocalSyncDiffData, diff);
+              VelmoServer::Instance()->SaveData_needForSave = true;
+            }
+          }
           if (action) action();
         },
         target);

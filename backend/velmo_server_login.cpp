@@ -105,6 +105,7 @@ void VelmoServer::Process_Register() {
   input["SdkVersion"] = SdkVersion;
   engine::Ref<VelmoServer> self(this);
   Request("Register", std::move(input), [self](const ResponseClass& response) {
+    if (response.failure) return;  // the session ended; the next connect starts over
     SetLoginToken(Util::AsStringDef(response.result, "LoginToken", ""));
     if (self) self->Process_Login();
   });
@@ -152,6 +153,7 @@ void VelmoServer::Process_Login() {
   input["OfflineData"] = std::move(offline);
   engine::Ref<VelmoServer> self(this);
   Request("Login", std::move(input), [self, config](const ResponseClass& response) {
+    if (response.failure) return;
     if (self) self->OnLoginReply(response.result, config);
   });
 }
@@ -218,7 +220,7 @@ void VelmoServer::ServerErrorDisconnect() {
 void VelmoServer::Process_GetContent() {
   engine::Ref<VelmoServer> self(this);
   Request("Content", json::object(), [self](const ResponseClass& response) {
-    if (!self) return;
+    if (!self || response.failure) return;
     try {
       self->ApplyContent(response.result);
     } catch (const std::exception& e) {

@@ -14,6 +14,7 @@
 #include "backend/velmo_server_resource.h"
 #include "backend/velmo_server_services.h"
 #include "backend/web_request.h"
+#include "core/game_connection.h"
 #include "core/guid.h"
 #include "core/util.h"
 #include "engine/log.h"
@@ -63,8 +64,69 @@ std::string VelmoServer::Request(std::string_view name, nlohmann::ordered_json i
   envelope["type"] = "Request";
   envelope["data"] = std::move(data);
   self->requests_[id] = RequestClass{std::move(onResponse), engine::Ref<engine::Object>(target), DateTime::Now()};
-  if (self->gameConnection_) self->gameConnection_->Send(envelope.dump(), true, true);
+  if (self->gameConnection_) {
+    if (self->gameConnection_->Status() == Velmo::Core::ConnectionStatus::Disconnected) {
+      // The connection has ended and nothing sent on it can be answered: fail in a later frame,
+      // so the caller never runs inside its own Request call.
+      engine::Ref<VelmoServer> ref(self);
+      const auto reason = self->lastDisconnect_;
+      Util::Run_mainThread([ref, id, reason] {
+        if (ref) ref->FailRequest(id, reason);
+      });
+    } else {
+      self->gameConnection_->Send(envelope.dump(), true, true);
+    }
+  }
   return id;
+}
+
+namespace {
+
+VelmoServer::ResponseClass FailureResponse(Velmo::Core::DisconnectReason reason, const DateTime& made) {
+  VelmoServer::ResponseClass response;
+  response.result = {{"Success", false},
+                     {"Status", "Faild"},
+                     {"Error", "Disconnected"},
+                     {"Reason", std::string(Velmo::Core::ToString(reason))}};
+  response.delay = DateTime::Now() - made;
+  response.failure = reason;
+  return response;
+}
+
+}  // namespace
+
+void VelmoServer::RunCallback(RequestClass entry, ResponseClass response) {
+  try {
+    if (!entry.action) throw std::runtime_error("the request has no callback");
+    entry.action(response);
+  } catch (const std::exception& e) {
+    engine::Log::Error("Request callback failed: " + SafeWhat(e));
+  } catch (...) {
+    engine::Log::Error("Request callback failed");
+  }
+}
+
+void VelmoServer::FailPendingRequests(Velmo::Core::DisconnectReason reason) {
+  // The table is taken whole first: a callback that makes a new request adds to a fresh table
+  // (and that request fails in a later frame), so this loop always ends.
+  std::map<std::string, RequestClass> failed;
+  failed.swap(requests_);
+  if (!failed.empty())
+    engine::Log::Warning("The session ended (" + std::string(Velmo::Core::ToString(reason)) + "): " +
+                         std::to_string(failed.size()) + " pending request(s) failed");
+  for (auto& [id, entry] : failed) {
+    const DateTime made = entry.datetime;
+    RunCallback(std::move(entry), FailureResponse(reason, made));
+  }
+}
+
+void VelmoServer::FailRequest(const std::string& id, Velmo::Core::DisconnectReason reason) {
+  const auto it = requests_.find(id);
+  if (it == requests_.end()) return;
+  RequestClass entry = std::move(it->second);
+  requests_.erase(it);
+  const DateTime made = entry.datetime;
+  RunCallback(std::move(entry), FailureResponse(reason, made));
 }
 
 void VelmoServer::CompleteRequest(const json& message) {
@@ -79,14 +141,7 @@ void VelmoServer::CompleteRequest(const json& message) {
   ResponseClass response;
   if (const json* result = Member(*data, "result")) response.result = *result;
   response.delay = DateTime::Now() - entry.datetime;
-  try {
-    if (!entry.action) throw std::runtime_error("the request has no callback");
-    entry.action(response);
-  } catch (const std::exception& e) {
-    engine::Log::Error("Request callback failed: " + SafeWhat(e));
-  } catch (...) {
-    engine::Log::Error("Request callback failed");
-  }
+  RunCallback(std::move(entry), std::move(response));
 }
 
 // --- the dispatcher ----------------------------------------------------------------------------
