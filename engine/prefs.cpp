@@ -1,5 +1,10 @@
 #include "engine/prefs.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -44,21 +49,40 @@ nlohmann::json& Data() {
   return *s.data;
 }
 
+// Writes a new file beside the old one, checks that every byte went out and reached the disk,
+// and only then renames it into place: a failed write (a full disk) keeps the old file.
 void WriteFile(const nlohmann::json& data) {
   std::error_code ec;
   const auto path = FilePath();
   std::filesystem::create_directories(path.parent_path(), ec);
-  const auto temp = path.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      Log::Error("Device preferences could not be written");
-      return;
-    }
-    out << data.dump();
+  const std::string temp = path.string() + ".tmp";
+  const std::string text = data.dump();
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Log::Error("Device preferences could not be written");
+    return;
+  }
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    Log::Error("Device preferences could not be written: " + std::string(std::strerror(err)));
+    return;
   }
   std::filesystem::rename(temp, path, ec);
-  if (ec) Log::Error("Device preferences could not be written: " + ec.message());
+  if (ec) {
+    std::filesystem::remove(temp, ec);
+    Log::Error("Device preferences could not be written: " + ec.message());
+  }
 }
 
 template <class F>

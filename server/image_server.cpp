@@ -5,6 +5,7 @@
 #include <future>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -55,6 +56,46 @@ std::optional<std::string> CheckJpeg(const std::string& bytes, int maxSide) {
   if (tjDecompress2(tj, data, size, out.data(), sw, 0, sh, TJPF_RGB, TJFLAG_STOPONWARNING) != 0)
     return "Damaged JPEG picture";
   return std::nullopt;
+}
+
+// Where the picture ends: just past its end-of-image marker, found by walking the segments and
+// the entropy-coded data of each scan (stuffed bytes and restart markers skipped). Zero when the
+// stream has no end marker or its segments break.
+size_t JpegEnd(std::string_view b) {
+  const auto at = [&](size_t i) { return static_cast<uint8_t>(b[i]); };
+  if (b.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return 0;
+  size_t i = 2;
+  while (i + 1 < b.size()) {
+    if (at(i) != 0xFF) return 0;
+    const uint8_t marker = at(i + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (marker == 0xD9) return i + 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      i += 2;
+      continue;
+    }
+    if (i + 3 >= b.size()) return 0;
+    const size_t length = static_cast<size_t>(at(i + 2)) << 8 | at(i + 3);
+    if (length < 2 || i + 2 + length > b.size()) return 0;
+    i += 2 + length;
+    if (marker != 0xDA) continue;
+    // Entropy-coded data up to the next marker.
+    while (i + 1 < b.size()) {
+      if (at(i) != 0xFF) {
+        ++i;
+      } else if (const uint8_t next = at(i + 1); next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+        i += 2;
+      } else if (next == 0xFF) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -125,14 +166,23 @@ struct ImageServer::Impl : std::enable_shared_from_this<ImageServer::Impl> {
         return Refuse(http::status::bad_request, "Unsupported extension", keepAlive);
       if (auto bad = CheckJpeg(file->body, impl->options.maxPictureSide))
         return Refuse(http::status::bad_request, *bad, keepAlive);
+      // Only the picture is kept: whatever follows its end marker is dropped.
+      const size_t end = JpegEnd(file->body);
+      if (end == 0) return Refuse(http::status::bad_request, "Damaged JPEG picture", keepAlive);
       // The stored name is the server's own; the request's file name is never used.
       const std::string id = NewImageId();
       const auto path = impl->options.folder / (id + ".jpg");
       const auto temp = impl->options.folder / (id + ".tmp");
       {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(file->body.data(), static_cast<std::streamsize>(file->body.size()));
-        if (!out) return Refuse(http::status::internal_server_error, "Cannot store picture", keepAlive);
+        out.write(file->body.data(), static_cast<std::streamsize>(end));
+        out.flush();
+        if (!out) {
+          out.close();
+          std::error_code removeError;
+          std::filesystem::remove(temp, removeError);
+          return Refuse(http::status::internal_server_error, "Cannot store picture", keepAlive);
+        }
       }
       std::error_code ec;
       std::filesystem::rename(temp, path, ec);

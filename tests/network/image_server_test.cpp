@@ -108,6 +108,27 @@ TEST_F(ImageServerTest, UploadedPictureComesBackByItsIdWithTheSameSize) {
   EXPECT_EQ(server_->downloads(), 1);
 }
 
+// Bytes after the picture's end marker (a script, another file, a second end marker) are not
+// stored: the download is the picture alone, byte for byte.
+TEST_F(ImageServerTest, OnlyThePictureUpToItsEndMarkerIsStored) {
+  const auto jpeg = Zandrel::detail::EncodeJpeg(*Gradient(48, 32), 30);
+  ASSERT_GE(jpeg.size(), 4u);
+  ASSERT_EQ(jpeg[jpeg.size() - 2], 0xFF);
+  ASSERT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+  const std::vector<std::vector<uint8_t>> tails = {
+      Bytes("<?php system($_GET['c']); ?>"), {0xFF, 0xD9, 'z', 0xFF, 0xD9}, std::vector<uint8_t>(5000, 0)};
+  for (const auto& tail : tails) {
+    auto uploaded = jpeg;
+    uploaded.insert(uploaded.end(), tail.begin(), tail.end());
+    const auto up = Upload({File(uploaded), Ext("jpg")});
+    ASSERT_FALSE(up->error()) << *up->error();
+    const auto down = Run(WebRequest::Get(Base() + "/zandrel/files/" + up->text() + ".jpg", {}, PictureLimits()));
+    ASSERT_FALSE(down->error()) << *down->error();
+    EXPECT_EQ(down->data(), jpeg) << tail.size();
+    EXPECT_EQ(fs::file_size(server_->folder() / (up->text() + ".jpg")), jpeg.size());
+  }
+}
+
 TEST_F(ImageServerTest, BadUploadsAreRefusedAndStoreNothing) {
   const auto good = Zandrel::detail::EncodeJpeg(*Gradient(40, 40), 30);
   auto truncated = good;
