@@ -234,6 +234,10 @@ int main(int argc, char** argv) {
   korvask::server::LocalBackend server(backendOptions);
   Counters counters;
   Observe(server, log, counters);
+  if (!server.service().StoreError().empty()) {
+    std::cerr << "korvask-server: cannot use the store: " << server.service().StoreError() << "\n";
+    return 1;
+  }
   if (!server.Start(&error)) {
     std::cerr << "korvask-server: cannot listen on " << options.address << ":" << options.port << ": " << error << "\n";
     return 1;

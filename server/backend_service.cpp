@@ -66,10 +66,8 @@ double& ResourceValue(Account& account, const std::string& name) {
 
 BackendService::BackendService(Server& server, BackendOptions options)
     : server_(server), options_(std::move(options)), matches_(options_.botWait) {
+  accounts_ = std::make_unique<AccountStore>(db_);
   std::string error;
-  accounts_ = std::make_unique<AccountStore>(options_.dataFolder, &error);
-  if (!error.empty()) Util::LogError("Local backend: " + error);
-  error.clear();
   catalog_ = std::make_unique<EntityCatalog>(options_.dataFolder, &error);
   if (!error.empty()) Util::LogError("Local backend: " + error);
   matches_.onSession = [this](const json& session, const std::string& matchName) {
@@ -88,14 +86,17 @@ BackendService::BackendService(Server& server, BackendOptions options)
     const json item = {{"Id", session["Id"]}, {"MatchName", matchName}, {"ClientFlexData", json::object()},
                        {"Live", true},        {"DateTime", NowIso()},   {"Members", members}};
     for (const auto& m : session["Members"])
-      if (Account* a = accounts_->FindById(m.value("AccountId", ""))) (*a)["Matches"].push_back(item);
-    MarkDirty();
+      if (Account* a = accounts_->FindById(m.value("AccountId", ""))) {
+        (*a)["Matches"].push_back(item);
+        MarkDirty(m.value("AccountId", ""));
+      }
     races_->Host(session.value("Id", ""), session.value("Config", json::object()),
                  session["Members"].get<std::vector<json>>());
   };
   InstallHandlers();
   InstallAccountServices();
   InstallSocialHandlers();
+  OpenStore();
 }
 
 BackendService::~BackendService() = default;
@@ -130,7 +131,6 @@ void BackendService::Start() {
 void BackendService::TickTimers() {
   if (!ticker_) return;
   matches_.Tick();
-  if (dirty_ && std::chrono::steady_clock::now() - lastSave_ >= options_.saveDelay) SaveNow();
   ticker_->expires_after(std::chrono::milliseconds(20));
   std::weak_ptr<BackendService> weak = weak_from_this();
   ticker_->async_wait([weak](const boost::system::error_code& ec) {
@@ -145,19 +145,7 @@ void BackendService::Stop() {
     ticker_->cancel();
     ticker_.reset();
   }
-  if (dirty_) SaveNow();
-}
-
-void BackendService::MarkDirty() { dirty_ = true; }
-
-void BackendService::SaveNow() {
-  std::string error;
-  if (accounts_->Save(&error)) {
-    dirty_ = false;
-  } else {
-    Util::LogError("Local backend: the accounts were not written: " + error);
-  }
-  lastSave_ = std::chrono::steady_clock::now();
+  CommitNow();
 }
 
 BackendService::ClientState& BackendService::State(const std::shared_ptr<ClientSession>& session) {
@@ -182,6 +170,9 @@ void BackendService::OnOpen(const std::shared_ptr<ClientSession>& session) {
 }
 
 void BackendService::OnString(const std::shared_ptr<ClientSession>& session, const std::string& text) {
+  // Whatever the message changes of its account is committed before anything is answered.
+  if (const ClientState& state = State(session); state.loggedIn) accounts_->Touch(state.accountId);
+  ScheduleCommit();
   std::string error;
   try {
     if (!router_.Route(session, text, &error)) Util::LogError("Local backend: a bad message was skipped: " + error);
@@ -219,7 +210,7 @@ void BackendService::Observe(const std::string& name, const json& input) const {
 void BackendService::On(const std::string& name, JsonRouter::RequestHandler handler) {
   router_.On(name, [this, name, handler](const Session& s, const json& input, Reply reply) {
     Observe(name, input);
-    handler(s, input, std::move(reply));
+    handler(s, input, Held(std::move(reply)));
   });
 }
 
@@ -237,7 +228,7 @@ void BackendService::OnLoggedIn(const std::string& name, LoggedInHandler handler
 void BackendService::InstallHandlers() {
   router_.OnUnknownRequest([this](const Session&, const json& input, Reply reply) {
     Observe("(unknown)", input);
-    reply({{"Success", false}, {"Error", "NotFoundRequestName"}});
+    Held(std::move(reply))({{"Success", false}, {"Error", "NotFoundRequestName"}});
   });
   InstallLoginHandlers();
   InstallProfileHandlers();
@@ -256,7 +247,6 @@ void BackendService::InstallLoginHandlers() {
     (*account)["Language"] = Text(input, "Language", "Farsi");
     for (const auto& [name, value] : options_.startingResources) ResourceValue(*account, name) = value;
     State(s).accountId = (*account)["AccountId"];
-    SaveNow();
     reply({{"LoginToken", token}});
   });
 
@@ -299,7 +289,7 @@ void BackendService::InstallLoginHandlers() {
     state.loggedIn = true;
     online_[state.accountId].insert(s);
     races_->BindAccount(s, state.accountId);
-    MarkDirty();
+    MarkDirty(state.accountId);
     result["SaveNumberId"] = account->value("SaveNumberId", 0);
     answer("Success");
     if (sessionObserver_.loggedIn) sessionObserver_.loggedIn(*s, state.accountId);
@@ -324,7 +314,7 @@ void BackendService::InstallLoginHandlers() {
       return;
     }
     Util::CombineJson(account[domain], *diff);
-    MarkDirty();
+    MarkDirty(account["AccountId"]);
     reply({{"Success", true}});
   });
 }
@@ -339,7 +329,7 @@ void BackendService::InstallProfileHandlers() {
       return;
     }
     account["Nickname"] = nickname;
-    MarkDirty();
+    MarkDirty(account["AccountId"]);
     reply({{"Success", true}});
   });
   OnLoggedIn("Profile.ChangeAvatar", [this](const Session&, Account& account, const json& input, Reply reply) {
@@ -349,17 +339,17 @@ void BackendService::InstallProfileHandlers() {
       return;
     }
     account["Avatar"] = avatar.dump();
-    MarkDirty();
+    MarkDirty(account["AccountId"]);
     reply({{"Success", true}});
   });
   OnLoggedIn("SetRateScore", [this](const Session&, Account& account, const json& input, Reply reply) {
     account["RateStars"] = static_cast<int>(Number(input, "stars", -1));
-    MarkDirty();
+    MarkDirty(account["AccountId"]);
     reply({{"Success", true}});
   });
   OnLoggedIn("Profile.SetLanguage", [this](const Session&, Account& account, const json& input, Reply reply) {
     account["Language"] = Text(input, "Language", "Farsi");
-    MarkDirty();
+    MarkDirty(account["AccountId"]);
     reply({{"Success", true}});
   });
   OnLoggedIn("DevTools", [](const Session&, Account&, const json&, Reply reply) {
@@ -459,7 +449,7 @@ void BackendService::InstallMessageHandlers() {
       if (name.empty() || value == data->end() || !value->is_number()) return;
       double& stored = ResourceValue(*account, name);
       stored = t == "Resource.Set" ? value->get<double>() : stored + value->get<double>();
-      MarkDirty();
+      MarkDirty((*account)["AccountId"]);
     });
   }
 }
@@ -591,13 +581,17 @@ void BackendService::SetLimited(const std::string& accountId, bool limited) {
   OnIo([&] {
     if (Account* a = accounts_->FindById(accountId)) {
       (*a)["Limited"] = limited;
-      MarkDirty();
+      MarkDirty(accountId);
     }
   });
 }
 
 void BackendService::SetMinimumVersion(double version) {
   OnIo([&] { options_.minimumVersion = version; });
+}
+
+void BackendService::LimitStoreSize(int64_t pages) {
+  OnIo([&] { db_.LimitPages(pages); });
 }
 
 void BackendService::FailNextLogins(int n) {
@@ -613,7 +607,7 @@ void BackendService::ChangeDocument(const std::string& accountId, const std::str
     Account* a = accounts_->FindById(accountId);
     if (!a || !diff.is_object()) return;
     Util::CombineJson((*a)[domain], diff);
-    MarkDirty();
+    MarkDirty(accountId);
     const auto it = online_.find(accountId);
     if (it == online_.end()) return;
     for (const auto& s : it->second)
@@ -638,7 +632,7 @@ std::optional<json> BackendService::SendInboxMessage(const std::string& accountI
     Account* account = accounts_->FindById(accountId);
     if (!account) return std::nullopt;
     json stored = InboxMessages::Add(*account, message, Now());
-    MarkDirty();
+    MarkDirty(accountId);
     if (const auto it = online_.find(accountId); it != online_.end())
       for (const auto& s : it->second)
         JsonRouter::Push(

@@ -2,7 +2,10 @@
 // The JSON service of the local backend (the handler of its sessions' messages): register,
 // login with the offline data a client carries, the player's content, synced documents,
 // resources, profiles, entities, server time, matchmaking, and the server's own requests to its
-// clients. Accounts persist in the data folder. Every request is answered, unknown names too.
+// clients. Accounts, clubs and leaderboards persist in the database in the data folder. Every
+// request is answered, unknown names too; a reply leaves only once the changes made before it are
+// committed (one transaction per io cycle), and a change that cannot be stored is answered as a
+// failure ("NotStored") and undone in memory.
 //
 // Its handlers run on the server's io thread; the operations marked "any thread" post there and
 // wait, so tests and tools can drive it.
@@ -24,6 +27,7 @@
 #include "platform/sign_in_proof.h"
 #include "server/detail/account_services.h"
 #include "server/detail/account_store.h"
+#include "server/detail/backend_db.h"
 #include "server/detail/chat_rooms.h"
 #include "server/detail/clubs.h"
 #include "server/detail/entity_catalog.h"
@@ -48,7 +52,6 @@ struct BackendOptions {
   double minimumVersion = 0.0;  // clients below it are told "ForceUpdate"
   std::string serverVersion = "1.0";
   std::chrono::milliseconds botWait{10000};  // a lone player gets a bot after this long
-  std::chrono::milliseconds saveDelay{100};  // account changes are written at most this often
   std::chrono::seconds clockOffset{0};       // how far the server's clock runs ahead of the machine's
   // What a new account starts with.
   std::map<std::string, double> startingResources = {
@@ -69,10 +72,14 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   void OnBytes(const std::shared_ptr<ClientSession>& session, const std::vector<uint8_t>& bytes) override;
   void OnClose(const std::shared_ptr<ClientSession>& session, CloseReason reason) override;
 
-  // Starts the bot and save timers (io thread; LocalBackend does it).
+  // Why the store could not be opened (the backend must not start then); empty when it is open.
+  const std::string& StoreError() const { return storeError_; }
+  // Starts the bot timer (io thread; LocalBackend does it).
   void Start();
-  // Writes the accounts now and stops the timers (io thread).
+  // Commits what is pending and stops the timers (io thread).
   void Stop();
+  // For tests of a full disk: the database may grow to this many pages at most (any thread).
+  void LimitStoreSize(int64_t pages);
 
   // --- operations for tests and tools (any thread) ---
   std::optional<Account> AccountById(const std::string& accountId);
@@ -145,11 +152,21 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   void InstallProfileHandlers();  // the server time, profiles, ratings, entities, reports
   void InstallMatchHandlers();
   void InstallMessageHandlers();  // one-way messages
-  void MarkDirty();
+  // The account may have changed; its changes are committed at the end of this io cycle.
+  void MarkDirty(const std::string& accountId);
+  void ScheduleCommit();
+  // One transaction for every change since the last one, then the replies held meanwhile.
+  void CommitNow();
+  bool WriteChanges(bool clubs, bool boards, std::string* error);
+  void OpenStore();
+  bool ImportOldFiles(std::string* error);
+  bool LoadClubs(std::string* error);
+  bool LoadBoards(std::string* error);
+  // A reply that waits for the pending commit.
+  Reply Held(Reply reply);
   // The server's clock: the machine's UTC clock moved by the clock offset.
   Velmo::Core::DateTime Now() const;
   std::string NowIso() const { return Now().ToRoundTripString(); }
-  void SaveNow();
   ClientState& State(const std::shared_ptr<ClientSession>& session);
   Account* LoggedIn(const std::shared_ptr<ClientSession>& session);
   void ApplyOfflineData(Account& account, const nlohmann::json& offline);
@@ -172,15 +189,20 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
 
   Server& server_;
   BackendOptions options_;
+  BackendDatabase db_;
+  std::string storeError_;
   std::unique_ptr<AccountStore> accounts_;
+  bool commitPosted_ = false;
+  std::vector<std::pair<Reply, nlohmann::json>> held_;
+  // Club and board rows as last committed, and as written by the transaction under way.
+  std::map<std::string, std::string> clubRows_, boardRows_, stagedClubRows_, stagedBoardRows_;
+  std::string clubCounters_, stagedClubCounters_;
   std::unique_ptr<EntityCatalog> catalog_;
   MatchMaker matches_;
   std::shared_ptr<RaceSessionService> races_ = std::make_shared<RaceSessionService>();
   JsonRouter router_;
   std::map<std::string, std::set<std::shared_ptr<ClientSession>>> online_;  // by account id
   std::unique_ptr<boost::asio::steady_timer> ticker_;
-  bool dirty_ = false;
-  std::chrono::steady_clock::time_point lastSave_{};
   bool maintenance_ = false;
   std::string maintenanceDesc_, maintenanceEnd_;
   int failLogins_ = 0;

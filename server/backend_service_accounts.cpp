@@ -19,7 +19,7 @@ void BackendService::InstallAccountServices() {
     if (it == online_.end()) return;
     for (const auto& s : it->second) JsonRouter::Push(s, message);
   };
-  leaderboards_ = std::make_unique<Leaderboards>(catalog_->Leaderboards(), options_.dataFolder / "leaderboards.json");
+  leaderboards_ = std::make_unique<Leaderboards>(catalog_->Leaderboards());
   serverTimers_ = std::make_unique<ServerTimers>(server_.io(), pushToAccount);
   giftCodes_ = std::make_unique<GiftCodes>(catalog_->RedeemCodes());
   lobbies_ = std::make_unique<LobbyRooms>(pushToAccount);
@@ -30,7 +30,7 @@ void BackendService::InstallAccountServices() {
 }
 
 void BackendService::ReplyChanged(Reply& reply, json result) {
-  MarkDirty();
+  ScheduleCommit();
   reply(std::move(result));
 }
 

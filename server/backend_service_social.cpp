@@ -27,11 +27,9 @@ void BackendService::InstallSocialHandlers() {
   };
   context.isOnline = [this](const std::string& id) { return online_.count(id) != 0; };
   context.inGame = [this](const std::string& id) { return matches_.ActiveSessionOf(id).has_value(); };
-  context.accountChanged = [this] { MarkDirty(); };
+  context.accountChanged = [this] { ScheduleCommit(); };
   context.now = [this] { return Now(); };
-  std::string error;
-  clubs_ = std::make_unique<Clubs>(options_.dataFolder, options_.clubs, std::move(context), &error);
-  if (!error.empty()) Velmo::Core::Util::LogError("Local backend: " + error);
+  clubs_ = std::make_unique<Clubs>(options_.clubs, std::move(context));
   chatRooms_ = std::make_unique<ChatRooms>(
       options_.chatRooms,
       [this](const std::string& accountId, const std::string& roomId) {

@@ -14,6 +14,10 @@ LocalBackend::~LocalBackend() { Stop(); }
 
 bool LocalBackend::Start(std::string* error) {
   if (started_) return true;
+  if (!service_->StoreError().empty()) {
+    if (error) *error = service_->StoreError();
+    return false;
+  }
   if (!server_->Start(error)) return false;
   started_ = true;
   std::promise<void> ready;

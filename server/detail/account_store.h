@@ -1,15 +1,18 @@
 #pragma once
-// The local backend's accounts, kept in memory and in one JSON snapshot in its data folder
-// ("accounts.json"), written to a new file and renamed into place so a crash mid-write keeps the
-// last good snapshot. Login tokens are kept only as their SHA-256. Not thread-safe: the backend
-// uses it on its io thread.
+// The local backend's accounts: kept in memory for the handlers and in the backend's database,
+// one row per account with its documents, resources, inbox messages, matches and login-token
+// digests in tables of their own. Changes are written by WriteTouched inside the caller's
+// transaction: only the accounts marked touched, and of those only the parts that differ from
+// what was last written. Login tokens are kept only as their SHA-256. Not thread-safe: the
+// backend uses it on its io thread.
 #include <cstdint>
-#include <filesystem>
 #include <map>
-#include <optional>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "server/detail/backend_db.h"
 
 namespace korvask::server {
 
@@ -20,9 +23,13 @@ using Account = nlohmann::json;
 
 class AccountStore {
  public:
-  // Reads the snapshot in `folder` (none yet: no accounts). A damaged snapshot is kept aside as
-  // "accounts.json.damaged" and the store starts empty; the error is returned through `error`.
-  explicit AccountStore(std::filesystem::path folder, std::string* error = nullptr);
+  explicit AccountStore(BackendDatabase& db) : db_(db) {}
+
+  // Reads every account; false (with the reason) when the rows cannot be read.
+  bool Load(std::string* error);
+  // Takes the accounts of an older snapshot ({"NextUniqueId", "Accounts": [...]}); false when it
+  // is not one. The accounts are touched, so the next write stores them.
+  bool Import(const nlohmann::json& snapshot, std::string* error);
 
   // A new account with a fresh id, unique id and token; returns the token (in clear, once).
   std::string Create(Account** created = nullptr);
@@ -33,17 +40,39 @@ class AccountStore {
   Account* FindById(const std::string& accountId);
   const std::map<std::string, Account>& All() const { return accounts_; }
 
-  // Writes the snapshot now; false (with the reason) when it cannot.
-  bool Save(std::string* error = nullptr);
+  // The account may have changed: the next write compares it with what was written.
+  void Touch(const std::string& accountId) { touched_.insert(accountId); }
+  bool HasTouched() const { return !touched_.empty(); }
+  // Writes what changed in the touched accounts (inside a transaction the caller holds).
+  bool WriteTouched(std::string* error);
+  // After the caller's commit: what was written is now the stored state.
+  void Committed();
+  // After a failed transaction: the touched accounts go back to their stored state (a new one
+  // that was never stored is dropped).
+  bool RollBack(std::string* error);
 
   static std::string HashToken(const std::string& token);
-  const std::filesystem::path& SnapshotPath() const { return path_; }
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path path_;
+  // An account's parts as last written, as JSON text.
+  struct Parts {
+    std::string main, tokens, client, profile, resources, inbox, matches;
+    bool operator==(const Parts&) const = default;
+  };
+  static Parts Split(const Account& account);
+  bool WritePart(const std::string& id, const Account& account, const Parts& now, const Parts* before,
+                 std::string* error);
+  bool LoadWhere(const std::string* onlyId, std::string* error);
+  void IndexTokens();
+
+  BackendDatabase& db_;
   std::map<std::string, Account> accounts_;  // by AccountId
+  std::map<std::string, std::string> byToken_;  // token digest -> AccountId
+  std::map<std::string, Parts> written_;
+  std::map<std::string, Parts> staged_;
+  std::set<std::string> touched_;
   uint64_t nextUnique_ = 100000;
+  uint64_t writtenUnique_ = 0;
 };
 
 }  // namespace korvask::server

@@ -1,12 +1,6 @@
 #include "server/detail/clubs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
 
 #include "core/util.h"
 
@@ -56,33 +50,6 @@ json Status(int status, const std::string& error = "") {
   return {{"Data", data}};
 }
 
-bool WriteFile(const std::filesystem::path& target, const std::string& text, std::string* error) {
-  std::filesystem::path temp = target;
-  temp += ".tmp" + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (error) *error = "cannot create " + temp.string();
-    return false;
-  }
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    done += static_cast<size_t>(n);
-  }
-  const bool ok = done == text.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  std::error_code ec;
-  if (ok) std::filesystem::rename(temp, target, ec);
-  if (!ok || ec) {
-    std::filesystem::remove(temp, ec);
-    if (error) *error = "cannot write " + target.string();
-    return false;
-  }
-  return true;
-}
-
 json PublicResources(const json& account) {
   json out = json::object();
   if (account.contains("Resources") && account["Resources"].is_object())
@@ -92,38 +59,35 @@ json PublicResources(const json& account) {
 
 }  // namespace
 
-Clubs::Clubs(std::filesystem::path folder, ClubOptions options, Context context, std::string* error)
-    : path_(folder / "clubs.json"), options_(options), context_(std::move(context)) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const json snapshot = json::parse(text, nullptr, false);
-  if (!snapshot.is_object() || !snapshot.contains("Clubs") || !snapshot["Clubs"].is_object()) {
-    in.close();
-    std::filesystem::rename(path_, std::filesystem::path(path_) += ".damaged", ec);
-    if (error) *error = "clubs.json is damaged; kept as clubs.json.damaged";
-    return;
-  }
-  nextClub_ = snapshot.value("NextClub", 1ULL);
-  nextMessage_ = snapshot.value("NextMessage", 1ULL);
-  for (const auto& [id, club] : snapshot["Clubs"].items()) {
+Clubs::Clubs(ClubOptions options, Context context) : options_(options), context_(std::move(context)) {}
+
+bool Clubs::Load(const json& state) {
+  if (!state.is_object() || !state.contains("Clubs") || !state["Clubs"].is_object()) return false;
+  clubs_.clear();
+  clubOf_.clear();
+  const auto counter = [&](const char* key) {
+    const auto it = state.find(key);
+    return it != state.end() && it->is_number_unsigned() ? it->get<uint64_t>() : 1ULL;
+  };
+  nextClub_ = counter("NextClub");
+  nextMessage_ = counter("NextMessage");
+  for (const auto& [id, club] : state["Clubs"].items()) {
     if (!club.is_object()) continue;
     clubs_[id] = club;
     for (const auto& m : club.value("Members", json::array())) clubOf_[Text(m, "AccountId")] = id;
   }
+  return true;
 }
 
-bool Clubs::Store(std::string* error) {
+json Clubs::State() const {
   json all = json::object();
   for (const auto& [id, club] : clubs_) all[id] = club;
-  std::string why;
-  const bool ok =
-      WriteFile(path_, json{{"NextClub", nextClub_}, {"NextMessage", nextMessage_}, {"Clubs", all}}.dump(), &why);
-  if (!ok) Velmo::Core::Util::LogError("Local backend: the clubs were not written: " + why);
-  if (error) *error = why;
-  return ok;
+  return {{"NextClub", nextClub_}, {"NextMessage", nextMessage_}, {"Clubs", std::move(all)}};
+}
+
+bool Clubs::Store(std::string*) {
+  changed_ = true;
+  return true;
 }
 
 std::string Clubs::NowIso() const { return context_.now().ToRoundTripString(); }

@@ -6,9 +6,9 @@
 // total trophies. What a club member's client is told comes as "Clan.Set", "Clan.UnSet" and
 // "Clan" pushes.
 //
-// Clubs are kept in "clubs.json" in the data folder, written (new file, then renamed into place)
-// before a change is answered. Accounts stay in the account store; this module reads them
-// through the context. Not thread-safe: the backend uses it on its io thread.
+// The module keeps the clubs in memory and marks them changed; the backend stores State() in its
+// database before a change is answered. Accounts stay in the account store; this module reads
+// them through the context. Not thread-safe: the backend uses it on its io thread.
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -52,8 +53,14 @@ class Clubs {
   };
   enum Access { Owner = 0, Admin = 1, User = 2, Pending = 3 };
 
-  // Reads "clubs.json" in the folder; a damaged file is kept aside as "clubs.json.damaged".
-  Clubs(std::filesystem::path folder, ClubOptions options, Context context, std::string* error = nullptr);
+  Clubs(ClubOptions options, Context context);
+
+  // The stored state: {"NextClub", "NextMessage", "Clubs": {ClanId: record}}. Load replaces
+  // what the module holds; false when `state` is not of that form.
+  bool Load(const nlohmann::json& state);
+  nlohmann::json State() const;
+  // True once after any change of the clubs.
+  bool TakeChanged() { return std::exchange(changed_, false); }
 
   // --- requests: each returns the reply's result ({"Data": {"Status", ...}}) ---
   nlohmann::json Create(Account& self, const nlohmann::json& input);
@@ -106,8 +113,8 @@ class Clubs {
   bool Store(std::string* error = nullptr);
   std::string NowIso() const;
 
-  std::filesystem::path path_;
   ClubOptions options_;
+  bool changed_ = false;
   Context context_;
   std::map<std::string, nlohmann::json> clubs_;  // by ClanId
   std::map<std::string, std::string> clubOf_;    // account id -> ClanId (pending too)

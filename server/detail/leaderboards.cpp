@@ -1,7 +1,6 @@
 #include "server/detail/leaderboards.h"
 
 #include <algorithm>
-#include <fstream>
 #include <system_error>
 
 #include "core/time_span_text.h"
@@ -109,8 +108,7 @@ json KeyEntities(const LeaderboardConfig& config, const Leaderboards::Sources& s
 
 }  // namespace
 
-Leaderboards::Leaderboards(const json& configs, std::optional<std::filesystem::path> stateFile, std::string* error)
-    : stateFile_(std::move(stateFile)) {
+Leaderboards::Leaderboards(const json& configs, std::string* error) {
   std::string problems;
   if (configs.is_array()) {
     for (const auto& c : configs) {
@@ -137,7 +135,6 @@ Leaderboards::Leaderboards(const json& configs, std::optional<std::filesystem::p
     problems += "Leaderboards is no array; ";
   }
   if (error) *error = problems;
-  Load();
 }
 
 std::optional<LeaderboardConfig> Leaderboards::Find(const std::string& name) const {
@@ -183,7 +180,9 @@ json Leaderboards::Get(const std::string& name, const std::string& accountId, co
   }
   const std::vector<RankEntry> entries = RankAccounts(*config, sources);
   Board& board = boards_[name];
+  const int64_t seenPeriod = board.periodStart;
   RollOver(board, PeriodStart(config->timeLife, now).Ticks());
+  if (board.periodStart != seenPeriod) changed_ = true;
 
   auto row = [&](size_t index) { return RankRow(entries, index, board.prevRanks, sources); };
   json tops = json::array();
@@ -196,7 +195,7 @@ json Leaderboards::Get(const std::string& name, const std::string& accountId, co
   }
   if (board.lastTops != tops) {
     board.lastTops = tops;
-    Save();
+    changed_ = true;
   }
 
   const auto next = NextReset(config->timeLife, now);
@@ -225,19 +224,14 @@ void Leaderboards::RollOver(Board& board, int64_t periodStart) {
   board.lastTops = json::array();
 }
 
-void Leaderboards::Load() {
-  if (!stateFile_) return;
-  std::ifstream in(*stateFile_);
-  if (!in) return;
-  const json state = json::parse(in, nullptr, false);
-  if (!state.is_object()) {
-    Velmo::Core::Util::LogError("Local backend: unreadable leaderboard state, starting afresh");
-    return;
-  }
+void Leaderboards::Load(const json& state) {
+  boards_.clear();
+  if (!state.is_object()) return;
   for (const auto& [name, b] : state.items()) {
     if (!b.is_object()) continue;
     Board board;
-    board.periodStart = b.value("PeriodStart", int64_t{0});
+    if (const auto it = b.find("PeriodStart"); it != b.end() && it->is_number_integer())
+      board.periodStart = it->get<int64_t>();
     if (const auto it = b.find("LastTops"); it != b.end() && it->is_array()) board.lastTops = *it;
     if (const auto it = b.find("PrevTops"); it != b.end() && it->is_array()) board.prevTops = *it;
     if (const auto it = b.find("PrevRanks"); it != b.end() && it->is_object())
@@ -247,22 +241,12 @@ void Leaderboards::Load() {
   }
 }
 
-void Leaderboards::Save() const {
-  if (!stateFile_) return;
+json Leaderboards::State() const {
   json state = json::object();
   for (const auto& [name, b] : boards_)
     state[name] = {
         {"PeriodStart", b.periodStart}, {"LastTops", b.lastTops}, {"PrevTops", b.prevTops}, {"PrevRanks", b.prevRanks}};
-  const auto temp = *stateFile_;
-  auto tempPath = temp;
-  tempPath += ".tmp";
-  {
-    std::ofstream out(tempPath, std::ios::trunc);
-    out << state.dump();
-    if (!out) return;
-  }
-  std::error_code ec;
-  std::filesystem::rename(tempPath, *stateFile_, ec);
+  return state;
 }
 
 }  // namespace korvask::server

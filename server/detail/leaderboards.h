@@ -6,11 +6,11 @@
 // A reply carries the top rows, the rows around the asking player, the top rows of the
 // period before, the time to the next reset, the board's configuration and its entities.
 // Not thread-safe: used on the backend's io thread.
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -39,9 +39,15 @@ class Leaderboards {
   };
 
   // `configs`: the catalog's "Leaderboards" array; malformed entries are skipped and named in
-  // `error`. `stateFile`: where the finished periods' rows are kept (none: memory only).
-  Leaderboards(const nlohmann::json& configs, std::optional<std::filesystem::path> stateFile,
-               std::string* error = nullptr);
+  // `error`.
+  explicit Leaderboards(const nlohmann::json& configs, std::string* error = nullptr);
+
+  // The rows of the periods seen, by board name, for the backend's store; Load takes them back
+  // (malformed boards are skipped).
+  nlohmann::json State() const;
+  void Load(const nlohmann::json& state);
+  // True once after the state changed.
+  bool TakeChanged() { return std::exchange(changed_, false); }
 
   // The reply's "Data" for the board, seen by `accountId` at `nowUtc`: {"Status": true, ...}, or
   // {"Status": false, "Error": "NotFoundLeaderboard"} (with empty lists) for an unknown name.
@@ -62,11 +68,8 @@ class Leaderboards {
     std::map<std::string, int64_t> prevRanks;  // by account id
   };
   static void RollOver(Board& board, int64_t periodStart);
-  void Load();
-  void Save() const;
-
   std::vector<LeaderboardConfig> configs_;
-  std::optional<std::filesystem::path> stateFile_;
+  bool changed_ = false;
   std::map<std::string, Board> boards_;
 };
 

@@ -40,7 +40,6 @@ class BackendTest : public testing_support::EngineTest {
     korvask::server::LocalBackendOptions o;
     o.backend.dataFolder = serverFolder;
     o.backend.botWait = std::chrono::seconds(30);
-    o.backend.saveDelay = std::chrono::milliseconds(0);
     return o;
   }
 

@@ -86,7 +86,6 @@ class RaceBackendTest : public testing_support::EngineTest {
     korvask::server::LocalBackendOptions o;
     o.backend.dataFolder = serverData.path();
     o.backend.botWait = std::chrono::seconds(30);
-    o.backend.saveDelay = std::chrono::milliseconds(0);
     backend = std::make_unique<korvask::server::LocalBackend>(o);
     std::string error;
     ASSERT_TRUE(backend->Start(&error)) << error;

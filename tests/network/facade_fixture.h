@@ -85,7 +85,6 @@ class FacadeTest : public testing_support::EngineTest {
   void StartServer() {
     korvask::server::LocalBackendOptions o;
     o.backend.dataFolder = serverData.path();
-    o.backend.saveDelay = std::chrono::milliseconds(0);
     o.backend.clockOffset = serverClockOffset;
     requestRecorder.reset();
     backend = std::make_unique<korvask::server::LocalBackend>(o);

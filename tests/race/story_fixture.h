@@ -81,7 +81,6 @@ class StoryWorld : public testing_support::EngineTest {
     EngineTest::SetUp();
     korvask::server::LocalBackendOptions o;
     o.backend.dataFolder = serverData.path();
-    o.backend.saveDelay = std::chrono::milliseconds(0);
     backend = std::make_unique<korvask::server::LocalBackend>(o);
     std::string error;
     ASSERT_TRUE(backend->Start(&error)) << error;

@@ -57,7 +57,7 @@ class LeaderboardsTest : public testing_support::EngineTest {
 
 TEST_F(LeaderboardsTest, RanksTopsAndTheRowsAroundThePlayer) {
   std::string error;
-  Leaderboards boards(kBoards, std::nullopt, &error);
+  Leaderboards boards(kBoards, &error);
   EXPECT_NE(error.find("without a name"), std::string::npos);
   for (int i = 1; i <= 8; ++i)
     accounts["a" + std::to_string(i)] = Account("a" + std::to_string(i), {{"Trophy", 100 - i * 10}});
@@ -81,7 +81,7 @@ TEST_F(LeaderboardsTest, RanksTopsAndTheRowsAroundThePlayer) {
 }
 
 TEST_F(LeaderboardsTest, PrefixBoardsRankTheirOwnResourceAscending) {
-  Leaderboards boards(kBoards, std::nullopt);
+  Leaderboards boards(kBoards);
   accounts["a"] = Account("a", {{"TimeScore.Chapter1.Level2", 41.5}});
   accounts["b"] = Account("b", {{"TimeScore.Chapter1.Level2", 38.25}});
   accounts["c"] = Account("c", {{"TimeScore.Chapter1.Level3", 10}});
@@ -92,7 +92,7 @@ TEST_F(LeaderboardsTest, PrefixBoardsRankTheirOwnResourceAscending) {
 }
 
 TEST_F(LeaderboardsTest, UnknownBoardsAnswerWithAFailedStatus) {
-  Leaderboards boards(kBoards, std::nullopt);
+  Leaderboards boards(kBoards);
   for (const char* name : {"Nope", "global", "TimeScore.", "Broken", ""}) {
     const json data = boards.Get(name, "a", Sources(), monday);
     EXPECT_EQ(data["Status"], false) << name;
@@ -102,16 +102,18 @@ TEST_F(LeaderboardsTest, UnknownBoardsAnswerWithAFailedStatus) {
 }
 
 TEST_F(LeaderboardsTest, ANewPeriodKeepsTheLastTopsAndTheChangeOfPlace) {
-  testing_support::TempDir dir;
-  const auto state = dir.path() / "leaderboards.json";
+  json state;
   accounts["a"] = Account("a", {{"Trophy", 10}});
   accounts["b"] = Account("b", {{"Trophy", 20}});
   {
-    Leaderboards boards(kBoards, state);
+    Leaderboards boards(kBoards);
     EXPECT_TRUE(boards.Get("Global", "a", Sources(), monday)["PrevTops"].empty());
+    EXPECT_TRUE(boards.TakeChanged());
+    state = boards.State();
   }
   accounts["a"]["Resources"]["Trophy"]["Value"] = 30;
-  Leaderboards reopened(kBoards, state);  // the state survives a restart of the server
+  Leaderboards reopened(kBoards);  // the stored state survives a restart of the server
+  reopened.Load(state);
   const json next = reopened.Get("Global", "a", Sources(), monday.AddDays(6));
   EXPECT_EQ(Ids(next["PrevTops"]), (std::vector<std::string>{"b", "a"}));
   EXPECT_EQ(Ids(next["Tops"]), (std::vector<std::string>{"a", "b"}));

@@ -101,7 +101,6 @@ class SocialTest : public testing_support::EngineTest {
     engine::Application::version = "1.5";
     korvask::server::LocalBackendOptions o;
     o.backend.dataFolder = serverData.path();
-    o.backend.saveDelay = std::chrono::milliseconds(0);
     o.backend.clubs.createCost = 0;
     o.backend.chatRooms.burst = 1000;
     o.backend.clubs.chatBurst = 1000;
