@@ -10,6 +10,7 @@
 #include "engine/runtime.h"
 #include "network/settings_menu.h"
 #include "race/game_player.h"
+#include "race/speed_camera.h"
 #include "race/universal_game_mnager.h"
 #include "ui/notif_manager.h"
 #include "vehicle/car.h"
@@ -55,6 +56,17 @@ void LevelObject::Build() {
     engine::Object* marker = engine::Object::Create("CheckPoint " + std::to_string(k));
     marker->transform().SetParent(&transform(), false);
     marker->transform().set_position(mainWay->ProgressToPos(layout->checkpoints[k]));
+  }
+  for (size_t k = 0; k < speedCams.size(); ++k) {
+    const SpeedCamSpot& spot = speedCams[k];
+    engine::Object* o = engine::Object::Create("SpeedCamera " + std::to_string(k));
+    o->transform().SetParent(&transform(), false);
+    const engine::Vector3 dir = mainWay->ProgressToDir(spot.progress);
+    const engine::Vector3 right = engine::Vec3::Normalized(engine::Vector3(dir.z, 0.0f, -dir.x));
+    o->transform().set_position(mainWay->ProgressToPos(spot.progress) + right * spot.side);
+    auto* cam = o->AddComponent<SpeedCamera>();
+    cam->radius = spot.radius;
+    cam->maxSpeed = spot.maxSpeed;
   }
 }
 

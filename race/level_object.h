@@ -41,6 +41,15 @@ class LevelObject : public engine::Component {
   engine::Ref<engine::Object> finishLine;
   engine::Ref<EndAnim> endAnim;
 
+  // Where the layout's speed cameras stand; they are made with the track.
+  struct SpeedCamSpot {
+    float progress = 0.0f;  // metres along the centre line
+    float side = 0.0f;      // metres to the right of it
+    float radius = 10.0f;
+    float maxSpeed = 80.0f;  // km/h
+  };
+  std::vector<SpeedCamSpot> speedCams;
+
   // The track record the layout is built from when it is first raced (a scene keeps all its
   // layouts but builds only the one it races); none for a layout placed by hand.
   std::optional<vehicle::TrackLayout> layout;

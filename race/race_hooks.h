@@ -53,6 +53,13 @@ struct RaceResult {
   float playerTime = 0.0f;
   float opponentTime = 0.0f;  // the first opponent's time, real or predicted; 0 without one
   bool win = false;
+  // Drift and speed-camera challenges: the meter's total (metres or summed km/h) and how many
+  // score targets it passed.
+  float score = 0.0f;
+  int reachedTargets = 0;
+  // The tutorial: the graphics level chosen from the measured frame rate, and its name.
+  int graphicLevel = 0;
+  std::string graphicLvl;
 };
 
 struct RaceHooks {

@@ -1,6 +1,8 @@
 #include "race/race_scenes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "core/util_old.h"
@@ -10,14 +12,23 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "race/challenge_meters.h"
+#include "race/craft_data.h"
 #include "race/game_starter.h"
+#include "race/game_story.h"
 #include "race/inverse_indicator.h"
 #include "race/level_object.h"
+#include "race/offline_drift_game_manager.h"
 #include "race/offline_game_manager.h"
+#include "race/offline_lader_game_manager.h"
+#include "race/offline_speed_cam_game_manager.h"
+#include "race/test_game_manager.h"
+#include "race/tutorial_game_manager.h"
 #include "race/universal_game_mnager.h"
 #include "ui/notif_manager.h"
 #include "ui/page.h"
 #include "ui/small_components.h"
+#include "ui/tutorial_window.h"
 #include "vehicle/input_manager.h"
 #include "vehicle/layers.h"
 
@@ -29,6 +40,8 @@ constexpr const char* kRecord = "race_scenes";
 constexpr size_t kMaxLayouts = 16;
 constexpr size_t kMaxLights = 8;
 constexpr size_t kMaxName = 64;
+constexpr size_t kMaxSpeedCams = 32;
+constexpr size_t kMaxCarRecord = 4096;
 
 using nlohmann::json;
 
@@ -46,6 +59,53 @@ engine::Color ReadColor(const json& j, engine::Color fallback) {
     c[i] = std::clamp(j[i].get<float>(), 0.0f, 1.0f);
   }
   return {c[0], c[1], c[2], c[3]};
+}
+
+float Number(const json& j, const char* key, float fallback, float lo, float hi) {
+  const auto it = j.find(key);
+  if (it == j.end() || !it->is_number()) return fallback;
+  const float v = it->get<float>();
+  return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+std::vector<LevelObject::SpeedCamSpot> ReadSpeedCams(const json& list, const std::string& sceneName) {
+  std::vector<LevelObject::SpeedCamSpot> spots;
+  if (!list.is_array()) return spots;
+  for (const auto& entry : list) {
+    if (spots.size() == kMaxSpeedCams) {
+      engine::Log::Warning("Race scene " + sceneName + ": speed cameras past " + std::to_string(kMaxSpeedCams) +
+                           " are left out");
+      break;
+    }
+    if (!entry.is_object()) continue;
+    LevelObject::SpeedCamSpot spot;
+    spot.progress = Number(entry, "progress", 0.0f, 0.0f, 1e5f);
+    spot.side = Number(entry, "side", 0.0f, -50.0f, 50.0f);
+    spot.radius = Number(entry, "radius", 10.0f, 1.0f, 100.0f);
+    spot.maxSpeed = Number(entry, "maxSpeed", 80.0f, 0.0f, 1000.0f);
+    spots.push_back(spot);
+  }
+  return spots;
+}
+
+// A car record kept as text in the scene, or empty when the content has none fit to keep.
+std::string CarJson(const json& section, const char* key) {
+  const auto it = section.find(key);
+  if (it == section.end() || !it->is_object()) return {};
+  std::string text = it->dump();
+  return text.size() <= kMaxCarRecord ? text : std::string();
+}
+
+std::string Text(const json& section, const char* key) {
+  const auto it = section.find(key);
+  if (it == section.end() || !it->is_string() || it->get_ref<const std::string&>().size() > kMaxName) return {};
+  return *it;
+}
+
+int Integer(const json& section, const char* key, int fallback) {
+  const auto it = section.find(key);
+  if (it == section.end() || !it->is_number_integer()) return fallback;
+  return static_cast<int>(std::clamp<int64_t>(it->get<int64_t>(), 0, 100000));
 }
 
 engine::Object* Child(engine::Object* parent, const std::string& name) {
@@ -140,9 +200,16 @@ void Build(const std::string& sceneName) {
       engine::Object* levelObj = engine::Object::Create("Level " + std::to_string(k++));
       auto* level = levelObj->AddComponent<LevelObject>();
       director->levels.emplace_back(level);
-      const std::string name = entry.is_string() ? entry.get<std::string>() : std::string();
+      const json* track = &entry;
+      if (entry.is_object()) {
+        const auto t = entry.find("track");
+        track = t != entry.end() ? &*t : nullptr;
+        if (const auto cams = entry.find("speedCams"); cams != entry.end())
+          level->speedCams = ReadSpeedCams(*cams, sceneName);
+      }
+      const std::string name = track && track->is_string() ? track->get<std::string>() : std::string();
       if (!PlainName(name)) {
-        engine::Log::Error("Race scene " + sceneName + ": " + entry.dump().substr(0, kMaxName) +
+        engine::Log::Error("Race scene " + sceneName + ": " + (track ? *track : entry).dump().substr(0, kMaxName) +
                            " is not a track record name");
         continue;
       }
@@ -167,6 +234,78 @@ void Build(const std::string& sceneName) {
   storyMode->hudPosLap = Child(&hud->gameObject(), "PosLap");
   director->offlineRaceGameManager = storyMode;
 
+  const json none = json::object();
+  auto section = [&](const char* key) -> const json& {
+    if (!record || !record->is_object()) return none;
+    const auto it = record->find(key);
+    return it != record->end() && it->is_object() ? *it : none;
+  };
+
+  engine::Object* timerObj = Child(&hud->gameObject(), "HUDTimer");
+  auto* timer = timerObj->AddComponent<HUDTimer>();
+  const std::vector<engine::Color> targetColors{
+      {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f}, {1.0f, 0.45f, 0.1f, 1.0f}, {0.9f, 0.1f, 0.1f, 1.0f}};
+  auto* drift = engine::Object::Create("OfflineDriftGameManager")->AddComponent<OfflineDriftGameManager>();
+  drift->hud = hud;
+  drift->hudTimer = timer;
+  drift->driftMeter = Child(&hud->gameObject(), "DriftMeter")->AddComponent<DriftMeter>();
+  drift->targetColors = targetColors;
+  director->offlineDrfitGameManager = drift;
+  auto* speedCam = engine::Object::Create("OfflineSpeedCamGameManager")->AddComponent<OfflineSpeedCamGameManager>();
+  speedCam->hud = hud;
+  speedCam->hudTimer = timer;
+  speedCam->speedMeter = Child(&hud->gameObject(), "SpeedMeter")->AddComponent<SpeedMeter>();
+  speedCam->targetColors = targetColors;
+  director->offlineSpeedCamGameManager = speedCam;
+  auto* lader = engine::Object::Create("OfflineLaderGameManager")->AddComponent<OfflineLaderGameManager>();
+  lader->hud = hud;
+  lader->hudPosLap = storyMode->hudPosLap;
+  director->offlineLaderGameManager = lader;
+
+  const json& test = section("test");
+  auto* testMode = engine::Object::Create("TestGameManager")->AddComponent<TestGameManager>();
+  testMode->hud = hud;
+  testMode->myCarCodeName = Text(test, "myCarCodeName");
+  testMode->otherCarCodeName = Text(test, "otherCarCodeName");
+  testMode->myScore = Integer(test, "myScore", 0);
+  testMode->otherScore = Integer(test, "otherScore", 0);
+  testMode->endTutorial = Child(&testMode->gameObject(), "EndTutorial")->AddComponent<ui::TutorialWindow>();
+  director->testGameManager = testMode;
+
+  if (sceneName == kTutorialScene) {
+    const json& tutorial = section("tutorial");
+    auto* tutorialMode = engine::Object::Create("TutorialGameManager")->AddComponent<TutorialGameManager>();
+    tutorialMode->hud = hud;
+    tutorialMode->myCarJson = CarJson(tutorial, "myCar");
+    tutorialMode->otherCarJson = CarJson(tutorial, "otherCar");
+    tutorialMode->selectCtrlPage = engine::Object::Create("SelectControl")->AddComponent<ui::Page>();
+    for (int i = 0; i < 2; ++i)
+      tutorialMode->tutorials.emplace_back(Child(&tutorialMode->gameObject(), "Hint " + std::to_string(i))
+                                               ->AddComponent<ui::TutorialMiniCircleWindow>());
+    tutorialMode->tutorialSceneObjects = Child(&tutorialMode->gameObject(), "TutorialObjects");
+    tutorialMode->tutorialSceneObjects->SetActive(false);
+    director->tutroialGameManager = tutorialMode;
+  }
+
+  if (const auto drive = Text(section("stories"), sceneName.c_str()); PlainName(drive)) {
+    engine::Object* storyObj = engine::Object::Create("GameStory");
+    auto* holder = Child(storyObj, "Drive")->AddComponent<CraftDataHolder>();
+    if (holder->Load("drives/" + drive)) {
+      engine::Object* cut = Child(storyObj, "cutCam");
+      cut->AddComponent<engine::Camera>();
+      auto* anim = storyObj->AddComponent<engine::Animation>();
+      anim->playAutomatically = false;
+      auto clip = std::make_shared<engine::AnimationClip>();
+      clip->name = GameStory::kPlayClip;
+      const auto& keys = holder->data.posX.keys();
+      clip->length = keys.empty() ? 0.0f : keys.back().time - keys.front().time;
+      clip->events.push_back({clip->length, "GotoPlayMode", {}});
+      anim->AddClip(std::move(clip));
+      auto* cutScene = storyObj->AddComponent<GameStory>();
+      cutScene->player.craftDataHolder = holder;
+    }
+  }
+
   if (lights) {
     size_t k = 0;
     for (const auto& entry : *lights) {
@@ -187,6 +326,7 @@ void Build(const std::string& sceneName) {
 
 void RegisterRaceScenes() {
   for (const char* name : kRaceScenes) engine::SceneManager::Register(name, [n = std::string(name)] { Build(n); });
+  engine::SceneManager::Register(kTutorialScene, [] { Build(kTutorialScene); });
 }
 
 }  // namespace race

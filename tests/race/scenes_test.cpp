@@ -17,7 +17,7 @@ class ScenesTest : public race_test::RaceWorld {};
 
 TEST_F(ScenesTest, EverySceneHasItsLayoutsEachWithTenCheckpointsAndAGridOnTheRoad) {
   race::RegisterRaceScenes();
-  const std::pair<const char*, size_t> scenes[] = {{"City-logic", 10}, {"1", 1}, {"4", 1}, {"5", 1}};
+  const std::pair<const char*, size_t> scenes[] = {{"City-logic", 10}, {"1", 2}, {"2", 1}, {"4", 2}, {"5", 2}};
   for (const auto& [name, layouts] : scenes) {
     ASSERT_TRUE(SceneManager::IsRegistered(name)) << name;
     SceneManager::LoadScene(name);
@@ -26,6 +26,9 @@ TEST_F(ScenesTest, EverySceneHasItsLayoutsEachWithTenCheckpointsAndAGridOnTheRoa
     ASSERT_NE(d, nullptr) << name;
     ASSERT_EQ(d->levels.size(), layouts) << name;
     EXPECT_EQ(d->levelLights.size(), 3u) << name;
+    if (std::string(name) == "4") {
+      EXPECT_EQ(d->levels[1]->speedCams.size(), 4u);
+    }
     for (size_t i = 0; i < layouts; ++i) {
       race::LevelObject* level = d->levels[i].get();
       ASSERT_TRUE(level && level->layout) << name << " " << i;
@@ -41,6 +44,12 @@ TEST_F(ScenesTest, EverySceneHasItsLayoutsEachWithTenCheckpointsAndAGridOnTheRoa
       for (const race::Placement& at : level->startPoses) {
         const vehicle::WayPointData w = level->mainWay->GetPointData(at.position);
         EXPECT_LT(std::fabs(w.extrude), 4.0f) << name << " " << i;
+      }
+      // Speed cameras stand on the road of their layout.
+      for (size_t k = 0; k < level->speedCams.size(); ++k) {
+        const engine::Transform* cam = level->transform().Find("SpeedCamera " + std::to_string(k));
+        ASSERT_TRUE(cam) << name << " " << i << " camera " << k;
+        EXPECT_LT(std::fabs(level->mainWay->GetPointData(cam->position()).extrude), 1.0f);
       }
     }
   }

@@ -97,6 +97,12 @@ class StoryWorld : public testing_support::EngineTest {
   }
   void Connect() {
     engine::Application::version = "1.5";  // a version the local backend takes
+    if (quickGiveUp) {                     // a server that goes away is given up on within about a second
+      backend::VelmoServer::ConnectionOptions().resumeWindow = 1.0;
+      backend::VelmoServer::ConnectionOptions().link.keepAliveTime = 0.1;
+      backend::VelmoServer::ConnectionOptions().link.linkDisconnectTime = 0.6;
+      backend::VelmoServer::ConnectionOptions().link.resumeRetryDelay = 0.2;
+    }
     Velmo::Core::Util::Init();
     backend::VelmoServer::Instance();
     Zandrel::GameNetwork::Connect();
@@ -173,6 +179,7 @@ class StoryWorld : public testing_support::EngineTest {
     return pred();
   }
 
+  bool quickGiveUp = false;  // set before Restart for a test that stops the server
   testing_support::TempDir serverData;
   std::unique_ptr<korvask::server::LocalBackend> backend;
   ScriptedDriver* driver = nullptr;
