@@ -9,6 +9,7 @@
 //
 // Its handlers run on the server's io thread; the operations marked "any thread" post there and
 // wait, so tests and tools can drive it.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -84,6 +85,9 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // --- operations for tests and tools (any thread) ---
   std::optional<Account> AccountById(const std::string& accountId);
   std::vector<Account> Accounts();
+  // Moves the server's clock ahead (or back, for a negative count) for every later reply and
+  // timer; any thread.
+  void AdvanceClock(int64_t seconds) { advancedSeconds_.fetch_add(seconds, std::memory_order_relaxed); }
   // Maintenance: logins are answered "Maintenance" with this description and end.
   void SetMaintenance(bool on, std::string desc = "", std::string endDateTime = "");
   void SetLimited(const std::string& accountId, bool limited);
@@ -164,7 +168,7 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   bool LoadBoards(std::string* error);
   // A reply that waits for the pending commit.
   Reply Held(Reply reply);
-  // The server's clock: the machine's UTC clock moved by the clock offset.
+  // The server's clock: the machine's UTC clock moved by the clock offset and every advance.
   Velmo::Core::DateTime Now() const;
   std::string NowIso() const { return Now().ToRoundTripString(); }
   ClientState& State(const std::shared_ptr<ClientSession>& session);
@@ -191,6 +195,7 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   BackendOptions options_;
   BackendDatabase db_;
   std::string storeError_;
+  std::atomic<int64_t> advancedSeconds_{0};
   std::unique_ptr<AccountStore> accounts_;
   bool commitPosted_ = false;
   std::vector<std::pair<Reply, nlohmann::json>> held_;

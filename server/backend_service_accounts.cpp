@@ -118,7 +118,8 @@ void BackendService::InstallInboxHandlers() {
 }
 
 DateTime BackendService::Now() const {
-  return DateTime::UtcNow().AddSeconds(static_cast<double>(options_.clockOffset.count()));
+  const auto ahead = options_.clockOffset.count() + advancedSeconds_.load(std::memory_order_relaxed);
+  return DateTime::UtcNow().AddSeconds(static_cast<double>(ahead));
 }
 
 void BackendService::AddAccountContent(const Account& account, json& content) const {
