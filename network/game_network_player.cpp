@@ -128,7 +128,10 @@ std::vector<nlohmann::json> GameNetwork::GetPublicObjectsByTag(const std::string
     const auto text = group[name].Data();
     if (!text) continue;
     auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (parsed.is_object()) out.push_back(std::move(parsed));
+    if (parsed.is_object())
+      out.push_back(std::move(parsed));
+    else
+      engine::Log::Error("Public object " + tag + "/" + name + " is not a JSON object; skipped");
   }
   return out;
 }

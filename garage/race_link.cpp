@@ -1,0 +1,23 @@
+#include "garage/race_link.h"
+
+#include <memory>
+
+#include "garage/car_data.h"
+#include "garage/create_car.h"
+#include "garage/service_car_page.h"
+#include "race/race_hooks.h"
+#include "vehicle/car.h"
+
+namespace garage {
+
+void InstallRaceHooks() {
+  auto& hooks = race::RaceHooks::Get();
+  hooks.createCar = [](const nlohmann::json& record, const engine::Vector3& position, float heading) -> vehicle::Car* {
+    if (!record.is_object()) return nullptr;
+    engine::Object* object = CreateCar::Create(std::make_shared<CarData>(record), position, heading);
+    return object ? object->GetComponent<vehicle::Car>() : nullptr;
+  };
+  hooks.decreaseFuel = [](int units) { return ServiceCarPage::DecreaseFuel(units); };
+}
+
+}  // namespace garage

@@ -1,0 +1,107 @@
+#pragma once
+// The garage against the real local backend on loopback: the facade logged in, the design
+// table in the scene, the garage's race hooks filled. Restart() is the game starting again
+// (run state goes, the server and its data stay); AdvanceServer() moves the server's clock and
+// lets the client's clock follow.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/velmo_config.h"
+#include "backend/velmo_server.h"
+#include "core/util.h"
+#include "engine/engine.h"
+#include "garage/design_manager.h"
+#include "garage/race_link.h"
+#include "network/game_network.h"
+#include "server/local_backend.h"
+#include "test_support.h"
+
+namespace garage_test {
+
+using Zandrel::GameNetwork;
+
+class GarageWorld : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    korvask::server::LocalBackendOptions o;
+    o.backend.dataFolder = serverData.path();
+    backend = std::make_unique<korvask::server::LocalBackend>(o);
+    std::string error;
+    ASSERT_TRUE(backend->Start(&error)) << error;
+    backend::VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+    Connect();
+  }
+  void TearDown() override {
+    if (HasFailure())
+      for (const auto& line : log->Lines()) std::cerr << "log: " << line.text << "\n";
+    engine::Runtime::Reset();
+    if (backend) backend->Stop();
+    backend.reset();
+    backend::VelmoConfig::ClearBackendOverride();
+    engine::Application::version = "1.0.0";
+    EngineTest::TearDown();
+  }
+  void Connect() {
+    engine::Application::version = "1.5";
+    Velmo::Core::Util::Init();
+    backend::VelmoServer::Instance();
+    design = engine::Object::Create("Design")->AddComponent<garage::DesignManager>();
+    ASSERT_TRUE(design->LoadContent());
+    garage::InstallRaceHooks();
+    GameNetwork::Connect();
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [] { return GameNetwork::GetStatus() == Zandrel::GameNetoworkStatus::Connected; }, 10));
+  }
+  void Restart() {
+    engine::Runtime::Reset();
+    run.reset();
+    log.reset();
+    EngineTest::SetUp();
+    Connect();
+  }
+  // Frames until the client's sent changes have reached the server and every reply is in.
+  static bool Settle(double seconds = 10) {
+    return testing_support::PumpUntil([] { return backend::VelmoServer::Instance()->PendingRequestCount() == 0; },
+                                      seconds);
+  }
+  void AdvanceServer(int64_t seconds) {
+    backend->service().AdvanceClock(seconds);
+    bool synced = false;
+    backend::VelmoServer::SyncServerTime([&synced] { synced = true; });
+    ASSERT_TRUE(testing_support::PumpUntil([&synced] { return synced; }, 10));
+  }
+  // The player's account as the backend keeps it.
+  nlohmann::json Account() {
+    const auto account = backend->service().AccountById(backend::VelmoServer::AccountId());
+    return account ? *account : nlohmann::json::object();
+  }
+  // The stored "CAR" record of that car, parsed; empty when the server has none.
+  nlohmann::json StoredCar(const std::string& codeName) {
+    const nlohmann::json a = Account();
+    const auto text = a.value("Profile", nlohmann::json::object())
+                          .value("PublicObject", nlohmann::json::object())
+                          .value("CAR", nlohmann::json::object())
+                          .value(codeName, std::string());
+    return text.empty() ? nlohmann::json::object() : nlohmann::json::parse(text, nullptr, false);
+  }
+  // Frames until the server holds that record with `key` = `value`.
+  template <class T>
+  bool ServerHas(const std::string& codeName, const std::string& key, const T& value, double seconds = 10) {
+    return testing_support::PumpUntil(
+        [&] {
+          const auto car = StoredCar(codeName);
+          return car.is_object() && car.contains(key) && car[key] == value;
+        },
+        seconds);
+  }
+
+  testing_support::TempDir serverData;
+  std::unique_ptr<korvask::server::LocalBackend> backend;
+  garage::DesignManager* design = nullptr;
+};
+
+}  // namespace garage_test
