@@ -27,6 +27,7 @@
 #include "core/backend_address.h"
 #include "core/util.h"
 #include "engine/engine.h"
+#include "garage/race_link.h"
 #include "legacy/convertor_util.h"
 #include "legacy/legacy_token.h"
 #include "network/game_network.h"
@@ -332,6 +333,7 @@ int main(int argc, char** argv) {
   InstallFacadeServices();
   social::InstallSocialServices();
   race::RegisterRaceScenes();
+  garage::InstallRaceHooks();
   korvask::app::LoginFlow login(servers.target, say);
   StartUp(servers.legacyWhere, login, say);
   RunFrames(options, login, say);
