@@ -119,8 +119,11 @@ std::vector<std::shared_ptr<CarData>> CarData::LoadPlayerCars() {
 }
 
 std::shared_ptr<CarData> CarData::LoadPlayerCar(const std::string& codeName) {
+  // Code names read with blanks for underscores, so either spelling finds the car.
+  std::string wanted = codeName;
+  std::replace(wanted.begin(), wanted.end(), '_', ' ');
   for (auto& record : LoadPlayerCars())
-    if (record->CodeName() == codeName) return record;
+    if (record->CodeName() == wanted) return record;
   return nullptr;
 }
 
