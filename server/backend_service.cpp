@@ -131,6 +131,7 @@ void BackendService::Start() {
 void BackendService::TickTimers() {
   if (!ticker_) return;
   matches_.Tick();
+  if (friendlyRaces_) friendlyRaces_->Tick();
   ticker_->expires_after(std::chrono::milliseconds(20));
   std::weak_ptr<BackendService> weak = weak_from_this();
   ticker_->async_wait([weak](const boost::system::error_code& ec) {
@@ -200,6 +201,8 @@ void BackendService::OnClose(const std::shared_ptr<ClientSession>& session, Clos
   if (it->second.empty()) {
     online_.erase(it);
     matches_.Leave(state.accountId);
+    if (friendlyRaces_) friendlyRaces_->Drop(state.accountId);
+    if (friends_) friends_->OnlineChanged(state.accountId);
   }
 }
 
@@ -287,8 +290,10 @@ void BackendService::InstallLoginHandlers() {
     ClientState& state = State(s);
     state.accountId = (*account)["AccountId"];
     state.loggedIn = true;
+    const bool cameOnline = online_.count(state.accountId) == 0;
     online_[state.accountId].insert(s);
     races_->BindAccount(s, state.accountId);
+    if (cameOnline && friends_) friends_->OnlineChanged(state.accountId);
     MarkDirty(state.accountId);
     result["SaveNumberId"] = account->value("SaveNumberId", 0);
     answer("Success");
@@ -524,6 +529,7 @@ json BackendService::Content(const Account& account) {
       {"InvitedMemebers", json::array()},
       {"FriendMembers", json::array()},
       {"InboxGameRequests", json::array()},
+      {"Inviter", nullptr},
       {"Inbox", {{"messageCount", 0}, {"unreadMessageCount", 0}}},
       {"InBoxFriendRequestCount", 0},
       {"GameSession", session ? *session : json::object()},
@@ -536,6 +542,7 @@ json BackendService::Content(const Account& account) {
       {"Clan", clubs_ ? clubs_->Content(account) : json{{"Exist", false}}},
   };
   AddAccountContent(account, content);
+  if (friends_) friends_->AddToContent(account, content);
   return content;
 }
 
@@ -625,6 +632,14 @@ std::optional<json> BackendService::Club(const std::string& clanId) {
 
 std::optional<std::string> BackendService::ClubOf(const std::string& accountId) {
   return OnIo([&] { return clubs_->ClubOf(accountId); });
+}
+
+size_t BackendService::OpenFriendlyRaces() {
+  return OnIo([&] { return friendlyRaces_ ? friendlyRaces_->Open() : size_t{0}; });
+}
+
+bool BackendService::InSession(const std::string& accountId) {
+  return OnIo([&] { return matches_.ActiveSessionOf(accountId).has_value(); });
 }
 
 std::optional<json> BackendService::SendInboxMessage(const std::string& accountId, const json& message) {

@@ -11,6 +11,7 @@
 // wait, so tests and tools can drive it.
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -32,6 +33,8 @@
 #include "server/detail/chat_rooms.h"
 #include "server/detail/clubs.h"
 #include "server/detail/entity_catalog.h"
+#include "server/detail/friendly_races.h"
+#include "server/detail/friends.h"
 #include "server/detail/json_router.h"
 #include "server/detail/leaderboards.h"
 #include "server/detail/lobby_rooms.h"
@@ -59,6 +62,17 @@ struct BackendOptions {
       {"Coin", 1000}, {"Gem", 20}, {"Level", 1}, {"Xp", 0}, {"Trophy", 0}};
   ClubOptions clubs;
   ChatRoomOptions chatRooms;
+  FriendlyRaceOptions friendlyRaces;
+  FriendOptions friends;
+  // Mail between players ("Inbox.Send").
+  struct Mail {
+    size_t maxSubjectLength = 100;  // characters
+    size_t maxBodyLength = 1000;    // characters
+    size_t maxDataBytes = 4096;     // JSON of the message's data
+    size_t maxInbox = 500;          // messages an inbox holds before it refuses players' mail
+    int32_t burst = 10;             // messages one account may send within one period
+    std::chrono::milliseconds period{60000};
+  } mail;
 };
 
 class BackendService : public MessageHandler, public std::enable_shared_from_this<BackendService> {
@@ -139,6 +153,10 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::optional<nlohmann::json> Club(const std::string& clanId);
   // The club the account is a full member of.
   std::optional<std::string> ClubOf(const std::string& accountId);
+  // Friendly race offers waiting for an accept.
+  size_t OpenFriendlyRaces();
+  // Whether the account is a member of a running session.
+  bool InSession(const std::string& accountId);
 
  private:
   struct ClientState;
@@ -187,6 +205,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // Clubs, chat rooms, friends and invitations (backend_service_social.cpp).
   void InstallSocialHandlers();
   nlohmann::json ChatUser(const Account& account) const;
+  nlohmann::json SendPlayerMail(Account& sender, const nlohmann::json& input);
+  void AddReport(const Account& from, const char* kind, const char* key, const nlohmann::json& input);
   // Marks the store changed, then replies.
   void ReplyChanged(Reply& reply, nlohmann::json result);
   void AddAccountContent(const Account& account, nlohmann::json& content) const;
@@ -224,6 +244,9 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::unique_ptr<LobbyRooms> lobbies_;
   std::unique_ptr<Clubs> clubs_;
   std::unique_ptr<ChatRooms> chatRooms_;
+  std::unique_ptr<FriendlyRaces> friendlyRaces_;
+  std::unique_ptr<Friends> friends_;
+  std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> mailSent_;  // by sender
 };
 
 }  // namespace korvask::server

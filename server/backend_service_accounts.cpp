@@ -104,6 +104,18 @@ void BackendService::InstallInboxHandlers() {
   OnLoggedIn("Inbox.ReadMessage", [this](const Session&, Account& account, const json& input, Reply reply) {
     ReplyChanged(reply, InboxMessages::ReadMessage(account, input));
   });
+  OnLoggedIn("Inbox.Get", [](const Session&, Account& account, const json& input, Reply reply) {
+    reply(InboxMessages::Get(account, input));
+  });
+  OnLoggedIn("Inbox.Remove", [this](const Session&, Account& account, const json& input, Reply reply) {
+    ReplyChanged(reply, InboxMessages::Remove(account, input));
+  });
+  OnLoggedIn("Inbox.ActionMessage", [this](const Session&, Account& account, const json& input, Reply reply) {
+    ReplyChanged(reply, InboxMessages::Action(account, input));
+  });
+  OnLoggedIn("Inbox.Send", [this](const Session&, Account& account, const json& input, Reply reply) {
+    reply(SendPlayerMail(account, input));
+  });
   OnLoggedIn("Report.AccountReport", [this](const Session&, Account& account, const json& input, Reply reply) {
     const auto text = [&](const char* key) {
       return input.is_object() && input.contains(key) && input[key].is_string() ? input[key].get<std::string>() : "";

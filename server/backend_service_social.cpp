@@ -1,4 +1,7 @@
 // The local backend's social services: clubs with their chat and shared data, chat rooms.
+#include <algorithm>
+#include <tuple>
+
 #include "core/util.h"
 #include "server/backend_service.h"
 #include "server/server.h"
@@ -6,6 +9,64 @@
 namespace korvask::server {
 
 using nlohmann::json;
+
+namespace {
+
+std::string Text(const json& obj, const char* key) {
+  if (!obj.is_object()) return "";
+  const auto it = obj.find(key);
+  return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
+size_t Characters(const std::string& text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+json Refused(const std::string& error, const std::string& message) {
+  return {{"Status", false}, {"Error", error}, {"Message", message}};
+}
+
+}  // namespace
+
+json BackendService::SendPlayerMail(Account& sender, const json& input) {
+  const auto& o = options_.mail;
+  const std::string from = sender.value("AccountId", "");
+  const std::string to = Text(input, "accountId");
+  Account* target = accounts_->FindById(to);
+  if (!target) return Refused("NotFoundAccount", "No such account");
+  if (Characters(Text(input, "subject")) > o.maxSubjectLength)
+    return Refused("SubjectTooLong", "A subject holds at most " + std::to_string(o.maxSubjectLength) + " characters");
+  if (Characters(Text(input, "body")) > o.maxBodyLength)
+    return Refused("BodyTooLong", "A message holds at most " + std::to_string(o.maxBodyLength) + " characters");
+  const json message = InboxMessages::FromPlayer(from, input);
+  if (message["flexData"].get<std::string>().size() > o.maxDataBytes)
+    return Refused("DataTooBig", "The message's data is too big");
+  const auto inbox = target->find("Inbox");
+  if (inbox != target->end() && inbox->is_array() && inbox->size() >= o.maxInbox)
+    return Refused("InboxFull", "The player's inbox is full");
+  const auto now = std::chrono::steady_clock::now();
+  auto& sent = mailSent_[from];
+  while (!sent.empty() && now - sent.front() >= o.period) sent.pop_front();
+  if (sent.size() >= static_cast<size_t>(o.burst))
+    return Refused("TooManyMessages", "Too many messages; wait a moment");
+  sent.push_back(now);
+  const json stored = InboxMessages::Add(*target, message, Now());
+  MarkDirty(to);
+  if (const auto it = online_.find(to); it != online_.end())
+    for (const auto& s : it->second)
+      JsonRouter::Push(
+          s, {{"type", "Inbox.RawData"}, {"Data", {{"Type", "NewMessage"}, {"Data", {{"message", stored}}}}}});
+  return {{"Status", true}};
+}
+
+void BackendService::AddReport(const Account& from, const char* kind, const char* key, const json& input) {
+  // Bounded: a report keeps at most 2000 bytes of its reason.
+  std::string reason = Text(input, "Reason");
+  if (reason.size() > 2000) reason.resize(2000);
+  if (reports_.size() >= 10000) reports_.erase(reports_.begin());
+  reports_.push_back(
+      {{"From", from.value("AccountId", "")}, {"Kind", kind}, {key, Text(input, key)}, {"Reason", reason}});
+}
 
 json BackendService::ChatUser(const Account& account) const {
   json resources = json::object();
@@ -29,15 +90,41 @@ void BackendService::InstallSocialHandlers() {
   context.inGame = [this](const std::string& id) { return matches_.ActiveSessionOf(id).has_value(); };
   context.accountChanged = [this] { ScheduleCommit(); };
   context.now = [this] { return Now(); };
-  clubs_ = std::make_unique<Clubs>(options_.clubs, std::move(context));
+  clubs_ = std::make_unique<Clubs>(options_.clubs, context);  // context.push serves the people below too
   chatRooms_ = std::make_unique<ChatRooms>(
       options_.chatRooms,
       [this](const std::string& accountId, const std::string& roomId) {
         return roomId == "global" || clubs_->ClubOf(accountId) == roomId;
       },
       [](const Session& s, const json& message) { JsonRouter::Push(s, message); });
+  FriendlyRaces::Context races;
+  races.clubOf = [this](const std::string& accountId) { return clubs_->ClubOf(accountId); };
+  races.post = [this](const std::string& clanId, json line) { return clubs_->PostMessage(clanId, std::move(line)); };
+  races.update = [this](const std::string& clanId, const json& line) { clubs_->UpdateMessage(clanId, line); };
+  races.matches = &matches_;
+  friendlyRaces_ = std::make_unique<FriendlyRaces>(options_.friendlyRaces, std::move(races));
+  Friends::Context people;
+  people.findAccount = [this](const std::string& id) { return accounts_->FindById(id); };
+  people.accounts = [this]() -> const std::map<std::string, Account>& { return accounts_->All(); };
+  people.push = context.push;
+  people.isOnline = [this](const std::string& id) { return online_.count(id) != 0; };
+  people.clanInfo = [this](const std::string& id) {
+    const auto clanId = clubs_->ClubOf(id);
+    const auto club = clanId ? clubs_->Find(*clanId) : std::nullopt;
+    if (!club) return json::object();
+    return json{{"Name", club->value("Name", "")},
+                {"UniqueId", club->value("UniqueId", "")},
+                {"ClanId", *clanId},
+                {"AvatarFlexData", club->value("AvatarFlexData", json::object()).dump()},
+                {"MemberAccess", clubs_->AccessOf(id).value_or(2)}};
+  };
+  people.accountChanged = [this](const std::string& accountId) { MarkDirty(accountId); };
+  people.now = [this] { return Now(); };
+  people.matches = &matches_;
+  friends_ = std::make_unique<Friends>(options_.friends, std::move(people));
   clubs_->onMemberGone = [this](const std::string& accountId, const std::string& clanId) {
     chatRooms_->Expel(accountId, clanId);
+    friendlyRaces_->Drop(accountId);
   };
 
   // Requests answered from the club store alone.
@@ -63,6 +150,15 @@ void BackendService::InstallSocialHandlers() {
   OnLoggedIn("Clan.GetMessage", [this](const Session&, Account& account, const json& input, Reply reply) {
     reply(clubs_->GetMessage(account, input));
   });
+  OnLoggedIn("Clan.CreateMatchRequest", [this](const Session&, Account& account, const json& input, Reply reply) {
+    friendlyRaces_->Offer(account, input, [reply](const json& result) { reply(result); });
+  });
+  OnLoggedIn("Clan.AcceptMatchRequest", [this](const Session&, Account& account, const json& input, Reply reply) {
+    friendlyRaces_->Accept(account, input, [reply](const json& result) { reply(result); });
+  });
+  OnLoggedIn("Clan.CancelMatchRequest", [this](const Session&, Account& account, const json&, Reply reply) {
+    reply(friendlyRaces_->Cancel(account.value("AccountId", "")));
+  });
   router_.OnMessage("Clan", [this](const Session& s, const json& message) {
     ++messageCounts_["Clan"];
     Account* account = LoggedIn(s);
@@ -70,6 +166,47 @@ void BackendService::InstallSocialHandlers() {
     if (!account || data == message.end() || !data->is_object()) return;
     clubs_->OnPacket(*account, *data);
   });
+
+  using FriendCall = json (Friends::*)(Account&, const json&);
+  const std::pair<const char*, FriendCall> friendCalls[] = {
+      {"Friends.SendFriendRequest", &Friends::SendFriendRequest},
+      {"Friends.CancellFriendRequest", &Friends::CancellFriendRequest},
+      {"Friends.AcceptFriendRequest", &Friends::AcceptFriendRequest},
+      {"Friends.RejectFriendRequest", &Friends::RejectFriendRequest},
+      {"Friends.RemoveFriend", &Friends::RemoveFriend},
+      {"Friends.CreateGameRequest", &Friends::CreateGameRequest},
+      {"Friends.CancellGameRequest", &Friends::CancellGameRequest},
+      {"Friends.RejectGameRequest", &Friends::RejectGameRequest},
+      {"Friends.AcceptGameRequest", &Friends::AcceptGameRequest},
+      {"SetMyInviter", &Friends::SetMyInviter},
+  };
+  for (const auto& [name, call] : friendCalls)
+    OnLoggedIn(name, [this, call](const Session&, Account& account, const json& input, Reply reply) {
+      ReplyChanged(reply, ((*friends_).*call)(account, input));
+    });
+  OnLoggedIn("Friends.Search", [this](const Session&, Account& account, const json& input, Reply reply) {
+    reply(friends_->Search(account, input));
+  });
+  OnLoggedIn("Friends.GetInBoxFriendRequests",
+             [this](const Session&, Account& account, const json& input, Reply reply) {
+               reply(friends_->GetInBoxFriendRequests(account, input));
+             });
+  OnLoggedIn("Invite.GenerateInviteLink", [this](const Session&, Account& account, const json&, Reply reply) {
+    reply(friends_->GenerateInviteLink(account));
+  });
+
+  const std::tuple<const char*, const char*, const char*> reports[] = {
+      {"Report.ClanReport", "Clan", "ClanId"},
+      {"Report.Clan", "Clan", "ClanId"},
+      {"Report.GameSessionReport", "GameSession", "SessionId"},
+      {"Report.Clan.Message", "ClanMessage", "Id"},
+      {"Report.ChatRoom.Message", "ChatRoomMessage", "Id"},
+  };
+  for (const auto& [name, kind, key] : reports)
+    OnLoggedIn(name, [this, kind, key](const Session&, Account& account, const json& input, Reply reply) {
+      AddReport(account, kind, key, input);
+      reply({{"Success", true}});
+    });
 
   OnLoggedIn("ChatRoom.Join", [this](const Session& s, Account& account, const json& input, Reply reply) {
     reply(chatRooms_->Join(s, account.value("AccountId", ""), input));

@@ -88,6 +88,10 @@ class Club {
     Type type() const;
     // Asks the server to remove the message (it goes with the server's push).
     void Remove() const;
+    // Accepts the friendly race offered by the club line `messageId` with this car; a success
+    // becomes the facade's race session (social/game_network_social.h). Neither callback runs.
+    void AcceptMatchRequest(const std::string& messageId, const nlohmann::json& carData,
+                            std::function<void()> success = {}, std::function<void(ClubErrors)> error = {}) const;
   };
   using ChatPtr = std::shared_ptr<ChatMessage>;
 

@@ -4,6 +4,8 @@
 #include "social/game_network_club.h"
 #include "social/velmo_server_chat_room.h"
 #include "social/velmo_server_clan.h"
+#include "social/velmo_server_friends.h"
+#include "social/velmo_server_invite.h"
 
 namespace social {
 
@@ -20,6 +22,16 @@ void InstallSocialServices() {
     return backend::VelmoServerHelper::RoutePacket(roomId, dataType, data);
   };
   hooks.clearChatRooms = [] { backend::VelmoServerHelper::chatRooms().clear(); };
+  hooks.friendsRawPacket = [](const std::string& type, const json& data) {
+    VelmoServer::Friends::OnRecivedRawPacket(type, data);
+  };
+  hooks.inviteRawPacket = [](const std::string& subType, const json& message) {
+    VelmoServer::Invite::OnRecivedRawPacket(subType, message);
+  };
+  hooks.applyContent = [](const json& content) {
+    VelmoServer::Invite::FillFromContent(content);
+    VelmoServer::Friends::FillFromContent(content);
+  };
   hooks.applyClanContent = [](const json& content) {
     Clan::Members().clear();
     Clan::Messages().clear();

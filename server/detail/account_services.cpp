@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 
 #include "core/guid.h"
 #include "platform/sign_in_proof.h"
@@ -244,6 +245,80 @@ json InboxMessages::Content(const json& account) {
       if (read == m.end() || !read->is_boolean() || !read->get<bool>()) ++unread;
     }
   return {{"messageCount", count}, {"unreadMessageCount", unread}};
+}
+
+namespace {
+
+json* MessageById(json& account, const std::string& id) {
+  const auto it = account.find("Inbox");
+  if (id.empty() || it == account.end() || !it->is_array()) return nullptr;
+  for (auto& m : *it)
+    if (m.is_object() && Text(m, "id") == id) return &m;
+  return nullptr;
+}
+
+json DataOf(const json& message) {
+  const json data = json::parse(Text(message, "flexData"), nullptr, false);
+  return data.is_object() ? data : json::object();
+}
+
+}  // namespace
+
+json InboxMessages::Get(const json& account, const json& input) {
+  const std::string id = Text(input, "messageId");
+  const auto it = account.find("Inbox");
+  if (!id.empty() && it != account.end() && it->is_array())
+    for (const auto& m : *it)
+      if (m.is_object() && Text(m, "id") == id) return {{"Item", m}};
+  return {{"Error", "NotFoundMessage"}};
+}
+
+json InboxMessages::Remove(json& account, const json& input) {
+  const std::string id = Text(input, "Id");
+  const auto it = account.find("Inbox");
+  if (!id.empty() && it != account.end() && it->is_array())
+    for (size_t i = 0; i < it->size(); ++i)
+      if ((*it)[i].is_object() && Text((*it)[i], "id") == id) {
+        it->erase(i);
+        return {{"Status", true}};
+      }
+  return {{"Status", false}, {"Error", "NotFoundMessage"}};
+}
+
+json InboxMessages::Action(json& account, const json& input) {
+  json* message = MessageById(account, Text(input, "Id"));
+  if (!message) return {{"Data", nullptr}, {"Error", "NotFoundMessage"}};
+  const std::string action = Text(input, "ActionName");
+  if (action != "Done" && action != "Collect") return {{"Data", nullptr}, {"Error", "UnknownAction"}};
+  json data = DataOf(*message);
+  const bool wasDone = data.value("_meta_isDone", json(false)) == json(true);
+  json output = json::object();
+  if (action == "Collect") {
+    if (Text(*message, "fromId") != kServer) {
+      output = {{"granted", false}, {"error", "NotFromServer"}};
+    } else if (wasDone) {
+      output = {{"granted", false}, {"error", "AlreadyCollected"}};
+    } else {
+      const json gift = data.value("gift", json::object());
+      output = {{"granted", true}, {"gift", gift.is_object() ? gift : json::object()}};
+    }
+  }
+  data["_meta_isDone"] = true;
+  (*message)["flexData"] = data.dump();
+  return {{"Data", {{"outputFlexData", output}, {"updatedMessage", *message}}}};
+}
+
+json InboxMessages::FromPlayer(const std::string& senderId, const json& input) {
+  json data = input.is_object() ? input.value("flexData", json::object()) : json::object();
+  if (data.is_string()) data = json::parse(data.get<std::string>(), nullptr, false);
+  if (!data.is_object()) data = json::object();
+  data.erase("gift");
+  for (auto it = data.begin(); it != data.end();)
+    it = it.key().rfind("_meta_", 0) == 0 ? data.erase(it) : std::next(it);
+  return {{"fromId", senderId},
+          {"subject", Text(input, "subject")},
+          {"body", Text(input, "body")},
+          {"flexData", data.dump()}};
 }
 
 }  // namespace korvask::server

@@ -104,6 +104,20 @@ class InboxMessages {
   static nlohmann::json ReadMessage(nlohmann::json& account, const nlohmann::json& input);
   // The content's "Inbox": {"messageCount", "unreadMessageCount"}.
   static nlohmann::json Content(const nlohmann::json& account);
+  // "Inbox.Get" {"messageId"}: {"Item": the message}, or {"Error"} without "Item".
+  static nlohmann::json Get(const nlohmann::json& account, const nlohmann::json& input);
+  // "Inbox.Remove" {"Id"}: {"Status": true} once removed, {"Status": false, "Error"} otherwise.
+  static nlohmann::json Remove(nlohmann::json& account, const nlohmann::json& input);
+  // "Inbox.ActionMessage" {"Id", "ActionName"}: {"Data": {"outputFlexData", "updatedMessage"}},
+  // or {"Data": null, "Error"} for an unknown message or action. "Done" sets the message's done
+  // mark ("_meta_isDone" of its data); "Collect" does too and, only for a message the server
+  // sent whose mark was not yet set, answers {"granted": true, "gift"} (else {"granted": false,
+  // "error"}). The caller grants what "gift" holds.
+  static nlohmann::json Action(nlohmann::json& account, const nlohmann::json& input);
+  // A player's message to another player: its data loses the keys only the server may set
+  // ("gift" and the "_meta_" marks). Mail from the server has "fromId" "SERVER".
+  static nlohmann::json FromPlayer(const std::string& senderId, const nlohmann::json& input);
+  static constexpr const char* kServer = "SERVER";
 };
 
 }  // namespace korvask::server

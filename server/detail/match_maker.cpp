@@ -47,13 +47,28 @@ void MatchMaker::Tick(Clock::time_point now) {
   }
 }
 
-void MatchMaker::Form(const std::string& matchName, std::vector<Waiter> players, bool withBot) {
+std::pair<int32_t, std::string> MatchMaker::DrawRace() {
+  const int32_t seed = static_cast<int32_t>(random_() & 0x7FFFFFFF);
+  return {seed, kScenes[random_() % std::size(kScenes)]};
+}
+
+void MatchMaker::FormNow(const std::string& matchName, std::vector<Entrant> entrants, int32_t seed,
+                         const std::string& scene) {
+  if (entrants.empty()) return;
+  std::vector<Waiter> players;
+  for (auto& e : entrants) players.push_back(Waiter{std::move(e), Clock::now()});
+  Form(matchName, std::move(players), false, std::make_pair(seed, scene));
+}
+
+void MatchMaker::Form(const std::string& matchName, std::vector<Waiter> players, bool withBot,
+                      std::optional<std::pair<int32_t, std::string>> race) {
   const std::string id = "S" + std::to_string(nextSession_++) + "-" + std::to_string(random_() % 1000000);
   nlohmann::json members = nlohmann::json::array();
   int32_t playerId = 1, team = 0;
   std::vector<std::string> humans;
-  const int32_t seed = static_cast<int32_t>(random_() & 0x7FFFFFFF);
-  const std::string scene = kScenes[random_() % std::size(kScenes)];
+  if (!race) race = DrawRace();
+  const int32_t seed = race->first;
+  const std::string scene = race->second;
   for (auto& w : players) {
     nlohmann::json m = w.entrant.member;
     m["PlayerId"] = playerId++;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +45,11 @@ class MatchMaker {
   // The account left: it no longer counts for running sessions.
   void Leave(const std::string& accountId);
   size_t Waiting() const;
+  // A race's seed and scene, drawn as a formed session draws them.
+  std::pair<int32_t, std::string> DrawRace();
+  // Forms one session of these entrants at once (no queue, no bot), with the given seed and
+  // scene in the first member's input tree; each entrant's reply gets the session.
+  void FormNow(const std::string& matchName, std::vector<Entrant> entrants, int32_t seed, const std::string& scene);
   void SetBotWait(std::chrono::milliseconds wait) { botWait_ = wait; }
 
   // Called with every session formed (for the accounts' match histories).
@@ -54,7 +60,8 @@ class MatchMaker {
     Entrant entrant;
     Clock::time_point since;
   };
-  void Form(const std::string& matchName, std::vector<Waiter> players, bool withBot);
+  void Form(const std::string& matchName, std::vector<Waiter> players, bool withBot,
+            std::optional<std::pair<int32_t, std::string>> race = std::nullopt);
 
   std::chrono::milliseconds botWait_;
   std::mt19937_64 random_;
