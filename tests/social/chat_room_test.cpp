@@ -79,7 +79,7 @@ TEST_F(ChatRoomTest, JoinedRoomsHearTheirPushesUntilTheNextLogin) {
   std::optional<ChatRoom::Result<bool>> sent;
   joined[1]->SendMessage("hello", [&](const ChatRoom::Result<bool>& r) { sent = r; });
   EXPECT_TRUE(joined[1]->messages.empty()) << "nothing is added before the room's push";
-  ASSERT_TRUE(PumpUntil([&] { return !joined[1]->messages.empty(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !joined[1]->messages.empty() && sent.has_value(); }));
   ASSERT_TRUE(sent && sent->Success);
   EXPECT_EQ(joined[1]->messages[0]->Body, "hello");
   EXPECT_TRUE(joined[1]->messages[0]->User.IsOwner());
