@@ -137,8 +137,8 @@ void BackendService::InstallSocialHandlers() {
       {"Clan.ChangeMemberAccess", &Clubs::ChangeMemberAccess},
       {"Clan.RemoveMessage", &Clubs::RemoveMessage},
   };
-  for (const auto& [name, call] : calls)
-    OnLoggedIn(name, [this, call](const Session&, Account& account, const json& input, Reply reply) {
+  for (const auto& entry : calls)
+    OnLoggedIn(entry.first, [this, call = entry.second](const Session&, Account& account, const json& input, Reply reply) {
       reply(((*clubs_).*call)(account, input));
     });
   OnLoggedIn("Clan.Leave",
