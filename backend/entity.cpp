@@ -11,6 +11,7 @@
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "engine/json_reader.h"
 
 using backend::VelmoServer;
 
@@ -85,7 +86,7 @@ void Entity::Update(std::function<void()> onDone, engine::Object* target) {
           if (target && Core::Util::AsBoolDef(response.result, "Success", false)) {
             const auto data = response.result.find("Data");
             if (data != response.result.end()) {
-              const auto fresh = Parse(data->is_string() ? nlohmann::json::parse(data->get<std::string>()) : *data);
+              const auto fresh = Parse(data->is_string() ? engine::ParseJsonOrThrow(data->get<std::string>()) : *data);
               target->properties = std::move(fresh->properties);
             }
           }

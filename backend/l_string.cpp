@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/velmo_server.h"
+#include "engine/json_reader.h"
 
 using backend::VelmoServer;
 
@@ -48,7 +49,7 @@ std::string TextMember(const nlohmann::json& object, const char* key) {
 LString::LString(const std::string& text) : Farsi(text), English(text), Arabic(text), Russian(text), Deutsch(text) {}
 
 LString LString::Parse(std::string_view jsonText) {
-  const auto object = nlohmann::json::parse(jsonText, nullptr, false);
+  const auto object = engine::ReadJson(jsonText);
   if (!object.is_object()) throw std::invalid_argument("LString text is not a JSON object");
   return FromJson(object);
 }

@@ -9,6 +9,7 @@
 #include "core/force_fix_util.h"
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_services.h"
+#include "engine/json_reader.h"
 
 using backend::VelmoServer;
 
@@ -135,7 +136,7 @@ std::shared_ptr<Entity> Property::AsEntity() {
     }
   }
   if (is_sub_entity_ == 0) {
-    const auto parsed = nlohmann::json::parse(*data, nullptr, false);
+    const auto parsed = engine::ReadJson(*data);
     try {
       if (!parsed.is_object()) throw std::invalid_argument("not an entity");
       entity_ = Entity::Parse(parsed);

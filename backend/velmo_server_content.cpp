@@ -4,6 +4,7 @@
 
 #include "core/util.h"
 #include "engine/runtime.h"
+#include "engine/json_reader.h"
 
 namespace backend {
 
@@ -65,7 +66,7 @@ std::shared_ptr<Velmo::Entity> VelmoServer::Market::Product::GetEntity(const std
 }
 
 void VelmoServer::Market::FillFromContent(const std::string& productsText) {
-  const json array = json::parse(productsText);
+  const json array = engine::ParseJsonOrThrow(productsText);
   if (!array.is_array()) throw std::invalid_argument("StoreProducts is not an array");
   std::vector<Product> products;
   for (const auto& element : array) products.push_back(Product::Parse(element));

@@ -5,6 +5,7 @@
 #include "core/time_span_text.h"
 #include "core/util.h"
 #include "engine/log.h"
+#include "engine/json_reader.h"
 
 namespace backend {
 
@@ -74,7 +75,7 @@ VelmoServer::Leaderboard::Result VelmoServer::Leaderboard::Result::Parse(const j
       Velmo::Core::TryParseTimeSpan(Util::AsStringDef(data, "ResetAfter", "")).value_or(Velmo::Core::TimeSpan());
   for (const auto& e : Array(data, "DataEntities")) {
     try {
-      r.DataEntities.push_back(e.is_string() ? Velmo::Entity::Parse(json::parse(e.get<std::string>()))
+      r.DataEntities.push_back(e.is_string() ? Velmo::Entity::Parse(engine::ParseJsonOrThrow(e.get<std::string>()))
                                              : Velmo::Entity::Parse(e));
     } catch (const std::exception& ex) {
       engine::Log::Warning(std::string("Leaderboard entity skipped: ") + ex.what());

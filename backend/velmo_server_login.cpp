@@ -18,6 +18,7 @@
 #include "engine/log.h"
 #include "platform/device_info.h"
 #include "platform/protected_store.h"
+#include "engine/json_reader.h"
 
 namespace backend {
 
@@ -247,7 +248,7 @@ const json& Required(const json& content, const char* key) {
 
 // A member holding a JSON value as text (or, leniently, the value itself).
 json EmbeddedJson(const json& member, const char* key) {
-  if (member.is_string()) return json::parse(member.get<std::string>());
+  if (member.is_string()) return engine::ParseJsonOrThrow(member.get<std::string>());
   if (member.is_array() || member.is_object()) return member;
   throw std::invalid_argument(std::string("content member ") + key + " has the wrong type");
 }
@@ -264,7 +265,7 @@ json TreeMember(const json& content, const char* key) {
   if (it == content.end() || it->is_null()) return json::object();
   if (it->is_object()) return *it;
   if (it->is_string()) {
-    json parsed = json::parse(it->get<std::string>(), nullptr, false);
+    json parsed = engine::ReadJson(it->get<std::string>());
     if (parsed.is_object()) return parsed;
   }
   throw std::invalid_argument(std::string("content member ") + key + " is no object");
@@ -318,7 +319,7 @@ CheckedContent CheckContent(const json& content) {
   if (!storeProducts.is_string() && !storeProducts.is_array())
     throw std::invalid_argument("StoreProducts has the wrong type");
   c.storeText = storeProducts.is_string() ? storeProducts.get<std::string>() : storeProducts.dump();
-  const json storeCheck = json::parse(c.storeText);
+  const json storeCheck = engine::ParseJsonOrThrow(c.storeText);
   if (!storeCheck.is_array()) throw std::invalid_argument("StoreProducts is not an array");
   for (const auto& product : storeCheck) VelmoServer::Market::Product::Parse(product);
 

@@ -19,6 +19,7 @@
 #include "core/util.h"
 #include "engine/log.h"
 #include "engine/routine.h"
+#include "engine/json_reader.h"
 
 namespace backend {
 
@@ -149,7 +150,7 @@ void VelmoServer::CompleteRequest(const json& message) {
 void VelmoServer::GameConnection_onRecievedString(const std::string& message) {
   // One bad message is logged and skipped; the next one is handled as usual.
   try {
-    const json parsed = json::parse(message);
+    const json parsed = engine::ParseJsonOrThrow(message);
     if (!parsed.is_object()) throw std::invalid_argument("the message is not a JSON object");
     Dispatch(parsed);
   } catch (const std::exception& e) {
@@ -228,7 +229,7 @@ void VelmoServer::ApplyEntityUpdate(const json& message) {
   const std::string name = Text(message, "Name"), group = Text(message, "Group");
   const json* data = Member(message, "Data");
   if (data && !data->is_null()) {
-    const json parsed = data->is_string() ? json::parse(data->get<std::string>()) : *data;
+    const json parsed = data->is_string() ? engine::ParseJsonOrThrow(data->get<std::string>()) : *data;
     const auto fresh = Velmo::Entity::Parse(parsed);
     for (const auto& listed : entities) {
       if (listed->name == fresh->name && listed->group == fresh->group) {

@@ -16,6 +16,7 @@
 #include "core/worker_thread.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/json_reader.h"
 
 namespace backend {
 
@@ -123,7 +124,7 @@ void VelmoServer::LoadVSaveData() {
   json save = json::object();
   const char* damage = nullptr;
   if (bytes) {
-    save = json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    save = engine::ReadJson(std::span<const uint8_t>(*bytes));
     if (!save.is_object()) damage = "the local save data is damaged";
   }
   const auto number = damage ? save.end() : save.find("SaveNumberId");
@@ -182,7 +183,7 @@ void VelmoServer::LoadVInitData() {
     bytes = VelmoPrefs::Decode(*asset);
   }
   if (!bytes) return;
-  const json init = json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  const json init = engine::ReadJson(std::span<const uint8_t>(*bytes));
   if (!init.is_object()) throw std::invalid_argument("the init data is damaged");
   std::vector<std::shared_ptr<Velmo::Entity>> list;
   if (const auto it = init.find("Entities"); it != init.end() && it->is_array())

@@ -10,6 +10,7 @@
 
 #include "core/culture.h"
 #include "core/force_fix_util.h"
+#include "engine/json_reader.h"
 
 namespace Velmo::Data {
 
@@ -453,7 +454,8 @@ FlexData::Ptr FlexData::New(std::string name, const nlohmann::ordered_json& obj)
 }
 
 FlexData::Ptr FlexData::Parse(std::string_view text) {
-  if (!text.empty()) {
+  // Depth is bounded as the tree is built; size before anything is.
+  if (!text.empty() && text.size() <= engine::JsonLimits::kMaxBytes) {
     auto root = FlexDataAccess::Make(kRootName);
     TreeBuilder builder(root);
     if (nlohmann::json::sax_parse(text, &builder, nlohmann::json::input_format_t::json, true)) return root;
@@ -681,7 +683,7 @@ void FlexData::asDatetime(DateTime value) { WriteTyped(Kind::String, ForceFixUti
 
 nlohmann::json FlexData::asJobject() const {
   if (const auto text = data_.Value()) {
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    auto parsed = engine::ReadJson(*text);
     if (parsed.is_object()) return parsed;
   }
   return nlohmann::json::object();

@@ -8,12 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/util.h"
+#include "engine/json_reader.h"
 
 namespace Velmo::Core {
 
 template <class T>
 std::vector<T> Util::JsonToListOfOvjects(std::string_view jsonArrayText) {
-  const auto array = nlohmann::json::parse(jsonArrayText, nullptr, false);
+  const auto array = engine::ReadJson(jsonArrayText);
   if (!array.is_array()) throw std::invalid_argument("JSON text is not an array");
   std::vector<T> out;
   out.reserve(array.size());

@@ -15,6 +15,7 @@
 
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/json_reader.h"
 
 namespace engine {
 namespace {
@@ -39,7 +40,7 @@ nlohmann::json& Data() {
     if (in) {
       std::stringstream buffer;
       buffer << in.rdbuf();
-      auto parsed = nlohmann::json::parse(buffer.str(), nullptr, false);
+      auto parsed = engine::ReadJson(buffer.str());
       if (parsed.is_object())
         s.data = std::move(parsed);
       else

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/log.h"
+#include "engine/json_reader.h"
 
 #ifndef KORVASK_CONTENT_DIR
 #define KORVASK_CONTENT_DIR "content"
@@ -67,7 +68,7 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& name) {
     Log::Error("Resource '" + name + "' not found");
     return std::nullopt;
   }
-  auto j = nlohmann::json::parse(*text, nullptr, false);
+  auto j = engine::ReadJson(*text);
   if (j.is_discarded()) {
     Log::Error("Resource '" + name + "' is not valid JSON");
     return std::nullopt;

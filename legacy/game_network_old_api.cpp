@@ -8,6 +8,7 @@
 #include "legacy/legacy_token.h"
 #include "network/request_records.h"
 #include "network/zandrel_resource.h"
+#include "engine/json_reader.h"
 
 namespace Zandrel {
 namespace {
@@ -163,7 +164,7 @@ void GameNetworkOld::SetObject(const std::string& key, const nlohmann::json& obj
 
 std::optional<nlohmann::json> GameNetworkOld::GetObject(const std::string& key) {
   if (!HasKey("obj", key)) return std::nullopt;
-  auto j = nlohmann::json::parse(_GetValue("obj", key, ""), nullptr, false);
+  auto j = engine::ReadJson(_GetValue("obj", key, ""));
   if (j.is_discarded()) return std::nullopt;
   return j;
 }

@@ -4,6 +4,7 @@
 #include "legacy/detail/link_connection.h"
 #include "legacy/game_network_old.h"
 #include "legacy/legacy_token.h"
+#include "engine/json_reader.h"
 
 namespace Zandrel {
 namespace {
@@ -11,13 +12,13 @@ namespace {
 nlohmann::json ParseArrayText(const DataFrame& frame, const char* key) {
   const auto text = frame.GetString(key);
   if (!text) throw std::invalid_argument(std::string("payload has no value '") + key + "'");
-  auto j = nlohmann::json::parse(*text, nullptr, false);
+  auto j = engine::ReadJson(*text);
   if (!j.is_array()) throw std::invalid_argument(std::string("payload value '") + key + "' is not a JSON array");
   return j;
 }
 
 nlohmann::json ParseObjectText(const std::string& text, const char* what) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
+  auto j = engine::ReadJson(text);
   if (!j.is_object()) throw std::invalid_argument(std::string(what) + " is not a JSON object");
   return j;
 }
@@ -315,7 +316,7 @@ void GameNetworkOld::ReadPublicObjects(const DataFrame& frame) {
   for (const auto& e : list) {
     try {
       const std::string tag = legacy::ReadText(e, "tag"), name = legacy::ReadText(e, "name");
-      auto data = nlohmann::json::parse(legacy::ReadText(e, "data"), nullptr, false);
+      auto data = engine::ReadJson(legacy::ReadText(e, "data"));
       if (!data.is_object()) continue;
       publicObjects.Add(tag + "." + name, PublicObject(tag, name, std::move(data)));
     } catch (const std::exception&) {

@@ -2,6 +2,7 @@
 
 #include "core/byte_codec.h"
 #include "core/util.h"
+#include "engine/json_reader.h"
 
 namespace Zandrel::classes {
 
@@ -44,7 +45,7 @@ GroupFrame DecodeRecordPayload(std::span<const uint8_t> payload, const LegacyRec
   } catch (const std::exception& e) {
     throw LegacyRecordError(std::string("record is not a gzip stream: ") + e.what());
   }
-  auto json = nlohmann::json::parse(inflated.begin(), inflated.end(), nullptr, false);
+  auto json = engine::ReadJson(std::span<const uint8_t>(inflated));
   if (json.is_discarded() || !json.is_object()) throw LegacyRecordError("record is not a JSON object");
   try {
     return GroupFrame::FromJson(json);

@@ -6,6 +6,7 @@
 #include "legacy/game_network_old.h"
 #include "legacy/legacy_records.h"
 #include "network/request_records.h"
+#include "engine/json_reader.h"
 
 namespace Zandrel::legacy {
 namespace {
@@ -17,7 +18,7 @@ void Request(const std::string& name, const nlohmann::json& data) { ClubRequest(
 GameNetworkOld* Link() { return GameNetworkOld::existing(); }
 
 nlohmann::json ParseObject(const std::string& text, const char* what) {
-  auto j = nlohmann::json::parse(text, nullptr, false);
+  auto j = engine::ReadJson(text);
   if (!j.is_object()) throw std::invalid_argument(std::string(what) + " is not a JSON object");
   return j;
 }

@@ -6,6 +6,7 @@
 
 #include "core/force_fix_util.h"
 #include "legacy/game_network_old.h"
+#include "engine/json_reader.h"
 
 namespace Zandrel::legacy {
 namespace {
@@ -238,7 +239,7 @@ ZandrelPlayer ZandrelPlayer::Parse(const nlohmann::json& j) {
   p.type = static_cast<PlayerType>(ReadInt(j, "type"));
   p.level = ReadInt(j, "level");
   p.avatar = ReadText(j, "avatar");
-  auto car = nlohmann::json::parse(ReadText(j, "car"), nullptr, false);
+  auto car = engine::ReadJson(ReadText(j, "car"));
   if (!car.is_object()) throw std::invalid_argument("participant car is not a JSON object");
   p.car = std::move(car);
   p.carPower = ReadInt(j, "carPower");
@@ -333,10 +334,10 @@ ProfileData ProfileData::Parse(const nlohmann::json& j) {
   p.experience = ReadInt(j, "experience");
   p.avatar = ReadText(j, "avatar");
   p.trophy = ReadInt(j, "trophy");
-  auto list = nlohmann::json::parse(ReadText(j, "publicObjects"), nullptr, false);
+  auto list = engine::ReadJson(ReadText(j, "publicObjects"));
   if (!list.is_array()) throw std::invalid_argument("profile public objects are not a JSON array");
   for (const auto& e : list) {
-    auto data = nlohmann::json::parse(ReadText(e, "data"), nullptr, false);
+    auto data = engine::ReadJson(ReadText(e, "data"));
     if (!data.is_object()) throw std::invalid_argument("profile public object data is not a JSON object");
     p.publicObjects.emplace_back(ReadText(e, "tag"), ReadText(e, "name"), std::move(data));
   }
@@ -390,7 +391,7 @@ void ProfileRequest::Make(int64_t accountId, std::function<void(const ProfileDat
   frame.SetValue("accountId", accountId);
   RequestFrame::make(std::move(frame), [reply = std::move(reply)](DataFrame& response) {
     if (!reply) return;
-    auto data = nlohmann::json::parse(response.GetString("data").value_or(""), nullptr, false);
+    auto data = engine::ReadJson(response.GetString("data").value_or(""));
     if (!data.is_object()) throw std::invalid_argument("profile reply is not a JSON object");
     reply(ProfileData::Parse(data));
   });

@@ -5,6 +5,7 @@
 #include "core/util.h"
 #include "network/request_records.h"
 #include "platform/device_info.h"
+#include "engine/json_reader.h"
 
 using backend::VelmoServer;
 
@@ -30,7 +31,7 @@ int32_t GameNetwork::Invite::inviteCount() const { return GetInteger("inviteFrie
 void GameNetwork::Invite::SetCode(const std::string& code, std::function<void(Status)> result) {
   const nlohmann::ordered_json data = {{"code", code}, {"deviceId", platform::DeviceInfo::deviceUniqueIdentifier()}};
   InviteRequest request("setInviteLink", data.dump(), [result = std::move(result)](const std::string& reply) {
-    const int status = Velmo::Core::Util::AsIntDef(nlohmann::json::parse(reply, nullptr, false), "status", 0);
+    const int status = Velmo::Core::Util::AsIntDef(engine::ReadJson(reply), "status", 0);
     if (result) result(status == 1 ? Status::Ok : Status::Faild);
   });
 }

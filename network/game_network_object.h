@@ -7,13 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "network/game_network.h"
+#include "engine/json_reader.h"
 
 namespace Zandrel {
 
 template <class T>
 std::optional<T> GameNetwork::GetObject(const std::string& key) {
   if (!HasKey("obj", key)) return std::nullopt;
-  const auto parsed = nlohmann::json::parse(GetString(key, ""), nullptr, false);
+  const auto parsed = engine::ReadJson(GetString(key, ""));
   if (parsed.is_discarded()) return std::nullopt;
   try {
     return parsed.get<T>();

@@ -10,6 +10,7 @@
 #include "network/detail/whole_number.h"
 #include "network/game_network.h"
 #include "network/online_timer.h"
+#include "engine/json_reader.h"
 
 using backend::VelmoServer;
 
@@ -116,7 +117,7 @@ nlohmann::json GameNetwork::GetPublicObject(const std::string& tag, const std::s
   const auto doc = ProfileDocument();
   const auto text = (*doc)["PublicObject"][tag][name].Data();
   if (!text || text->empty()) return nlohmann::json::object();
-  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  auto parsed = engine::ReadJson(*text);
   return parsed.is_object() ? parsed : nlohmann::json::object();
 }
 
@@ -127,7 +128,7 @@ std::vector<nlohmann::json> GameNetwork::GetPublicObjectsByTag(const std::string
   for (const std::string& name : group.GetProperties()) {
     const auto text = group[name].Data();
     if (!text) continue;
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
+    auto parsed = engine::ReadJson(*text);
     if (parsed.is_object())
       out.push_back(std::move(parsed));
     else

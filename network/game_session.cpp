@@ -3,6 +3,7 @@
 #include "core/util.h"
 #include "engine/log.h"
 #include "network/game_session_base.h"
+#include "engine/json_reader.h"
 
 using backend::MemberType;
 using Velmo::Data::FlexData;
@@ -25,7 +26,7 @@ ZandrelPlayer::Ptr ZandrelPlayer::FromMember(const SessionMember::Ptr& member) {
   if (member->Avatar && member->Avatar->Exist("data")) p->avatar_ = member->Avatar->Item("data")->asString();
   if (member->InputFlexData) {
     if (member->InputFlexData->Exist("carData")) {
-      auto car = nlohmann::json::parse(member->InputFlexData->Item("carData")->asString(), nullptr, false);
+      auto car = engine::ReadJson(member->InputFlexData->Item("carData")->asString());
       if (car.is_object()) p->car_ = std::move(car);
     }
     p->carPower_ = DocInt(member->InputFlexData, "carPower");
@@ -45,7 +46,7 @@ ZandrelPlayer::Ptr ZandrelPlayer::FromJson(const nlohmann::json& obj) {
     if (car->is_object()) {
       p->car_ = *car;
     } else if (car->is_string()) {
-      auto parsed = nlohmann::json::parse(car->get<std::string>(), nullptr, false);
+      auto parsed = engine::ReadJson(car->get<std::string>());
       if (parsed.is_object()) p->car_ = std::move(parsed);
     }
   }

@@ -11,6 +11,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "network/session_frame.h"
+#include "engine/json_reader.h"
 
 using backend::VelmoServer;
 using Velmo::Data::FlexData;
@@ -214,7 +215,7 @@ void GameSessionBase::RunEntry(const Packet_BufferBase& entry) {
     return;
   }
   const std::string_view text(reinterpret_cast<const char*>(entry.bytes.data()), entry.bytes.size());
-  const auto message = nlohmann::json::parse(text, nullptr, false);
+  const auto message = engine::ReadJson(text);
   if (!message.is_object()) {
     engine::Log::Error("Dropped a control message that is no JSON object");
     return;

@@ -8,6 +8,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "network/game_session_base.h"
+#include "engine/json_reader.h"
 
 using backend::VelmoServer;
 using Velmo::Data::FlexData;
@@ -136,7 +137,7 @@ void GameSessionRelay::internal_inGame_OnFinishedPlayer(const ZandrelPlayer::Ptr
 void GameSessionRelay::internal_inGame_OnFinishedGame(const std::string& text) {
   SessionResult result;
   result.session = gameSession;
-  const auto obj = nlohmann::json::parse(text, nullptr, false);
+  const auto obj = engine::ReadJson(text);
   const auto states = obj.is_object() ? obj.find("playerStates") : obj.end();
   if (gameSession && obj.is_object() && states != obj.end() && states->is_array()) {
     for (const auto& s : *states) {

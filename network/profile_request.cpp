@@ -5,6 +5,7 @@
 #include "backend/velmo_server_account.h"
 #include "backend/velmo_server_resource.h"
 #include "network/detail/whole_number.h"
+#include "engine/json_reader.h"
 
 using backend::VelmoServer;
 
@@ -36,7 +37,7 @@ ProfileData::ProfileData(const std::shared_ptr<VelmoServer::AccountProfile>& pro
   for (const std::string& tag : published.GetProperties()) {
     FlexData& group = published[tag];
     for (const std::string& name : group.GetProperties()) {
-      auto data = json::parse(group[name].Data().value_or(""), nullptr, false);
+      auto data = engine::ReadJson(group[name].Data().value_or(""));
       if (data.is_discarded()) throw std::invalid_argument("published object " + tag + "/" + name + " is not JSON");
       publicObjects.emplace_back(tag, name, std::move(data));
     }
@@ -73,7 +74,7 @@ ProfileRequest::ProfileRequest(std::string accountId, Response responseAction)
 }
 
 void ProfileRequest::onReceived(classes::DataFrame& frame) {
-  const ProfileData data(json::parse(frame.GetString("data").value_or("{}"), nullptr, false));
+  const ProfileData data(engine::ReadJson(frame.GetString("data").value_or("{}")));
   if (responseAction_) responseAction_(data);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/util.h"
 #include "network/game_session_base.h"
+#include "engine/json_reader.h"
 
 using backend::MemberType;
 using backend::VelmoServer;
@@ -145,7 +146,7 @@ std::shared_ptr<FinishResult> FinishResult::Parse(const nlohmann::json* obj, con
 namespace {
 nlohmann::json ArrayOf(const std::string& text) {
   if (text.empty()) return nlohmann::json::array();
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  auto parsed = engine::ReadJson(text);
   if (!parsed.is_array()) throw std::invalid_argument("the text holds no JSON array");
   return parsed;
 }

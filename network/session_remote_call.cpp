@@ -4,6 +4,7 @@
 
 #include "core/byte_codec.h"
 #include "core/util.h"
+#include "engine/json_reader.h"
 
 using Velmo::Core::ByteReader;
 using Velmo::Core::ByteWriter;
@@ -24,7 +25,7 @@ std::string ReadLongText(ByteReader& r) {
 }
 
 nlohmann::json ReadJson(ByteReader& r, bool wantObject) {
-  auto value = nlohmann::json::parse(ReadLongText(r), nullptr, false);
+  auto value = engine::ReadJson(ReadLongText(r));
   if (wantObject ? !value.is_object() : !value.is_array())
     throw std::runtime_error(wantObject ? "argument is no JSON object" : "argument is no JSON array");
   return value;

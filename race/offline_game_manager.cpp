@@ -20,6 +20,7 @@
 #include "vehicle/ai_car.h"
 #include "vehicle/car.h"
 #include "vehicle/path_curve.h"
+#include "engine/json_reader.h"
 
 namespace race {
 
@@ -49,7 +50,7 @@ void Cinematic(bool on) {
 
 std::optional<nlohmann::json> ParseRecord(const std::string& text) {
   if (text.size() > OfflineGameManager::kMaxRecordBytes) return std::nullopt;
-  auto j = nlohmann::json::parse(text, nullptr, false);
+  auto j = engine::ReadJson(text);
   if (j.is_discarded() || !j.is_object()) return std::nullopt;
   return j;
 }

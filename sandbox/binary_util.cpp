@@ -1,6 +1,7 @@
 #include "sandbox/binary_util.h"
 
 #include "sandbox/binary_writer_util.h"
+#include "engine/json_reader.h"
 
 namespace Velmo::Core {
 
@@ -20,7 +21,7 @@ engine::Vector3 BinaryUtil::ReadVector3(BinaryReader& r) { return BinaryWriterUt
 namespace {
 
 nlohmann::json ParseJson(const std::string& text, bool wantObject) {
-  auto value = nlohmann::json::parse(text, nullptr, false);
+  auto value = engine::ReadJson(text);
   if (value.is_discarded()) throw BadDataError("Parameter list holds text that is not JSON");
   if (wantObject ? !value.is_object() : !value.is_array())
     throw BadDataError(wantObject ? "Parameter list holds JSON that is not an object"

@@ -8,6 +8,7 @@
 #include "core/date_time.h"
 #include "core/util.h"
 #include "server/server.h"
+#include "engine/json_reader.h"
 
 namespace korvask::server {
 
@@ -338,7 +339,7 @@ void BackendService::InstallProfileHandlers() {
     reply({{"Success", true}});
   });
   OnLoggedIn("Profile.ChangeAvatar", [this](const Session&, Account& account, const json& input, Reply reply) {
-    const auto avatar = json::parse(Text(input, "NewAvatar", "{}"), nullptr, false);
+    const auto avatar = engine::ReadJson(Text(input, "NewAvatar", "{}"));
     if (!avatar.is_object()) {
       reply({{"Success", false}, {"Error", "BadAvatar"}});
       return;
@@ -496,7 +497,7 @@ void BackendService::ApplyOfflineData(Account& account, const json& offline) {
   }
   const std::string nickname = Text(offline, "Nickname");
   if (!nickname.empty()) account["Nickname"] = nickname;
-  const auto avatar = json::parse(Text(offline, "Avatar"), nullptr, false);
+  const auto avatar = engine::ReadJson(Text(offline, "Avatar"));
   if (avatar.is_object() && !avatar.empty()) account["Avatar"] = avatar.dump();
   if (const auto versions = offline.find("Versions"); versions != offline.end() && versions->is_object())
     Util::CombineJson(account["Versions"], *versions);

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "server/backend_service.h"
 #include "server/server.h"
+#include "engine/json_reader.h"
 
 namespace korvask::server {
 
@@ -141,7 +142,7 @@ void BackendService::AddAccountContent(const Account& account, json& content) co
   // "Global>System" carries the account's own register date.
   const auto registered = account.find("RegisterDateTime");
   if (registered == account.end() || !registered->is_string()) return;
-  auto entities = json::parse(content["Entities"].get<std::string>(), nullptr, false);
+  auto entities = engine::ReadJson(content["Entities"].get<std::string>());
   if (!entities.is_array()) return;
   for (auto& e : entities) {
     if (e.value("group", "") != "Global" || e.value("name", "") != "System") continue;

@@ -8,6 +8,7 @@
 #include "core/util.h"
 #include "server/backend_service.h"
 #include "server/server.h"
+#include "engine/json_reader.h"
 
 namespace korvask::server {
 
@@ -70,7 +71,7 @@ bool BackendService::ImportOldFiles(std::string* error) {
     if (decided) continue;  // decided before: kept aside, or named below
     bool ok = true;
     const std::string text = ReadAll(file, &ok);
-    const json snapshot = json::parse(text, nullptr, false);
+    const json snapshot = engine::ReadJson(text);
     if (ok && base == "accounts.json") ok = accounts_->Import(snapshot, nullptr);
     if (ok && base == "clubs.json") ok = clubs = clubs_->Load(snapshot);
     if (ok && base == "leaderboards.json") {
@@ -136,11 +137,11 @@ bool BackendService::LoadClubs(std::string* error) {
     return false;
   }
   if (counters) {
-    const json c = json::parse(*counters, nullptr, false);
+    const json c = engine::ReadJson(*counters);
     if (c.is_object()) state.update(c);
   }
   for (const auto& [id, text] : rows) {
-    json club = json::parse(text, nullptr, false);
+    json club = engine::ReadJson(text);
     if (!club.is_object()) {
       if (error) *error = db_.path().string() + ": the club " + id + " is damaged";
       return false;
@@ -159,7 +160,7 @@ bool BackendService::LoadBoards(std::string* error) {
   if (!db_.ReadRows("leaderboards", &rows, error)) return false;
   json state = json::object();
   for (const auto& [name, text] : rows) {
-    json board = json::parse(text, nullptr, false);
+    json board = engine::ReadJson(text);
     if (!board.is_object()) {
       if (error) *error = db_.path().string() + ": the leaderboard " + name + " is damaged";
       return false;

@@ -11,6 +11,7 @@
 #include "core/util.h"
 #include "engine/hex.h"
 #include "engine/log.h"
+#include "engine/json_reader.h"
 
 namespace korvask::server {
 namespace asio = boost::asio;
@@ -448,7 +449,7 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
         it->value = v;
     } else if (type == "UPDATE_PUBLIC_OBJECT") {
       const std::string t = Str(p, "tag"), n = Str(p, "name");
-      json data = json::parse(Str(p, "data"), nullptr, false);
+      json data = engine::ReadJson(Str(p, "data"));
       auto it = std::find_if(a->publicObjects.begin(), a->publicObjects.end(),
                              [&](const auto& x) { return x.tag == t && x.name == n; });
       if (it == a->publicObjects.end())

@@ -5,6 +5,7 @@
 
 #include "core/byte_codec.h"
 #include "core/util.h"
+#include "engine/json_reader.h"
 
 namespace korvask::server {
 
@@ -194,7 +195,7 @@ void RaceSessionHost::OnBytes(const std::string& accountId, std::span<const uint
 }
 
 void RaceSessionHost::HandleControl(Member& from, const std::string& text, double now) {
-  const auto message = nlohmann::json::parse(text, nullptr, false);
+  const auto message = engine::ReadJson(text);
   if (!message.is_object()) return Drop("control message is no JSON object");
   const std::string type = Velmo::Core::Util::AsStringDef(message, "Type", "");
   if (type == "Finish") {

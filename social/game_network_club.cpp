@@ -9,6 +9,7 @@
 #include "engine/runtime.h"
 #include "network/game_network.h"
 #include "social/detail/json_read.h"
+#include "engine/json_reader.h"
 
 namespace Zandrel {
 
@@ -168,7 +169,7 @@ std::string Club::ChatMessage::nickname() const { return MessageInClan ? Message
 std::string Club::ChatMessage::data() const { return MessageInClan ? MessageInClan->Message : ""; }
 std::optional<json> Club::ChatMessage::carData() const {
   if (!MessageInClan || !MessageInClan->FlexData->Exist("carData")) return std::nullopt;
-  json parsed = json::parse(MessageInClan->FlexData->Item("carData")->asString(), nullptr, false);
+  json parsed = engine::ReadJson(MessageInClan->FlexData->Item("carData")->asString());
   if (!parsed.is_object()) return std::nullopt;
   return parsed;
 }
@@ -180,7 +181,7 @@ void Club::ChatMessage::Remove() const {
 }
 
 Club::GameResultMessage::GameResultMessage(ChatPtr message) : cm(std::move(message)) {
-  const json text = json::parse(cm ? cm->data() : "", nullptr, false);
+  const json text = engine::ReadJson(cm ? cm->data() : "");
   const json rows = social::detail::Array(text, "playersStatus");
   const auto club = ClubNetwork::GetClub();
   for (const auto& row : rows) {

@@ -5,6 +5,7 @@
 #include "network/session_member.h"
 #include "social/detail/json_read.h"
 #include "social/velmo_server_clan.h"
+#include "engine/json_reader.h"
 
 namespace backend {
 
@@ -130,7 +131,7 @@ std::shared_ptr<Clan::MatchRequestInClan> Clan::MatchRequestInClan::Parse(const 
   r->SessionId = Text(obj, "SessionId");
   r->status = MatchStatusFromText(Text(obj, "Status"));
   if (const json* result = Find(obj, "Result")) {
-    const json parsed = result->is_string() ? json::parse(result->get<std::string>(), nullptr, false) : *result;
+    const json parsed = result->is_string() ? engine::ReadJson(result->get<std::string>()) : *result;
     if (parsed.is_object()) r->Result = ::FinishResult::Parse(&parsed, VelmoServer::AccountId());
   }
   return r;

@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "engine/json_reader.h"
 
 namespace platform::detail {
 
@@ -60,7 +61,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
 std::optional<nlohmann::json> LoadJsonObject(const std::filesystem::path& file) {
   const auto text = ReadFile(file);
   if (!text) return std::nullopt;
-  nlohmann::json value = nlohmann::json::parse(*text, nullptr, false);
+  nlohmann::json value = engine::ReadJson(*text);
   if (!value.is_discarded() && value.is_object()) return value;
   const std::filesystem::path aside = file.string() + ".bad";
   std::error_code ec;

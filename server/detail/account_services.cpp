@@ -7,6 +7,7 @@
 
 #include "core/guid.h"
 #include "platform/sign_in_proof.h"
+#include "engine/json_reader.h"
 
 namespace korvask::server {
 
@@ -258,7 +259,7 @@ json* MessageById(json& account, const std::string& id) {
 }
 
 json DataOf(const json& message) {
-  const json data = json::parse(Text(message, "flexData"), nullptr, false);
+  const json data = engine::ReadJson(Text(message, "flexData"));
   return data.is_object() ? data : json::object();
 }
 
@@ -310,7 +311,7 @@ json InboxMessages::Action(json& account, const json& input) {
 
 json InboxMessages::FromPlayer(const std::string& senderId, const json& input) {
   json data = input.is_object() ? input.value("flexData", json::object()) : json::object();
-  if (data.is_string()) data = json::parse(data.get<std::string>(), nullptr, false);
+  if (data.is_string()) data = engine::ReadJson(data.get<std::string>());
   if (!data.is_object()) data = json::object();
   data.erase("gift");
   for (auto it = data.begin(); it != data.end();)

@@ -9,6 +9,7 @@
 #include "core/date_time.h"
 #include "core/force_fix_util.h"
 #include "engine/hex.h"
+#include "engine/json_reader.h"
 
 namespace korvask::server {
 
@@ -98,7 +99,7 @@ bool AccountStore::LoadWhere(const std::string* onlyId, std::string* error) {
   {
     auto* s = query("SELECT id, data FROM accounts", "id");
     while (s->Step()) {
-      json data = json::parse(s->Text(1), nullptr, false);
+      json data = engine::ReadJson(s->Text(1));
       if (!data.is_object()) return fail("the account " + s->Text(0) + " is damaged");
       data["AccountId"] = s->Text(0);
       data["Client"] = json::object();
@@ -119,7 +120,7 @@ bool AccountStore::LoadWhere(const std::string* onlyId, std::string* error) {
   };
   bool damaged = false;
   const auto parsed = [&](const std::string& text) {
-    json value = json::parse(text, nullptr, false);
+    json value = engine::ReadJson(text);
     if (value.is_discarded()) damaged = true;
     return value;
   };

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/resources.h"
+#include "engine/json_reader.h"
 
 namespace korvask::server {
 
@@ -54,7 +55,7 @@ EntityCatalog::EntityCatalog(const std::filesystem::path& folder, std::string* e
   std::ifstream in(path, std::ios::binary);
   if (in) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto catalog = nlohmann::json::parse(text, nullptr, false);
+    const auto catalog = engine::ReadJson(text);
     try {
       Read(catalog);
       return;

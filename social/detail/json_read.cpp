@@ -1,6 +1,7 @@
 #include "social/detail/json_read.h"
 
 #include "backend/detail/date_text.h"
+#include "engine/json_reader.h"
 
 namespace social::detail {
 
@@ -83,7 +84,7 @@ std::optional<json> Object(const json& obj, const char* key) {
   if (!m) return std::nullopt;
   if (m->is_object()) return *m;
   if (m->is_string()) {
-    json parsed = json::parse(m->get_ref<const std::string&>(), nullptr, false);
+    json parsed = engine::ReadJson(m->get_ref<const std::string&>());
     if (parsed.is_object()) return parsed;
   }
   return std::nullopt;
