@@ -52,6 +52,9 @@ struct GameConnection::State {
   std::deque<std::function<void()>> actionBuffer;
   bool writing = false;
 
+  std::mutex inflationMutex;  // guards inflation (a resumed link may read on another thread)
+  InflationBudget inflation;  // what received packets may inflate
+
   // Guarded by lockObj().
   std::vector<uint8_t> FlushBufferBytes;
   int32_t FlushBufferCount = 0;
@@ -111,9 +114,15 @@ struct GameConnection::State {
     sticky->Send(packet);
   }
 
-  void Received(std::span<const uint8_t> bytes) const {
+  void Received(std::span<const uint8_t> bytes) {
     // Decoded whole first: a packet that fails anywhere delivers nothing (and ends the link).
-    auto messages = MessageCodec::Decode(bytes);
+    std::vector<MessageCodec::Message> messages;
+    {
+      std::lock_guard lock(inflationMutex);
+      size_t inflated = 0;
+      messages = MessageCodec::Decode(bytes, inflation.ForPacket(), &inflated);
+      inflation.Spend(inflated);
+    }
     for (auto& m : messages) {
       if (m.kind == static_cast<uint8_t>(MType::Bytes)) {
         Post([data = std::move(m.data)](GameConnection& owner) { owner.OnRecievedBytes.Raise(data); });

@@ -4,6 +4,7 @@
 #include "core/connection.h"
 #include "core/message_codec.h"
 #include "core/packet.h"
+#include "core/util.h"
 #include "core/velmo_udp_client.h"
 
 using Velmo::Connection::Packet;
@@ -128,4 +129,53 @@ TEST(Connection, WebSocketAddressesAndSocketErrorReasons) {
                                      {10054, R::None},
                                      {-1, R::None}};
   for (const auto& [code, reason] : codes) EXPECT_EQ(Connection::ReasonForSocketError(code), reason) << code;
+}
+
+namespace {
+
+// A group of `entries` copies of one compressed entry that inflates to 64 MiB of zeros: about
+// 16 MiB on the wire for 256 entries, 16 GiB once inflated.
+std::vector<uint8_t> GroupBomb(int32_t entries) {
+  const std::vector<uint8_t> zeros(MessageCodec::kMaxInflatedSize, 0);
+  const auto entry = Packet::Make(MessageCodec::kString, MessageCodec::kCompress, 1, Velmo::Core::Util::Compress(zeros))
+                         .ToBytes();
+  std::vector<uint8_t> batch;
+  for (int32_t i = 0; i < entries; ++i) MessageCodec::AppendEntry(batch, entry);
+  return MessageCodec::EncodeGroup(2, entries, batch);
+}
+
+}  // namespace
+
+TEST(MessageCodec, AGroupBombIsRefusedOnceItsEntriesPassThePacketBudget) {
+  const auto bomb = GroupBomb(256);
+  EXPECT_GT(bomb.size(), size_t{15} << 20);
+  try {
+    MessageCodec::Decode(bomb);
+    FAIL() << "a group bomb was inflated";
+  } catch (const Velmo::Core::MessageError& e) {
+    EXPECT_NE(std::string(e.what()).find("budget"), std::string::npos) << e.what();
+  }
+  // Within the budget a packet inflates as before, and the amount is told.
+  size_t inflated = 0;
+  EXPECT_EQ(MessageCodec::Decode(GroupBomb(1), MessageCodec::kMaxPacketInflatedSize, &inflated).size(), 1u);
+  EXPECT_EQ(inflated, MessageCodec::kMaxInflatedSize);
+  // A smaller budget is the limit of the whole packet.
+  const auto small = Group(3, {MessageCodec::Encode(MessageCodec::kString, true, 1, Bytes(std::string(600, 'a'))),
+                               MessageCodec::Encode(MessageCodec::kString, true, 2, Bytes(std::string(600, 'b')))});
+  EXPECT_EQ(MessageCodec::Decode(small, 1200).size(), 2u);
+  EXPECT_THROW(MessageCodec::Decode(small, 1000), Velmo::Core::MessageError);
+}
+
+TEST(InflationBudget, AConnectionGetsItsBurstThenTheRefillRate) {
+  using Clock = Velmo::Core::InflationBudget::Clock;
+  Velmo::Core::InflationBudget budget(1000, 100.0);
+  const auto t0 = Clock::now();
+  EXPECT_EQ(budget.ForPacket(t0), 1000u);
+  budget.Spend(1000);
+  EXPECT_EQ(budget.ForPacket(t0), 0u);
+  EXPECT_EQ(budget.ForPacket(t0 + std::chrono::seconds(2)), 200u);
+  EXPECT_EQ(budget.ForPacket(t0 + std::chrono::seconds(60)), 1000u);  // never above the burst
+  // The connection's default never lets one packet past the packet budget.
+  Velmo::Core::InflationBudget fresh;
+  EXPECT_EQ(fresh.ForPacket(), MessageCodec::kMaxPacketInflatedSize);
 }
