@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
@@ -33,6 +35,31 @@ std::filesystem::path DefaultDataFolder() {
   return std::filesystem::current_path() / "korvask-server-data";
 }
 
+constexpr size_t kLongestApiKey = 512;
+
+// The key is the file's first line, without its line end; the file holds nothing else of use.
+std::optional<std::string> ReadApiKeyFile(const std::string& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = "cannot be read";
+    return std::nullopt;
+  }
+  std::string key(kLongestApiKey + 2, '\0');
+  in.read(key.data(), static_cast<std::streamsize>(key.size()));
+  key.resize(static_cast<size_t>(in.gcount()));
+  key = key.substr(0, key.find('\n'));
+  if (!key.empty() && key.back() == '\r') key.pop_back();
+  if (key.empty()) {
+    *error = "holds no key on its first line";
+    return std::nullopt;
+  }
+  if (key.size() > kLongestApiKey) {
+    *error = "holds a key longer than 512 characters";
+    return std::nullopt;
+  }
+  return key;
+}
+
 std::string Usage() {
   return "usage: korvask-server [OPTIONS]\n"
          "Runs the game's local backend: plain TCP and WebSocket (no TLS) on one port, with a UDP side channel\n"
@@ -46,7 +73,9 @@ std::string Usage() {
          "                     ~/.local/share/korvask-server; here " +
          DefaultDataFolder().string() +
          ")\n"
-         "  --api-key KEY      the key clients must send (default: any key is accepted)\n"
+         "  --api-key-file F   a file whose first line is the key clients must send; or set KORVASK_API_KEY\n"
+         "                     (default: any key is accepted). The key is never taken on the command line,\n"
+         "                     where other users could read it.\n"
          "  --summary S        seconds between summary lines, above 0 and at most 86400 (default 60)\n"
          "  -h, --help         this text\n"
          "\n"
@@ -97,7 +126,7 @@ std::optional<ServerRun> ParseOptions(int argc, char** argv, std::string* error)
   ServerRun run;
   korvask::server::ServerOptions& options = run.backend.server;
   options.port = 7000;
-  std::optional<std::string> dataFolder;
+  std::optional<std::string> dataFolder, apiKeyFile;
   korvask::app::Arguments args(argc, argv);
   while (!args.Done()) {
     const std::string_view arg = args.Take();
@@ -123,9 +152,11 @@ std::optional<ServerRun> ParseOptions(int argc, char** argv, std::string* error)
     } else if (arg == "--data") {
       if (!(dataFolder = korvask::app::Text(arg, args.Next(), "a folder", 4096, error))) return std::nullopt;
     } else if (arg == "--api-key") {
-      const auto v = korvask::app::Text(arg, args.Next(), "a key", 512, error);
-      if (!v) return std::nullopt;
-      run.backend.backend.apiKey = *v;
+      *error = "--api-key is not taken: the process's arguments are readable by every user; give the key in a "
+               "file with --api-key-file F or in the environment variable KORVASK_API_KEY";
+      return std::nullopt;
+    } else if (arg == "--api-key-file") {
+      if (!(apiKeyFile = korvask::app::Text(arg, args.Next(), "a file", 4096, error))) return std::nullopt;
     } else if (arg == "--summary") {
       const auto v = korvask::app::Seconds(arg, args.Next(), kLongestPeriod, error);
       if (!v) return std::nullopt;
@@ -139,6 +170,20 @@ std::optional<ServerRun> ParseOptions(int argc, char** argv, std::string* error)
     }
   }
   run.backend.backend.dataFolder = dataFolder ? std::filesystem::path(*dataFolder) : DefaultDataFolder();
+  if (apiKeyFile) {
+    const auto key = ReadApiKeyFile(*apiKeyFile, error);
+    if (!key) {
+      *error = "--api-key-file " + korvask::app::Shown(*apiKeyFile) + ": " + *error;
+      return std::nullopt;
+    }
+    run.backend.backend.apiKey = *key;
+  } else if (const char* key = std::getenv("KORVASK_API_KEY"); key && *key) {
+    if (std::strlen(key) > kLongestApiKey) {
+      *error = "KORVASK_API_KEY is longer than 512 characters";
+      return std::nullopt;
+    }
+    run.backend.backend.apiKey = key;
+  }
   return run;
 }
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ TEST(KorvaskServerMainTest, HelpNamesTheOptionsAndTheDataFolder) {
   TempDir home;
   const ProgramResult r = Server({"--help"}, {"XDG_DATA_HOME=" + home.str()});
   EXPECT_EQ(r.code, 0);
-  for (const char* part : {"--address A", "--port N", "--listener ID", "--keepalive S", "--data DIR", "--api-key KEY",
+  for (const char* part : {"--address A", "--port N", "--listener ID", "--keepalive S", "--data DIR", "--api-key-file F", "KORVASK_API_KEY",
                            "--summary S", "SIGTERM", "Exit codes"})
     EXPECT_TRUE(Has(r.out, part)) << part;
   EXPECT_TRUE(Has(r.out, "here " + (home.path() / "korvask-server").string())) << r.out;
@@ -64,7 +65,9 @@ TEST(KorvaskServerMainTest, EveryBadOptionIsNamedAndEndsWithExitCode2) {
       {{"--address", ""}, "--address takes an address of 1 to 253 characters, not \"\""},
       {{"--listener", ""}, "--listener takes an id of 1 to 64 characters, not \"\""},
       {{"--data", ""}, "--data takes a folder of 1 to 4096 characters, not \"\""},
-      {{"--api-key"}, "--api-key needs a value"},
+      {{"--api-key", "secret"}, "--api-key is not taken"},
+      {{"--api-key-file"}, "--api-key-file needs a value"},
+      {{"--api-key-file", "/no/such/file"}, "--api-key-file \"/no/such/file\": cannot be read"},
       {{"--bogus"}, "unknown option \"--bogus\""},
       {{"7000"}, "unexpected argument \"7000\""},
   };
@@ -142,4 +145,48 @@ TEST(KorvaskServerMainTest, ItLogsEachConnectionLoginAndDisconnectAndStopsCleanl
   EXPECT_TRUE(Has(server.out(), "korvask-server: stopped")) << server.out();
   EXPECT_TRUE(std::filesystem::is_directory(dataFolder));
   EXPECT_FALSE(std::filesystem::is_empty(dataFolder));
+}
+
+// The key comes from a file or the environment, never from the arguments: a game with another key
+// is refused either way, and --api-key says where to put the key instead.
+TEST(KorvaskServerMainTest, TheApiKeyComesFromAFileOrTheEnvironment) {
+  const ProgramResult refused = Server({"--api-key", "secret"});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_TRUE(Has(refused.err, "--api-key-file")) << refused.err;
+  EXPECT_TRUE(Has(refused.err, "KORVASK_API_KEY")) << refused.err;
+  EXPECT_FALSE(Has(refused.err, "secret")) << refused.err;
+
+  TempDir home, keys;
+  const auto keyFile = keys.path() / "key";
+  std::ofstream(keyFile) << "not-the-games-key\n";
+  const auto emptyFile = keys.path() / "empty";
+  std::ofstream(emptyFile) << "\n";
+  const ProgramResult empty = Server({"--api-key-file", emptyFile.string()}, {"XDG_DATA_HOME=" + home.str()});
+  EXPECT_EQ(empty.code, 2);
+  EXPECT_TRUE(Has(empty.err, "holds no key")) << empty.err;
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args, env;
+  } cases[] = {
+      {"file", {"--api-key-file", keyFile.string()}, {}},
+      {"environment", {}, {"KORVASK_API_KEY=not-the-games-key"}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir gameData;
+    const std::string port = std::to_string(testing_support::FreeLoopbackPort());
+    std::vector<std::string> args = {KORVASK_SERVER_BINARY, "--port", port};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    c.env.push_back("XDG_DATA_HOME=" + home.str());
+    ChildProgram server(args, c.env);
+    ASSERT_TRUE(server.WaitForLine(std::regex("listening on"), kDeadline)) << server.out() << server.err();
+    const ProgramResult game =
+        RunProgram({KORVASK_BINARY, "--data", gameData.str(), "--seconds", "1", "--backend", "tcp://127.0.0.1:" + port},
+                   {}, kDeadline);
+    EXPECT_EQ(game.code, 3) << game.out << game.err;
+    EXPECT_TRUE(Has(game.out, "the API key is not this server's")) << game.out;
+    server.Signal(SIGTERM);
+    EXPECT_EQ(server.Wait(kDeadline), 0);
+  }
 }
