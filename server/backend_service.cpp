@@ -1,6 +1,7 @@
 #include "server/backend_service.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include <boost/asio/post.hpp>
@@ -26,6 +27,45 @@ std::string Text(const json& obj, const char* key, const std::string& def = "") 
   const auto it = obj.find(key);
   if (it == obj.end() || it->is_null()) return def;
   return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// What a client may have stored: over a limit the request is refused and nothing is kept.
+constexpr size_t kMaxLanguage = 32;
+constexpr size_t kMaxNickname = 64;
+constexpr size_t kMaxApiKey = 512;
+constexpr size_t kMaxLoginToken = 256;
+constexpr size_t kMaxAvatar = 16 * 1024;        // the avatar's JSON text
+constexpr size_t kMaxUniqueId = 128;
+constexpr size_t kMaxReportReason = 1024;
+constexpr size_t kMaxDocument = 1024 * 1024;    // a client or profile document after a change, as JSON text
+
+struct TextLimit {
+  const char* key;
+  size_t max;
+};
+
+// The first member that is longer than its limit (a value given in place of a text counts as its
+// JSON text), or null.
+const char* TooLong(const json& input, std::initializer_list<TextLimit> limits) {
+  for (const auto& [key, max] : limits) {
+    const auto it = input.find(key);
+    if (it == input.end() || it->is_null()) continue;
+    const size_t size = it->is_string() ? it->get_ref<const std::string&>().size() : it->dump().size();
+    if (size > max) return key;
+  }
+  return nullptr;
+}
+
+json TooLongReply(const char* key) {
+  return {{"Success", false}, {"Error", "TextTooLong"}, {"Message", std::string("the ") + key + " is too long"}};
+}
+
+// `document` with `diff` merged in, or none when the result would be larger than a document may be.
+std::optional<json> Merged(const json& document, const json& diff) {
+  json merged = document;
+  Util::CombineJson(merged, diff);
+  if (merged.dump().size() > kMaxDocument) return std::nullopt;
+  return merged;
 }
 
 double Number(const json& obj, const char* key, double def) {
@@ -246,6 +286,11 @@ void BackendService::InstallLoginHandlers() {
       reply({{"Error", "InvalidApiKey"}});
       return;
     }
+    if (const char* key = TooLong(input, {{"Language", kMaxLanguage}, {"ApiKey", kMaxApiKey}})) {
+      Util::LogError(std::string("Local backend: a Register with a too long ") + key + " was refused");
+      reply(TooLongReply(key));
+      return;
+    }
     Account* account = nullptr;
     const std::string token = accounts_->Create(&account);
     (*account)["Language"] = Text(input, "Language", "Farsi");
@@ -269,6 +314,15 @@ void BackendService::InstallLoginHandlers() {
       JsonRouter::Push(s, {{"type", "OnError"},
                            {"Error", "InvalidApiKey"},
                            {"Message", "the API key is not this server's"},
+                           {"StackTrace", ""}});
+      return answer("ServerError");
+    }
+    if (const char* key =
+            TooLong(input, {{"Language", kMaxLanguage}, {"ApiKey", kMaxApiKey}, {"LoginToken", kMaxLoginToken}})) {
+      Util::LogError(std::string("Local backend: a Login with a too long ") + key + " was refused");
+      JsonRouter::Push(s, {{"type", "OnError"},
+                           {"Error", "TextTooLong"},
+                           {"Message", std::string("the ") + key + " is too long"},
                            {"StackTrace", ""}});
       return answer("ServerError");
     }
@@ -319,7 +373,12 @@ void BackendService::InstallLoginHandlers() {
       reply({{"Success", false}, {"Error", "BadDiff"}});
       return;
     }
-    Util::CombineJson(account[domain], *diff);
+    auto merged = Merged(account[domain], *diff);
+    if (!merged) {
+      reply({{"Success", false}, {"Error", "DocumentTooLarge"}});
+      return;
+    }
+    account[domain] = std::move(*merged);
     MarkDirty(account["AccountId"]);
     reply({{"Success", true}});
   });
@@ -330,7 +389,7 @@ void BackendService::InstallProfileHandlers() {
 
   OnLoggedIn("Profile.ChangeNickname", [this](const Session&, Account& account, const json& input, Reply reply) {
     const std::string nickname = Text(input, "NewNickname");
-    if (nickname.empty() || nickname.size() > 64) {
+    if (nickname.empty() || nickname.size() > kMaxNickname) {
       reply({{"Success", false}, {"Error", "BadNickname"}});
       return;
     }
@@ -339,6 +398,7 @@ void BackendService::InstallProfileHandlers() {
     reply({{"Success", true}});
   });
   OnLoggedIn("Profile.ChangeAvatar", [this](const Session&, Account& account, const json& input, Reply reply) {
+    if (TooLong(input, {{"NewAvatar", kMaxAvatar}})) return reply(TooLongReply("NewAvatar"));
     const auto avatar = engine::ReadJson(Text(input, "NewAvatar", "{}"));
     if (!avatar.is_object()) {
       reply({{"Success", false}, {"Error", "BadAvatar"}});
@@ -354,6 +414,7 @@ void BackendService::InstallProfileHandlers() {
     reply({{"Success", true}});
   });
   OnLoggedIn("Profile.SetLanguage", [this](const Session&, Account& account, const json& input, Reply reply) {
+    if (TooLong(input, {{"Language", kMaxLanguage}})) return reply(TooLongReply("Language"));
     account["Language"] = Text(input, "Language", "Farsi");
     MarkDirty(account["AccountId"]);
     reply({{"Success", true}});
@@ -379,6 +440,8 @@ void BackendService::InstallProfileHandlers() {
     reply({{"Success", true}, {"Owner", owner}, {"ProfileData", ProfileOf(*other, owner)}});
   });
   OnLoggedIn("Report.Account", [this](const Session&, Account& self, const json& input, Reply reply) {
+    if (const char* key = TooLong(input, {{"UniqueId", kMaxUniqueId}, {"Reason", kMaxReportReason}}))
+      return reply(TooLongReply(key));
     reports_.push_back(
         {{"From", self["AccountId"]}, {"UniqueId", Text(input, "UniqueId")}, {"Reason", Text(input, "Reason")}});
     reply({{"Success", true}});
@@ -469,6 +532,17 @@ void BackendService::ApplyOfflineData(Account& account, const json& offline) {
   const std::string savedAccount = Text(offline, "AccountId");
   if (!savedAccount.empty() && savedAccount != account["AccountId"]) return;  // another account's save
   const int64_t n = account.value("SaveNumberId", 0);
+  // Checked whole before anything is applied.
+  if (const char* key = TooLong(offline, {{"Nickname", kMaxNickname}, {"Avatar", kMaxAvatar}}))
+    throw std::invalid_argument(std::string("the offline ") + key + " is too long");
+  std::vector<std::pair<std::string, json>> documents;
+  for (const char* domain : {"Client", "Profile"}) {
+    const auto diff = offline.find(std::string("DiffFlexData.") + domain);
+    if (diff == offline.end() || !diff->is_object()) continue;
+    auto merged = Merged(account[domain], *diff);
+    if (!merged) throw std::invalid_argument(std::string("the offline ") + domain + " document is too large");
+    documents.emplace_back(domain, std::move(*merged));
+  }
   json applied = json::object();
   bool fresh = false;
   if (s == n) {
@@ -491,10 +565,7 @@ void BackendService::ApplyOfflineData(Account& account, const json& offline) {
       applied[name] = delta;
     }
   }
-  for (const char* domain : {"Client", "Profile"}) {
-    const auto diff = offline.find(std::string("DiffFlexData.") + domain);
-    if (diff != offline.end() && diff->is_object()) Util::CombineJson(account[domain], *diff);
-  }
+  for (const auto& [domain, merged] : documents) account[domain] = std::move(merged);
   const std::string nickname = Text(offline, "Nickname");
   if (!nickname.empty()) account["Nickname"] = nickname;
   const auto avatar = engine::ReadJson(Text(offline, "Avatar"));

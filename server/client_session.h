@@ -51,6 +51,10 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   void SendPacket(std::vector<uint8_t> packet);
   // Ends the session: link packet 7 to the client, then OnClose(ServerClosed).
   void Close();
+  // Counts one request as unanswered until the returned token goes (any thread); while a
+  // session has too many, its link is not read.
+  std::shared_ptr<void> TrackRequest();
+  int Unanswered() const { return unanswered_; }
 
   // The handler's own per-client state (io thread only).
   void SetAttachment(std::shared_ptr<void> a) { attachment_ = std::move(a); }
@@ -73,6 +77,7 @@ class ClientSession : public std::enable_shared_from_this<ClientSession> {
   std::atomic<bool> hasLink_{false};
   std::atomic<bool> backgroundMode_{false};
   std::atomic<bool> holdMode_{false};
+  std::atomic<int> unanswered_{0};
   std::shared_ptr<void> attachment_;
 };
 

@@ -16,6 +16,7 @@
 
 #include "engine/hex.h"
 #include "server/detail/multipart_form.h"
+#include "server/detail/limit_log.h"
 
 namespace korvask::server {
 namespace asio = boost::asio;
@@ -110,6 +111,7 @@ struct ImageServer::Impl : std::enable_shared_from_this<ImageServer::Impl> {
   std::atomic<int> uploads{0}, downloads{0}, refused{0};
   std::mutex connectionsMutex;
   std::vector<std::weak_ptr<beast::tcp_stream>> connections;
+  detail::LimitLog limits{"image server"};
 
   struct Connection : std::enable_shared_from_this<Connection> {
     Connection(std::shared_ptr<Impl> impl, tcp::socket socket)
@@ -238,13 +240,17 @@ struct ImageServer::Impl : std::enable_shared_from_this<ImageServer::Impl> {
     acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
       if (self->stopped) return;
       if (!ec) {
-        auto c = std::make_shared<Connection>(self, std::move(socket));
-        {
-          std::lock_guard lock(self->connectionsMutex);
-          std::erase_if(self->connections, [](const auto& w) { return w.expired(); });
+        std::lock_guard lock(self->connectionsMutex);
+        std::erase_if(self->connections, [](const auto& w) { return w.expired(); });
+        if (self->connections.size() >= self->options.maxConnections) {
+          self->limits.Note("too many connections (" + std::to_string(self->options.maxConnections) + ")");
+          beast::error_code ignored;
+          socket.close(ignored);
+        } else {
+          auto c = std::make_shared<Connection>(self, std::move(socket));
           self->connections.push_back(c->stream);
+          asio::post(self->io, [c] { c->Read(); });
         }
-        c->Read();
       }
       self->Accept();
     });

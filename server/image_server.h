@@ -24,7 +24,10 @@ struct ImageServerOptions {
   std::filesystem::path folder;             // where pictures are stored (made when missing)
   size_t maxUploadBytes = size_t{4} << 20;  // a larger request body is refused (413)
   int maxPictureSide = 4096;                // a larger picture is refused (400)
-  double idleTimeoutSeconds = 30;           // a connection silent this long is closed
+  double idleTimeoutSeconds = 30;           // a request not read whole within this is closed
+  // Connections open at once; more are closed as they come. With maxUploadBytes this bounds
+  // the bytes buffered for the whole server (64 x 4 MiB).
+  size_t maxConnections = 64;
 };
 
 class ImageServer {

@@ -12,6 +12,7 @@
 #include "engine/hex.h"
 #include "engine/log.h"
 #include "engine/json_reader.h"
+#include "server/detail/limit_log.h"
 
 namespace korvask::server {
 namespace asio = boost::asio;
@@ -67,12 +68,16 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
   };
 
   struct Connection : std::enable_shared_from_this<Connection> {
-    Connection(Impl& owner, tcp::socket s) : impl(owner), socket(std::move(s)), keepAlive(socket.get_executor()) {}
+    Connection(Impl& owner, tcp::socket s)
+        : impl(owner), socket(std::move(s)), keepAlive(socket.get_executor()), loginTimer(socket.get_executor()) {}
     Impl& impl;
     tcp::socket socket;
     asio::steady_timer keepAlive;
+    asio::steady_timer loginTimer;
     std::array<uint8_t, 4096> buffer{};
     std::deque<std::vector<uint8_t>> writes;
+    size_t writeBytes = 0;  // in `writes`
+    size_t held = 0;        // counted in the server's buffered bytes
     bool writing = false;
     bool closed = false;
     // Record splitting.
@@ -84,6 +89,24 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
     void Begin() {
       Read();
       ScheduleKeepAlive();
+      loginTimer.expires_after(std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::chrono::duration<double>(impl.options.loginTimeLimit)));
+      loginTimer.async_wait([self = shared_from_this()](boost::system::error_code ec) {
+        if (ec || self->closed || self->logical) return;
+        self->impl.limits.Note("a connection did not log in in time");
+        self->Close();
+      });
+    }
+    // The unfinished record's memory, in the server's total.
+    void Account() {
+      const size_t now = closed ? 0 : payload.capacity();
+      impl.buffered = impl.buffered - held + now;
+      const bool grew = now > held;
+      held = now;
+      if (grew && impl.buffered > impl.options.maxBuffered) {
+        impl.limits.Note("unfinished records over the server's buffer limit");
+        Close();
+      }
     }
     void Read() {
       auto self = shared_from_this();
@@ -95,6 +118,7 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
           engine::Log::Warning(std::string("legacy server: ") + e.what());
           return self->Close();
         }
+        self->Account();
         if (!self->closed) self->Read();
       });
     }
@@ -135,10 +159,15 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
     }
     void WriteRaw(std::vector<uint8_t> bytes) {
       if (closed) return;
+      writeBytes += bytes.size();
       if (impl.Faults().splitWrites) {
         for (uint8_t b : bytes) writes.push_back({b});
       } else {
         writes.push_back(std::move(bytes));
+      }
+      if (writeBytes > impl.options.maxQueuedOutput) {
+        impl.limits.Note("a client's unread output over its limit");
+        return Close();
       }
       Pump();
     }
@@ -153,6 +182,7 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
       asio::async_write(socket, asio::buffer(writes.front()), [self](boost::system::error_code ec, size_t) {
         self->writing = false;
         if (ec) return self->Close();
+        self->writeBytes -= self->writes.front().size();
         self->writes.pop_front();
         self->Pump();
       });
@@ -162,8 +192,10 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
       closed = true;
       boost::system::error_code ec;
       keepAlive.cancel();
+      loginTimer.cancel();
       socket.shutdown(tcp::socket::shutdown_both, ec);
       socket.close(ec);
+      Account();
       impl.Forget(this);
     }
   };
@@ -184,6 +216,8 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
   std::map<std::string, std::shared_ptr<Logical>> logicals;  // by connection token
   std::vector<std::shared_ptr<Connection>> connections;
   int64_t nextAccountId = 1000;
+  size_t buffered = 0;  // io thread
+  detail::LimitLog limits{"legacy server"};
 
   LegacyServerFaults Faults() const {
     std::lock_guard lock(mutex);
@@ -200,6 +234,16 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
     acceptor.async_accept([self](boost::system::error_code ec, tcp::socket socket) {
       if (ec) return;
       boost::system::error_code opt;
+      size_t open = 0;
+      {
+        std::lock_guard lock(self->mutex);
+        open = self->connections.size();
+      }
+      if (open >= self->options.maxConnections) {
+        self->limits.Note("too many connections (" + std::to_string(self->options.maxConnections) + ")");
+        socket.close(opt);
+        return self->Accept();
+      }
       socket.set_option(tcp::no_delay(true), opt);
       auto c = std::make_shared<Connection>(*self, std::move(socket));
       {
@@ -235,7 +279,7 @@ struct LegacyServer::Impl : std::enable_shared_from_this<LegacyServer::Impl> {
 
   void OnRecord(Connection& c, const std::vector<uint8_t>& payload) {
     const auto inflated = Velmo::Core::Util::Decompress(payload, options.maxInflatedLength);
-    const json group = json::parse(inflated.begin(), inflated.end());
+    const json group = engine::ParseJsonOrThrow(std::string_view(reinterpret_cast<const char*>(inflated.data()), inflated.size()));
     if (!group.is_object() || !group.contains("frames") || !group["frames"].is_array())
       throw std::runtime_error("record is not a frame group");
     const int32_t id = group.value("id", 0);

@@ -54,6 +54,11 @@ class LegacyServer {
     double keepAlivePeriod = 4.0;
     uint32_t maxRecordLength = 1u << 20;
     size_t maxInflatedLength = 8u << 20;
+    // Over a limit the connection is closed (one log line per kind of limit and burst).
+    size_t maxConnections = 256;
+    double loginTimeLimit = 10;                 // seconds from the accept to a login or resume
+    size_t maxQueuedOutput = size_t{8} << 20;   // bytes not yet written to one connection
+    size_t maxBuffered = size_t{64} << 20;      // unfinished records of all connections together
   };
 
   LegacyServer(boost::asio::io_context& io, Options options);

@@ -33,6 +33,16 @@ struct ServerOptions {
   double linkSilenceLimit = 30;   // a link that sends nothing this long is dropped
   double resumeWindow = 60;       // a session without a link this long is closed
   bool udp = true;                // the side-channel echo on the same port number
+
+  // Limits that keep any one client, or many, from taking the server's memory or its io thread.
+  // Over a limit the connection is closed (one log line per kind of limit and burst).
+  size_t maxConnections = 1024;        // sockets open at once; more are closed as they come
+  size_t maxPendingHandshakes = 256;   // sockets without a session yet; a new one closes the oldest
+  double handshakeTimeLimit = 10;      // seconds from the accept to an open (or resumed) session
+  size_t maxQueuedOutput = size_t{1} << 20;      // bytes not yet written on a link: its reading pauses
+  size_t maxLinkOutput = size_t{64} << 20;       // bytes not yet written on a link: it is dropped
+  size_t maxServerBuffered = size_t{256} << 20;  // unfinished packets and unwritten bytes of all links
+  int maxUnansweredRequests = 32;      // requests of a session not yet answered: its reading pauses
 };
 
 class Server;

@@ -31,7 +31,7 @@ class TcpLink final : public Link {
     socket_.async_read_some(asio::buffer(buffer_), [self = Self()](const boost::system::error_code& ec, size_t n) {
       if (ec) return self->Abort();
       self->Received(std::span<const uint8_t>(self->buffer_.data(), n));
-      if (!self->closed) self->StartReading();
+      self->ReadMore();
     });
   }
   void WriteOne(const std::vector<uint8_t>& bytes, std::function<void(bool)> done) override {
@@ -52,7 +52,10 @@ class TcpLink final : public Link {
 
 class WsLink final : public Link {
  public:
-  WsLink(ServerCore& core, int64_t udpId, tcp::socket s) : Link(core, udpId), ws(std::move(s)) {}
+  WsLink(ServerCore& core, int64_t udpId, tcp::socket s) : Link(core, udpId), ws(std::move(s)) {
+    // A message is at most one link packet of the largest size (and its header).
+    ws.read_message_max(static_cast<size_t>(Velmo::Connection::PacketParser::kDefaultMaxPayloadLength) + 64);
+  }
   websocket::stream<beast::tcp_stream> ws;
 
  protected:
@@ -63,7 +66,7 @@ class WsLink final : public Link {
       const auto data = self->buffer_.cdata();
       self->Received(std::span<const uint8_t>(static_cast<const uint8_t*>(data.data()), data.size()));
       self->buffer_.consume(self->buffer_.size());
-      if (!self->closed) self->StartReading();
+      self->ReadMore();
     });
   }
   void WriteOne(const std::vector<uint8_t>& bytes, std::function<void(bool)> done) override {
@@ -88,30 +91,95 @@ class WsLink final : public Link {
 void ServerCore::Accept() {
   acceptor.async_accept([this](const boost::system::error_code& ec, tcp::socket socket) {
     if (!acceptor.is_open()) return;
-    if (!ec) Sniff(std::move(socket));
+    if (!ec) {
+      if (openSockets >= options.maxConnections) {
+        limitLog.Note("too many connections (" + std::to_string(options.maxConnections) + ")");
+        boost::system::error_code ignored;
+        socket.close(ignored);
+      } else {
+        Sniff(std::move(socket), std::make_shared<SocketSlot>(openSockets));
+      }
+    }
     Accept();
   });
 }
 
+std::shared_ptr<Admission> ServerCore::Admit(std::function<void()> close) {
+  if (admitting.size() >= std::max<size_t>(1, options.maxPendingHandshakes)) {
+    limitLog.Note("too many connections without a session; the oldest was closed");
+    const auto oldest = admitting.begin()->second;
+    CloseAdmission(oldest);
+  }
+  auto a = std::make_shared<Admission>(io);
+  a->id = nextAdmission++;
+  a->close = std::move(close);
+  admitting[a->id] = a;
+  a->timer.expires_after(Seconds(options.handshakeTimeLimit));
+  a->timer.async_wait([this, weak = std::weak_ptr<Admission>(a)](const boost::system::error_code& ec) {
+    if (ec) return;
+    const auto admission = weak.lock();
+    if (!admission || !admitting.count(admission->id)) return;
+    limitLog.Note("a connection did not open a session in time");
+    CloseAdmission(admission);
+  });
+  return a;
+}
+
+void ServerCore::CloseAdmission(const std::shared_ptr<Admission>& admission) {
+  admitting.erase(admission->id);
+  admission->timer.cancel();
+  const auto close = std::move(admission->close);
+  admission->close = nullptr;
+  if (close) close();
+}
+
+void ServerCore::HandOver(const std::shared_ptr<Admission>& admission, const std::shared_ptr<Link>& link) {
+  admission->close = [weak = std::weak_ptr<Link>(link)] {
+    if (const auto l = weak.lock()) l->Abort();
+  };
+  link->admission = admission;
+}
+
+void ServerCore::Admitted(Link& link) {
+  if (!link.admission) return;
+  admitting.erase(link.admission->id);
+  link.admission->timer.cancel();
+  link.admission.reset();
+}
+
 // HTTP (a WebSocket upgrade) starts with "GET"; a raw link starts with a link packet type.
-void ServerCore::Sniff(tcp::socket socket) {
+void ServerCore::Sniff(tcp::socket socket, std::shared_ptr<SocketSlot> slot) {
   auto s = std::make_shared<tcp::socket>(std::move(socket));
   auto first = std::make_shared<std::array<uint8_t, 1>>();
+  auto admission = Admit([weak = std::weak_ptr<tcp::socket>(s)] {
+    boost::system::error_code ignored;
+    if (const auto p = weak.lock()) p->close(ignored);
+  });
   s->async_receive(asio::buffer(*first), tcp::socket::message_peek,
-                   [this, s, first](const boost::system::error_code& ec, size_t n) {
-                     if (ec || n == 0 || !running) return;
-                     if ((*first)[0] == 'G') return UpgradeWebSocket(std::move(*s));
-                     StartLink(std::make_shared<TcpLink>(*this, nextUdpId++, std::move(*s)));
+                   [this, s, first, slot, admission](const boost::system::error_code& ec, size_t n) {
+                     if (ec || n == 0 || !running) {
+                       if (admitting.count(admission->id)) CloseAdmission(admission);
+                       return;
+                     }
+                     if ((*first)[0] == 'G') return UpgradeWebSocket(std::move(*s), slot, admission);
+                     auto link = std::make_shared<TcpLink>(*this, nextUdpId++, std::move(*s));
+                     link->slot = slot;
+                     HandOver(admission, link);
+                     StartLink(link);
                    });
 }
 
-void ServerCore::UpgradeWebSocket(tcp::socket socket) {
+void ServerCore::UpgradeWebSocket(tcp::socket socket, std::shared_ptr<SocketSlot> slot,
+                                  std::shared_ptr<Admission> admission) {
   auto link = std::make_shared<WsLink>(*this, nextUdpId++, std::move(socket));
+  link->slot = std::move(slot);
+  HandOver(admission, link);
   auto request = std::make_shared<http::request<http::string_body>>();
   auto buffer = std::make_shared<beast::flat_buffer>();
+  // The upgrade request is small; a longer one is refused by the parser's own limits.
   http::async_read(link->ws.next_layer(), *buffer, *request,
                    [this, link, request, buffer](const boost::system::error_code& ec, size_t) {
-                     if (ec || !running) return;
+                     if (ec || !running) return link->Abort();
                      const std::string_view target(request->target().data(), request->target().size());
                      const std::string_view path = target.substr(0, target.find('?'));
                      if (path != "/velmo-websocket" || !websocket::is_upgrade(*request)) {
@@ -120,14 +188,11 @@ void ServerCore::UpgradeWebSocket(tcp::socket socket) {
                        response->body() = "not found";
                        response->prepare_payload();
                        http::async_write(link->ws.next_layer(), *response,
-                                         [link, response](const boost::system::error_code&, size_t) {
-                                           boost::system::error_code ignored;
-                                           beast::get_lowest_layer(link->ws).socket().close(ignored);
-                                         });
+                                         [link, response](const boost::system::error_code&, size_t) { link->Abort(); });
                        return;
                      }
                      link->ws.async_accept(*request, [this, link](const boost::system::error_code& ec2) {
-                       if (ec2 || !running) return;
+                       if (ec2 || !running) return link->Abort();
                        StartLink(link);
                      });
                    });

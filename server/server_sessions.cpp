@@ -77,6 +77,7 @@ void ServerCore::OpenSession(const std::shared_ptr<Link>& link) {
   rec.linkReady = true;
   session->hasLink_ = true;
   link->state.sessionId = id;
+  Admitted(*link);
   link->SendFrame(SessionState::OpenedFrame(id), false);
   try {
     handler->OnOpen(session);
@@ -105,6 +106,7 @@ void ServerCore::ResumeSession(const std::shared_ptr<Link>& link, const std::str
   rec.linkReady = false;  // nothing new goes out before the answer and the resend
   rec.session->hasLink_ = true;
   link->state.sessionId = id;
+  Admitted(*link);
   const int delay = faults.resumeDelayMs;
   if (delay <= 0) return AnswerResume(id, link);
   rec.timer = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(delay));
@@ -142,7 +144,9 @@ void ServerCore::Deliver(const std::string& id, const SessionState::Incoming::Me
     }
     std::vector<MessageCodec::Message> messages;
     try {
-      messages = MessageCodec::Decode(message.bytes);
+      size_t inflated = 0;
+      messages = MessageCodec::Decode(message.bytes, it->second.inflation.ForPacket(), &inflated);
+      it->second.inflation.Spend(inflated);
     } catch (const std::exception& e) {
       engine::Log::Warning(std::string("server: bad message skipped: ") + e.what());
       return;
@@ -162,6 +166,7 @@ void ServerCore::Deliver(const std::string& id, const SessionState::Incoming::Me
 
 void ServerCore::OnLinkClosed(const std::shared_ptr<Link>& link) {
   links.erase(link);
+  Admitted(*link);
   if (link->state.sessionId.empty()) return;
   auto it = sessions.find(link->state.sessionId);
   if (it == sessions.end() || it->second.link != link) return;
@@ -243,6 +248,20 @@ void ServerCore::Shutdown() {
   for (const auto& id : ids) CloseSession(id, CloseReason::ServerStopped, false);
   const auto all = links;
   for (const auto& l : all) l->Abort();
+  const auto waiting = admitting;
+  for (const auto& [id, a] : waiting) CloseAdmission(a);
+}
+
+bool ServerCore::Backlogged(const Link& link) {
+  if (link.outBytes > options.maxQueuedOutput) return true;
+  if (link.state.sessionId.empty()) return false;
+  const auto it = sessions.find(link.state.sessionId);
+  return it != sessions.end() && it->second.session->Unanswered() >= options.maxUnansweredRequests;
+}
+
+void ServerCore::WakeSession(const std::string& id) {
+  const auto it = sessions.find(id);
+  if (it != sessions.end() && it->second.link) it->second.link->Wake();
 }
 
 }  // namespace korvask::server::detail
@@ -281,6 +300,21 @@ void ClientSession::SendPacket(std::vector<uint8_t> packet) {
 
 void ClientSession::Close() {
   Run([](ClientSession& s) { s.core_.CloseSession(s.id_, CloseReason::ServerClosed, true); });
+}
+
+std::shared_ptr<void> ClientSession::TrackRequest() {
+  struct Token {
+    explicit Token(const std::shared_ptr<ClientSession>& s) : session(s) { ++s->unanswered_; }
+    ~Token() {
+      const auto s = session.lock();
+      if (!s) return;
+      // Reading waits only at the cap: the answer that brings the count below it wakes the link.
+      if (--s->unanswered_ + 1 >= s->core_.options.maxUnansweredRequests && s->core_.running)
+        s->Run([](ClientSession& self) { self.core_.WakeSession(self.id_); });
+    }
+    std::weak_ptr<ClientSession> session;
+  };
+  return std::make_shared<Token>(shared_from_this());
 }
 
 }  // namespace korvask::server

@@ -1,4 +1,5 @@
 #include "server/detail/json_router.h"
+#include "engine/json_reader.h"
 
 namespace korvask::server {
 namespace {
@@ -9,14 +10,73 @@ std::optional<std::string> OptionalText(const nlohmann::json& obj, const char* k
   return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
+// Reads only "type" and "data"."id" of a text refused whole, without building anything, so that a
+// request over a limit can still be answered by its id. Stops once both are known.
+class RequestIdScan {
+ public:
+  std::string type, id;
+
+  bool null() { return true; }
+  bool boolean(bool) { return true; }
+  bool number_integer(int64_t) { return true; }
+  bool number_unsigned(uint64_t) { return true; }
+  bool number_float(double, const std::string&) { return true; }
+  bool string(std::string& v) {
+    if (depth_ == 1 && key_ == "type") type = v;
+    if (depth_ == 2 && inData_ && key_ == "id") id = v;
+    return type.empty() || id.empty();
+  }
+  bool binary(nlohmann::json::binary_t&) { return false; }
+  bool start_object(size_t) { return Open(); }
+  bool end_object() { return Close(); }
+  bool start_array(size_t) { return Open(); }
+  bool end_array() { return Close(); }
+  bool key(std::string& k) {
+    key_ = std::move(k);
+    return true;
+  }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+ private:
+  bool Open() {
+    if (++depth_ == 2) inData_ = key_ == "data";
+    key_.clear();
+    return true;
+  }
+  bool Close() {
+    if (--depth_ < 2) inData_ = false;
+    return true;
+  }
+  size_t depth_ = 0;
+  bool inData_ = false;
+  std::string key_;
+};
+
 }  // namespace
 
 bool JsonRouter::Route(const Session& session, const std::string& text, std::string* error) {
-  const auto message = nlohmann::json::parse(text, nullptr, false);
+  engine::JsonError refused = engine::JsonError::None;
+  auto message = engine::ReadJson(text, &refused);
   auto fail = [&](const char* why) {
     if (error) *error = why;
     return false;
   };
+  if (refused == engine::JsonError::TooLarge || refused == engine::JsonError::TooDeep) {
+    // Answered by id when the id can be read before the deep part; the link stays.
+    RequestIdScan scan;
+    nlohmann::json::sax_parse(text, &scan, nlohmann::json::input_format_t::json, false);
+    if (scan.type == "Request" && !scan.id.empty())
+      session->SendString(nlohmann::json{{"type", "Response"},
+                                         {"data",
+                                          {{"id", scan.id},
+                                           {"result",
+                                            {{"Success", false},
+                                             {"Error", "BadInput"},
+                                             {"Message", engine::JsonErrorText(refused)}}}}}}
+                              .dump(),
+                          true);
+    return fail(engine::JsonErrorText(refused));
+  }
   if (!message.is_object()) return fail("not a JSON object");
   const auto type = message.find("type");
   if (type == message.end() || !type->is_string()) return fail("no type");
@@ -27,13 +87,17 @@ bool JsonRouter::Route(const Session& session, const std::string& text, std::str
     const std::string name = data->value("name", "");
     const std::string id = data->value("id", "");
     if (id.empty()) return fail("a request without id");
+    // Moved out of the message, never copied.
     const auto inputIt = data->find("input");
-    const nlohmann::json input = inputIt != data->end() && inputIt->is_object() ? *inputIt : nlohmann::json::object();
+    const nlohmann::json input =
+        inputIt != data->end() && inputIt->is_object() ? std::move(*inputIt) : nlohmann::json::object();
     std::weak_ptr<ClientSession> weak = session;
-    Reply reply = [weak, id](nlohmann::json result) {
+    // Unanswered until the reply is sent (or dropped unsent).
+    Reply reply = [weak, id, pending = session->TrackRequest()](nlohmann::json result) mutable {
       if (const auto s = weak.lock())
         s->SendString(
             nlohmann::json{{"type", "Response"}, {"data", {{"id", id}, {"result", std::move(result)}}}}.dump(), true);
+      pending.reset();
     };
     const auto handler = requests_.find(name);
     if (handler != requests_.end())

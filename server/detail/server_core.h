@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -25,6 +26,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "core/message_codec.h"
 #include "core/packet.h"
 #include "engine/hex.h"
 #include "engine/log.h"
@@ -32,6 +34,7 @@
 #include "server/fault_switch.h"
 #include "server/message_handler.h"
 #include "server/server.h"
+#include "server/detail/limit_log.h"
 #include "server/detail/server_link_state.h"
 #include "server/session_state.h"
 
@@ -57,6 +60,27 @@ struct SessionRecord {
   bool linkReady = false;  // frames may go out on the link (after 20, or after 22 and the resend)
   int32_t messageNumber = 0;
   std::shared_ptr<asio::steady_timer> timer;  // resume window, or the delayed resume answer
+  Velmo::Core::InflationBudget inflation;     // what this client's packets may inflate
+};
+
+class Link;
+
+// A socket accepted and not yet given a session: closed when its time is up, or when newer
+// ones need its place.
+struct Admission {
+  explicit Admission(asio::io_context& io) : timer(io) {}
+  uint64_t id = 0;
+  asio::steady_timer timer;
+  std::function<void()> close;  // ends the socket in whatever phase it is
+};
+
+// Holds one of the server's connection places while it exists.
+struct SocketSlot {
+  explicit SocketSlot(std::atomic<size_t>& open) : open(open) { ++open; }
+  ~SocketSlot() { --open; }
+  SocketSlot(const SocketSlot&) = delete;
+  SocketSlot& operator=(const SocketSlot&) = delete;
+  std::atomic<size_t>& open;
 };
 
 class ServerCore {
@@ -91,6 +115,12 @@ class ServerCore {
   std::unordered_map<std::string, SessionRecord> sessions;
   std::mt19937_64 rng;
   int64_t nextUdpId = 1;
+  // Limits (io thread, but for the count of open sockets).
+  std::atomic<size_t> openSockets{0};
+  std::map<uint64_t, std::shared_ptr<Admission>> admitting;  // oldest first
+  uint64_t nextAdmission = 1;
+  size_t buffered = 0;  // unfinished packets and unwritten bytes of all links
+  LimitLog limitLog;
 
   template <class F>
   auto OnIo(F f) -> decltype(f()) {
@@ -117,8 +147,19 @@ class ServerCore {
   }
 
   void Accept();
-  void Sniff(tcp::socket socket);
-  void UpgradeWebSocket(tcp::socket socket);
+  void Sniff(tcp::socket socket, std::shared_ptr<SocketSlot> slot);
+  void UpgradeWebSocket(tcp::socket socket, std::shared_ptr<SocketSlot> slot, std::shared_ptr<Admission> admission);
+  // A new admission (closing the oldest when there are too many); `close` ends the socket.
+  std::shared_ptr<Admission> Admit(std::function<void()> close);
+  // The link now owns the socket of the admission.
+  void HandOver(const std::shared_ptr<Admission>& admission, const std::shared_ptr<Link>& link);
+  // The link has a session: its time limit ends.
+  void Admitted(Link& link);
+  void CloseAdmission(const std::shared_ptr<Admission>& admission);
+  // Reading the link waits: too much for it is unwritten, or its session has too many requests
+  // unanswered.
+  bool Backlogged(const Link& link);
+  void WakeSession(const std::string& id);
   void StartLink(const std::shared_ptr<Link>& link);
   void UdpReceive();
   void OnLinkPacket(const std::shared_ptr<Link>& link, const Packet& packet);
@@ -149,6 +190,21 @@ class Link : public std::enable_shared_from_this<Link> {
     StartReading();
   }
 
+  // After a read: the next one, unless the link is backlogged (then Wake starts it).
+  void ReadMore() {
+    if (closed) return;
+    if (core.Backlogged(*this)) {
+      readPaused = true;
+      return;
+    }
+    StartReading();
+  }
+  void Wake() {
+    if (!readPaused || closed || core.Backlogged(*this)) return;
+    readPaused = false;
+    StartReading();
+  }
+
   void Received(std::span<const uint8_t> bytes) {
     if (closed) return;
     const auto in = state.Receive(bytes, Now());
@@ -163,6 +219,15 @@ class Link : public std::enable_shared_from_this<Link> {
     }
     if (in.broken && !closed) {
       engine::Log::Warning("server: link stream broken (bad packet length); link dropped");
+      Abort();
+    }
+    if (closed) return;
+    const size_t held = state.BufferedBytes();
+    core.buffered = core.buffered - inBytes + held;
+    const bool grew = held > inBytes;
+    inBytes = held;
+    if (grew && core.buffered > core.options.maxServerBuffered) {
+      core.limitLog.Note("unfinished packets over the server's buffer limit");
       Abort();
     }
   }
@@ -199,12 +264,23 @@ class Link : public std::enable_shared_from_this<Link> {
         dropAfter -= static_cast<int64_t>(bytes.size());
       }
     }
+    const size_t size = bytes.size();
     if (core.faults.splitWrites) {
       for (uint8_t b : bytes) out.push_back({b});
     } else if (!bytes.empty()) {
       out.push_back(std::move(bytes));
     }
+    outBytes += size;
+    core.buffered += size;
     if (dropping) closeAfterWrites = true;
+    if (outBytes > core.options.maxLinkOutput ||
+        (outBytes > core.options.maxQueuedOutput && core.buffered > core.options.maxServerBuffered)) {
+      // A client that does not read: dropped once its backlog is over the limit.
+      core.limitLog.Note("a client's unread output over its limit");
+      dropping = true;
+      asio::post(core.io, [self = shared_from_this()] { self->Abort(); });
+      return;
+    }
     Pump();
   }
 
@@ -216,6 +292,8 @@ class Link : public std::enable_shared_from_this<Link> {
   void Abort() {
     if (closed) return;
     closed = true;
+    core.buffered -= inBytes + outBytes;
+    inBytes = outBytes = 0;
     boost::system::error_code ec;
     keepAlive.cancel();
     CloseTransport();
@@ -227,6 +305,11 @@ class Link : public std::enable_shared_from_this<Link> {
   int64_t dropAfter = -1;
   bool dropping = false;
   bool closed = false;
+  std::shared_ptr<SocketSlot> slot;
+  std::shared_ptr<Admission> admission;  // until the link has a session
+  size_t inBytes = 0;                    // held for an unfinished packet
+  size_t outBytes = 0;                   // not yet written
+  bool readPaused = false;
 
  protected:
   virtual void StartReading() = 0;
@@ -260,8 +343,13 @@ class Link : public std::enable_shared_from_this<Link> {
     out.pop_front();
     WriteOne(*buffer, [self = shared_from_this(), buffer](bool ok) {
       self->writing = false;
+      if (!self->closed) {
+        self->outBytes -= buffer->size();
+        self->core.buffered -= buffer->size();
+      }
       if (!ok) return self->Abort();
       self->Pump();
+      self->Wake();
     });
   }
 

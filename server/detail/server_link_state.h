@@ -51,6 +51,8 @@ class ServerLinkState {
   static std::vector<uint8_t> PacketBytes(uint8_t type, std::span<const uint8_t> payload);
 
   bool Handshaken() const { return handshaken_; }
+  // Memory held for an unfinished packet.
+  size_t BufferedBytes() const { return parser_.BufferedBytes(); }
   const std::string& ServiceName() const { return serviceName_; }
   int64_t UdpId() const { return udpId_; }
   // The session this link carries ("" for none).

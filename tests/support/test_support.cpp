@@ -6,6 +6,24 @@
 #include <random>
 #include <thread>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVASK_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVASK_TEST_ASAN 1
+#endif
+#endif
+#ifndef KORVASK_TEST_ASAN
+#define KORVASK_TEST_ASAN 0
+#endif
+#if KORVASK_TEST_ASAN
+// The sanitizer runtime's own call (its header is not always installed).
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 namespace testing_support {
 
 TempDir::TempDir() {
@@ -61,6 +79,20 @@ std::vector<nlohmann::json> JsonLines(const std::string& name) {
     lines.push_back(std::move(parsed));
   }
   return lines;
+}
+
+size_t ResidentBytes() {
+  // Freed memory the allocator still holds (the sanitizer's quarantine, malloc's free lists) is
+  // given back first, so the figure is what is live.
+#if KORVASK_TEST_ASAN
+  __sanitizer_purge_allocator();
+#else
+  malloc_trim(0);
+#endif
+  std::ifstream in("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  if (!(in >> pages >> resident)) return 0;
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
 }  // namespace testing_support

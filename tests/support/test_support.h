@@ -48,4 +48,8 @@ std::filesystem::path DataFile(const std::string& name);
 // Each non-empty line of a data-folder file read as JSON (a damaged line fails the test).
 std::vector<nlohmann::json> JsonLines(const std::string& name);
 
+// The process's resident memory now, read from /proc/self/statm (0 where it cannot be read), after
+// the allocator gave back what it keeps of freed memory.
+size_t ResidentBytes();
+
 }  // namespace testing_support
