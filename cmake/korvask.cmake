@@ -32,10 +32,12 @@ function(korvask_library folder)
   add_library(korvask::${folder} ALIAS ${target})
 endfunction()
 
-# korvask_test(<name> [DEPS <targets>...] [LABELS <labels>...])
-# One GoogleTest executable test_<name> from every .cpp under tests/<name>.
+# korvask_test(<name> [DEPS <targets>...] [LABELS <labels>...] [APART <suite>... APART_LABEL <label>])
+# One GoogleTest executable test_<name> from every .cpp under tests/<name>. Each APART suite
+# is left out of the discovered tests and registered as one test of its own with the label
+# APART_LABEL, so it can be run alone (ctest -L <label>).
 function(korvask_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "APART_LABEL" "DEPS;LABELS;APART" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -44,10 +46,22 @@ function(korvask_test name)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} korvask_test_support GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  set(filter "")
+  if(ARG_APART)
+    list(TRANSFORM ARG_APART APPEND ".*" OUTPUT_VARIABLE apart_patterns)
+    list(JOIN apart_patterns ":" apart_filter)
+    set(filter TEST_FILTER "-${apart_filter}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
+    ${filter}
     PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 600
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+  foreach(suite IN LISTS ARG_APART)
+    add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*
+             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${suite} PROPERTIES LABELS "${name};${ARG_APART_LABEL}" TIMEOUT 600)
+  endforeach()
 endfunction()
 
 # korvask_bench(<name> [DEPS <targets>...]): bench_<name> from bench/<name>/*.cpp

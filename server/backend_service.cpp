@@ -311,7 +311,7 @@ void BackendService::InstallLoginHandlers() {
     }
     if (!options_.apiKey.empty() && Text(input, "ApiKey") != options_.apiKey) {
       // The status has no value of its own for this; the push says why before the refusal.
-      JsonRouter::Push(s, {{"type", "OnError"},
+      Push(s, {{"type", "OnError"},
                            {"Error", "InvalidApiKey"},
                            {"Message", "the API key is not this server's"},
                            {"StackTrace", ""}});
@@ -690,7 +690,7 @@ void BackendService::ChangeDocument(const std::string& accountId, const std::str
     const auto it = online_.find(accountId);
     if (it == online_.end()) return;
     for (const auto& s : it->second)
-      JsonRouter::Push(s, {{"type", "FlexData.Update"}, {"DomainName", domain}, {"Diff", diff}});
+      Push(s, {{"type", "FlexData.Update"}, {"DomainName", domain}, {"Diff", diff}});
   });
 }
 
@@ -722,7 +722,7 @@ std::optional<json> BackendService::SendInboxMessage(const std::string& accountI
     MarkDirty(accountId);
     if (const auto it = online_.find(accountId); it != online_.end())
       for (const auto& s : it->second)
-        JsonRouter::Push(
+        Push(
             s, {{"type", "Inbox.RawData"}, {"Data", {{"Type", "NewMessage"}, {"Data", {{"message", stored}}}}}});
     return stored;
   });
@@ -736,7 +736,7 @@ bool BackendService::PushTo(const std::string& accountId, const json& message) {
   return OnIo([&] {
     const auto it = online_.find(accountId);
     if (it == online_.end() || it->second.empty()) return false;
-    for (const auto& s : it->second) JsonRouter::Push(s, message);
+    for (const auto& s : it->second) Push(s, message);
     return true;
   });
 }

@@ -186,6 +186,9 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   bool LoadBoards(std::string* error);
   // A reply that waits for the pending commit.
   Reply Held(Reply reply);
+  // A push to a client, sent in order with the replies, so after the pending commit (dropped
+  // when that commit fails: what it tells of was undone).
+  void Push(const Session& session, const nlohmann::json& message);
   // The server's clock: the machine's UTC clock moved by the clock offset and every advance.
   Velmo::Core::DateTime Now() const;
   std::string NowIso() const { return Now().ToRoundTripString(); }
@@ -218,7 +221,7 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::atomic<int64_t> advancedSeconds_{0};
   std::unique_ptr<AccountStore> accounts_;
   bool commitPosted_ = false;
-  std::vector<std::pair<Reply, nlohmann::json>> held_;
+  std::vector<std::function<void(bool stored)>> held_;  // what leaves after the pending commit
   // Club and board rows as last committed, and as written by the transaction under way.
   std::map<std::string, std::string> clubRows_, boardRows_, stagedClubRows_, stagedBoardRows_;
   std::string clubCounters_, stagedClubCounters_;

@@ -18,7 +18,7 @@ void BackendService::InstallAccountServices() {
   const auto pushToAccount = [this](const std::string& accountId, const json& message) {
     const auto it = online_.find(accountId);
     if (it == online_.end()) return;
-    for (const auto& s : it->second) JsonRouter::Push(s, message);
+    for (const auto& s : it->second) Push(s, message);
   };
   leaderboards_ = std::make_unique<Leaderboards>(catalog_->Leaderboards());
   serverTimers_ = std::make_unique<ServerTimers>(server_.io(), pushToAccount);

@@ -54,8 +54,7 @@ json BackendService::SendPlayerMail(Account& sender, const json& input) {
   MarkDirty(to);
   if (const auto it = online_.find(to); it != online_.end())
     for (const auto& s : it->second)
-      JsonRouter::Push(
-          s, {{"type", "Inbox.RawData"}, {"Data", {{"Type", "NewMessage"}, {"Data", {{"message", stored}}}}}});
+      Push(s, {{"type", "Inbox.RawData"}, {"Data", {{"Type", "NewMessage"}, {"Data", {{"message", stored}}}}}});
   return {{"Status", true}};
 }
 
@@ -84,7 +83,7 @@ void BackendService::InstallSocialHandlers() {
   context.push = [this](const std::string& accountId, const json& message) {
     const auto it = online_.find(accountId);
     if (it == online_.end()) return;
-    for (const auto& s : it->second) JsonRouter::Push(s, message);
+    for (const auto& s : it->second) Push(s, message);
   };
   context.isOnline = [this](const std::string& id) { return online_.count(id) != 0; };
   context.inGame = [this](const std::string& id) { return matches_.ActiveSessionOf(id).has_value(); };
@@ -96,7 +95,7 @@ void BackendService::InstallSocialHandlers() {
       [this](const std::string& accountId, const std::string& roomId) {
         return roomId == "global" || clubs_->ClubOf(accountId) == roomId;
       },
-      [](const Session& s, const json& message) { JsonRouter::Push(s, message); });
+      [this](const Session& s, const json& message) { Push(s, message); });
   FriendlyRaces::Context races;
   races.clubOf = [this](const std::string& accountId) { return clubs_->ClubOf(accountId); };
   races.post = [this](const std::string& clanId, json line) { return clubs_->PostMessage(clanId, std::move(line)); };

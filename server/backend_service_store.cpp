@@ -193,10 +193,21 @@ JsonRouter::Reply BackendService::Held(Reply reply) {
     const auto self = weak.lock();
     if (!self) return;
     if (self->commitPosted_ || !self->held_.empty())
-      self->held_.emplace_back(reply, std::move(result));
+      self->held_.push_back([reply, result = std::move(result)](bool stored) { reply(stored ? result : kNotStored); });
     else
       reply(std::move(result));
   };
+}
+
+void BackendService::Push(const Session& session, const json& message) {
+  if (!commitPosted_ && held_.empty()) {
+    JsonRouter::Push(session, message);
+    return;
+  }
+  std::weak_ptr<ClientSession> weak = session;
+  held_.push_back([weak, message](bool stored) {
+    if (const auto s = weak.lock(); s && stored) JsonRouter::Push(s, message);
+  });
 }
 
 bool BackendService::WriteChanges(bool clubs, bool boards, std::string* error) {
@@ -255,7 +266,7 @@ void BackendService::CommitNow() {
   }
   auto held = std::move(held_);
   held_.clear();
-  for (auto& [reply, result] : held) reply(stored ? std::move(result) : kNotStored);
+  for (auto& send : held) send(stored);
 }
 
 }  // namespace korvask::server

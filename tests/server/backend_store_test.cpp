@@ -391,11 +391,25 @@ TEST_F(BackendStoreServiceTest, AWriteOnAFullDiskIsAnsweredNotStoredAndUndone) {
     EXPECT_FALSE(backend->service().AccountById(id)->at("Client").contains("big"));
     EXPECT_TRUE(log->Contains((folder.path() / BackendDatabase::kFileName).string()));
 
+    // A push tells of a change only once it is stored: one from a failed write never leaves.
+    const auto pushesOf = [&](const char* key) {
+      size_t n = 0;
+      for (const auto& p : client.Pushes())
+        if (p.value("type", "") == "FlexData.Update" && p["Diff"].contains(key)) ++n;
+      return n;
+    };
+    backend->service().ChangeDocument(id, "Client", {{"pushedFull", std::string(200 * 1024, 'p')}});
+    ASSERT_TRUE(client.Call("ServerTime", json::object()));  // anything sent before this reply is here
+    EXPECT_EQ(pushesOf("pushedFull"), 0u);
+
     backend->service().LimitStoreSize(1 << 30);
+    backend->service().ChangeDocument(id, "Client", {{"pushed", 3}});
+    ASSERT_TRUE(client.Call("ServerTime", json::object()));
+    EXPECT_EQ(pushesOf("pushed"), 1u);
     const auto later = client.Call("FlexData.Update", {{"DomainName", "Client"}, {"Diff", {{"later", 2}}}});
     ASSERT_TRUE(later);
     EXPECT_EQ((*later)["Success"], true);
   }
   ASSERT_TRUE(StartBackend(&error)) << error;
-  EXPECT_EQ(backend->service().AccountById(id)->at("Client"), (json{{"kept", 1}, {"later", 2}}));
+  EXPECT_EQ(backend->service().AccountById(id)->at("Client"), (json{{"kept", 1}, {"pushed", 3}, {"later", 2}}));
 }

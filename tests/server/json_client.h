@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -31,8 +32,10 @@ class JsonClient {
     connection_->OnDisconnect.Subscribe([this](Velmo::Core::DisconnectReason) { disconnected_ = true; });
     connection_->OnRecievedString.Subscribe([this](const std::string& text) {
       const auto message = nlohmann::json::parse(text, nullptr, false);
-      if (message.is_object() && message.value("type", "") == "Response" && message.contains("data") &&
-          message["data"].is_object())
+      if (!message.is_object()) return;
+      if (message.value("type", "") != "Response")
+        pushes_.push_back(message);
+      else if (message.contains("data") && message["data"].is_object())
         replies_[message["data"].value("id", "")] = message["data"].value("result", nlohmann::json());
     });
   }
@@ -58,6 +61,8 @@ class JsonClient {
     const auto it = replies_.find(id);
     return it == replies_.end() ? std::nullopt : std::optional(it->second);
   }
+  // The messages the server sent of itself, in the order they came.
+  const std::vector<nlohmann::json>& Pushes() const { return pushes_; }
   // Sends a request and pumps until its reply comes (none when the deadline passes first).
   std::optional<nlohmann::json> Call(const std::string& name, nlohmann::json input, double seconds = 20.0) {
     const std::string id = Request(name, std::move(input));
@@ -78,6 +83,7 @@ class JsonClient {
  private:
   std::unique_ptr<Velmo::Core::GameConnection> connection_;
   std::map<std::string, nlohmann::json> replies_;
+  std::vector<nlohmann::json> pushes_;
   bool connected_ = false, disconnected_ = false;
   int next_ = 0;
 };
