@@ -23,3 +23,5 @@ korvask_layer(campaign    garage frontend race ui vehicle network backend core p
 korvask_layer(social_ui   social campaign garage frontend race ui vehicle network backend core platform engine)
 # The local backend: the server side of the same wire, beside the game rather than above it.
 korvask_layer(server      core platform engine)
+# Fuzz targets: a leaf beside everything, calling the decoders of every library.
+korvask_layer(fuzz        server social_ui social campaign garage frontend legacy race ui vehicle network sandbox backend core platform engine)
