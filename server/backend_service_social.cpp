@@ -179,8 +179,8 @@ void BackendService::InstallSocialHandlers() {
       {"Friends.AcceptGameRequest", &Friends::AcceptGameRequest},
       {"SetMyInviter", &Friends::SetMyInviter},
   };
-  for (const auto& [name, call] : friendCalls)
-    OnLoggedIn(name, [this, call](const Session&, Account& account, const json& input, Reply reply) {
+  for (const auto& [name, friendCall] : friendCalls)
+    OnLoggedIn(name, [this, call = friendCall](const Session&, Account& account, const json& input, Reply reply) {
       ReplyChanged(reply, ((*friends_).*call)(account, input));
     });
   OnLoggedIn("Friends.Search", [this](const Session&, Account& account, const json& input, Reply reply) {
@@ -201,8 +201,9 @@ void BackendService::InstallSocialHandlers() {
       {"Report.Clan.Message", "ClanMessage", "Id"},
       {"Report.ChatRoom.Message", "ChatRoomMessage", "Id"},
   };
-  for (const auto& [name, kind, key] : reports)
-    OnLoggedIn(name, [this, kind, key](const Session&, Account& account, const json& input, Reply reply) {
+  for (const auto& [name, kindName, keyName] : reports)
+    OnLoggedIn(name, [this, kind = kindName, key = keyName](const Session&, Account& account, const json& input,
+                                                             Reply reply) {
       AddReport(account, kind, key, input);
       reply({{"Success", true}});
     });
