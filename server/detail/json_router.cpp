@@ -65,7 +65,7 @@ bool JsonRouter::Route(const Session& session, const std::string& text, std::str
     // Answered by id when the id can be read before the deep part; the link stays.
     RequestIdScan scan;
     nlohmann::json::sax_parse(text, &scan, nlohmann::json::input_format_t::json, false);
-    if (scan.type == "Request" && !scan.id.empty())
+    if (session && scan.type == "Request" && !scan.id.empty())
       session->SendString(nlohmann::json{{"type", "Response"},
                                          {"data",
                                           {{"id", scan.id},
@@ -92,8 +92,8 @@ bool JsonRouter::Route(const Session& session, const std::string& text, std::str
     const nlohmann::json input =
         inputIt != data->end() && inputIt->is_object() ? std::move(*inputIt) : nlohmann::json::object();
     std::weak_ptr<ClientSession> weak = session;
-    // Unanswered until the reply is sent (or dropped unsent).
-    Reply reply = [weak, id, pending = session->TrackRequest()](nlohmann::json result) mutable {
+    // Unanswered until the reply is sent (or dropped unsent); without a session nobody is answered.
+    Reply reply = [weak, id, pending = session ? session->TrackRequest() : nullptr](nlohmann::json result) mutable {
       if (const auto s = weak.lock())
         s->SendString(
             nlohmann::json{{"type", "Response"}, {"data", {{"id", id}, {"result", std::move(result)}}}}.dump(), true);
