@@ -16,7 +16,8 @@ void SessionNumbering::Acknowledge(int32_t n) {
 }
 
 SessionNumbering::Verdict SessionNumbering::Accept(int32_t number) {
-  if (_dublicateDetection == -1 || number == _dublicateDetection + 1) {
+  // Widened: a peer may send the largest number, after which nothing is next.
+  if (_dublicateDetection == -1 || int64_t{number} == int64_t{_dublicateDetection} + 1) {
     _dublicateDetection = number;
     return {true, number};
   }

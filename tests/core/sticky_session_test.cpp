@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/byte_codec.h"
 #include "core/sticky_session.h"
 
@@ -87,6 +89,18 @@ TEST(StickySession, OnlyTheNextServerFrameInSequenceIsDelivered) {
     }
   }
   EXPECT_EQ(s.LastAccepted(), 3);
+}
+
+TEST(StickySession, AfterTheLargestNumberNothingIsNext) {
+  // A hostile server may number its first frame with the largest value: nothing follows it
+  // (no wrap to the smallest, no overflow).
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  StickySession s;
+  EXPECT_EQ(s.Receive(ServerMessage(kMax, Bytes({1}))).kind, Kind::Messages);
+  for (const int32_t next : {kMax, std::numeric_limits<int32_t>::min(), 0}) {
+    EXPECT_EQ(s.Receive(ServerMessage(next, Bytes({2}))).kind, Kind::Duplicate) << next;
+  }
+  EXPECT_EQ(s.LastAccepted(), kMax);
 }
 
 TEST(StickySession, BulkFrameDeliversEveryMessageOnceUnderOneNumber) {
