@@ -22,6 +22,7 @@ using backend::VelmoServer;
 using boost::asio::ip::tcp;
 using nlohmann::json;
 using testing_support::PumpUntil;
+using testing_support::MemoryAllowance;
 using testing_support::ResidentBytes;
 using Velmo::Core::LinkState;
 using Velmo::Core::MessageCodec;
@@ -106,7 +107,7 @@ TEST_F(HostileLinkTest, AFloodingClientThatNeverReadsSlowsOnlyItself) {
   EXPECT_LT(flood.Sent(), flood.Queued()) << "the server read the whole flood";
   for (int i = 0; i < 5; ++i) ExpectHonestClientAnswered();
   EXPECT_LT(requests().Inputs("ServerTime").size(), 100'000u);
-  EXPECT_LT(ResidentBytes(), before + (size_t{128} << 20));
+  EXPECT_LT(ResidentBytes(), before + MemoryAllowance((size_t{128} << 20)));
 }
 
 TEST_F(HostileLinkTest, TwoThousandSilentSocketsNeitherBlockNorKeepTheirPlaces) {
@@ -125,7 +126,7 @@ TEST_F(HostileLinkTest, TwoThousandSilentSocketsNeitherBlockNorKeepTheirPlaces) 
   Restart();
   ASSERT_TRUE(ConnectAndLogin(10));
   ExpectHonestClientAnswered();
-  EXPECT_LT(ResidentBytes(), before + (size_t{64} << 20));
+  EXPECT_LT(ResidentBytes(), before + MemoryAllowance((size_t{64} << 20)));
   const auto o = backend->server().Options();
   EXPECT_TRUE(log->Contains("too many connections without a session")) << o.maxPendingHandshakes;
 }
@@ -152,7 +153,7 @@ TEST_F(HostileLinkTest, UnfinishedLargePacketsOnManyLinksStayWithinTheServersBuf
   }
   ASSERT_TRUE(PumpUntil([&] { return log->Contains("unfinished packets over the server's buffer limit"); }));
   ExpectHonestClientAnswered();
-  EXPECT_LT(ResidentBytes(), before + backend->server().Options().maxServerBuffered + (size_t{128} << 20));
+  EXPECT_LT(ResidentBytes(), before + MemoryAllowance(backend->server().Options().maxServerBuffered + (size_t{128} << 20)));
 }
 
 }  // namespace

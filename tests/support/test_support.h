@@ -52,4 +52,20 @@ std::vector<nlohmann::json> JsonLines(const std::string& name);
 // the allocator gave back what it keeps of freed memory.
 size_t ResidentBytes();
 
+// A memory allowance for a bound on ResidentBytes: as given, but several times larger under
+// ThreadSanitizer, whose shadow memory grows with every byte the program touches.
+constexpr size_t MemoryAllowance(size_t bytes) {
+#if defined(__SANITIZE_THREAD__)
+  return bytes * 8;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+  return bytes * 8;
+#else
+  return bytes;
+#endif
+#else
+  return bytes;
+#endif
+}
+
 }  // namespace testing_support
