@@ -51,6 +51,7 @@
 #include "core/util.h"
 #include "engine/engine.h"
 #include "server/detail/account_store.h"
+#include "server/detail/backend_db.h"
 #include "server/local_backend.h"
 
 namespace {
@@ -616,13 +617,19 @@ void BM_BackendLoggedInClients(benchmark::State& state) {
   // not of a registration storm.
   std::vector<std::string> tokens;
   {
-    korvask::server::AccountStore store(folder);
-    for (int i = 0; i < clients; ++i) tokens.push_back(store.Create());
+    korvask::server::BackendDatabase db;
+    korvask::server::AccountStore store(db);
     std::string error;
-    if (!store.Save(&error)) {
+    bool written = db.Open(folder, &error) && store.Load(&error);
+    if (written) {
+      for (int i = 0; i < clients; ++i) tokens.push_back(store.Create());
+      written = db.Begin(&error) && store.WriteTouched(&error) && db.Commit(&error);
+    }
+    if (!written) {
       state.SkipWithError(("accounts not written: " + error).c_str());
       return;
     }
+    store.Committed();
   }
   // Both children start before this process has any thread of its own.
   Child backend = Child::Start([&](int report, int stop) { return RunBackend(folder, report, stop); });
