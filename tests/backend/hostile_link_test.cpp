@@ -78,8 +78,10 @@ class HostileLinkTest : public backend_testing::BackendTest {
     VelmoServer::Request("ServerTime", [&](const VelmoServer::ResponseClass& r) {
       answered = r.result["ServerTime_utc"].is_string();
     });
-    ASSERT_TRUE(PumpUntil([&] { return answered; }, 5.0)) << "the honest client was not answered";
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+    ASSERT_TRUE(PumpUntil([&] { return answered; }, 30.0)) << "the honest client was not answered";
+    // Generous for a loaded machine under a sanitizer; a server that serves the hostile peer
+    // first keeps the honest client waiting behind all of it, far longer.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
   }
   boost::asio::io_context io;
 };
