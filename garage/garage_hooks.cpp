@@ -33,4 +33,8 @@ std::shared_ptr<CarData> GarageHooks::CurrentCar() {
   return cars.empty() ? nullptr : cars.front();
 }
 
+void GarageHooks::ShowMyCar(const std::string& codeName) {
+  if (Get().showMyCar) Get().showMyCar(codeName);
+}
+
 }  // namespace garage

@@ -2,7 +2,8 @@
 // What the garage needs of the layers above it (progression, daily missions, the store popup
 // and the main menu), filled at start-up from app/. Unset hooks answer as a game without those
 // layers would: XP goes straight onto the "Xp" resource, there are no daily missions, a missing
-// currency is told by a toast, and the menu's current car is the first stored "CAR".
+// currency is told by a toast, the menu's current car is the first stored "CAR" and showing
+// another car changes nothing behind the garage pages.
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ struct GarageHooks {
   // The not-enough-currency page: "ShowCoins" or "ShowGems", over `back`.
   std::function<void(ui::Page* back, const std::string& which)> showStoreMenu;
   std::function<std::shared_ptr<CarData>()> currentCar;
+  // Makes that owned car the menu's current car (the car shown behind the garage pages).
+  std::function<void(const std::string& codeName)> showMyCar;
 
   static GarageHooks& Get();  // the current run's
 
@@ -30,6 +33,7 @@ struct GarageHooks {
   // True when a store page took over (the caller may hide what it was shown over).
   static bool ShowStoreMenu(ui::Page* back, const std::string& which);
   static std::shared_ptr<CarData> CurrentCar();
+  static void ShowMyCar(const std::string& codeName);
 };
 
 }  // namespace garage
