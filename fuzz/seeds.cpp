@@ -164,6 +164,12 @@ void Texts() {
       Text("{\"a\":{\"b\":\"1\"},\"list\":[1,2]}\n{\"a\":{\"c\":\"x\"},\"list\":[2,3]}"),
       Text(R"({"Coin":"100","car":{"Hornet":{"level":"2"}}})"),
   };
+  // The first byte is the depth limit the reader is given.
+  corpus["json_reader"] = {
+      Text("\x03{\"a\":[1,{\"b\":\"[{\\\"\"}],\"c\":null}"),
+      Text("\x01[[[]]]"),
+      Text("\x10{\"k\":[true,false,1.5e3,\"\\u00e9\"]}  "),
+  };
   corpus["image_form"] = {
       Text("multipart/form-data; boundary=XyZ\n--XyZ\r\nContent-Disposition: form-data; name=\"file\"; "
            "filename=\"file.jpg\"\r\nContent-Type: application/octet-stream\r\n\r\n\xff\xd8\xff\xd9\r\n--XyZ\r\n"
