@@ -1,8 +1,11 @@
 #include "server/image_server.h"
 
+#include <chrono>
+#include <deque>
 #include <fstream>
-#include <utility>
 #include <future>
+#include <unordered_map>
+#include <utility>
 #include <mutex>
 #include <random>
 #include <string_view>
@@ -113,6 +116,35 @@ struct ImageServer::Impl : std::enable_shared_from_this<ImageServer::Impl> {
   std::vector<std::weak_ptr<beast::tcp_stream>> connections;
   detail::LimitLog limits{"image server"};
 
+  // Upload quotas: bytes in the folder, and the times of each address's uploads in the last hour.
+  using Clock = std::chrono::steady_clock;
+  std::mutex quotaMutex;
+  uint64_t storedBytes = 0;
+  std::unordered_map<std::string, std::deque<Clock::time_point>> recentUploads;
+
+  // Takes `bytes` of the folder's quota and one of the address's uploads, or says which is spent.
+  std::optional<http::status> Reserve(const std::string& address, uint64_t bytes) {
+    const auto now = Clock::now();
+    const auto hourAgo = now - std::chrono::hours(1);
+    std::lock_guard lock(quotaMutex);
+    if (recentUploads.size() > 4096)
+      std::erase_if(recentUploads, [&](const auto& e) { return e.second.empty() || e.second.back() <= hourAgo; });
+    auto& times = recentUploads[address];
+    while (!times.empty() && times.front() <= hourAgo) times.pop_front();
+    if (times.size() >= options.maxUploadsPerAddressPerHour) return http::status::too_many_requests;
+    if (bytes > options.maxStoredBytes || storedBytes > options.maxStoredBytes - bytes)
+      return http::status::insufficient_storage;
+    times.push_back(now);
+    storedBytes += bytes;
+    return std::nullopt;
+  }
+  void Release(const std::string& address, uint64_t bytes) {
+    std::lock_guard lock(quotaMutex);
+    storedBytes -= std::min(storedBytes, bytes);
+    if (auto it = recentUploads.find(address); it != recentUploads.end() && !it->second.empty())
+      it->second.pop_back();
+  }
+
   struct Connection : std::enable_shared_from_this<Connection> {
     Connection(std::shared_ptr<Impl> impl, tcp::socket socket)
         : impl(std::move(impl)), stream(std::make_shared<beast::tcp_stream>(std::move(socket))) {}
@@ -171,6 +203,14 @@ struct ImageServer::Impl : std::enable_shared_from_this<ImageServer::Impl> {
       // Only the picture is kept: whatever follows its end marker is dropped.
       const size_t end = JpegEnd(file->body);
       if (end == 0) return Refuse(http::status::bad_request, "Damaged JPEG picture", keepAlive);
+      beast::error_code peerError;
+      const auto peer = stream->socket().remote_endpoint(peerError);
+      const std::string address = peerError ? std::string() : peer.address().to_string();
+      if (const auto spent = impl->Reserve(address, end)) {
+        const bool perAddress = *spent == http::status::too_many_requests;
+        impl->limits.Note(perAddress ? "upload quota of an address spent" : "picture folder full");
+        return Refuse(*spent, perAddress ? "Too many pictures, try again later" : "No room for pictures", keepAlive);
+      }
       // The stored name is the server's own; the request's file name is never used.
       const std::string id = NewImageId();
       const auto path = impl->options.folder / (id + ".jpg");
@@ -183,6 +223,7 @@ struct ImageServer::Impl : std::enable_shared_from_this<ImageServer::Impl> {
           out.close();
           std::error_code removeError;
           std::filesystem::remove(temp, removeError);
+          impl->Release(address, end);
           return Refuse(http::status::internal_server_error, "Cannot store picture", keepAlive);
         }
       }
@@ -190,6 +231,7 @@ struct ImageServer::Impl : std::enable_shared_from_this<ImageServer::Impl> {
       std::filesystem::rename(temp, path, ec);
       if (ec) {
         std::filesystem::remove(temp, ec);
+        impl->Release(address, end);
         return Refuse(http::status::internal_server_error, "Cannot store picture", keepAlive);
       }
       impl->uploads++;
@@ -273,6 +315,19 @@ ImageServer::~ImageServer() { Stop(); }
 
 void ImageServer::Start() {
   std::filesystem::create_directories(impl_->options.folder);
+  {
+    // Pictures stored by earlier runs count against the folder's quota.
+    std::error_code ec;
+    uint64_t bytes = 0;
+    for (std::filesystem::directory_iterator it(impl_->options.folder, ec), end; !ec && it != end; it.increment(ec))
+      if (it->path().extension() == ".jpg") {
+        std::error_code sizeError;
+        const auto size = it->file_size(sizeError);
+        if (!sizeError) bytes += size;
+      }
+    std::lock_guard lock(impl_->quotaMutex);
+    impl_->storedBytes = bytes;
+  }
   const tcp::endpoint endpoint(asio::ip::make_address(impl_->options.address), impl_->options.port);
   impl_->acceptor.open(endpoint.protocol());
   impl_->acceptor.set_option(asio::socket_base::reuse_address(true));

@@ -28,6 +28,11 @@ struct ImageServerOptions {
   // Connections open at once; more are closed as they come. With maxUploadBytes this bounds
   // the bytes buffered for the whole server (64 x 4 MiB).
   size_t maxConnections = 64;
+  // What uploads may store. An upload names no account, so pictures are counted per client
+  // address over a rolling hour and in bytes for the whole folder; over either the upload is
+  // refused (429, 507) and nothing is stored.
+  size_t maxUploadsPerAddressPerHour = 120;
+  uint64_t maxStoredBytes = uint64_t{1} << 30;
 };
 
 class ImageServer {

@@ -47,12 +47,21 @@ class ImageServerTest : public testing_support::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     root_ = data.path() / "server";
+    server_ = std::make_unique<korvask::server::ImageServer>(io_, Options());
+    server_->Start();
+    thread_ = std::thread([this] { io_.run(); });
+  }
+  korvask::server::ImageServerOptions Options() const {
     korvask::server::ImageServerOptions o;
     o.folder = root_ / "pictures";
     o.maxUploadBytes = 256 * 1024;
+    return o;
+  }
+  // A new server on the same folder (what an earlier one stored is still there).
+  void Restart(const korvask::server::ImageServerOptions& o) {
+    server_->Stop();
     server_ = std::make_unique<korvask::server::ImageServer>(io_, o);
     server_->Start();
-    thread_ = std::thread([this] { io_.run(); });
   }
   void TearDown() override {
     server_->Stop();
@@ -155,6 +164,33 @@ TEST_F(ImageServerTest, BadUploadsAreRefusedAndStoreNothing) {
   }
   EXPECT_TRUE(Listing(server_->folder()).empty());
   EXPECT_EQ(server_->uploads(), 0);
+}
+
+// Quotas: uploads per address in an hour, and bytes in the folder (counting what earlier runs
+// stored). A refused upload stores nothing and leaves the quota as it was.
+TEST_F(ImageServerTest, UploadsStopAtTheirQuotasAndStoreNothingMore) {
+  const auto picture = Zandrel::detail::EncodeJpeg(*Gradient(24, 24), 30);
+  auto perAddress = Options();
+  perAddress.maxUploadsPerAddressPerHour = 2;
+  Restart(perAddress);
+  EXPECT_FALSE(Upload({File(picture), Ext("jpg")})->error());
+  EXPECT_TRUE(Upload({File(Bytes("not a picture")), Ext("jpg")})->error());  // refused: costs no upload
+  EXPECT_FALSE(Upload({File(picture), Ext("jpg")})->error());
+  const auto third = Upload({File(picture), Ext("jpg")});
+  ASSERT_TRUE(third->error());
+  EXPECT_EQ(*third->error(), "HTTP/1.1 429 Too Many Requests");
+  EXPECT_EQ(Listing(server_->folder()).size(), 2u);
+
+  // Two pictures are already in the folder; room for one more.
+  auto folderCap = Options();
+  folderCap.maxStoredBytes = picture.size() * 3 + picture.size() / 2;
+  Restart(folderCap);
+  EXPECT_FALSE(Upload({File(picture), Ext("jpg")})->error());
+  const auto full = Upload({File(picture), Ext("jpg")});
+  ASSERT_TRUE(full->error());
+  EXPECT_EQ(*full->error(), "HTTP/1.1 507 Insufficient Storage");
+  EXPECT_EQ(Listing(server_->folder()).size(), 3u);
+  EXPECT_EQ(server_->uploads(), 1);
 }
 
 TEST_F(ImageServerTest, NamesFromTheRequestNeverReachTheDisk) {
