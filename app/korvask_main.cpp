@@ -27,7 +27,9 @@
 #include "core/backend_address.h"
 #include "core/util.h"
 #include "engine/engine.h"
+#include "frontend/result_pages.h"
 #include "garage/race_link.h"
+#include "garage/result_link.h"
 #include "legacy/convertor_util.h"
 #include "legacy/legacy_token.h"
 #include "network/game_network.h"
@@ -334,6 +336,8 @@ int main(int argc, char** argv) {
   social::InstallSocialServices();
   race::RegisterRaceScenes();
   garage::InstallRaceHooks();
+  frontend::InstallResultPages();
+  garage::InstallResultHooks();
   korvask::app::LoginFlow login(servers.target, say);
   StartUp(servers.legacyWhere, login, say);
   RunFrames(options, login, say);

@@ -1,0 +1,23 @@
+#pragma once
+// Opens the result page of the race that just ended: the page of the race's mode, made in the
+// race scene on first use, shown and entered with the outcome. InstallResultPages() makes the
+// race's result hooks open these pages; call it once after each engine start.
+#include "race/race_hooks.h"
+
+namespace frontend {
+
+class ResultPage;
+
+void InstallResultPages();
+
+class ResultPages {
+ public:
+  // The page of `result.mode`, shown and entered; none for a mode without a result page.
+  static ResultPage* Open(const race::RaceResult& result);
+  // The page opened last in this scene; none before.
+  static ResultPage* Current();
+  // Hands the first opponent's real time to the open page.
+  static void SetOpponentRecord(float seconds);
+};
+
+}  // namespace frontend
