@@ -442,8 +442,7 @@ void BackendService::InstallProfileHandlers() {
   OnLoggedIn("Report.Account", [this](const Session&, Account& self, const json& input, Reply reply) {
     if (const char* key = TooLong(input, {{"UniqueId", kMaxUniqueId}, {"Reason", kMaxReportReason}}))
       return reply(TooLongReply(key));
-    reports_.push_back(
-        {{"From", self["AccountId"]}, {"UniqueId", Text(input, "UniqueId")}, {"Reason", Text(input, "Reason")}});
+    AddReport(self, "Account", "UniqueId", input);
     reply({{"Success", true}});
   });
 }

@@ -118,10 +118,7 @@ void BackendService::InstallInboxHandlers() {
     reply(SendPlayerMail(account, input));
   });
   OnLoggedIn("Report.AccountReport", [this](const Session&, Account& account, const json& input, Reply reply) {
-    const auto text = [&](const char* key) {
-      return input.is_object() && input.contains(key) && input[key].is_string() ? input[key].get<std::string>() : "";
-    };
-    reports_.push_back({{"From", account["AccountId"]}, {"AccountId", text("AccountId")}, {"Reason", text("Reason")}});
+    AddReport(account, "Account", "AccountId", input);
     reply({{"Success", true}});
   });
 

@@ -68,6 +68,7 @@ class RawClient {
     const json content = Call("Content");
     if (content.is_null()) return false;
     accountId = content.value("AccountId", "");
+    uniqueId = content.value("UniqueId", "");
     return true;
   }
   // The pushes of a type ("Clan" pushes: of that sub-type when given).
@@ -86,6 +87,7 @@ class RawClient {
   }
 
   std::string accountId;
+  std::string uniqueId;
 
  private:
   Velmo::Core::GameConnection connection_;
