@@ -180,6 +180,34 @@ TEST_F(UpgradeRoadTest, ACoinPurchaseIsDeliveredOnTheServerClockAnnouncedOnceAnd
   EXPECT_NE(Delivery("pejvak", "engine", 2), nullptr);
 }
 
+TEST_F(UpgradeRoadTest, AGroupPageShowsInstalledNextAndLockedLevelsAndFocusesTheNext) {
+  Own("pejvak", json{{"engine", 3}, {"gearbox", 7}});
+  OpenOn("pejvak");
+  Frames(0.6);
+  ASSERT_EQ(page->list->items.size(), 7u);  // levels 2..8 for the player
+  for (int i = 1; i <= 7; ++i) {
+    const State expected = i <= 3 ? State::disabled : i == 4 ? State::normal : State::locked;
+    EXPECT_EQ(page->ButtonOf(i)->lastState, expected) << i;
+  }
+  EXPECT_TRUE(page->ButtonOf(4)->focused);
+  EXPECT_EQ(Group(kEngine).previewIndex, 4);  // the focused level is previewed
+
+  page->ShowGearBox();  // at the top level nothing is left to buy
+  Frames(0.6);
+  for (int i = 1; i <= 7; ++i) EXPECT_EQ(page->ButtonOf(i)->lastState, State::disabled) << i;
+
+  // A delivery that arrives while the page is open is not announced; its button turns by itself.
+  page->ShowEngine();
+  page->BuyWithCoin(kEngine, "4");
+  Frames(0.6);
+  ASSERT_EQ(page->ButtonOf(4)->lastState, State::timeRemain);
+  AdvanceServer(60 * 60 + 1);  // level index 4 takes an hour
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return page->ButtonOf(4)->lastState == State::waitForInstall; }, 5));
+  EXPECT_TRUE(page->deliverIcons[kEngine]->activeSelf());
+  Frames(1.5);
+  EXPECT_EQ(watcher->announced, 0);
+}
+
 TEST_F(UpgradeRoadTest, AnArrivalWhileTheGameWasClosedIsAnnouncedOnceAtTheHubPerRun) {
   OpenOn("pejvak");
   page->BuyWithCoin(kNitros, "2");
