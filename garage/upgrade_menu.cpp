@@ -4,6 +4,7 @@
 
 #include "core/ctime.h"
 #include "engine/log.h"
+#include "engine/math.h"
 #include "engine/random.h"
 #include "engine/time.h"
 #include "garage/car_data.h"
@@ -71,7 +72,7 @@ void UpgradeMenu::Awake() { detail::StaticRef<UpgradeMenu>() = this; }
 
 void UpgradeMenu::OnDestroy() {
   if (p() == this) detail::StaticRef<UpgradeMenu>() = nullptr;
-  if (builtCar_) engine::Object::Destroy(builtCar_);
+  if (builtCar_) engine::Object::Destroy(builtCar_.get());
   builtCar_ = nullptr;
 }
 
@@ -93,7 +94,7 @@ void UpgradeMenu::UseRecord(const std::shared_ptr<CarData>& record) {
   if (car && car->gameObject().GetComponent<CarProperty>() &&
       car->gameObject().GetComponent<CarProperty>()->carData == record)
     return;
-  if (builtCar_) engine::Object::Destroy(builtCar_);
+  if (builtCar_) engine::Object::Destroy(builtCar_.get());
   builtCar_ = CreateCar::Create(record, engine::Vector3(0.0f), 0.0f);
   if (!builtCar_) {
     car = nullptr;
@@ -166,7 +167,27 @@ void UpgradeMenu::Back() {
 void UpgradeMenu::OnFrame() {
   ui::Page::OnFrame();
   if (!visible) return;
-  showTime += engine::Time::deltaTime();
+  const float dt = engine::Time::deltaTime();
+  showTime += dt;
+  for (int g = 0; g < 5; ++g) {
+    engine::Object* tab = buttons[static_cast<size_t>(g)].get();
+    if (!tab) continue;
+    const bool active = g == selectedButton;
+    const float goal = active ? 1.2f : 1.0f;
+    const float k = engine::Mathf::Clamp01(dt * (active ? 15.0f : 10.0f));
+    const engine::Vector3 s = tab->transform().localScale();
+    tab->transform().set_localScale(s + (engine::Vector3(goal) - s) * k);
+  }
+  if (engine::Object* bg = selectBG.get()) {
+    if (engine::Object* tab = buttons[static_cast<size_t>(selectedButton)].get()) {
+      engine::Vector3 p = bg->transform().position();
+      p.x = tab->transform().position().x;
+      bg->transform().set_position(p);
+    }
+    const float k = engine::Mathf::Clamp01(dt * 15.0f);
+    const engine::Vector3 s = bg->transform().localScale();
+    bg->transform().set_localScale(s + (engine::Vector3(1.3f, 1.0f, 1.0f) - s) * k);
+  }
   if (showTime > 0.7f && camEnable) {
     ui::MainMenuCamera::SetActive(false);
     camEnable = false;
@@ -193,6 +214,7 @@ void UpgradeMenu::ShowGroup(int g) {
   if (!group) return;
   const GroupInfo& info = Groups()[static_cast<size_t>(g)];
   selectedButton = g;
+  if (selectBG) selectBG->transform().set_localScale(engine::Vector3(0.0f));  // grows back each frame
   const bool same = showingPageName == info.operation;
   const float remembered = list ? list->GetScroll() : 0.0f;
   if (list) list->Clear();
@@ -223,6 +245,8 @@ void UpgradeMenu::ShowGroup(int g) {
       list->ShowIndex(group->selectedIndex, false);
     }
   }
+  if (icon) icon->sprite = groupIcons[static_cast<size_t>(g)];
+  if (text) text->sprite = groupTexts[static_cast<size_t>(g)];
   showingPageName = info.operation;
 }
 

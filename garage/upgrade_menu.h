@@ -54,6 +54,10 @@ class UpgradeMenu : public ui::Page {
   std::array<engine::Ref<UpgradeIndicator>, 5> indicators;
   std::array<engine::Ref<engine::Object>, 5> timingIcons, deliverIcons;
   std::array<std::shared_ptr<const engine::Sprite>, 5> buttonTextures;
+  std::array<engine::Ref<engine::Object>, 5> buttons;  // the tabs
+  engine::Ref<engine::Object> selectBG;                // behind the active tab
+  std::array<std::shared_ptr<const engine::Sprite>, 5> groupIcons, groupTexts;
+  engine::Ref<engine::SpriteRenderer> icon, text;  // the header
   engine::Ref<CarStatusProgressBar> speed, acceleration, handling, nitros;
   std::vector<engine::Ref<ui::TutorialWindow>> tutorials;
   engine::Ref<TobrinBusyWindow> tobrinBusyWindow;
@@ -150,7 +154,7 @@ class UpgradeMenu : public ui::Page {
 
   engine::Ref<engine::Object> shownCar_;
   bool pinned_ = false;  // a car was given for the next showing
-  engine::Object* builtCar_ = nullptr;  // the page's own car object, when it built one
+  engine::Ref<engine::Object> builtCar_;  // the page's own car object, when it built one
 };
 
 }  // namespace garage

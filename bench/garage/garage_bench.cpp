@@ -25,16 +25,16 @@ void MakeGarage() {
   engine::Runtime::Reset();
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
   engine::Object::Create("Util_old")->AddComponent<Velmo::Core::Util_old>();
-  // The four models, then names no model has (they take the fallback model), with levels and
-  // looks as a played garage holds them.
+  // The content has four models: the 50 records share them, each under a key of its own, with
+  // levels and looks as a played garage holds them.
   const char* models[] = {"Samand", "pejvak", "tondar", "simorgh"};
   for (int i = 0; i < kRecords; ++i) {
-    const std::string name = i < 4 ? models[i] : "car_" + std::to_string(i);
+    const std::string name = models[i % 4];
     nlohmann::json record = {{"name", name},      {"engine", i % 8},     {"gearbox", (i + 1) % 8},
                              {"wheels", i % 5},   {"nitros", i % 3},     {"body", i % 7},
                              {"paint", "c" + std::to_string(i)},          {"wheels.selectedWheel", i % 4},
                              {"DriveTime", i * 10.5}, {"DriveDistance", i * 1000.25}};
-    Zandrel::GameNetwork::SetPublicObject("CAR", name, record);
+    Zandrel::GameNetwork::SetPublicObject("CAR", "slot_" + std::to_string(i), record);
   }
 }
 
@@ -51,7 +51,6 @@ void BM_LoadAndCreateGarage(benchmark::State& state) {
   const auto vehicleOnly = [&made] {
     for (const auto& stored : Zandrel::GameNetwork::GetPublicObjectsByTag("CAR")) {
       auto tuning = vehicle::CarFactory::Load(stored.value("name", std::string()));
-      if (!tuning.Success) tuning = vehicle::CarFactory::Load("Samand");
       vehicle::Car* car = vehicle::CarFactory::Create(tuning.Item, engine::Vector3(0.0f), 0.0f);
       made.push_back(car ? &car->gameObject() : nullptr);
     }
@@ -59,6 +58,7 @@ void BM_LoadAndCreateGarage(benchmark::State& state) {
       if (o) engine::Object::DestroyImmediate(o);
     made.clear();
   };
+  if (garage::CarData::LoadPlayerCars().size() != kRecords) state.SkipWithError("the records did not load");
   const double perGarage = bench_support::RunAgainst(state, garage, vehicleOnly, "garage_us", "vehicle_only_us");
   state.counters["per_car_us"] = perGarage * 1e6 / kRecords;
 }

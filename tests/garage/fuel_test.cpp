@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <string>
 
 #include "core/force_fix_util.h"
@@ -172,6 +173,25 @@ TEST_F(FuelTest, RemindersAreReplacedByTagNeverStacked) {
   ASSERT_EQ(texts.size(), 2u);
   for (const auto& t : texts)
     EXPECT_TRUE(t.find("1 ساعت") != std::string::npos || t.find("نیم ساعت") != std::string::npos) << t;
+}
+
+// A backend whose remote "fuelTimer" is 0: the interval keeps its default.
+class FuelZeroIntervalTest : public GarageWorld {
+ protected:
+  void SetUp() override {
+    std::ofstream(serverData.path() / "catalog.json") << R"({"Entities": [{"name": "Params", "group": "Global",
+        "properties": [{"name": "fuelTimer", "type": "Int", "data": "0"}]}]})";
+    GarageWorld::SetUp();
+  }
+};
+
+TEST_F(FuelZeroIntervalTest, AZeroRefillIntervalKeepsTheDefault) {
+  ASSERT_EQ(GameNetwork::RemoteKeyValueInt("FuelMax"), 0);  // this backend's catalogue is in use
+  ServiceCarPage::timerTime() = ServiceCarPage::kDefaultTimerTime;
+  GameNetwork::SetInteger("Fuel", 1);
+  ServiceCarPage::EnableTimer();
+  EXPECT_EQ(ServiceCarPage::timerTime(), ServiceCarPage::kDefaultTimerTime);
+  EXPECT_NEAR(GameNetwork::GetTimer("FuelTimer")->RemainTime().TotalSecondes(), ServiceCarPage::kDefaultTimerTime, 2);
 }
 
 class FuelOfflineTest : public testing_support::EngineTest {};
