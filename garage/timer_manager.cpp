@@ -216,8 +216,7 @@ void TobrinBusyWindow::ShowWindow(const std::shared_ptr<OnlineTimer>& t, engine:
     levelSp->sprite = page->upgradeNumbers[static_cast<size_t>(index)];
   if (itemNameTxt) itemNameTxt->SetText(itemName + " " + carCodeName + " ");
   if (btnVideoReduceTime) {
-    btnVideoReduceTime->SetTextureColor(kGrey);
-    btnVideoReduceTime->SetTextColor(kGrey);
+    SetVideoButtonLook(*btnVideoReduceTime, kGrey, kGrey);
     btnVideoReduceTime->gameObject().SetActive(false);
   }
   if (ui::VideoAd::CanShow()) {
@@ -232,8 +231,7 @@ void TobrinBusyWindow::ShowWindow(const std::shared_ptr<OnlineTimer>& t, engine:
 void TobrinBusyWindow::OnAdReady() {
   if (!btnVideoReduceTime) return;
   btnVideoReduceTime->gameObject().SetActive(true);
-  btnVideoReduceTime->SetTextureColor(engine::Color::white());
-  btnVideoReduceTime->SetTextColor(kYellow);
+  SetVideoButtonLook(*btnVideoReduceTime, engine::Color::white(), kYellow);
   if (timer && timeReduceTxt)
     timeReduceTxt->SetText(UpgradeBTN::VideoText(timer->RemainTime().TotalSecondes(),
                                                  DesignManager::GetVideoreduceTimeForVideoInSeconds(*timer)));
@@ -291,10 +289,7 @@ void TobrinBusyWindow::BuyTimeWithGold() {
 
 void TobrinBusyWindow::BuyTimeWithVideo() {
   if (!showing || !ui::VideoAd::IsReadyVideo()) return;
-  if (btnVideoReduceTime) {
-    btnVideoReduceTime->SetTextureColor(kGrey);
-    btnVideoReduceTime->SetTextColor(kGrey);
-  }
+  if (btnVideoReduceTime) SetVideoButtonLook(*btnVideoReduceTime, kGrey, kGrey);
   Finish("ReduceTimeWithVideo");
 }
 

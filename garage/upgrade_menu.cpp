@@ -150,6 +150,9 @@ engine::Routine UpgradeMenu::TutorialPurchase() {
   ui::Page::set_backWork(false);
   canChangeMenu = false;
   co_await engine::WaitSeconds(4.0f);
+  // Nothing installed (too few coins, or the level has a delivery): no install will unlock the
+  // page, so it unlocks here.
+  if (const UpgradeItemGroup* nitro = GroupAt(3); !nitro || nitro->selectedIndex < 1) canChangeMenu = true;
   if (ui::TutorialManager::p())
     if (auto* state = ui::TutorialManager::p()->GetState("first_UpgradeMenu")) state->SetShowed(true);
   if (tutorials.size() > 1 && tutorials[1]) tutorials[1]->Show();

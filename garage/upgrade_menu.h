@@ -112,7 +112,8 @@ class UpgradeMenu : public ui::Page {
   void AddTimer(const std::string& group, int index, int64_t seconds);
   void RemoveTimer(const std::string& group, int index);
 
-  // The handlers by action (the level buttons reach them by name, "Set" + word + action).
+  // The handlers by action (the level buttons reach them by name, "Set" + word + action); g is
+  // the group (GroupOf of its key), level the level index in decimal, on the page's car.
   void BuyWithCoin(int g, const std::string& level);
   void BuyWithGold(int g, const std::string& level);
   void BuyTimeWithGold(int g, const std::string& level);

@@ -62,6 +62,13 @@ std::string FormatPrice(int64_t value) {
   return negative ? "-" + out : out;
 }
 
+void SetVideoButtonLook(ui::BTN& button, const engine::Color& look, const engine::Color& textColour) {
+  button.SetTextureColor(look);
+  button.SetTextColor(textColour);
+  if (engine::Transform* video = button.transform().Find("video"))
+    if (auto* sprite = video->gameObject().GetComponent<engine::SpriteRenderer>()) sprite->color = look;
+}
+
 // --- level button ------------------------------------------------------------------------------
 
 void UpgradeBTN::Awake() {
@@ -231,8 +238,7 @@ engine::Routine UpgradeBTN::Transition(UpgradeBtnState target, UpgradeBtnState p
 
 void UpgradeBTN::PrepareVideoButton() {
   if (btnVideoReduceTime) {
-    btnVideoReduceTime->SetTextureColor(kGrey);
-    btnVideoReduceTime->SetTextColor(kGrey);
+    SetVideoButtonLook(*btnVideoReduceTime, kGrey, kGrey);
     btnVideoReduceTime->gameObject().SetActive(false);
   }
   if (!ui::VideoAd::CanShow()) return;
@@ -251,8 +257,7 @@ std::string UpgradeBTN::VideoText(int64_t remainSeconds, int64_t cutSeconds) {
 void UpgradeBTN::OnAdReady() {
   if (!btnVideoReduceTime) return;
   btnVideoReduceTime->gameObject().SetActive(true);
-  btnVideoReduceTime->SetTextureColor(engine::Color::white());
-  btnVideoReduceTime->SetTextColor(kYellow);
+  SetVideoButtonLook(*btnVideoReduceTime, engine::Color::white(), kYellow);
   if (timer && timeReduceTxt)
     timeReduceTxt->SetText(VideoText(timer->RemainTime().TotalSecondes(),
                                      DesignManager::GetVideoreduceTimeForVideoInSeconds(*timer)));

@@ -26,6 +26,8 @@ namespace garage {
 
 // Prices on the buttons: grouped thousands, at least three digits.
 std::string FormatPrice(int64_t value);
+// The video-cut button's look: its texture, its "video" child sprite and its text.
+void SetVideoButtonLook(ui::BTN& button, const engine::Color& look, const engine::Color& textColour);
 
 class UpgradeBTN : public engine::Component {
  public:

@@ -347,6 +347,24 @@ TEST_F(UpgradeRoadTest, ADeliveryThePageCannotInstallGoesIntoTheRecordOrIsPaidBa
   EXPECT_EQ(watcher->announced, 0);
 }
 
+TEST_F(UpgradeRoadTest, TheTutorialPurchaseInstallsTheFirstNitroOrLeavesThePageUsable) {
+  Own("Samand");
+  for (const bool rich : {false, true}) {
+    SCOPED_TRACE(rich);
+    if (!rich) GameNetwork::UseCoins(GameNetwork::GetCoins());
+    if (rich) GameNetwork::EarnCoins(10000);
+    OpenOn("Samand");
+    const int64_t coins = GameNetwork::GetCoins();
+    page->gameObject().SendMessage("TutorialFirstEngineUpdate");
+    Frames(4.5);
+    ui::Page::set_backWork(true);  // the tutorial's closing window
+    WaitInstall();
+    EXPECT_TRUE(page->canChangeMenu);
+    EXPECT_EQ(Group(kNitros).selectedIndex, rich ? 1 : 0);
+    EXPECT_EQ(GameNetwork::GetCoins(), rich ? coins - Group(kNitros).items[1].cost.GetCoin() : coins);
+  }
+}
+
 TEST(UpgradeTimerNameTest, NamesOfAnyCodeNameSplitBackFromTheirStoredForm) {
   struct Case {
     std::string code, group;
