@@ -131,10 +131,7 @@ void EndGamePage::LeaveAfterDialogue(const std::string& scene) {
 void EndGamePage::Again() {
   if (leaving_) return;
   SetActive(nextArrow, false);
-  if (ResultHooks::GetFuel() < 1 || !race::RaceHooks::DecreaseFuel(1)) {
-    ResultHooks::ShowCarService(this);
-    return;
-  }
+  if (!TakeFuelForAgain()) return;
   LeaveAfterDialogue(engine::SceneManager::GetActiveScene().name);
 }
 

@@ -11,6 +11,7 @@
 #include "network/game_network.h"
 #include "platform/analytics.h"
 #include "race/game_player.h"
+#include "race/race_hooks.h"
 #include "race/universal_game_mnager.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/farsi_old.h"
@@ -211,6 +212,12 @@ void ResultPage::SetOutcome(bool won) {
 std::string ResultPage::TimeText(const race::GamePlayer* racer, const char* pattern, const std::string& otherwise) {
   if (racer && racer->ended) return FormatSeconds(racer->time, pattern);
   return otherwise;
+}
+
+bool ResultPage::TakeFuelForAgain() {
+  if (ResultHooks::GetFuel() >= 1 && race::RaceHooks::DecreaseFuel(1)) return true;
+  ResultHooks::ShowCarService(this);
+  return false;
 }
 
 void ResultPage::Leave(const std::string& scene) {

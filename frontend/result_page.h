@@ -115,6 +115,10 @@ class ResultPage : public ui::Page {
   // "#.###" (or `pattern`) plus the seconds mark once `racer` has ended, else `otherwise`.
   static std::string TimeText(const race::GamePlayer* racer, const char* pattern, const std::string& otherwise);
   void Leave(const std::string& scene);
+  // Another try of the same race: one fuel taken, true; on an empty tank the fuel page opens
+  // over this page instead and nothing is taken, false.
+  bool TakeFuelForAgain();
+  bool leaving() const { return leaving_; }
 
   engine::RandomGenerator rng_;
 

@@ -1,11 +1,20 @@
 #include "frontend/result_pages.h"
 
+#include <functional>
 #include <string>
 
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/text_mesh.h"
+#include "frontend/end_game_lader_page.h"
+#include "frontend/end_game_online_pages.h"
 #include "frontend/end_game_page.h"
+#include "frontend/end_game_score_pages.h"
+#include "frontend/end_game_tutorial_page.h"
+#include "network/game_network.h"
+#include "network/game_session.h"
+#include "ui/seek_bar.h"
+#include "ui/tutorial_window.h"
 #include "frontend/result_page.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/push_btn.h"
@@ -80,10 +89,52 @@ EndGamePage* BuildEndGamePage() {
   return page;
 }
 
+// A page of type T with the views of every result page; `extra` adds its own.
 template <class T>
-T* FindOrBuild(T* (*build)()) {
+T* BuildPage(const std::string& name, const std::function<void(T&, engine::Object*)>& extra = {}) {
+  engine::Object* o = engine::Object::Create(name);
+  engine::Object* root = Child(o, "root");
+  T* page = o->AddComponent<T>();
+  BuildCommon(*page, root);
+  if (extra) extra(*page, root);
+  root->SetActive(false);
+  page->VideoCoinObj->SetActive(false);
+  return page;
+}
+
+void BuildScorePage(EndGameScorePage& page, engine::Object* root) {
+  page.scoreRecord = ChildWith<ui::CustomTextMesh>(root, "scoreRecord");
+  page.targetText = ChildWith<ui::CustomTextMesh>(root, "target");
+  page.progress = ChildWith<ui::ProgressBar>(root, "progress");
+  for (int k = 0; k < 3; ++k) {
+    auto* marker = ChildWith<RewardScoreView>(&page.progress->gameObject(), "marker" + std::to_string(k));
+    marker->distance = ChildWith<ui::CustomTextMesh>(&marker->gameObject(), "distance");
+    marker->reward = ChildWith<ui::CustomTextMesh>(&marker->gameObject(), "reward");
+    marker->particle = Child(&marker->gameObject(), "particle");
+    marker->particle->SetActive(false);
+    page.rewardsRoot.emplace_back(marker);
+  }
+}
+
+void BuildOnlinePage(OnlineResultPage& page, engine::Object* root) {
+  for (int i = 0; i < 2; ++i) {
+    page.myRematchDialouge.emplace_back(Child(root, "myRematch" + std::to_string(i)));
+    page.otherRematchDialouge.emplace_back(Child(root, "otherRematch" + std::to_string(i)));
+    page.myRematchDialouge.back()->SetActive(false);
+    page.otherRematchDialouge.back()->SetActive(false);
+  }
+  page.rematchButton = ChildWith<engine::SpriteRenderer>(root, "rematch");
+}
+
+template <class T>
+T* FindOrBuild(const std::function<T*()>& build) {
   if (T* existing = engine::Object::FindObjectOfType<T>(true)) return existing;
   return build();
+}
+
+template <class T>
+T* Find(const std::string& name, const std::function<void(T&, engine::Object*)>& extra = {}) {
+  return FindOrBuild<T>([&] { return BuildPage<T>(name, extra); });
 }
 
 }  // namespace
@@ -109,6 +160,71 @@ ResultPage* ResultPages::Open(const race::RaceResult& r) {
       opened = page;
       break;
     }
+    case Type::offlinedrift:
+    case Type::offlineSpeed: {
+      EndGameScorePage* page = r.mode == Type::offlinedrift
+                                   ? static_cast<EndGameScorePage*>(
+                                         Find<EndGameDriftPage>("EndGameDriftPage", [](EndGameDriftPage& p, engine::Object* root) { BuildScorePage(p, root); }))
+                                   : Find<EndGameSpeedCamPage>("EndGameSpeedCamPage", [](EndGameSpeedCamPage& p, engine::Object* root) { BuildScorePage(p, root); });
+      page->SetScore(r.score);
+      page->Show();
+      if (r.win)
+        page->Win();
+      else
+        page->Lose();
+      opened = page;
+      break;
+    }
+    case Type::offlineLader: {
+      EndGameLaderPage* page = Find<EndGameLaderPage>("EndGameLaderPage");
+      page->Show();
+      if (r.win)
+        page->Win();
+      else
+        page->Lose();
+      if (r.opponentTime > 0.0f) page->SetOpponentRecord(r.opponentTime);
+      opened = page;
+      break;
+    }
+    case Type::onlineLeague:
+    case Type::onlineDuel:
+    case Type::onlineFriendly: {
+      OnlineResultPage* page = nullptr;
+      if (r.mode == Type::onlineLeague)
+        page = Find<EndGamePageOnline>("EndGamePageOnline", [](EndGamePageOnline& p, engine::Object* root) {
+          BuildOnlinePage(p, root);
+          for (int i = 0; i < 3; ++i) p.Flags.emplace_back(Child(root, "flag" + std::to_string(i)));
+        });
+      else if (r.mode == Type::onlineDuel)
+        page = Find<EndGamePageOnlineDuel>("EndGamePageOnlineDuel", [](EndGamePageOnlineDuel& p, engine::Object* root) {
+          BuildOnlinePage(p, root);
+          p.duelVasatCoins = Child(root, "pot");
+          p.duelVasatCoins->SetActive(false);
+          p.duelPrizeTxt = ChildWith<ui::CustomTextMesh>(root, "potText");
+          p.duelCoinToWinnerTemplate = engine::ObjectTemplate([] { return engine::Object::Create("duelCoin"); });
+        });
+      else
+        page = Find<EndGamePageFriendly>("EndGamePageFriendly", [](EndGamePageFriendly& p, engine::Object* root) { BuildOnlinePage(p, root); });
+      Zandrel::SessionResult session;
+      session.session = Zandrel::GameNetwork::GetSession();
+      page->Show();
+      if (r.win)
+        page->WinOnline(session);
+      else
+        page->LoseOnline(session);
+      if (r.opponentTime > 0.0f) page->SetOpponentRecord(r.opponentTime);
+      opened = page;
+      break;
+    }
+    case Type::tutorial: {
+      EndGamePageTutorial* page = Find<EndGamePageTutorial>("EndGamePageTutorial", [](EndGamePageTutorial& p, engine::Object* root) {
+        p.endTutorial = ChildWith<ui::TutorialWindow>(root, "endTutorial");
+      });
+      page->graphicLvl = r.graphicLvl;
+      page->Show();
+      opened = page;
+      break;
+    }
     default:
       engine::Log::Warning(std::string("Result: no result page for ") + race::GameTypeName(r.mode));
       return nullptr;
@@ -120,7 +236,10 @@ ResultPage* ResultPages::Open(const race::RaceResult& r) {
 ResultPage* ResultPages::Current() { return S().page.get(); }
 
 void ResultPages::SetOpponentRecord(float seconds) {
-  if (auto* story = dynamic_cast<EndGamePage*>(Current())) story->SetOpponentRecord(seconds);
+  ResultPage* page = Current();
+  if (auto* story = dynamic_cast<EndGamePage*>(page)) story->SetOpponentRecord(seconds);
+  if (auto* lader = dynamic_cast<EndGameLaderPage*>(page)) lader->SetOpponentRecord(seconds);
+  if (auto* online = dynamic_cast<OnlineResultPage*>(page)) online->SetOpponentRecord(seconds);
 }
 
 }  // namespace frontend
