@@ -1,5 +1,6 @@
 #include "engine/input.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/loop.h"
@@ -17,6 +18,7 @@ struct DeviceState {
   bool mouse[3] = {false, false, false};
   Vector3 mousePosition{0.0f};
   Vector3 acceleration{0.0f, 0.0f, -1.0f};
+  std::vector<Vector3> touches;
 };
 
 struct InputState {
@@ -66,6 +68,11 @@ bool Input::GetMouseButtonDown(int b) { return ValidButton(b) && S().current.mou
 bool Input::GetMouseButtonUp(int b) { return ValidButton(b) && !S().current.mouse[b] && S().previous.mouse[b]; }
 Vector3 Input::mousePosition() { return S().current.mousePosition; }
 Vector3 Input::acceleration() { return S().current.acceleration; }
+int Input::touchCount() { return static_cast<int>(S().current.touches.size()); }
+Vector3 Input::GetTouchPosition(int index) {
+  const auto& t = S().current.touches;
+  return index >= 0 && index < static_cast<int>(t.size()) ? t[index] : Vector3(0.0f);
+}
 
 void Input::SetKey(const std::string& key, bool held) {
   if (held)
@@ -79,5 +86,9 @@ void Input::SetMouseButton(int b, bool held) {
 void Input::SetMousePosition(const Vector3& p) { S().pending.mousePosition = p; }
 void Input::TypeText(const std::string& text) { S().typedPending += text; }
 void Input::SetAcceleration(const Vector3& a) { S().pending.acceleration = a; }
+void Input::SetTouches(const std::vector<Vector3>& pixels) {
+  auto& t = S().pending.touches;
+  t.assign(pixels.begin(), pixels.begin() + std::min<size_t>(pixels.size(), kMaxTouches));
+}
 
 }  // namespace engine

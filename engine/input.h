@@ -5,6 +5,7 @@
 // Keys are named as the engine names them: "escape" (the Android back button), "return",
 // "enter" (keypad), "backspace", "space", letters "a".."z", digits "0".."9".
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -25,6 +26,10 @@ class Input {
   static bool GetMouseButtonUp(int button);
   static Vector3 mousePosition();  // pixels from the lower-left corner
   static Vector3 acceleration();
+  // Fingers on the screen this frame (pixels from the lower-left corner), at most kMaxTouches.
+  static constexpr int kMaxTouches = 10;
+  static int touchCount();
+  static Vector3 GetTouchPosition(int index);  // zero outside 0..touchCount()-1
 
   // --- what the device reports; taken over at the start of the next frame ---
   static void SetKey(const std::string& key, bool held);
@@ -32,6 +37,8 @@ class Input {
   static void SetMousePosition(const Vector3& pixels);
   static void TypeText(const std::string& text);
   static void SetAcceleration(const Vector3& a);
+  // Touches past kMaxTouches are dropped.
+  static void SetTouches(const std::vector<Vector3>& pixels);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/log.h"
 #include "garage/car_data.h"
 #include "garage/create_car.h"
 #include "garage/service_car_page.h"
@@ -18,6 +19,13 @@ void InstallRaceHooks() {
     return object ? object->GetComponent<vehicle::Car>() : nullptr;
   };
   hooks.decreaseFuel = [](int units) { return ServiceCarPage::DecreaseFuel(units); };
+  hooks.getFuel = [] { return ServiceCarPage::GetFuel(); };
+  hooks.showCarService = [](ui::Page* back) {
+    if (ServiceCarPage* page = ServiceCarPage::p())
+      page->ShowCarService(back);
+    else
+      engine::Log::Warning("Race: the scene has no fuel page");
+  };
 }
 
 }  // namespace garage

@@ -125,10 +125,9 @@ void CountDowndEngineGameStarter::Grade() {
   if (good) startMode = StartMode::good;
   if (d < perfectLimit) startMode = StartMode::perfect;
   if (meter) {
-    meter->lightOn = good;
-    meter->targetHighlighted = d < perfectLimit;
-    meter->perfectGlow = d < perfectLimit;
-    meter->goodGlow = !meter->perfectGlow && good;
+    meter->SetLight(good);
+    meter->SetBestBest(d < perfectLimit);
+    meter->ShowGlow(good && d >= perfectLimit, d < perfectLimit);
   }
 }
 
@@ -205,6 +204,53 @@ void StartGamePage::ShowCountDown() {
     cam->gameObject().SetActive(true);
     PlayAnim(&cam->gameObject());
   }
+}
+
+// --- EngineRPMMeter ---
+
+void EngineRPMMeter::Start() {
+  if (engine::SpriteRenderer* c = BestAreaCurve.get()) curveFirstColor = c->color;
+  if (engine::SpriteRenderer* b = BestBestArea.get()) lineFirstColor = b->color;
+}
+
+float EngineRPMMeter::Angle(float value) const {
+  return engine::Mathf::Lerp(minRpmAngle, maxRpmAngle, value / static_cast<float>(maxRPM > 0 ? maxRPM : 1));
+}
+
+void EngineRPMMeter::SetRpm(float value) {
+  rpm = value;
+  if (engine::Object* n = aghrabe.get()) n->transform().set_localEulerAngles({0.0f, 0.0f, Angle(value)});
+}
+
+void EngineRPMMeter::SetBestRpm(float value) {
+  bestRpm = value;
+  if (engine::Object* m = bestRpmMark.get()) m->transform().set_localEulerAngles({0.0f, 0.0f, Angle(value)});
+}
+
+void EngineRPMMeter::SetLight(bool on) {
+  if (on != lightOn)
+    if (engine::SpriteRenderer* l = bestRpmLight.get()) l->sprite = on ? greenLight : redLight;
+  lightOn = on;
+  if (engine::SpriteRenderer* c = BestAreaCurve.get()) c->color = on ? goodColor : curveFirstColor;
+}
+
+void EngineRPMMeter::ShowGlow(bool good, bool perfect) {
+  goodGlow = good;
+  perfectGlow = perfect;
+  if (engine::Object* g = goodGlowView.get()) g->SetActive(good);
+  if (engine::Object* g = perfectGlowView.get()) g->SetActive(perfect);
+  if (engine::SpriteRenderer* r = ring.get()) r->color = perfect ? perfectColor : goodColor;
+}
+
+void EngineRPMMeter::SetBestBest(bool on) {
+  bestbest = on;
+  targetHighlighted = on;
+  engine::SpriteRenderer* area = BestBestArea.get();
+  if (!area) return;
+  area->color = on ? perfectColor : lineFirstColor;
+  engine::Transform& t = area->transform();
+  const float s = engine::Mathf::Lerp(t.localScale().x, on ? 0.95f : 0.85f, 10.0f * engine::Time::deltaTime());
+  t.set_localScale({s, s, s});
 }
 
 }  // namespace race

@@ -7,6 +7,7 @@
 
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/sprite.h"
 #include "ui/page.h"
 
 namespace engine {
@@ -36,8 +37,27 @@ class EngineRPMMeter : public engine::Component {
   bool goodGlow = false;
   engine::Ref<engine::Animation> exitAnim;
 
-  void SetRpm(float value) { rpm = value; }
-  void SetBestRpm(float value) { bestRpm = value; }
+  // What the gauge draws: the needle and the best-launch mark turned between the two angles,
+  // the light's image and the band colours.
+  engine::Ref<engine::Object> aghrabe, bestRpmMark;
+  float minRpmAngle = 0.0f, maxRpmAngle = -270.0f;
+  int maxRPM = 8;
+  engine::Ref<engine::SpriteRenderer> bestRpmLight, ring, BestAreaCurve, BestBestArea;
+  std::shared_ptr<const engine::Sprite> greenLight, redLight;
+  engine::Ref<engine::Object> goodGlowView, perfectGlowView;
+  bool bestbest = false;
+  engine::Color goodColor{0.2f, 1.0f, 0.2f, 1.0f}, perfectColor{1.0f, 0.85f, 0.1f, 1.0f};
+  engine::Color curveFirstColor = engine::Color::white(), lineFirstColor = engine::Color::white();
+
+  void Start() override;
+  void SetRpm(float value);
+  void SetBestRpm(float value);
+  void SetLight(bool on);
+  void ShowGlow(bool good, bool perfect);
+  void SetBestBest(bool on);
+
+ private:
+  float Angle(float value) const;
 };
 
 class GameStarter : public engine::Component {

@@ -1,5 +1,6 @@
 #include "race/inverse_indicator.h"
 
+#include "engine/animation.h"
 #include "engine/runtime.h"
 
 namespace race {
@@ -12,7 +13,10 @@ struct IndicatorState {
 
 InverseIndicator* InverseIndicator::p() { return engine::State<IndicatorState>().current.get(); }
 
-void InverseIndicator::Awake() { engine::State<IndicatorState>().current = this; }
+void InverseIndicator::Awake() {
+  engine::State<IndicatorState>().current = this;
+  if (!anim) anim = gameObject().GetComponent<engine::Animation>();
+}
 
 void InverseIndicator::OnDestroy() {
   auto& s = engine::State<IndicatorState>();
@@ -20,14 +24,33 @@ void InverseIndicator::OnDestroy() {
 }
 
 void InverseIndicator::Show() {
-  if (!showing) ++timesShown;
+  if (showing) return;
+  ++timesShown;
   showing = true;
-  if (view) view->SetActive(true);
+  StopRoutine("HideAfterClip");
+  if (engine::Object* v = view.get()) v->SetActive(true);
+  if (engine::Animation* a = anim.get()) {
+    a->Play(kShowClip);
+    a->PlayQueued(kLoopClip);
+  }
 }
 
 void InverseIndicator::Hide() {
+  if (!showing) return;
   showing = false;
-  if (view) view->SetActive(false);
+  engine::Animation* a = anim.get();
+  if (!a) {
+    if (engine::Object* v = view.get()) v->SetActive(false);
+    return;
+  }
+  a->Stop();
+  a->Play(kHideClip);
+  StartRoutine(HideAfterClip(a->GetClipLength(kHideClip)), "HideAfterClip");
+}
+
+engine::Routine InverseIndicator::HideAfterClip(float seconds) {
+  co_await engine::WaitSeconds(seconds);
+  if (engine::Object* v = view.get()) v->SetActive(false);
 }
 
 }  // namespace race

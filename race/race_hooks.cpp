@@ -91,4 +91,11 @@ void RaceHooks::SetOpponentRecord(float seconds) {
 
 bool RaceHooks::DecreaseFuel(int units) { return Get().decreaseFuel ? Get().decreaseFuel(units) : true; }
 
+int RaceHooks::GetFuel() { return Get().getFuel ? Get().getFuel() : 1; }
+
+void RaceHooks::ShowCarService(ui::Page* back) {
+  if (Get().showCarService) return Get().showCarService(back);
+  engine::Log::Warning("Race: no fuel page in this run");
+}
+
 }  // namespace race

@@ -3,8 +3,9 @@
 // records and mission tracker, the daily missions, the result pages and fuel), filled once at
 // start-up from app/. Unset hooks answer as a race without those layers would: cars come from
 // the catalogue by the record's "name", there are no missions, the result is logged, fuel is
-// free, a level without a record races the request's `others` (or no one) and the side games'
-// done counts are kept in the player's prefs. Each engine run has its own.
+// free (one unit always left, no fuel page), a level without a record races the request's
+// `others` (or no one) and the side games' done counts are kept in the player's prefs. Each
+// engine run has its own.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -20,6 +21,10 @@ namespace vehicle {
 class Car;
 }  // namespace vehicle
 
+namespace ui {
+class Page;
+}  // namespace ui
+
 namespace race {
 
 // A story level as the race reads it.
@@ -31,6 +36,13 @@ struct StoryLevel {
   bool isDone = false;
   int32_t firstCointReward = 0;
   std::string winClip, loseClip;  // dialogue clips; empty when missing
+  // What the pause page shows: the place stars earned and the level's two missions.
+  struct Mission {
+    std::string text;
+    bool done = false;
+  };
+  int32_t positionStars = 0;
+  std::vector<Mission> missions;
 };
 
 // A side game (drift, speed camera or ladder) as the race reads it.
@@ -78,6 +90,9 @@ struct RaceHooks {
   // The result page's opponent time, replaced once the first opponent has really finished.
   std::function<void(float seconds)> setOpponentRecord;
   std::function<bool(int units)> decreaseFuel;
+  std::function<int()> getFuel;
+  // Opens the fuel page with `back` as its back page.
+  std::function<void(ui::Page* back)> showCarService;
 
   static RaceHooks& Get();  // the current run's
 
@@ -96,6 +111,8 @@ struct RaceHooks {
   static void ShowResult(const RaceResult& result);
   static void SetOpponentRecord(float seconds);
   static bool DecreaseFuel(int units);
+  static int GetFuel();
+  static void ShowCarService(ui::Page* back);
 };
 
 }  // namespace race

@@ -12,11 +12,18 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/sprite.h"
+#include "engine/text_mesh.h"
 #include "race/challenge_meters.h"
 #include "race/craft_data.h"
 #include "race/game_starter.h"
 #include "race/game_story.h"
+#include "race/hud_page.h"
+#include "race/input_manager.h"
 #include "race/inverse_indicator.h"
+#include "race/main_camera.h"
+#include "race/pause_menu.h"
+#include "race/select_ctrl_mode_menu.h"
 #include "race/level_object.h"
 #include "race/offline_drift_game_manager.h"
 #include "race/offline_game_manager.h"
@@ -26,7 +33,9 @@
 #include "race/tutorial_game_manager.h"
 #include "race/universal_game_mnager.h"
 #include "ui/notif_manager.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/page.h"
+#include "ui/shadow_text.h"
 #include "ui/small_components.h"
 #include "ui/tutorial_window.h"
 #include "vehicle/input_manager.h"
@@ -114,6 +123,18 @@ engine::Object* Child(engine::Object* parent, const std::string& name) {
   return o;
 }
 
+ui::ShadowText* ShadowTextChild(engine::Object* parent, const std::string& name) {
+  engine::Object* o = Child(parent, name);
+  o->AddComponent<engine::TextMesh>();
+  return o->AddComponent<ui::ShadowText>();
+}
+
+ui::CustomTextMesh* CustomTextChild(engine::Object* parent, const std::string& name) {
+  engine::Object* o = Child(parent, name);
+  o->AddComponent<engine::TextMesh>();
+  return o->AddComponent<ui::CustomTextMesh>();
+}
+
 // The layout's engine-revving starter with its launch view.
 CountDowndEngineGameStarter* MakeStarter(engine::Object* level) {
   engine::Object* o = Child(level, "GameStarter");
@@ -168,10 +189,11 @@ void Build(const std::string& sceneName) {
   }
 
   if (!Velmo::Core::Util_old::p()) engine::Object::Create("Util_old")->AddComponent<Velmo::Core::Util_old>();
-  engine::Object::Create("InputManager")->AddComponent<vehicle::InputManager>();
+  engine::Object::Create("InputManager")->AddComponent<InputManager>();
   engine::Object* camera = engine::Object::Create("Main Camera");
   camera->set_tag("MainCamera");
   camera->AddComponent<engine::Camera>();
+  camera->AddComponent<MainCamera>();
   engine::Object* notifs = engine::Object::Create("NotifManager");
   auto* notifManager = notifs->AddComponent<ui::NotifManager>();
   notifManager->defaultNotif = engine::ObjectTemplate([] {
@@ -180,13 +202,39 @@ void Build(const std::string& sceneName) {
     return n;
   });
   engine::Object* indicator = engine::Object::Create("InverseIndicator");
-  indicator->AddComponent<InverseIndicator>()->view = Child(indicator, "View");
-  auto* hud = engine::Object::Create("HUD")->AddComponent<ui::Page>();
+  engine::Object* indicatorView = Child(indicator, "View");
+  indicatorView->SetActive(false);
+  indicator->AddComponent<InverseIndicator>()->view = indicatorView;
+  auto* hud = engine::Object::Create("HUD")->AddComponent<HUDPage>();
+  engine::Object* clockObj = Child(&hud->gameObject(), "TimeOfGame");
+  auto* clock = clockObj->AddComponent<HUDTimeOfGame>();
+  clock->root = Child(clockObj, "Root");
+  clock->timeBig = ShadowTextChild(clock->root.get(), "Big");
+  clock->timeSmall = ShadowTextChild(clock->root.get(), "Small");
+  clock->showing = true;
+  engine::Object* gauges = Child(&hud->gameObject(), "Gauges");
+  auto* speedo = gauges->AddComponent<SpeedMeter>();
+  speedo->text = Child(gauges, "Speed")->AddComponent<engine::TextMesh>();
+  speedo->aghrabe = Child(gauges, "Needle");
+  engine::Object* nitroGauge = Child(&hud->gameObject(), "NitroDisplay");
+  auto* nitroDisplay = nitroGauge->AddComponent<NitroDisplay>();
+  nitroDisplay->rootView = Child(nitroGauge, "Root");
+  nitroDisplay->progress = Child(nitroDisplay->rootView.get(), "Progress")->AddComponent<engine::SpriteRenderer>();
+  engine::Object* pauseObj = engine::Object::Create("PauseMenu");
+  auto* pause = pauseObj->AddComponent<PauseMenu>();
+  pause->rootView = Child(pauseObj, "Root");
+  pause->viewOnline = Child(pause->rootView.get(), "Online");
+  pause->viewOffline = Child(pause->rootView.get(), "Offline");
+  pause->camParent = Child(pauseObj, "CamParent");
+  engine::Object* pauseCam = Child(pause->camParent.get(), "Camera");
+  pauseCam->transform().set_localPosition({0.0f, 2.5f, -6.0f});
+  pause->camera = pauseCam->AddComponent<engine::Camera>();
 
   engine::Object* root = engine::Object::Create("UniversalGameMnager");
   root->SetActive(false);  // wired before it wakes
   auto* director = root->AddComponent<UniversalGameMnager>();
   director->hud = hud;
+  director->pauseMenu = pause;
   director->hitMask = 1 << vehicle::layers::Ground;
 
   if (layouts) {
@@ -232,6 +280,11 @@ void Build(const std::string& sceneName) {
   auto* storyMode = story->AddComponent<OfflineGameManager>();
   storyMode->hud = hud;
   storyMode->hudPosLap = Child(&hud->gameObject(), "PosLap");
+  auto* posLap = storyMode->hudPosLap->AddComponent<HudPosLapViewer>();
+  posLap->posTxt = ShadowTextChild(storyMode->hudPosLap.get(), "Pos");
+  posLap->totalPosTxt = ShadowTextChild(storyMode->hudPosLap.get(), "TotalPos");
+  posLap->lapTxt = ShadowTextChild(storyMode->hudPosLap.get(), "Lap");
+  posLap->totalLapTxt = ShadowTextChild(storyMode->hudPosLap.get(), "TotalLap");
   director->offlineRaceGameManager = storyMode;
 
   const json none = json::object();
@@ -243,18 +296,33 @@ void Build(const std::string& sceneName) {
 
   engine::Object* timerObj = Child(&hud->gameObject(), "HUDTimer");
   auto* timer = timerObj->AddComponent<HUDTimer>();
+  timer->root = Child(timerObj, "Root");
+  timer->title = CustomTextChild(timer->root.get(), "Title");
+  timer->timeBig = CustomTextChild(timer->root.get(), "Big");
+  timer->timeSmall = CustomTextChild(timer->root.get(), "Small");
   const std::vector<engine::Color> targetColors{
       {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f}, {1.0f, 0.45f, 0.1f, 1.0f}, {0.9f, 0.1f, 0.1f, 1.0f}};
   auto* drift = engine::Object::Create("OfflineDriftGameManager")->AddComponent<OfflineDriftGameManager>();
   drift->hud = hud;
   drift->hudTimer = timer;
-  drift->driftMeter = Child(&hud->gameObject(), "DriftMeter")->AddComponent<DriftMeter>();
+  engine::Object* driftObj = Child(&hud->gameObject(), "DriftMeter");
+  drift->driftMeter = driftObj->AddComponent<DriftMeter>();
+  drift->driftMeter->rootView = Child(driftObj, "Root");
+  drift->driftMeter->DriftDistanceRoot = Child(driftObj, "Total");
+  drift->driftMeter->totalDriftDistanceTxt = CustomTextChild(drift->driftMeter->DriftDistanceRoot.get(), "Distance");
+  drift->driftMeter->targetTotalDriftTimeTxt = CustomTextChild(drift->driftMeter->DriftDistanceRoot.get(), "Target");
+  drift->driftMeter->DriftDistanceRoot->SetActive(false);
   drift->targetColors = targetColors;
   director->offlineDrfitGameManager = drift;
   auto* speedCam = engine::Object::Create("OfflineSpeedCamGameManager")->AddComponent<OfflineSpeedCamGameManager>();
   speedCam->hud = hud;
   speedCam->hudTimer = timer;
-  speedCam->speedMeter = Child(&hud->gameObject(), "SpeedMeter")->AddComponent<SpeedMeter>();
+  engine::Object* sumObj = Child(&hud->gameObject(), "SpeedMeter");
+  speedCam->speedMeter = sumObj->AddComponent<SpeedMeter>();
+  speedCam->speedMeter->sumSpeedView = Child(sumObj, "Sum");
+  speedCam->speedMeter->sumSpeedsTxt = CustomTextChild(speedCam->speedMeter->sumSpeedView.get(), "Sum");
+  speedCam->speedMeter->targetSumSpeedsTxt = CustomTextChild(speedCam->speedMeter->sumSpeedView.get(), "Target");
+  speedCam->speedMeter->sumSpeedView->SetActive(false);
   speedCam->targetColors = targetColors;
   director->offlineSpeedCamGameManager = speedCam;
   auto* lader = engine::Object::Create("OfflineLaderGameManager")->AddComponent<OfflineLaderGameManager>();
@@ -278,7 +346,7 @@ void Build(const std::string& sceneName) {
     tutorialMode->hud = hud;
     tutorialMode->myCarJson = CarJson(tutorial, "myCar");
     tutorialMode->otherCarJson = CarJson(tutorial, "otherCar");
-    tutorialMode->selectCtrlPage = engine::Object::Create("SelectControl")->AddComponent<ui::Page>();
+    tutorialMode->selectCtrlPage = engine::Object::Create("SelectControl")->AddComponent<SelectCtrlModeMenu>();
     for (int i = 0; i < 2; ++i)
       tutorialMode->tutorials.emplace_back(Child(&tutorialMode->gameObject(), "Hint " + std::to_string(i))
                                                ->AddComponent<ui::TutorialMiniCircleWindow>());

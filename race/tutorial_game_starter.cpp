@@ -104,8 +104,8 @@ void TutorialGameStarter::FixedUpdate() {
   const float d = std::fabs(rpm - bestRpm);
   if (EngineRPMMeter* meter = rpmMeter.get()) {
     meter->SetRpm(rpm);
-    meter->lightOn = d < 0.5f;
-    meter->targetHighlighted = d < 0.2f;
+    meter->SetLight(d < 0.5f);
+    meter->SetBestBest(d < 0.2f);
   }
   if (vehicle::Car* car = currentCar.get()) car->SetRpm(engine::Mathf::Lerp(0.0f, 0.8f, rpm / 7.0f));
 }

@@ -16,6 +16,8 @@
 #include "network/settings_menu.h"
 #include "platform/analytics.h"
 #include "race/inverse_indicator.h"
+#include "race/main_camera.h"
+#include "race/pause_menu.h"
 #include "race/race_hooks.h"
 #include "ui/android_bridge.h"
 #include "ui/fade_manager.h"
@@ -66,6 +68,7 @@ void SetCinematic(bool on) {
 }
 
 constexpr int kMaxFlags = 64;
+constexpr float kBackFromPauseBlend = 8.0f;
 
 }  // namespace
 
@@ -230,7 +233,9 @@ void UniversalGameMnager::Pause() {
   paused = true;
   if (ui::Page* h = hud.get()) h->Hide();
   SetCinematic(true);
-  if (!IsOnline())
+  const bool online = IsOnline();
+  if (PauseMenu* menu = pauseMenu.get()) online ? menu->ShowPauseOnline() : menu->ShowPauseOffline();
+  if (!online)
     for (const auto& racer : players)
       if (vehicle::Car* car = racer->currentCar.get()) car->Pause();
 }
@@ -238,10 +243,12 @@ void UniversalGameMnager::Pause() {
 void UniversalGameMnager::UnPause() {
   paused = false;
   if (ui::Page* h = hud.get()) h->Show();
+  if (PauseMenu* menu = pauseMenu.get()) menu->Hide();
   SetCinematic(false);
   if (!IsOnline())
     for (const auto& racer : players)
       if (vehicle::Car* car = racer->currentCar.get()) car->UnPause();
+  if (MainCamera* main = MainCamera::p()) main->SetCamera(followCamera.get(), kBackFromPauseBlend);
 }
 
 void UniversalGameMnager::SetGameEnd() {

@@ -16,11 +16,17 @@
 #include "race/game_player.h"
 #include "race/level_object.h"
 
+namespace engine {
+class Camera;
+}  // namespace engine
+
 namespace ui {
 class Page;
 }  // namespace ui
 
 namespace race {
+
+class PauseMenu;
 
 class UniversalGameMnager : public BaseGameManager {
  public:
@@ -38,6 +44,8 @@ class UniversalGameMnager : public BaseGameManager {
   std::vector<std::shared_ptr<GamePlayer>> players;  // slot 0 is the local player
   std::vector<Placement> startPoses;
   engine::Ref<ui::Page> hud;
+  engine::Ref<PauseMenu> pauseMenu;
+  engine::Ref<engine::Camera> followCamera;  // the chase camera
   bool paused = false;
   engine::Ref<engine::Object> finishLine;
   std::vector<engine::Ref<LevelObject>> levels;

@@ -204,7 +204,7 @@ TEST_F(ModesTest, ChallengeTargetsNeedTheTotalAboveThemAndTheClockDecides) {
   EXPECT_FLOAT_EQ(UniversalGameMnager::GetCurrentCar()->speed, 20.0f);  // rolling start
   ASSERT_TRUE(StepUntil([&] { return drift->isGameRunning; }, 1.0f));
   EXPECT_TRUE(drift->hudTimer->working);
-  EXPECT_EQ(drift->hudTimer->title, "زمان باقی مانده");
+  EXPECT_EQ(drift->hudTimer->titleText, "زمان باقی مانده");
   drift->driftMeter->totalDistance = 100.0f;  // equal is not above
   Step(3);
   EXPECT_EQ(drift->targetDriftDistanceIndex, 0);
