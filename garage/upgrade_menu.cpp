@@ -100,6 +100,8 @@ void UpgradeMenu::UseRecord(const std::shared_ptr<CarData>& record) {
     car = nullptr;
     return;
   }
+  // A record holder only: kept out of the scene's physics and drawing.
+  builtCar_->SetActive(false);
   if (auto* property = builtCar_->GetComponent<CarProperty>()) property->SetToMyCar();
   shownCar_ = builtCar_;
   car = builtCar_->GetComponent<CarUpgrade>();
