@@ -243,3 +243,15 @@ void ResultPages::SetOpponentRecord(float seconds) {
 }
 
 }  // namespace frontend
+
+namespace frontend {
+
+void ResultPages::RacerLeft() {
+  if (auto* online = dynamic_cast<OnlineResultPage*>(Current())) online->FillView();
+}
+
+void ResultPages::RematchRequestedByOpponent(const Zandrel::ZandrelPlayer* player) {
+  if (auto* online = dynamic_cast<OnlineResultPage*>(Current())) online->OnRematchRequestedByOpponent(player);
+}
+
+}  // namespace frontend

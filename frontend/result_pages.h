@@ -4,6 +4,10 @@
 // race's result hooks open these pages; call it once after each engine start.
 #include "race/race_hooks.h"
 
+namespace Zandrel {
+class ZandrelPlayer;
+}  // namespace Zandrel
+
 namespace frontend {
 
 class ResultPage;
@@ -18,6 +22,10 @@ class ResultPages {
   static ResultPage* Current();
   // Hands the first opponent's real time to the open page.
   static void SetOpponentRecord(float seconds);
+  // The online race's news for the open online page: a racer left (the view is filled again),
+  // or the opponent asked for a rematch.
+  static void RacerLeft();
+  static void RematchRequestedByOpponent(const Zandrel::ZandrelPlayer* player);
 };
 
 }  // namespace frontend

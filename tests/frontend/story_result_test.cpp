@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene.h"
+#include "platform/analytics.h"
 #include "frontend/end_game_page.h"
 #include "frontend/result_hooks.h"
 #include "frontend/result_pages.h"
@@ -114,6 +115,18 @@ TEST_F(StoryResultTest, AWinIsGrantedOnceAtTheEndWhateverThePlayerDoesNext) {
   ASSERT_TRUE(StoredBecomes("Coin", coins0 + page->earnedCoin));
   EXPECT_TRUE(StoredBecomes("Xp", page->earnedXp));
 
+  // Reported once, as the level's coins.
+  auto resources = [] {
+    std::vector<nlohmann::json> found;
+    for (const auto& e : testing_support::JsonLines(platform::Analytics::kFile))
+      if (e.value("kind", "") == "resource") found.push_back(e);
+    return found;
+  };
+  ASSERT_EQ(resources().size(), 1u);
+  EXPECT_EQ(resources()[0]["itemType"], "OfflineGame");
+  EXPECT_EQ(resources()[0]["itemId"], "stroy.2");
+  EXPECT_EQ(resources()[0]["amount"], page->earnedCoin);
+
   // The outcome entered again, and a second played video: nothing more than one doubling.
   page->Win();
   page->OnAdPlayed();
@@ -122,6 +135,8 @@ TEST_F(StoryResultTest, AWinIsGrantedOnceAtTheEndWhateverThePlayerDoesNext) {
   ASSERT_TRUE(Settle());
   EXPECT_EQ(StoredResource("Coin"), coins0 + 2 * page->earnedCoin);
   EXPECT_EQ(StoredResource("Xp"), 2 * page->earnedXp);
+  ASSERT_EQ(resources().size(), 2u);
+  EXPECT_EQ(resources()[1]["itemId"], "2X");
 
   // Leaving during the reveal keeps what was granted.
   const int granted = page->earnedCoin;
