@@ -22,7 +22,9 @@ std::filesystem::path DefaultGameDataFolder() {
   return std::filesystem::current_path() / "korvask-data";
 }
 
-std::string GameUsage() {
+std::string GameUsage(const std::vector<std::pair<std::string, std::string>>& steps) {
+  std::string stepLines;
+  for (const auto& [name, help] : steps) stepLines += "                      " + name + ": " + help + "\n";
   return "usage: korvask [OPTIONS]\n"
          "Runs the game headless: logs in to the backend (by default a local backend started in-process),\n"
          "prints its progress, and runs until stopped with Ctrl-C (SIGINT or SIGTERM) or by --frames or --seconds.\n"
@@ -48,6 +50,12 @@ std::string GameUsage() {
          "  --previous-version\n"
          "                    seed an account on an in-process server of the previous version and put its token\n"
          "                    on the device, so start-up copies it (not with --legacy or --legacy-token)\n"
+         "  --autoplay[=STEP,...]\n"
+         "                    a scripted player walks the game (implies --fast) and prints\n"
+         "                    \"korvask: autoplay: STEP: what it saw\" for each step; with a list only those\n"
+         "                    steps run, after start-up and the login. The steps, in order:\n" +
+         stepLines +
+         "                    Exit code 0 when every step passed, 3 when one did not within its time-out.\n"
          "  -h, --help        this text\n"
          "\n"
          "When the backend cannot be reached or the connection is lost, the game tries again after 1 s,\n"
@@ -83,6 +91,14 @@ std::optional<GameOptions> ParseGameOptions(int argc, char** argv, const char* b
     } else if (arg == "--legacy-token") {
       if (!(o.legacyToken = Text(arg, args.Next(), "a token", kLongestToken, &why))) return fail(why);
       if (*o.legacyToken == "NONE") return fail("--legacy-token takes a token, not \"NONE\" (that means none)");
+    } else if (arg == "--autoplay") {
+      o.autoplay = std::string();
+      o.fast = true;
+    } else if (arg.substr(0, 11) == "--autoplay=") {
+      const std::string list(arg.substr(11));
+      if (list.empty() || list.size() > kLongestPath) return fail("--autoplay= takes a list of step names");
+      o.autoplay = list;
+      o.fast = true;
     } else if (arg == "--previous-version") {
       o.previousVersion = true;
     } else if (arg == "--help" || arg == "-h") {

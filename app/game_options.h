@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/backend_address.h"
 
@@ -17,6 +19,7 @@ enum ExitCode : int {
   kNeverLoggedIn = 3,  // the run ended without a login (the last reason is printed)
   kRefused = 4,        // the backend refused the login
 };
+// With --autoplay: 0 every step passed; kNeverLoggedIn (3) a step failed (it is named).
 
 struct GameOptions {
   std::optional<int64_t> frames;
@@ -27,6 +30,8 @@ struct GameOptions {
   std::optional<Velmo::Core::BackendAddress> legacy;
   std::optional<std::string> legacyToken;
   bool previousVersion = false;
+  // --autoplay (empty: every step) or --autoplay=STEP,...; implies fast.
+  std::optional<std::string> autoplay;
   bool help = false;
 };
 
@@ -35,6 +40,7 @@ struct GameOptions {
 std::optional<GameOptions> ParseGameOptions(int argc, char** argv, const char* backendVariable, std::string* error);
 
 std::filesystem::path DefaultGameDataFolder();
-std::string GameUsage();
+// `steps`: the autoplay's step names with their one-line help.
+std::string GameUsage(const std::vector<std::pair<std::string, std::string>>& steps = {});
 
 }  // namespace korvask::app

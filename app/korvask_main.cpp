@@ -19,14 +19,18 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include "app/autoplay.h"
 #include "app/facade_services.h"
 #include "app/game_options.h"
 #include "app/login_flow.h"
+#include "app/menu_links.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
 #include "core/backend_address.h"
 #include "core/util.h"
 #include "engine/engine.h"
+#include "frontend/login_page.h"
+#include "frontend/menu_scenes.h"
 #include "frontend/result_pages.h"
 #include "garage/race_link.h"
 #include "garage/result_link.h"
@@ -213,25 +217,38 @@ void PlacePreviousToken(const korvask::app::GameOptions& options, const Progress
   }
 }
 
-// Start-up as the logo scene does it: the one-time copy of a previous version's account, then
-// the login once the copy's own finish has run.
+// Start-up through the logo scene: its one-time copy of a previous version's account is
+// reported, and the login page's first connect starts the login's reports and later attempts.
 void StartUp(const std::string& legacyWhere, korvask::app::LoginFlow& login, const Progress& say) {
   const bool copying = Zandrel::legacy::LegacyToken::Read() != "NONE";
   if (copying) say("start-up: copying the previous version's account from " + legacyWhere);
-  auto* migration = engine::Object::Create("Logo")->AddComponent<Zandrel::ConvertorUtil>();
-  migration->OnFinishedSync.Subscribe([migration, copying, &login, &say] {
-    if (copying)
-      say(migration->succeeded
-              ? "start-up: the previous version's account was copied"
-              : "start-up: the previous version's account was not copied; it is tried again next time");
-    Velmo::Core::Util::Run_mainThread([&login] { login.Start(); });
+  login.SetConnect([] {
+    if (frontend::LoginPage* page = frontend::LoginPage::p())
+      page->Reconnect();  // the reason window's button
+    else
+      Zandrel::GameNetwork::Connect();
   });
-  migration->OnStartConvert();
+  engine::SceneManager::sceneLoaded().Subscribe([copying, &login, &say](engine::Scene scene, engine::LoadSceneMode) {
+    if (scene.name == frontend::kLogoScene) {
+      auto* migration = engine::Object::FindObjectOfType<Zandrel::ConvertorUtil>();
+      if (!migration) return;
+      migration->OnFinishedSync.Subscribe([migration, copying, &say] {
+        if (copying)
+          say(migration->succeeded
+                  ? "start-up: the previous version's account was copied"
+                  : "start-up: the previous version's account was not copied; it is tried again next time");
+      });
+    } else if (scene.name == "Login" && !login.Started()) {
+      login.Start(false);  // the page connects as it starts
+    }
+  });
+  engine::SceneManager::LoadScene(frontend::kLogoScene);
 }
 
 // Runs frames in real time until stopped, refused or past the limit (with --fast back to back
 // once start-up is over: the copy of a previous version's account times its waits in game time).
-void RunFrames(const korvask::app::GameOptions& options, korvask::app::LoginFlow& login, const Progress& say) {
+void RunFrames(const korvask::app::GameOptions& options, korvask::app::LoginFlow& login,
+               korvask::app::Autoplay* autoplay, const Progress& say) {
   int64_t frames = 0;
   const double startTime = engine::Time::unscaledTimeAsDouble();
   std::optional<std::chrono::steady_clock::time_point> limitReached;
@@ -243,6 +260,10 @@ void RunFrames(const korvask::app::GameOptions& options, korvask::app::LoginFlow
     }
     login.Tick();
     if (login.Refusal()) return true;
+    if (autoplay) {
+      autoplay->Tick();
+      if (autoplay->Done()) return true;
+    }
     const bool limit = (options.frames && frames >= *options.frames) ||
                        (options.seconds && engine::Time::unscaledTimeAsDouble() - startTime >= *options.seconds);
     if (!limit) return false;
@@ -275,10 +296,14 @@ void RunFrames(const korvask::app::GameOptions& options, korvask::app::LoginFlow
 }
 
 // The exit code of a finished run, with its last progress line.
-int Outcome(const korvask::app::LoginFlow& login, const Progress& say) {
+int Outcome(const korvask::app::LoginFlow& login, const korvask::app::Autoplay* autoplay, const Progress& say) {
   if (login.Refusal()) {
     say("stopped: refused by the backend: " + *login.Refusal());
     return ExitCode::kRefused;
+  }
+  if (autoplay && (autoplay->Failed() || !autoplay->Done())) {
+    say(autoplay->Failed() ? "stopped: an autoplay step failed" : "stopped before every autoplay step had passed");
+    return ExitCode::kNeverLoggedIn;
   }
   if (!login.LoggedInOnce()) {
     say("stopped: never logged in: " +
@@ -299,9 +324,22 @@ int main(int argc, char** argv) {
     return ExitCode::kBadUsage;
   }
   const korvask::app::GameOptions& options = *parsed;
+  korvask::app::RegisterAutoplaySteps();
   if (options.help) {
-    std::cout << korvask::app::GameUsage();
+    std::vector<std::pair<std::string, std::string>> steps;
+    for (const auto& s : korvask::app::AutoplaySteps()) steps.emplace_back(s.name, s.help);
+    std::cout << korvask::app::GameUsage(steps);
     return ExitCode::kLoggedIn;
+  }
+  std::optional<std::vector<std::string>> autoplaySteps;
+  if (options.autoplay) {
+    std::string unknown;
+    autoplaySteps = korvask::app::ChooseAutoplaySteps(*options.autoplay, &unknown);
+    if (!autoplaySteps) {
+      std::cerr << "korvask: --autoplay: no step is named \"" << unknown.substr(0, 64)
+                << "\"\nkorvask: run korvask --help for the step names\n";
+      return ExitCode::kBadUsage;
+    }
   }
   const Progress say;
 
@@ -338,13 +376,22 @@ int main(int argc, char** argv) {
   garage::InstallRaceHooks();
   frontend::InstallResultPages();
   garage::InstallResultHooks();
+  frontend::RegisterMenuScenes();
+  korvask::app::InstallMenuHooks();
   korvask::app::LoginFlow login(servers.target, say);
+  std::optional<korvask::app::Autoplay> autoplay;
+  if (autoplaySteps) {
+    autoplay.emplace(*autoplaySteps, login, VelmoServer::HasLoginToken());
+    autoplay->Install();
+  }
   StartUp(servers.legacyWhere, login, say);
-  RunFrames(options, login, say);
+  RunFrames(options, login, autoplay ? &*autoplay : nullptr, say);
+  if (autoplay) autoplay->Stop(login.Refusal() ? "refused by the backend" : g_stop ? "stopped by a signal" : "stopped by the limit");
   engine::Application::NotifyQuit();
   login.Stop();
 
-  const int code = Outcome(login, say);
+  const int code = Outcome(login, autoplay ? &*autoplay : nullptr, say);
+  autoplay.reset();
   if (VelmoServer::HasInstance()) VelmoServer::Instance()->WaitForWriters();
   run.reset();  // the client ends before the backend it talks to
   engine::Log::Info("korvask stopped");

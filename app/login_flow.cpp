@@ -107,10 +107,10 @@ std::string LoginFlow::Words(DisconnectReason reason, bool linked) const {
   return "the connection ended";
 }
 
-void LoginFlow::Start() {
+void LoginFlow::Start(bool connect) {
   if (started_) return;
   started_ = true;
-  Connect();
+  Connect(connect);
 }
 
 void LoginFlow::Stop() {
@@ -118,7 +118,7 @@ void LoginFlow::Stop() {
   retryAt_.reset();
 }
 
-void LoginFlow::Connect() {
+void LoginFlow::Connect(bool call) {
   ++attempt_;
   attemptOpen_ = true;
   linked_ = false;
@@ -126,7 +126,11 @@ void LoginFlow::Connect() {
   overrideReason_.reset();
   attemptStart_ = Clock::now();
   say_("connecting to " + target_.ToString() + (attempt_ > 1 ? " (attempt " + std::to_string(attempt_) + ")" : ""));
-  Zandrel::GameNetwork::Connect();
+  if (!call) return;
+  if (connect_)
+    connect_();
+  else
+    Zandrel::GameNetwork::Connect();
 }
 
 void LoginFlow::Tick() {

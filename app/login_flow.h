@@ -28,8 +28,11 @@ class LoginFlow {
   LoginFlow(const LoginFlow&) = delete;
   LoginFlow& operator=(const LoginFlow&) = delete;
 
-  // The first attempt.
-  void Start();
+  // The first attempt; with `connect` false the caller's screen makes it, and the flow only
+  // reports it and takes over the attempts after it.
+  void Start(bool connect = true);
+  // How an attempt connects (by default the facade's Connect).
+  void SetConnect(std::function<void()> connect) { connect_ = std::move(connect); }
   // A due attempt, the notes on a session that is resuming, and the bound on a login that hangs.
   void Tick();
   // No more attempts; later events are not reported.
@@ -50,7 +53,7 @@ class LoginFlow {
   std::string Words(Velmo::Core::DisconnectReason reason, bool linked) const;
 
  private:
-  void Connect();
+  void Connect(bool call = true);
   void OnConnected();
   void OnLogin();
   void OnDisconnect(Velmo::Core::DisconnectReason reason);
@@ -58,6 +61,7 @@ class LoginFlow {
 
   Velmo::Core::BackendAddress target_;
   Say say_;
+  std::function<void()> connect_;
   std::mt19937 random_;
   bool started_ = false;
   bool stopped_ = false;

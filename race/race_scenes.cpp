@@ -37,6 +37,7 @@
 #include "ui/page.h"
 #include "ui/shadow_text.h"
 #include "ui/small_components.h"
+#include "ui/tutorial_manager.h"
 #include "ui/tutorial_window.h"
 #include "vehicle/input_manager.h"
 #include "vehicle/layers.h"
@@ -353,6 +354,9 @@ void Build(const std::string& sceneName) {
     tutorialMode->tutorialSceneObjects = Child(&tutorialMode->gameObject(), "TutorialObjects");
     tutorialMode->tutorialSceneObjects->SetActive(false);
     director->tutroialGameManager = tutorialMode;
+    // The scene's hints: the race marks the first one done at its end.
+    auto* hints = engine::Object::Create("TutorialManager")->AddComponent<ui::TutorialManager>();
+    hints->tutorials.push_back({"first_FirstTutorial", false});
   }
 
   if (const auto drive = Text(section("stories"), sceneName.c_str()); PlainName(drive)) {

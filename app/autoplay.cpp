@@ -1,0 +1,311 @@
+#include "app/autoplay.h"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "app/login_flow.h"
+#include "backend/velmo_server.h"
+#include "engine/scene.h"
+#include "engine/time.h"
+#include "frontend/first_menu.h"
+#include "frontend/menu_manager.h"
+#include "garage/service_car_page.h"
+#include "network/game_network.h"
+#include "race/offline_game_manager.h"
+#include "race/universal_game_mnager.h"
+#include "ui/loading_manager.h"
+
+namespace korvask::app {
+
+namespace {
+
+using Zandrel::GameNetwork;
+using Type = race::GameProperty::GameType;
+
+// Seconds a shown result stays before the autoplay presses on, as a player reading it would.
+constexpr double kReadResult = 3.0;
+
+std::vector<AutoplayStep>& Registry() {
+  static std::vector<AutoplayStep> steps;
+  return steps;
+}
+
+void Line(const std::string& step, const std::string& text) {
+  std::cout << "korvask: autoplay: " << step << ": " << text << std::endl;
+}
+
+std::string Seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f s", s);
+  return text;
+}
+
+std::string ActiveScene() { return engine::SceneManager::GetActiveScene().name; }
+
+bool Loading() {
+  const ui::LoadingManager* l = ui::LoadingManager::instance();
+  return l && l->loading;
+}
+
+bool InMenu() {
+  return ActiveScene() == "Menu" && frontend::MenuManager::p() && frontend::MenuManager::dataLoaded() && !Loading();
+}
+
+std::string Place(const race::RaceResult& r) { return "place " + std::to_string(r.place); }
+
+// The player's hands while the autoplay runs: the AI drives every race, and a shown result is
+// followed, after a while, where its page's button leads.
+class AutoplayPlayer : public engine::Component {
+ public:
+  AutoplayRun* run = nullptr;
+  size_t resultsSeen = 0;
+  double resultAt = -1.0;
+  Type resultMode = Type::offlineRace;
+  std::string resultScene;
+
+  void Update() override {
+    auto& gp = race::UniversalGameMnager::_gameProperty();
+    if (gp && !gp->aiDrivesPlayer) gp->aiDrivesPlayer = true;
+    if (!run) return;
+    if (run->results.size() > resultsSeen) {
+      resultsSeen = run->results.size();
+      resultAt = engine::Time::unscaledTimeAsDouble();
+      resultMode = run->results.back().mode;
+      resultScene = ActiveScene();
+    }
+    if (resultAt < 0 || engine::Time::unscaledTimeAsDouble() - resultAt < kReadResult) return;
+    resultAt = -1.0;
+    if (ActiveScene() != resultScene || Loading()) return;  // the page went on by itself
+    ui::LoadingManager::LoadScene(resultMode == Type::tutorial ? "AutoShow" : "Menu");
+  }
+};
+
+// --- the steps ---
+
+engine::Routine LoginStep(AutoplayRun& run) {
+  run.waitingFor = "a login";
+  AutoplayRun* r = &run;
+  const auto loggedIn = [r] {
+    return r->login->LoggedInOnce() && GameNetwork::GetStatus() == Zandrel::GameNetoworkStatus::Connected;
+  };
+  co_await engine::WaitUntil(loggedIn);
+  std::ostringstream saw;
+  saw << (run.hadLoginToken ? "logged in with the stored token as account " : "registered the new account ")
+      << GameNetwork::GetAccountId() << "; coins " << GameNetwork::GetCoins() << ", gems " << GameNetwork::GetGems()
+      << ", level " << GameNetwork::GetLevel();
+  run.saw = saw.str();
+}
+
+engine::Routine FirstSceneStep(AutoplayRun& run) {
+  run.waitingFor = "the first scene after \"Login\"";
+  AutoplayRun* r = &run;
+  const auto chosen = [r] {
+    for (const auto& s : r->scenes)
+      if (s == "Menu" || s == "2" || s == "AutoShow") return true;
+    return false;
+  };
+  co_await engine::WaitUntil(chosen);
+  std::string first;
+  for (const auto& s : run.scenes)
+    if (s == "Menu" || s == "2" || s == "AutoShow") {
+      first = s;
+      break;
+    }
+  std::string saw = "first scene \"" + first + "\"";
+  if (first == "2") {
+    run.waitingFor = "the end of the tutorial race";
+    const auto ended = [r] {
+      for (const auto& res : r->results)
+        if (res.mode == Type::tutorial) return true;
+      return false;
+    };
+    co_await engine::WaitUntil(ended);
+    for (const auto& res : run.results)
+      if (res.mode == Type::tutorial) {
+        saw += " (the tutorial race, driven by the AI: " + std::string(res.win ? "won" : "lost") + " in " +
+               Seconds(res.playerTime) + ", graphics \"" + res.graphicLvl + "\")";
+        break;
+      }
+  }
+  if (first != "Menu") {
+    run.waitingFor = "\"AutoShow\" and then \"Menu\"";
+    const auto menu = [] { return InMenu(); };
+    co_await engine::WaitUntil(menu);
+    const auto cars = GameNetwork::GetPublicObjectsByTag(frontend::MenuManager::kCarTag);
+    saw += ", then \"AutoShow\" gave the first car " +
+           (cars.empty() ? std::string("(none)") : frontend::MenuManager::CodeName(cars.front())) + ", then \"Menu\"";
+  } else {
+    saw += " (tutorial and first car done before)";
+  }
+  run.saw = saw;
+}
+
+engine::Routine MenuStep(AutoplayRun& run) {
+  run.waitingFor = "the menu with the player's cars";
+  const auto shown = [] { return InMenu() && frontend::MenuManager::p()->currentCar; };
+  co_await engine::WaitUntil(shown);
+  const frontend::MenuManager* m = frontend::MenuManager::p();
+  std::ostringstream saw;
+  saw << m->myCarsData.size() << (m->myCarsData.size() == 1 ? " car" : " cars") << " (";
+  for (size_t i = 0; i < m->myCarsData.size(); ++i)
+    saw << (i ? ", " : "") << frontend::MenuManager::CodeName(m->myCarsData[i]);
+  saw << "), showing " << frontend::MenuManager::currentCarCodeName() << "; coins " << GameNetwork::GetCoins()
+      << ", fuel " << garage::ServiceCarPage::GetFuel();
+  run.saw = saw.str();
+}
+
+engine::Routine StoryStep(AutoplayRun& run) {
+  run.waitingFor = "the menu";
+  const auto menu = [] { return InMenu() && frontend::MenuManager::p()->GetCurrentCarData(); };
+  co_await engine::WaitUntil(menu);
+  const int fuelBefore = garage::ServiceCarPage::GetFuel();
+  if (!race::RaceHooks::DecreaseFuel(1)) {
+    run.waitingFor = "fuel for a story race (the tank is empty)";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  // As a campaign level page starts its race.
+  race::GameProperty gp;
+  gp.type = Type::offlineRace;
+  gp.chapter = 0;
+  gp.level = 0;
+  gp.levelIndex = 0;
+  gp.targetLaps = 1;
+  gp.others = std::vector<race::OtherPlayer>{{"tondar", R"({"name":"tondar"})"}};
+  gp.aiDrivesPlayer = true;
+  race::UniversalGameMnager::_gameProperty() = gp;
+  race::UniversalGameMnager::_isTutorial() = false;
+  race::OfflineGameManager::myCarData() = *frontend::MenuManager::p()->GetCurrentCarData();
+  frontend::FirstMenu::returninFromGame() = true;
+  frontend::FirstMenu::returnPage() = "ShowStory";
+  const size_t before = run.results.size();
+  ui::LoadingManager::LoadScene("City-logic");
+  run.waitingFor = "the story race's result";
+  AutoplayRun* r = &run;
+  const auto ended = [r, before] { return r->results.size() > before; };
+  co_await engine::WaitUntil(ended);
+  const race::RaceResult result = run.results[before];
+  run.waitingFor = "the menu after the story race";
+  const auto back = [] { return InMenu(); };
+  co_await engine::WaitUntil(back);
+  std::ostringstream saw;
+  saw << "\"City-logic\" against one AI car, the player's car driven by the AI: " << Place(result) << " ("
+      << (result.win ? "won" : "lost") << ") in " << Seconds(result.playerTime) << "; fuel " << fuelBefore << " -> "
+      << garage::ServiceCarPage::GetFuel() << "; back in \"Menu\"";
+  run.saw = saw.str();
+}
+
+}  // namespace
+
+void RegisterAutoplayStep(AutoplayStep step) { Registry().push_back(std::move(step)); }
+const std::vector<AutoplayStep>& AutoplaySteps() { return Registry(); }
+
+void RegisterAutoplaySteps() {
+  if (!Registry().empty()) return;
+  RegisterAutoplayStep({"login", "start-up (logo, the one-time copy) and the login", 120, LoginStep});
+  RegisterAutoplayStep(
+      {"first-scene", "the first scene: on a new account the tutorial race, then the first car", 300, FirstSceneStep});
+  RegisterAutoplayStep({"menu", "the menu with the player's car list", 120, MenuStep});
+  RegisterAutoplayStep({"story", "a story race for one fuel, the player's car driven by the AI", 300, StoryStep});
+}
+
+std::optional<std::vector<std::string>> ChooseAutoplaySteps(const std::string& list, std::string* unknown) {
+  std::vector<std::string> chosen{"login"};
+  if (list.empty()) {
+    for (const auto& s : AutoplaySteps())
+      if (s.name != "login") chosen.push_back(s.name);
+    return chosen;
+  }
+  std::stringstream in(list);
+  std::string name;
+  while (std::getline(in, name, ',')) {
+    bool known = false;
+    for (const auto& s : AutoplaySteps()) known = known || s.name == name;
+    if (!known) {
+      if (unknown) *unknown = name;
+      return std::nullopt;
+    }
+    if (name != "login") chosen.push_back(name);
+  }
+  return chosen;
+}
+
+Autoplay::Autoplay(std::vector<std::string> steps, LoginFlow& login, bool hadLoginToken)
+    : run_(std::make_unique<AutoplayRun>()) {
+  for (const auto& name : steps)
+    for (const auto& s : AutoplaySteps())
+      if (s.name == name) steps_.push_back(&s);
+  run_->login = &login;
+  run_->hadLoginToken = hadLoginToken;
+}
+
+Autoplay::~Autoplay() {
+  if (sceneSubscription_) engine::SceneManager::sceneLoaded().Unsubscribe(sceneSubscription_);
+}
+
+void Autoplay::Install() {
+  AutoplayRun* run = run_.get();
+  auto& hooks = race::RaceHooks::Get();
+  auto previous = hooks.showResult;
+  hooks.showResult = [run, previous](const race::RaceResult& result) {
+    run->results.push_back(result);
+    if (previous) previous(result);
+  };
+  sceneSubscription_ = engine::SceneManager::sceneLoaded().Subscribe(
+      [run](engine::Scene scene, engine::LoadSceneMode) { run->scenes.push_back(scene.name); });
+  engine::Object* o = engine::Object::Create("Autoplay");
+  engine::Object::DontDestroyOnLoad(o);
+  auto* player = o->AddComponent<AutoplayPlayer>();
+  player->run = run;
+  player_ = player;
+}
+
+void Autoplay::Begin(size_t index) {
+  current_ = index;
+  run_->saw.reset();
+  run_->waitingFor.clear();
+  stepStart_ = std::chrono::steady_clock::now();
+  if (engine::Component* player = player_.get()) player->StartRoutine(steps_[index]->run(*run_), steps_[index]->name);
+}
+
+void Autoplay::Stop(const std::string& why) {
+  if (done_) return;
+  const std::string step = steps_.empty() ? std::string("login") : steps_[current_]->name;
+  Line(step, "failed: " + why + " while waiting for " +
+                 (run_->waitingFor.empty() ? std::string("its start") : run_->waitingFor));
+  failed_ = true;
+  done_ = true;
+}
+
+void Autoplay::Tick() {
+  if (done_) return;
+  if (!begun_) {
+    begun_ = true;
+    if (steps_.empty()) {
+      done_ = true;
+      return;
+    }
+    Begin(0);
+  }
+  const AutoplayStep& step = *steps_[current_];
+  if (run_->saw) {
+    Line(step.name, *run_->saw);
+    if (current_ + 1 == steps_.size()) {
+      done_ = true;
+      Line("done", "every step passed");
+      return;
+    }
+    Begin(current_ + 1);
+    return;
+  }
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart_).count();
+  if (waited > step.timeout || !player_) {
+    Line(step.name, "failed: no " + (run_->waitingFor.empty() ? std::string("end") : run_->waitingFor) +
+                        " within " + Seconds(step.timeout) + " (scene \"" + ActiveScene() + "\")");
+    failed_ = true;
+    done_ = true;
+  }
+}
+
+}  // namespace korvask::app

@@ -1,0 +1,47 @@
+#pragma once
+// What the start-up and menu screens need of the layers above them (the garage's fuel and first
+// car, the progression's XP table, the social menus), filled once at start-up from app/. Unset
+// hooks answer as a game without those layers would: no fuel timer, no first car, a level needs
+// 100 XP, and the social views show nothing. Each engine run has its own.
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/routine.h"
+#include "network/zandrel_types.h"
+
+namespace frontend {
+
+struct MenuHooks {
+  // The fuel timer, started or caught up when the menu scene starts.
+  std::function<void()> enableFuelTimer;
+  // The XP a level needs (its bar's maximum).
+  std::function<int(int level)> maxXp;
+  // The first car of the catalogue, as a car record; empty when there is none.
+  std::function<nlohmann::json()> firstCatalogueCar;
+  // Social views: a global chat bubble, the invite badges, the avatar shown by a viewer.
+  std::function<void(const Zandrel::ChatMessage& message)> addGlobalChatMessage;
+  std::function<void()> updateInviteBadges;
+  // The global chat room (joined and left through the social services).
+  std::function<void()> openGlobalChat, closeGlobalChat;
+  // The daily missions: a lost online race counted for the current car.
+  std::function<void(const nlohmann::json& car)> loseOnline;
+
+  static MenuHooks& Get();  // the current run's
+
+  static void EnableFuelTimer();
+  static int MaxXp(int level);
+  static nlohmann::json FirstCatalogueCar();
+  static void AddGlobalChatMessage(const Zandrel::ChatMessage& message);
+  static void UpdateInviteBadges();
+  static void OpenGlobalChat();
+  static void CloseGlobalChat();
+  static void LoseOnline(const nlohmann::json& car);
+};
+
+// Loads the scene through the loading manager once the load under way (the one that brought the
+// caller's scene) has ended; the manager takes one load at a time.
+engine::Routine LoadSceneAfterLoading(std::string name);
+
+}  // namespace frontend

@@ -1,0 +1,89 @@
+// The game played headless end to end: `korvask --autoplay` on a fresh data folder walks the
+// start-up, the tutorial race, the first car, the menu and a story race; a second run on the same
+// folder logs in to the same account and walks the rest from the menu.
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "child_program.h"
+#include "test_support.h"
+
+using namespace std::chrono_literals;
+using testing_support::ProgramResult;
+using testing_support::RunProgram;
+using testing_support::TempDir;
+
+namespace {
+
+// Generous: the suite also passes on a machine whose every core is busy.
+constexpr auto kDeadline = 400s;
+
+ProgramResult Korvask(std::vector<std::string> args) {
+  args.insert(args.begin(), KORVASK_BINARY);
+  return RunProgram(std::move(args), {}, kDeadline);
+}
+
+// The text after "korvask: autoplay: STEP: ", empty when the step has no line.
+std::string StepLine(const std::string& out, const std::string& step) {
+  std::smatch m;
+  const std::regex line("korvask: autoplay: " + step + ": ([^\n]*)");
+  return std::regex_search(out, m, line) ? m[1].str() : std::string();
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheMenu) {
+  TempDir data;
+  const ProgramResult first = Korvask({"--autoplay", "--data", data.str()});
+  ASSERT_EQ(first.code, 0) << first.out << first.err;
+  const std::string login = StepLine(first.out, "login");
+  EXPECT_TRUE(Has(login, "registered the new account")) << first.out;
+  const std::string firstScene = StepLine(first.out, "first-scene");
+  EXPECT_TRUE(Has(firstScene, "first scene \"2\" (the tutorial race, driven by the AI: won")) << first.out;
+  EXPECT_TRUE(Has(firstScene, "then \"AutoShow\" gave the first car")) << first.out;
+  EXPECT_TRUE(std::regex_search(StepLine(first.out, "menu"), std::regex("^1 car \\(\\w+\\), showing \\w+; coins \\d+, fuel 5")))
+      << first.out;
+  const std::string story = StepLine(first.out, "story");
+  EXPECT_TRUE(Has(story, "place 1 (won)")) << first.out;
+  EXPECT_TRUE(Has(story, "fuel 5 -> 4; back in \"Menu\"")) << first.out;
+  EXPECT_TRUE(Has(first.out, "korvask: autoplay: done: every step passed")) << first.out;
+
+  std::smatch account;
+  ASSERT_TRUE(std::regex_search(login, account, std::regex("account (\\S+);")));
+  const ProgramResult second = Korvask({"--autoplay", "--data", data.str()});
+  ASSERT_EQ(second.code, 0) << second.out << second.err;
+  EXPECT_TRUE(Has(StepLine(second.out, "login"), "logged in with the stored token as account " + account[1].str()))
+      << second.out;
+  EXPECT_EQ(StepLine(second.out, "first-scene"), "first scene \"Menu\" (tutorial and first car done before)");
+  EXPECT_TRUE(Has(StepLine(second.out, "story"), "fuel 4 -> 3")) << second.out;
+  EXPECT_TRUE(Has(second.out, "korvask: autoplay: done: every step passed")) << second.out;
+}
+
+TEST(AutoplayTest, NamedStepsRunAloneAfterTheLoginAndAFailedStepIsNamedWithExitCode3) {
+  TempDir data;
+  // The menu on a fresh account is reached through the tutorial, so the step waits for it.
+  const ProgramResult menu = Korvask({"--autoplay=menu", "--data", data.str()});
+  ASSERT_EQ(menu.code, 0) << menu.out << menu.err;
+  EXPECT_FALSE(StepLine(menu.out, "login").empty()) << menu.out;
+  EXPECT_FALSE(StepLine(menu.out, "menu").empty()) << menu.out;
+  EXPECT_TRUE(StepLine(menu.out, "first-scene").empty()) << menu.out;
+  EXPECT_TRUE(StepLine(menu.out, "story").empty()) << menu.out;
+
+  // Nothing listens at the backend's address: the run's limit ends the login step, which is named.
+  const int port = testing_support::FreeLoopbackPort();
+  const ProgramResult unreachable = Korvask(
+      {"--autoplay", "--data", data.str(), "--seconds", "3", "--backend", "tcp://127.0.0.1:" + std::to_string(port)});
+  EXPECT_EQ(unreachable.code, 3) << unreachable.out << unreachable.err;
+  EXPECT_TRUE(Has(StepLine(unreachable.out, "login"), "failed: stopped by the limit while waiting for a login"))
+      << unreachable.out;
+
+  const ProgramResult unknown = Korvask({"--autoplay=menu,nosuchstep", "--data", data.str()});
+  EXPECT_EQ(unknown.code, 2) << unknown.out << unknown.err;
+  EXPECT_TRUE(Has(unknown.err, "no step is named \"nosuchstep\"")) << unknown.err;
+
+  const ProgramResult help = Korvask({"--help"});
+  ASSERT_EQ(help.code, 0);
+  for (const char* step : {"login:", "first-scene:", "menu:", "story:"}) EXPECT_TRUE(Has(help.out, step)) << step;
+}
