@@ -10,6 +10,8 @@
 #include "engine/time.h"
 #include "frontend/first_menu.h"
 #include "frontend/menu_manager.h"
+#include "frontend/result_page.h"
+#include "frontend/result_pages.h"
 #include "garage/service_car_page.h"
 #include "network/game_network.h"
 #include "race/offline_game_manager.h"
@@ -155,17 +157,17 @@ engine::Routine MenuStep(AutoplayRun& run) {
   run.saw = saw.str();
 }
 
-engine::Routine StoryStep(AutoplayRun& run) {
+// A story race started from the menu as a campaign level page starts it, raced by the AI; ends
+// back in the menu. Its result is the last of run.results.
+engine::Routine StoryRace(AutoplayRun& run) {
   run.waitingFor = "the menu";
   const auto menu = [] { return InMenu() && frontend::MenuManager::p()->GetCurrentCarData(); };
   co_await engine::WaitUntil(menu);
-  const int fuelBefore = garage::ServiceCarPage::GetFuel();
   if (!race::RaceHooks::DecreaseFuel(1)) {
     run.waitingFor = "fuel for a story race (the tank is empty)";
     const auto never = [] { return false; };
     co_await engine::WaitUntil(never);
   }
-  // As a campaign level page starts its race.
   race::GameProperty gp;
   gp.type = Type::offlineRace;
   gp.chapter = 0;
@@ -185,14 +187,40 @@ engine::Routine StoryStep(AutoplayRun& run) {
   AutoplayRun* r = &run;
   const auto ended = [r, before] { return r->results.size() > before; };
   co_await engine::WaitUntil(ended);
-  const race::RaceResult result = run.results[before];
   run.waitingFor = "the menu after the story race";
   const auto back = [] { return InMenu(); };
   co_await engine::WaitUntil(back);
+}
+
+engine::Routine StoryStep(AutoplayRun& run) {
+  const int fuelBefore = garage::ServiceCarPage::GetFuel();
+  co_await StoryRace(run);
+  const race::RaceResult result = run.results.back();
   std::ostringstream saw;
   saw << "\"City-logic\" against one AI car, the player's car driven by the AI: " << Place(result) << " ("
       << (result.win ? "won" : "lost") << ") in " << Seconds(result.playerTime) << "; fuel " << fuelBefore << " -> "
       << garage::ServiceCarPage::GetFuel() << "; back in \"Menu\"";
+  run.saw = saw.str();
+}
+
+// The result page of a story race (the last one of this run, else one raced now).
+engine::Routine ResultStep(AutoplayRun& run) {
+  std::optional<size_t> index;
+  for (size_t i = 0; i < run.results.size(); ++i)
+    if (run.results[i].mode == Type::offlineRace) index = i;
+  if (!index) {
+    co_await StoryRace(run);
+    index = run.results.size() - 1;
+  }
+  const AutoplayRun::Granted g = run.granted[*index];
+  if (!g.page) {
+    run.waitingFor = "a result page after the story race (none opened)";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  std::ostringstream saw;
+  saw << "the story race's result page granted " << g.coins << " coins and " << g.xp << " XP (coins "
+      << g.coinsBefore << " -> " << g.coinsAfter << ")";
   run.saw = saw.str();
 }
 
@@ -208,6 +236,7 @@ void RegisterAutoplaySteps() {
       {"first-scene", "the first scene: on a new account the tutorial race, then the first car", 300, FirstSceneStep});
   RegisterAutoplayStep({"menu", "the menu with the player's car list", 120, MenuStep});
   RegisterAutoplayStep({"story", "a story race for one fuel, the player's car driven by the AI", 300, StoryStep});
+  RegisterAutoplayStep({"result", "the story race's result page and the coins it granted", 300, ResultStep});
 }
 
 std::optional<std::vector<std::string>> ChooseAutoplaySteps(const std::string& list, std::string* unknown) {
@@ -249,8 +278,17 @@ void Autoplay::Install() {
   auto& hooks = race::RaceHooks::Get();
   auto previous = hooks.showResult;
   hooks.showResult = [run, previous](const race::RaceResult& result) {
-    run->results.push_back(result);
+    AutoplayRun::Granted granted;
+    granted.coinsBefore = GameNetwork::GetCoins();
     if (previous) previous(result);
+    if (const frontend::ResultPage* page = frontend::ResultPages::Current(); page && page->granted()) {
+      granted.page = true;
+      granted.coins = page->earnedCoin;
+      granted.xp = page->earnedXp;
+    }
+    granted.coinsAfter = GameNetwork::GetCoins();
+    run->granted.push_back(granted);
+    run->results.push_back(result);
   };
   sceneSubscription_ = engine::SceneManager::sceneLoaded().Subscribe(
       [run](engine::Scene scene, engine::LoadSceneMode) { run->scenes.push_back(scene.name); });

@@ -8,6 +8,7 @@
 // whose result has been shown goes on as its result page's button would take it (the tutorial
 // to "AutoShow", every other race to "Menu").
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,8 +27,14 @@ class LoginFlow;
 struct AutoplayRun {
   LoginFlow* login = nullptr;
   bool hadLoginToken = false;  // the device held a login token before the first connect
-  // Every race result shown in this run, in order.
+  // Every race result shown in this run, in order, and what its result page granted.
+  struct Granted {
+    bool page = false;  // a result page opened
+    int coins = 0, xp = 0;
+    int64_t coinsBefore = 0, coinsAfter = 0;
+  };
   std::vector<race::RaceResult> results;
+  std::vector<Granted> granted;
   // The scenes loaded in this run, in order.
   std::vector<std::string> scenes;
   // Set by the step when it has passed: what it saw.

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/facade_services.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
 #include "core/util.h"
@@ -48,8 +47,12 @@ class MenuWorld : public testing_support::EngineTest {
     Velmo::Core::Util::Init();
     backend::VelmoServer::Instance();
     Zandrel::GameNetwork::instance();
-    InstallFacadeServices();
-    ui::UiServices::Get().designEvent = [this](const std::string& id) { design.push_back(id); };
+    // The facade's part of the toolkit's services, as the game's start-up fills it.
+    auto& services = ui::UiServices::Get();
+    services.facadeConnected = [] { return Connected(); };
+    services.getBoolean = [](const std::string& key, bool def) { return Zandrel::GameNetwork::GetBoolean(key, def); };
+    services.setBoolean = [](const std::string& key, bool value) { Zandrel::GameNetwork::SetBoolean(key, value); };
+    services.designEvent = [this](const std::string& id) { design.push_back(id); };
     race::RaceHooks::Get().createCar = [](const nlohmann::json& record, const engine::Vector3& at, float heading) {
       const auto it = record.find("name");
       const std::string model = it != record.end() && it->is_string() ? it->get<std::string>() : "pejvak";

@@ -48,6 +48,14 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
   const std::string story = StepLine(first.out, "story");
   EXPECT_TRUE(Has(story, "place 1 (won)")) << first.out;
   EXPECT_TRUE(Has(story, "fuel 5 -> 4; back in \"Menu\"")) << first.out;
+  // The story race's page granted its coins at once: the account shows exactly them more.
+  std::smatch granted;
+  const std::string result = StepLine(first.out, "result");
+  ASSERT_TRUE(std::regex_search(result, granted,
+                                std::regex(R"(granted (\d+) coins and (\d+) XP \(coins (\d+) -> (\d+)\))")))
+      << first.out;
+  EXPECT_GT(std::stoi(granted[1].str()), 0);
+  EXPECT_EQ(std::stoll(granted[4].str()) - std::stoll(granted[3].str()), std::stoll(granted[1].str()));
   EXPECT_TRUE(Has(first.out, "korvask: autoplay: done: every step passed")) << first.out;
 
   std::smatch account;
@@ -85,5 +93,5 @@ TEST(AutoplayTest, NamedStepsRunAloneAfterTheLoginAndAFailedStepIsNamedWithExitC
 
   const ProgramResult help = Korvask({"--help"});
   ASSERT_EQ(help.code, 0);
-  for (const char* step : {"login:", "first-scene:", "menu:", "story:"}) EXPECT_TRUE(Has(help.out, step)) << step;
+  for (const char* step : {"login:", "first-scene:", "menu:", "story:", "result:"}) EXPECT_TRUE(Has(help.out, step)) << step;
 }
