@@ -98,4 +98,25 @@ void RaceHooks::ShowCarService(ui::Page* back) {
   engine::Log::Warning("Race: no fuel page in this run");
 }
 
+void RaceHooks::OnlineMissionStep(OnlineMission mission, const std::string& carCodeName) {
+  if (Get().onlineMission) Get().onlineMission(mission, carCodeName);
+}
+
+void RaceHooks::RefreshResult() {
+  if (Get().refreshResult) Get().refreshResult();
+}
+
+void RaceHooks::RematchRequested(int32_t playerId) {
+  if (Get().rematchRequested) Get().rematchRequested(playerId);
+}
+
+void RaceHooks::SetLoginReason(Zandrel::DisconnectReason reason) {
+  if (Get().setLoginReason) return Get().setLoginReason(reason);
+  engine::Log::Info("Race: the link was lost, reason " + std::to_string(static_cast<int>(reason)));
+}
+
+void RaceHooks::SetAvatar(engine::Object& viewer, const std::string& avatar) {
+  if (Get().setAvatar) Get().setAvatar(viewer, avatar);
+}
+
 }  // namespace race

@@ -2,10 +2,10 @@
 // What the race needs of the layers above it (the garage's car creation, the campaign's level
 // records and mission tracker, the daily missions, the result pages and fuel), filled once at
 // start-up from app/. Unset hooks answer as a race without those layers would: cars come from
-// the catalogue by the record's "name", there are no missions, the result is logged, fuel is
-// free (one unit always left, no fuel page), a level without a record races the request's
-// `others` (or no one) and the side games' done counts are kept in the player's prefs. Each
-// engine run has its own.
+// the catalogue by the record's "name", there are no missions, the result and a lost link's
+// reason are logged, fuel is free (one unit always left, no fuel page), badges and balloons get
+// no pictures, a level without a record races the request's `others` (or no one) and the side
+// games' done counts are kept in the player's prefs. Each engine run has its own.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,7 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/math.h"
+#include "network/zandrel_types.h"
 #include "race/game_property.h"
+
+namespace engine {
+class Object;
+}  // namespace engine
 
 namespace vehicle {
 class Car;
@@ -74,6 +79,9 @@ struct RaceResult {
   std::string graphicLvl;
 };
 
+// The daily missions an online race advances.
+enum class OnlineMission { PlayFriendly, PlayOnline, WinOnline, WinRepeatedly, WinCar, WinStranger, LoseOnline };
+
 struct RaceHooks {
   // A car made from a car record at a position and heading; none when it cannot be made.
   std::function<vehicle::Car*(const nlohmann::json& record, const engine::Vector3& position, float heading)> createCar;
@@ -93,6 +101,14 @@ struct RaceHooks {
   std::function<int()> getFuel;
   // Opens the fuel page with `back` as its back page.
   std::function<void(ui::Page* back)> showCarService;
+  // Online races: a daily mission step (WinCar names the opponent's car code name), the result
+  // page's refresh and an opponent's rematch request, the reason a lost link shows on the login
+  // page, and an avatar picture (an avatar id) put on a badge or a chat balloon.
+  std::function<void(OnlineMission mission, const std::string& carCodeName)> onlineMission;
+  std::function<void()> refreshResult;
+  std::function<void(int32_t playerId)> rematchRequested;
+  std::function<void(Zandrel::DisconnectReason reason)> setLoginReason;
+  std::function<void(engine::Object& viewer, const std::string& avatar)> setAvatar;
 
   static RaceHooks& Get();  // the current run's
 
@@ -113,6 +129,11 @@ struct RaceHooks {
   static bool DecreaseFuel(int units);
   static int GetFuel();
   static void ShowCarService(ui::Page* back);
+  static void OnlineMissionStep(OnlineMission mission, const std::string& carCodeName = {});
+  static void RefreshResult();
+  static void RematchRequested(int32_t playerId);
+  static void SetLoginReason(Zandrel::DisconnectReason reason);
+  static void SetAvatar(engine::Object& viewer, const std::string& avatar);
 };
 
 }  // namespace race

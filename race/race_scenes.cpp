@@ -29,6 +29,7 @@
 #include "race/offline_game_manager.h"
 #include "race/offline_lader_game_manager.h"
 #include "race/offline_speed_cam_game_manager.h"
+#include "race/online_scene.h"
 #include "race/test_game_manager.h"
 #include "race/tutorial_game_manager.h"
 #include "race/universal_game_mnager.h"
@@ -330,6 +331,8 @@ void Build(const std::string& sceneName) {
   lader->hud = hud;
   lader->hudPosLap = storyMode->hudPosLap;
   director->offlineLaderGameManager = lader;
+
+  BuildOnlineRace(*director, hud, storyMode->hudPosLap.get(), section("chat"));
 
   const json& test = section("test");
   auto* testMode = engine::Object::Create("TestGameManager")->AddComponent<TestGameManager>();

@@ -1,0 +1,363 @@
+// The online race between the game client (the facade, its backend client and the race scene
+// with the online mode) and a second client speaking the protocol itself, both matched and
+// relayed by the local backend on loopback. Frames follow the wall clock, like the server's
+// session clock; the track is a short loop so a lap takes seconds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
+
+#include "backend/velmo_config.h"
+#include "backend/velmo_server.h"
+#include "core/util.h"
+#include "core/util_old.h"
+#include "engine/engine.h"
+#include "engine/sprite.h"
+#include "network/game_network.h"
+#include "network/online_game_session_handler.h"
+#include "race/in_game_chat_menu.h"
+#include "race/level_object.h"
+#include "race/network_car.h"
+#include "race/online_game_manager.h"
+#include "race/online_scene.h"
+#include "race/race_hooks.h"
+#include "race/universal_game_mnager.h"
+#include "raw_race_client.h"
+#include "server/local_backend.h"
+#include "server/race_session_service.h"
+#include "test_support.h"
+#include "ui/custom_text_mesh.h"
+#include "ui/notif_manager.h"
+#include "ui/page.h"
+#include "vehicle/car.h"
+#include "vehicle/car_factory.h"
+#include "vehicle/input_manager.h"
+#include "vehicle/path_curve.h"
+
+namespace {
+
+using nlohmann::json;
+using race::OnlineGameManager;
+using race::UniversalGameMnager;
+
+// Two 60 m straights joined by half circles of radius 30 m: about 310 m a lap.
+vehicle::TrackLayout Loop() {
+  vehicle::TrackLayout layout;
+  layout.name = "loop";
+  layout.loop = true;
+  for (int i = 0; i <= 6; ++i) layout.nodes.push_back({0.0f, 10.0f, 10.0f * i});
+  for (int i = 1; i < 18; ++i) {
+    const float a = 3.14159265f * i / 18;
+    layout.nodes.push_back({30.0f - 30.0f * std::cos(a), 10.0f, 60.0f + 30.0f * std::sin(a)});
+  }
+  for (int i = 6; i >= 0; --i) layout.nodes.push_back({60.0f, 10.0f, 10.0f * i});
+  for (int i = 1; i < 18; ++i) {
+    const float a = 3.14159265f * i / 18;
+    layout.nodes.push_back({30.0f + 30.0f * std::cos(a), 10.0f, -30.0f * std::sin(a)});
+  }
+  layout.nodes.push_back(layout.nodes.front());
+  for (int k = 0; k < 10; ++k) layout.checkpoints.push_back(30.0f * k + 15.0f);
+  layout.startProgress = 20.0f;
+  return layout;
+}
+
+// Progress gained from `from` to `to` along a loop of `length`, the lap line crossed forwards.
+float Gain(float from, float to, float length) {
+  float d = to - from;
+  if (d < -length / 2) d += length;
+  if (d > length / 2) d -= length;
+  return d;
+}
+
+class OnlineRaceTest : public testing_support::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Application::version = "1.5";
+    korvask::server::LocalBackendOptions o;
+    o.backend.dataFolder = serverData.path();
+    o.backend.botWait = std::chrono::milliseconds(botWaitMs);
+    backend = std::make_unique<korvask::server::LocalBackend>(o);
+    std::string error;
+    ASSERT_TRUE(backend->Start(&error)) << error;
+    backend::VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+    backend::VelmoServer::ConnectionOptions().resumeWindow = 1.0;
+    backend::VelmoServer::ConnectionOptions().link.keepAliveTime = 0.1;
+    backend::VelmoServer::ConnectionOptions().link.linkDisconnectTime = 0.6;
+    backend::VelmoServer::ConnectionOptions().link.resumeRetryDelay = 0.2;
+    Velmo::Core::Util::Init();
+    backend::VelmoServer::Instance();
+    Zandrel::GameNetwork::Connect();
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [] { return Zandrel::GameNetwork::GetStatus() == Zandrel::GameNetoworkStatus::Connected; }, 10));
+    engine::Object::Create("Util_old")->AddComponent<Velmo::Core::Util_old>();
+    engine::Object::Create("Input")->AddComponent<vehicle::InputManager>();
+    engine::SceneManager::Register("Login", [] { engine::Object::Create("LoginPage"); });
+    auto& hooks = race::RaceHooks::Get();
+    hooks.showResult = [this](const race::RaceResult& r) { results.push_back(r); };
+    hooks.setLoginReason = [this](Zandrel::DisconnectReason r) { reasons.push_back(r); };
+  }
+  void TearDown() override {
+    engine::Runtime::Reset();
+    b.connection.reset();
+    if (backend) backend->Stop();
+    backend::VelmoConfig::ClearBackendOverride();
+    engine::Application::version = "1.0.0";
+    EngineTest::TearDown();
+  }
+
+  // A matched with B (B set to race) or, without B, with the server's bot.
+  void Match(bool withB) {
+    Zandrel::GameNetwork::SetEventHandler(&matchHandler);
+    if (withB) b.LogIn(backend->Port());
+    Zandrel::GameNetwork::Match(100, 40, json{{"name", "simorgh"}}, [](const auto&) { ADD_FAILURE() << "no match"; },
+                                Zandrel::MatchType::Leauge);
+    std::string ask;
+    if (withB) ask = b.AskMatch(json{{"name", "pejvak"}});
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return matchHandler.session != nullptr; }, 15.0));
+    if (withB) {
+      ASSERT_NO_FATAL_FAILURE(b.Matched(ask));
+    }
+  }
+
+  // The race scene: a director over the loop with the online mode, its chat and badges.
+  void LoadRace() {
+    race::OnlineGameManager::myCarData() = {{"name", "simorgh"}};
+    race::GameProperty gp;
+    gp.type = race::GameProperty::GameType::onlineLeague;
+    gp.targetLaps = 1;
+    gp.aiDrivesPlayer = true;  // the player's car under the AI, as the autoplay drives it
+    UniversalGameMnager::_gameProperty() = gp;
+    auto* notifs = engine::Object::Create("NotifManager")->AddComponent<ui::NotifManager>();
+    notifs->defaultNotif = engine::ObjectTemplate([] {
+      engine::Object* n = engine::Object::Create("Notif");
+      n->AddComponent<ui::Notif>();
+      return n;
+    });
+    auto* hud = engine::Object::Create("HUD")->AddComponent<ui::Page>();
+    engine::Object* root = engine::Object::Create("UniversalGameMnager");
+    root->SetActive(false);
+    director = root->AddComponent<UniversalGameMnager>();
+    director->hud = hud;
+    auto* level = engine::Object::Create("Level")->AddComponent<race::LevelObject>();
+    level->layout = Loop();
+    director->levels.emplace_back(level);
+    race::BuildOnlineRace(*director, hud, engine::Object::Create("PosLap"),
+                          json{{"emojis", {"a", "b", "c", "d"}}, {"texts", {"x", "yy", "zzz"}}});
+    root->SetActive(true);
+    engine::Loop::Frame(1.0f / 60);  // the director starts and hands the race to the mode
+    mode = OnlineGameManager::p();
+    ASSERT_NE(mode, nullptr);
+    ASSERT_TRUE(mode->isOnline && mode->session()) << LogText();
+    if (b.relay.gameSession) {
+      // B's race scene: its session component and its replay of A's car.
+      auto* bObj = engine::Object::Create("Race B");
+      handlerB = bObj->AddComponent<OnlineGameSessionHandler>();
+      handlerB->SetChannel(b.channel);
+      handlerB->SetRelay(b.relay);
+      b.relay.handler.OnSessionMessage = [this](const Zandrel::ZandrelPlayer::Ptr& p, const std::string& m) {
+        bMessages.push_back(std::to_string(p->playerId()) + ":" + m);
+      };
+      b.relay.handler.OnFinishedGameResult = [this](const Zandrel::SessionResult&) { ++bResults; };
+      b.relay.handler.OnPlayerFinishedGame = [this](const Zandrel::ZandrelPlayer::Ptr& p) {
+        if (p->playerId() != b.relay.gameSession->ownerPlayerId) aSeenFinishedByB = true;
+      };
+    }
+  }
+
+  // B's car on the track: standing at its grid slot until A's race runs, then 20 m/s along it.
+  void DriveB(float dt) {
+    if (!b.relay.gameSession || !handlerB) return;
+    auto& race = *b.relay.gameSession;
+    vehicle::PathCurve* way = UniversalGameMnager::GetMainCurve();
+    if (!way) return;
+    if (bStart < 0) bStart = way->PosToProgress(director->startPoses.at(race.ownerPlayerId).position);
+    if (mode->isGameRunning && bGo < 0) bGo = handlerB->Time();
+    const float driven = bGo < 0 ? 0.0f : kBSpeed * (handlerB->Time() - bGo);
+    bProgress = engine::Mathf::Repeat(bStart + driven, way->lenght);
+    auto& out = race.outputStream;
+    out.isReady = bReady;
+    out.position = way->ProgressToPos(bProgress);
+    const engine::Vector3 dir = way->ProgressToDir(bProgress);
+    out.rotation = std::atan2(dir.x, dir.z) * engine::Mathf::Rad2Deg;
+    out.forwardVelocity = bGo < 0 ? 0.0f : kBSpeed;
+    out.move = bGo < 0 ? 0.0f : 1.0f;
+    b.relay.AfterFrame(true);
+    b.connection->FlushIfDue(dt);
+  }
+
+  // Frames at the wall clock's pace until `pred` holds or `seconds` pass; `each` runs per frame.
+  bool Run(const std::function<bool()>& pred, double seconds, const std::function<void()>& each = {}) {
+    using clock = std::chrono::steady_clock;
+    auto next = clock::now();
+    auto last = next;
+    const auto cap = next + std::chrono::duration<double>(seconds);
+    while (!pred()) {
+      if (clock::now() > cap) return false;
+      next += std::chrono::microseconds(16667);
+      std::this_thread::sleep_until(next);
+      const auto t = clock::now();
+      const float dt = std::clamp(std::chrono::duration<float>(t - last).count(), 0.001f, 0.05f);
+      last = t;
+      engine::Loop::Frame(dt);
+      DriveB(dt);
+      if (each) each();
+    }
+    return true;
+  }
+
+  std::string LogText() const {
+    std::string all;
+    for (const auto& line : log->Lines()) all += line.text + "\n";
+    return all;
+  }
+
+  static constexpr float kBSpeed = 20.0f;
+  int botWaitMs = 30000;
+  testing_support::TempDir serverData;
+  std::unique_ptr<korvask::server::LocalBackend> backend;
+  testing_support::RawRaceClient b;
+  Zandrel::NetworkEventHandler matchHandler;
+  UniversalGameMnager* director = nullptr;
+  OnlineGameManager* mode = nullptr;
+  OnlineGameSessionHandler* handlerB = nullptr;
+  bool bReady = true;
+  float bStart = -1, bGo = -1, bProgress = 0;
+  int bResults = 0;
+  bool aSeenFinishedByB = false;
+  bool bFinished = false;
+  std::vector<std::string> bMessages;
+  std::vector<race::RaceResult> results;
+  std::vector<Zandrel::DisconnectReason> reasons;
+};
+
+// Two players race a lap: both replay the other, chat both ways, finish once each and agree on
+// the places; B finishes once it has seen A's finish, so A wins. Run plain and with delayed and
+// jittered delivery.
+class TwoClients : public OnlineRaceTest, public testing::WithParamInterface<std::pair<double, double>> {};
+
+TEST_P(TwoClients, RaceReplayChatAndAgreeOnThePlaces) {
+  const auto [delay, jitter] = GetParam();
+  backend->service().RaceSessions().SetDelivery(delay, jitter);
+  ASSERT_NO_FATAL_FAILURE(Match(true));
+  ASSERT_NO_FATAL_FAILURE(LoadRace());
+  auto& sessionA = *mode->session();
+  auto& sessionB = *b.relay.gameSession;
+  const auto aSeenByB = sessionB.GetPlayerById(sessionA.ownerPlayerId);
+  ASSERT_TRUE(aSeenByB);
+  // B's replay of A's car.
+  const race::Placement bGrid = director->startPoses.at(sessionB.ownerPlayerId);
+  vehicle::Car* replayOfA = vehicle::CarFactory::Create(vehicle::CarFactory::Load("pejvak").Item,
+                                                        bGrid.position + engine::Vector3(0, 0, -30), bGrid.heading);
+  replayOfA->ctrlType = vehicle::Car::CarCtrlType::craft;
+  replayOfA->canMove = true;
+  replayOfA->collidOtherCars = false;
+  auto* replayB = replayOfA->gameObject().AddComponent<race::NetworkCar>();
+  replayB->SetSession(handlerB);
+  replayB->SetPlayer(aSeenByB);
+
+  // Not started before B is ready; then the start comes on the session clock.
+  bReady = false;
+  ASSERT_TRUE(Run([&] { return handlerB->Time() > 1.5f && mode->waitBudget > 0; }, 15));
+  ASSERT_FALSE(Run([&] { return mode->isGameRunning; }, 1.0));
+  EXPECT_LT(mode->waitBudget, OnlineGameManager::kWaitSeconds);
+  bReady = true;
+  float readyAt = -1;
+  ASSERT_TRUE(Run([&] { return mode->isGameRunning; }, 15, [&] {
+    if (readyAt < 0 && sessionA.otherPlayers()[0]->inputStream.isReady) readyAt = mode->SessionTime();
+  }));
+  EXPECT_GE(mode->fixedStartTime, readyAt + 1.0f);
+  EXPECT_GE(mode->startTime, mode->fixedStartTime);
+  EXPECT_LE(mode->startTime, mode->fixedStartTime + 0.5f);
+
+  race::NetworkCar* replayA = mode->networkCar.get();
+  ASSERT_NE(replayA, nullptr);
+  vehicle::PathCurve* way = UniversalGameMnager::GetMainCurve();
+  float lastA = -1, worstBackwards = 0, worstGapA = 0, worstGapB = 0;
+  int checked = 0;
+  bool chatted = false, badSent = false;
+  const float chatAt = mode->startTime + 2.0f;
+  auto watch = [&] {
+    // B finishes as soon as it has seen A's finish.
+    if (aSeenFinishedByB && !bFinished) {
+      bFinished = true;
+      sessionB.Finish(handlerB->Time() - bGo);
+    }
+    if (!mode->isGameRunning) return;
+    vehicle::Car* opp = mode->opponent.get();
+    const float now = mode->SessionTime();
+    // A's replay of B: behind the session clock by one second plus the delay, never backwards.
+    if (replayA->readySeen() && now > mode->startTime + 3.0f) {
+      EXPECT_LT(replayA->DisplayTime(), now - 1.0f);
+      EXPECT_GT(replayA->DisplayTime(), now - 1.0f - delay - jitter - 1.0f);
+      const float at = way->PosToProgress(opp->GetPosition());
+      if (lastA >= 0) worstBackwards = std::min(worstBackwards, Gain(lastA, at, way->lenght));
+      lastA = at;
+      worstGapA = std::max(worstGapA, std::fabs(Gain(bProgress, at, way->lenght)));
+      worstGapB = std::max(worstGapB, engine::Vec3::Distance(replayOfA->GetPosition(), mode->currentCar->GetPosition()));
+      ++checked;
+    }
+    if (!chatted && now > chatAt) {
+      chatted = true;
+      race::InGameChatMenu::p()->SendEmoji("3");
+      sessionB.SendMessage("t2");
+    }
+    if (!badSent && now > chatAt + 1.0f) {
+      badSent = true;
+      for (const char* bad : {"t3", "e9", "x1", "t-1", "e", "t1x"}) sessionB.SendMessage(bad);
+      // A sample of an earlier time and one of a position that is not a number.
+      handlerB->NetCall("NetGetCarStreamData", {sessionB.ownerPlayerId, 0.5f, true, engine::Vector3(0), 0.0f, 0.0f,
+                                                0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+      handlerB->NetCall("NetGetCarStreamData", {sessionB.ownerPlayerId, now + 0.01f, true,
+                                                engine::Vector3(std::nanf(""), 0, 0), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                0.0f, 0.0f});
+    }
+  };
+  ASSERT_TRUE(Run([&] { return !mode->isGameRunning; }, 60, watch)) << "A did not finish its lap";
+  ASSERT_TRUE(Run([&] { return !results.empty() && bResults == 1; }, 20, watch))
+      << results.size() << " " << bResults << " " << mode->myRank << "\n" << LogText();
+
+  EXPECT_GT(checked, 100);
+  // A few centimetres are the curves' and the projection's rounding; a step back is 0.3 m a frame.
+  EXPECT_GE(worstBackwards, -0.1f) << "the replayed opponent moved backwards along the track";
+  EXPECT_LT(worstGapA, 15.0f) << "A's replay of B strays from B's place";
+  // A's speed swings with the AI's driving, which the smoothed speed follows a second late.
+  EXPECT_LT(worstGapB, 45.0f) << "B's replay of A strays from A's place";
+
+  // Both balloons on A; both messages on B; the bad texts shown nowhere.
+  auto* chat = race::InGameChatMenu::p();
+  EXPECT_EQ(chat->droppedMessages(), 6u);
+  ASSERT_TRUE(chat->chatBaloons[0]->emoji->sprite);
+  EXPECT_EQ(chat->chatBaloons[0]->emoji->sprite->name, "Emoji/d");
+  EXPECT_EQ(chat->chatBaloons[1]->txt->text, "zzz");
+  const std::string a = std::to_string(sessionA.ownerPlayerId), bId = std::to_string(sessionB.ownerPlayerId);
+  ASSERT_GE(bMessages.size(), 2u);
+  EXPECT_TRUE(std::find(bMessages.begin(), bMessages.end(), a + ":e3") != bMessages.end());
+  EXPECT_TRUE(std::find(bMessages.begin(), bMessages.end(), bId + ":t2") != bMessages.end());
+  EXPECT_GE(replayA->refusedSamples(), 2u);
+
+  // One finish each; the same places on both; the result page of a win.
+  EXPECT_EQ(mode->finishesSent(), 1);
+  EXPECT_EQ(mode->botFinishesSent(), 0);
+  EXPECT_EQ(sessionA.me()->finishOrder, 1);
+  EXPECT_EQ(sessionA.otherPlayers()[0]->finishOrder, 2);
+  EXPECT_EQ(sessionB.me()->finishOrder, 2);
+  EXPECT_EQ(aSeenByB->finishOrder, 1);
+  EXPECT_EQ(aSeenByB->finishTime, sessionA.me()->finishTime);
+  EXPECT_EQ(sessionA.otherPlayers()[0]->finishTime, sessionB.me()->finishTime);
+  EXPECT_EQ(mode->myRank, 1);
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_TRUE(results[0].win);
+  EXPECT_EQ(results[0].place, 1);
+  EXPECT_EQ(results[0].mode, race::GameProperty::GameType::onlineLeague);
+  const auto server = backend->service().RaceSessions().Inspect(sessionA.id);
+  ASSERT_TRUE(server);
+  EXPECT_EQ(server->droppedFrames, 0u) << server->lastError;
+}
+
+INSTANTIATE_TEST_SUITE_P(Delivery, TwoClients,
+                         testing::Values(std::make_pair(0.0, 0.0), std::make_pair(0.1, 0.12)));
+
+}  // namespace
