@@ -401,10 +401,9 @@ void OnlineGameManager::ProcessEndOfGame() {
       const vehicle::Car* me = currentCar.get();
       const vehicle::Car* bot = opponent.get();
       const float d = me && bot ? engine::Vec3::Distance(me->GetPosition(), bot->GetPosition()) : 0.0f;
-      const float v = std::max(bot ? bot->speed : 0.0f, kMinBotSpeed);
-      // The race time just sent, on the session clock like every finish.
-      predictBotEndTime = d / v + t;
-      StartRoutine(PredictBotFinish(d / v), "PredictBotFinish");
+      // After the race time just sent, on the session clock like every finish.
+      predictBotEndTime = PredictBotEndTime(d, bot ? bot->speed : 0.0f, t);
+      StartRoutine(PredictBotFinish(predictBotEndTime - t), "PredictBotFinish");
     }
     return;
   }
@@ -415,6 +414,12 @@ void OnlineGameManager::ProcessEndOfGame() {
     SendBotFinish(t);
     if (vehicle::Car* bot = opponent.get()) bot->gameObject().SendMessage("STOP");
   }
+}
+
+float OnlineGameManager::PredictBotEndTime(float distance, float botSpeed, float raceTime) {
+  const float v = std::isfinite(botSpeed) ? std::max(botSpeed, kMinBotSpeed) : kMinBotSpeed;
+  const float d = std::isfinite(distance) ? std::max(distance, 0.0f) : 0.0f;
+  return raceTime + d / v;
 }
 
 engine::Routine OnlineGameManager::PredictBotFinish(float wait) {

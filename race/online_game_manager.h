@@ -120,6 +120,10 @@ class OnlineGameManager : public BaseGameManager {
   GamePlayer* OwnerPlayer() const;
   GamePlayer* OpponentPlayer() const;
 
+  // The bot's finish: its straight-line distance to the player over its speed (never below the
+  // floor speed), after the player's race time.
+  static float PredictBotEndTime(float distance, float botSpeed, float raceTime);
+
   // The session's clock (0 without a session).
   float SessionTime() const;
   // What the race sent: its own finishes and the bot's.
