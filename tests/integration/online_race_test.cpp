@@ -14,6 +14,7 @@
 #include "core/util.h"
 #include "core/util_old.h"
 #include "engine/engine.h"
+#include "engine/prefs.h"
 #include "engine/sprite.h"
 #include "network/game_network.h"
 #include "network/online_game_session_handler.h"
@@ -359,5 +360,95 @@ TEST_P(TwoClients, RaceReplayChatAndAgreeOnThePlaces) {
 
 INSTANTIATE_TEST_SUITE_P(Delivery, TwoClients,
                          testing::Values(std::make_pair(0.0, 0.0), std::make_pair(0.1, 0.12)));
+
+class BotRace : public OnlineRaceTest {
+ protected:
+  BotRace() { botWaitMs = 200; }
+};
+
+// Against the server's bot: no wait for a ready sample, the player finishes (the bot's car is
+// the weakest the record allows), the bot's finish follows after its predicted remaining time,
+// sent once.
+TEST_F(BotRace, StartsAtOncePredictsTheBotsFinishAndSendsItOnce) {
+  ASSERT_NO_FATAL_FAILURE(Match(false));
+  ASSERT_NO_FATAL_FAILURE(LoadRace());
+  ASSERT_TRUE(mode->withBot);
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Run([&] { return mode->isGameRunning; }, 10));
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 3.5);
+  EXPECT_GT(mode->waitBudget, OnlineGameManager::kWaitSeconds - 0.1f);  // counted down for one frame only
+
+  ASSERT_TRUE(Run([&] { return !mode->isGameRunning; }, 60)) << "the lap was not done";
+  auto& session = *mode->session();
+  const auto me = session.me();
+  const auto bot = session.otherPlayers()[0];
+  ASSERT_EQ(mode->botFinishesSent(), 0) << "the bot finished first";
+  const float distance = engine::Vec3::Distance(mode->currentCar->GetPosition(), mode->opponent->GetPosition());
+  const float botSpeed = mode->opponent->speed;
+  const float own = mode->OwnerPlayer()->time;
+  EXPECT_FLOAT_EQ(mode->predictBotEndTime, OnlineGameManager::PredictBotEndTime(distance, botSpeed, own));
+  EXPECT_GT(mode->predictBotEndTime, own);
+  ASSERT_TRUE(Run([&] { return bot->isFinished; }, 30));
+  EXPECT_FLOAT_EQ(bot->finishTime, mode->predictBotEndTime);
+  EXPECT_EQ(bot->finishOrder, 2);
+  ASSERT_TRUE(Run([&] { return !results.empty(); }, 15));
+  Run([] { return false; }, 1.0);
+  EXPECT_EQ(mode->finishesSent(), 1);
+  EXPECT_EQ(mode->botFinishesSent(), 1);
+  EXPECT_EQ(me->finishOrder, 1);
+  EXPECT_FLOAT_EQ(me->finishTime, own);
+  EXPECT_TRUE(results[0].win);
+  EXPECT_EQ(engine::PlayerPrefs::GetString("LastOnlineGameMode"), "End");
+}
+
+// A human who never sends a ready sample: after 59 s of waiting the player's finish of time 0
+// goes once and wins the race.
+TEST_F(OnlineRaceTest, ANeverReadyOpponentEndsTheWaitAsAForfeitWin) {
+  ASSERT_NO_FATAL_FAILURE(Match(true));
+  ASSERT_NO_FATAL_FAILURE(LoadRace());
+  bReady = false;
+  // The wait counts game time: frames of 0.1 s run it out in little wall time.
+  ASSERT_TRUE(testing_support::PumpUntil(
+      [&] {
+        DriveB(0.1f);
+        return mode->waitBudget <= 0.0f && mode->finishesSent() > 0;
+      },
+      30, 0.1f));
+  EXPECT_FALSE(mode->isGameRunning);
+  EXPECT_EQ(mode->OwnerPlayer()->time, 0.0f);
+  ASSERT_TRUE(Run([&] { return !results.empty(); }, 20)) << LogText();
+  EXPECT_EQ(mode->finishesSent(), 1);
+  EXPECT_EQ(mode->session()->me()->finishTime, 0.0f);
+  EXPECT_EQ(mode->myRank, 1);
+  EXPECT_TRUE(results[0].win);
+  EXPECT_EQ(b.relay.gameSession->me()->finishOrder, -1);  // B never raced
+}
+
+// B's link goes in the race: "Player Left" with its nickname, and A still finishes and wins.
+// Then A's own link goes: back to "Login" with the reason.
+TEST_F(OnlineRaceTest, ALeavingOpponentIsAnnouncedAndALostLinkReturnsToLogin) {
+  ASSERT_NO_FATAL_FAILURE(Match(true));
+  ASSERT_NO_FATAL_FAILURE(LoadRace());
+  ASSERT_TRUE(Run([&] { return mode->isGameRunning && mode->SessionTime() > mode->startTime + 1.0f; }, 20));
+  const std::string nick = mode->opponentPlayer()->nickname();
+  b.connection->Disconnect(true);
+  handlerB = nullptr;  // B's side stops
+  auto announced = [&] {
+    for (const auto& n : ui::NotifManager::p()->notifs)
+      if (n && n->title == "Player Left") return n->desc;
+    return std::string();
+  };
+  ASSERT_TRUE(Run([&] { return !announced().empty(); }, 15));
+  EXPECT_EQ(announced(), nick);
+  EXPECT_TRUE(mode->opponentPlayer()->isLeft || race::UniversalGameMnager::p()->players[1]->left);
+  ASSERT_TRUE(Run([&] { return !results.empty(); }, 60));
+  EXPECT_TRUE(results[0].win);
+
+  backend->Stop();
+  ASSERT_TRUE(Run([&] { return !reasons.empty(); }, 20));
+  Run([] { return false; }, 0.1);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene().name, "Login");
+  EXPECT_TRUE(log->Contains("OnDisconnected"));
+}
 
 }  // namespace
