@@ -122,10 +122,7 @@ void OnlineGameManager::OnlineEventHandler::OnSessionMessage(const std::shared_p
 OnlineGameManager* OnlineGameManager::p() { return State().current.get(); }
 nlohmann::json& OnlineGameManager::myCarData() { return State().myCarData; }
 
-void OnlineGameManager::Awake() {
-  State().current = this;
-  if (!GetComponent<OnlineGameSessionHandler>()) gameObject().AddComponent<OnlineGameSessionHandler>();
-}
+void OnlineGameManager::Awake() { State().current = this; }
 
 void OnlineGameManager::OnDestroy() {
   if (GameNetwork::HasInstance() && GameNetwork::GetEventHandler() == &listener_) GameNetwork::SetEventHandler(nullptr);
@@ -166,6 +163,9 @@ void OnlineGameManager::InitGame(const GameProperty& gp) {
   isOnline = true;
   engine::Log::Info("Game Mode : OnlineRace");
   gameProperty = gp;
+  // Made for online races only: a session component draws from the shared generator when it
+  // is made, which would move an offline race's draws.
+  if (!onlineGameSessionHandler()) gameObject().AddComponent<OnlineGameSessionHandler>();
   GameNetwork::SetEventHandler(&listener_);
   ui::TutorialManager::TutorialStep(49, "FirstSession");
 

@@ -296,8 +296,12 @@ TEST_P(TwoClients, RaceReplayChatAndAgreeOnThePlaces) {
       const float at = way->PosToProgress(opp->GetPosition());
       if (lastA >= 0) worstBackwards = std::min(worstBackwards, Gain(lastA, at, way->lenght));
       lastA = at;
-      worstGapA = std::max(worstGapA, std::fabs(Gain(bProgress, at, way->lenght)));
-      worstGapB = std::max(worstGapB, engine::Vec3::Distance(replayOfA->GetPosition(), mode->currentCar->GetPosition()));
+      // Once the smoothed speed has caught up with the start (its lag is a second).
+      if (now > mode->startTime + 6.0f) {
+        worstGapA = std::max(worstGapA, std::fabs(Gain(bProgress, at, way->lenght)));
+        worstGapB =
+            std::max(worstGapB, engine::Vec3::Distance(replayOfA->GetPosition(), mode->currentCar->GetPosition()));
+      }
       ++checked;
     }
     if (!chatted && now > chatAt) {
