@@ -377,6 +377,7 @@ TEST_F(BotRace, StartsAtOncePredictsTheBotsFinishAndSendsItOnce) {
   ASSERT_NO_FATAL_FAILURE(Match(false));
   ASSERT_NO_FATAL_FAILURE(LoadRace());
   ASSERT_TRUE(mode->withBot);
+  mode->opponent->currentCarStatus.topSpeed = 12.0f;  // a slow bot, so the player is first
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(Run([&] { return mode->isGameRunning; }, 10));
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 3.5);
@@ -426,6 +427,25 @@ TEST_F(OnlineRaceTest, ANeverReadyOpponentEndsTheWaitAsAForfeitWin) {
   EXPECT_EQ(mode->myRank, 1);
   EXPECT_TRUE(results[0].win);
   EXPECT_EQ(b.relay.gameSession->me()->finishOrder, -1);  // B never raced
+
+  // A rematch match: the track drawn from the new session's seed alike on both sides, one fuel
+  // for a league race and none for a friendly; without a session only a log line.
+  int fuel = 0;
+  race::RaceHooks::Get().decreaseFuel = [&](int units) { return fuel += units, true; };
+  mode->RematchMatch(mode->session());
+  const race::GameProperty drawn = *UniversalGameMnager::_gameProperty();
+  EXPECT_EQ(fuel, 1);
+  EXPECT_EQ(drawn.type, race::GameProperty::GameType::onlineLeague);
+  EXPECT_GE(drawn.levelIndex, 0);
+  EXPECT_LE(drawn.levelIndex, 9);
+  const bool twoLaps = drawn.levelIndex == 3 || drawn.levelIndex >= 6;
+  EXPECT_EQ(drawn.targetLaps, twoLaps ? 2 : 1);
+  mode->gameProperty.type = race::GameProperty::GameType::onlineFriendly;
+  mode->RematchMatch(mode->session());
+  EXPECT_EQ(fuel, 1);
+  EXPECT_EQ(UniversalGameMnager::_gameProperty()->levelIndex, drawn.levelIndex);
+  mode->RematchMatch(nullptr);
+  EXPECT_TRUE(log->Contains("Fix it <<<Not found opponent.>>>>"));
 }
 
 // B's link goes in the race: "Player Left" with its nickname, and A still finishes and wins.
