@@ -165,10 +165,11 @@ struct Child {
 };
 
 // The local backend over `folder`: reports its port, serves until told to stop.
-int RunBackend(const std::filesystem::path& folder, int report, int stop) {
+int RunBackend(const std::filesystem::path& folder, size_t clients, int report, int stop) {
   engine::Log::SetStderrLevel(engine::LogLevel::Error);
   korvask::server::LocalBackendOptions options;
   options.backend.dataFolder = folder;
+  options.server.maxConnections = clients + 64;  // the default cap is for a small server
   korvask::server::LocalBackend backend(options);
   std::string error;
   uint16_t port = 0;
@@ -632,7 +633,7 @@ void BM_BackendLoggedInClients(benchmark::State& state) {
     store.Committed();
   }
   // Both children start before this process has any thread of its own.
-  Child backend = Child::Start([&](int report, int stop) { return RunBackend(folder, report, stop); });
+  Child backend = Child::Start([&](int report, int stop) { return RunBackend(folder, static_cast<size_t>(clients), report, stop); });
   Child echo = Child::Start([](int report, int stop) { return RunEcho(report, stop); });
   Child idle = Child::Start([](int report, int start) { return RunIdleClient(report, start); });
   uint16_t port = 0, echoPort = 0;
