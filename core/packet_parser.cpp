@@ -6,7 +6,7 @@
 
 namespace Velmo::Connection {
 
-PacketParser::PacketParser() { bufferBytes.reserve(100000); }
+PacketParser::PacketParser() = default;
 
 Packet PacketParser::MakePacket() const {
   return Packet(type, meta1, meta2, packetNumber, payloadLength, std::vector<uint8_t>(bufferBytes));
@@ -32,7 +32,9 @@ void PacketParser::Deliver(const uint8_t* payload, size_t size, std::optional<ON
       p->bufferBytes.clear();
       p->bufferBytes_Count = 0;
       // A large payload's room is not kept for the small ones that follow.
-      if (p->ready_.payload.capacity() > kKeptPayloadRoom) p->ready_.payload = {};
+      // (Assigning {} would keep the capacity: the room is given back by a swap.)
+      if (p->bufferBytes.capacity() > kKeptPayloadRoom) std::vector<uint8_t>().swap(p->bufferBytes);
+      if (p->ready_.payload.capacity() > kKeptPayloadRoom) std::vector<uint8_t>().swap(p->ready_.payload);
     }
   } reset{this};
   readState = 0;

@@ -40,7 +40,8 @@ class PacketParser {
   Packet MakePacket(std::vector<uint8_t> payload) const;
 
   bool IsBroken() const { return broken_; }
-  // Memory held for the packet under way (its payload so far).
+  // Memory held for the packet under way (its payload so far); nothing until a packet arrives
+  // split, and at most the kept room once a large one has been delivered.
   size_t BufferedBytes() const { return bufferBytes.capacity(); }
   void SetMaxPayloadLength(int32_t n) { maxPayloadLength_ = n; }
   uint8_t ReadState() const { return readState; }

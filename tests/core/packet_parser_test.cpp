@@ -137,6 +137,29 @@ TEST(PacketParser, PayloadBeyondTheInitialCapacityIsDeliveredWholeAfterItsLastBy
   EXPECT_EQ(c.packets[0].payload, payload);
 }
 
+// What a parser holds between packets is what a server pays for every idle connection: nothing
+// before the first split packet, and no more than the kept room after a large one.
+TEST(PacketParser, MemoryHeldBetweenPacketsStaysSmall) {
+  PacketParser parser;
+  Collector c(parser);
+  EXPECT_EQ(parser.BufferedBytes(), 0u);
+  const auto small = Packet::Make(2, 0, 1, Pattern(300, 1)).ToBytes();
+  parser.NextParse(small.data(), small.size());
+  EXPECT_EQ(parser.BufferedBytes(), 0u);  // whole in one read: nothing waits in the parser
+  const auto large = Packet::Make(2, 0, 2, Pattern(3 << 20, 2)).ToBytes();
+  parser.NextParse(large.data(), large.size() / 2);
+  EXPECT_GE(parser.BufferedBytes(), large.size() / 2 - Packet::kHeaderSize);
+  parser.NextParse(large.data() + large.size() / 2, large.size() - large.size() / 2);
+  ASSERT_EQ(c.packets.size(), 2u);
+  EXPECT_EQ(c.packets[1].payload, Pattern(3 << 20, 2));
+  EXPECT_LE(parser.BufferedBytes(), size_t{64} << 10);
+  parser.NextParse(small.data(), 5);  // a small packet split after the large one
+  parser.NextParse(small.data() + 5, small.size() - 5);
+  ASSERT_EQ(c.packets.size(), 3u);
+  EXPECT_EQ(c.packets[2].payload, Pattern(300, 1));
+  EXPECT_LE(parser.BufferedBytes(), size_t{64} << 10);
+}
+
 TEST(PacketParser, NegativeOrOversizedLengthBreaksTheStream) {
   struct Case {
     const char* name;
