@@ -364,7 +364,7 @@ class Driver {
   double loadStart = 0, loadEnd = 0;
 
  private:
-  static constexpr int kInFlight = 256;
+  static constexpr int kInFlight = 128;  // below the server's cap on connections without a session
   static constexpr int kSlices = 100;  // a request tick every 10 ms: each client once a second
 
   void ConnectNext() {
