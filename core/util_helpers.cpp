@@ -62,6 +62,23 @@ struct Inflater {
   ~Inflater() { inflateEnd(&zs); }
 };
 
+// One stream of each kind per thread, reset before each use: starting a stream allocates and
+// clears its window and tables, which costs more than compressing a short message.
+z_stream& ThreadDeflater() {
+  thread_local Deflater d;
+  deflateReset(&d.zs);
+  d.zs.next_in = nullptr;
+  d.zs.avail_in = 0;
+  return d.zs;
+}
+z_stream& ThreadInflater() {
+  thread_local Inflater i;
+  inflateReset(&i.zs);
+  i.zs.next_in = nullptr;
+  i.zs.avail_in = 0;
+  return i.zs;
+}
+
 std::runtime_error GzipError(const char* what, const z_stream& zs) {
   return std::runtime_error(std::string("gzip: ") + what + (zs.msg ? std::string(" (") + zs.msg + ")" : ""));
 }
@@ -91,58 +108,62 @@ int64_t Util::CalculateHashLong(std::string_view text) {
 // --- gzip ---
 
 std::vector<uint8_t> Util::Compress(std::span<const uint8_t> bytes) {
-  Deflater d;
-  std::vector<uint8_t> out;
-  std::array<uint8_t, kPiece> piece;
-  size_t fed = 0;
+  z_stream& zs = ThreadDeflater();
+  // Room for the whole output at once (the bound holds for incompressible input); grown when
+  // an input over one feed needs more.
+  std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(std::min(kMaxFeed, bytes.size()))));
+  size_t fed = 0, written = 0;
   int ret = Z_OK;
   while (ret != Z_STREAM_END) {
-    if (d.zs.avail_in == 0 && fed < bytes.size()) {
+    if (zs.avail_in == 0 && fed < bytes.size()) {
       const size_t n = std::min(kMaxFeed, bytes.size() - fed);
-      d.zs.next_in = const_cast<Bytef*>(bytes.data() + fed);
-      d.zs.avail_in = static_cast<uInt>(n);
+      zs.next_in = const_cast<Bytef*>(bytes.data() + fed);
+      zs.avail_in = static_cast<uInt>(n);
       fed += n;
     }
-    d.zs.next_out = piece.data();
-    d.zs.avail_out = static_cast<uInt>(piece.size());
-    ret = deflate(&d.zs, fed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
-    if (ret == Z_STREAM_ERROR) throw GzipError("compression failed", d.zs);
-    out.insert(out.end(), piece.data(), piece.data() + (piece.size() - d.zs.avail_out));
+    if (written == out.size()) out.resize(out.size() + std::max(kPiece, out.size() / 2));
+    const size_t room = std::min(kMaxFeed, out.size() - written);
+    zs.next_out = out.data() + written;
+    zs.avail_out = static_cast<uInt>(room);
+    ret = deflate(&zs, fed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+    if (ret == Z_STREAM_ERROR) throw GzipError("compression failed", zs);
+    written += room - zs.avail_out;
   }
+  out.resize(written);
   return out;
 }
 
 std::vector<uint8_t> Util::Decompress(std::span<const uint8_t> bytes, size_t maxSize) {
   if (maxSize == 0) maxSize = kMaxDecompressedSize;
   if (bytes.empty()) throw std::runtime_error("gzip: no data");
-  Inflater inf;
+  z_stream& zs = ThreadInflater();
   std::vector<uint8_t> out;
   std::array<uint8_t, kPiece> piece;
   size_t fed = 0;
   for (;;) {
-    if (inf.zs.avail_in == 0 && fed < bytes.size()) {
+    if (zs.avail_in == 0 && fed < bytes.size()) {
       const size_t n = std::min(kMaxFeed, bytes.size() - fed);
-      inf.zs.next_in = const_cast<Bytef*>(bytes.data() + fed);
-      inf.zs.avail_in = static_cast<uInt>(n);
+      zs.next_in = const_cast<Bytef*>(bytes.data() + fed);
+      zs.avail_in = static_cast<uInt>(n);
       fed += n;
     }
-    inf.zs.next_out = piece.data();
-    inf.zs.avail_out = static_cast<uInt>(piece.size());
-    const int ret = inflate(&inf.zs, Z_NO_FLUSH);
-    const size_t produced = piece.size() - inf.zs.avail_out;
+    zs.next_out = piece.data();
+    zs.avail_out = static_cast<uInt>(piece.size());
+    const int ret = inflate(&zs, Z_NO_FLUSH);
+    const size_t produced = piece.size() - zs.avail_out;
     if (produced > maxSize - out.size())
       throw std::runtime_error("gzip: data inflates beyond " + std::to_string(maxSize) + " bytes");
     out.insert(out.end(), piece.data(), piece.data() + produced);
     if (ret == Z_STREAM_END) {
-      if (inf.zs.avail_in == 0 && fed == bytes.size()) return out;
-      if (inflateReset(&inf.zs) != Z_OK) throw GzipError("bad data", inf.zs);  // another member follows
+      if (zs.avail_in == 0 && fed == bytes.size()) return out;
+      if (inflateReset(&zs) != Z_OK) throw GzipError("bad data", zs);  // another member follows
       continue;
     }
     if (ret == Z_OK) continue;
-    if (ret == Z_BUF_ERROR && inf.zs.avail_in == 0 && fed == bytes.size())
+    if (ret == Z_BUF_ERROR && zs.avail_in == 0 && fed == bytes.size())
       throw std::runtime_error("gzip: data ends too soon");
     if (ret == Z_BUF_ERROR) continue;
-    throw GzipError(ret == Z_MEM_ERROR ? "out of memory" : "bad data", inf.zs);
+    throw GzipError(ret == Z_MEM_ERROR ? "out of memory" : "bad data", zs);
   }
 }
 

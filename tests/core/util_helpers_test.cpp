@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "core/util.h"
 #include "core/util_json_list.h"
@@ -174,7 +175,29 @@ TEST(Util, BadGzipIsAClearError) {
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()).rfind("gzip:", 0), 0u) << c.name << ": " << e.what();
     }
+    // A stream left half-read by the error is not what the next call reads.
+    EXPECT_EQ(Util::Decompress(good).size(), 10004u) << "after " << c.name;
   }
+}
+
+// Each thread keeps its own streams between calls: results on several threads at once are
+// those of one thread alone.
+TEST(Util, GzipOnSeveralThreadsAtOnce) {
+  std::vector<Bytes> inputs;
+  for (int i = 0; i < 4; ++i) inputs.push_back(RandomBytes(20000 + 5000 * i, 10 + i));
+  std::vector<Bytes> expected;
+  for (const auto& in : inputs) expected.push_back(Util::Compress(in));
+  std::vector<int> mismatches(inputs.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < inputs.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        const Bytes packed = Util::Compress(inputs[t]);
+        if (packed != expected[t] || Util::Decompress(packed) != inputs[t]) ++mismatches[t];
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(mismatches, std::vector<int>(inputs.size(), 0));
 }
 
 TEST(Util, GzipBombsStopAtTheCap) {
