@@ -12,6 +12,11 @@
 // backend's share of one core under the request load, the idle client's share of one core, and
 // the baseline: the same clients' round trip through a raw echo process at the same rate
 // (ratio_p99_vs_raw = our p99 over the echo's p99).
+//
+// A second benchmark: 1,000 logged-in clients sending one request a second while 1,000 new
+// accounts register and log in (a login storm), once alone and once beside a client that floods
+// requests and never reads its replies; the honest clients' p99 of the two runs is compared
+// (ratio_p99_flood_vs_quiet).
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -275,6 +280,10 @@ struct Figures {
   int64_t answered = 0;
   std::vector<float> latencyMs;
   double connectSeconds = 0;
+  int stormIn = 0;          // new accounts registered and logged in during the load
+  double stormSeconds = 0;  // from the load's start to the last of them
+  int64_t floodSent = 0;    // requests the flooding client got onto its socket
+  bool floodDropped = false;
 };
 
 class Driver;
@@ -282,14 +291,20 @@ class Driver;
 // One client: its socket, the link and session protocol cores, and the requests it waits on.
 class Client {
  public:
-  Client(Driver& driver, asio::io_context& io, int index, std::string token, bool raw)
-      : driver_(driver), socket_(io), index_(index), token_(std::move(token)), raw_(raw) {}
+  // Honest: logs in with its token, then one request a second. Storm: registers a new account,
+  // then logs in with it. Flood: logs in, then sends requests as fast as its socket takes them
+  // and never reads again.
+  enum class Role { Honest, Storm, Flood };
+  Client(Driver& driver, asio::io_context& io, int index, std::string token, bool raw, Role role = Role::Honest)
+      : driver_(driver), socket_(io), index_(index), token_(std::move(token)), raw_(raw), role_(role) {}
 
   void Connect(const tcp::endpoint& at);
   void KeepAlive() {
     if (!raw_ && !ended_) Perform(link_.KeepAliveDue());
   }
   void Request(double now);
+  // Flood: another burst of requests once the last one is on the socket.
+  void Flood();
   bool LoggedIn() const { return loggedIn_; }
   bool Ended() const { return ended_; }
   void Close() {
@@ -303,6 +318,7 @@ class Client {
   void Flush();
   void SendData(std::span<const uint8_t> frame) { Perform(link_.Send(frame)); }
   void SendMessage(const std::string& text);
+  void SendLogin();
   void Perform(const LinkState::Actions& actions);
   void OnFrame(std::span<const uint8_t> frame);
   void OnText(const std::string& text, double now);
@@ -312,8 +328,10 @@ class Client {
   Driver& driver_;
   tcp::socket socket_;
   const int index_;
-  const std::string token_;
+  std::string token_;
   const bool raw_;  // the baseline: length-prefixed messages to the raw echo
+  const Role role_;
+  bool flooding_ = false;
   LinkState link_;
   StickySession session_;
   int32_t number_ = 0;
@@ -327,30 +345,50 @@ class Client {
 
 class Driver {
  public:
-  Driver(int clients, uint16_t port, const std::vector<std::string>& tokens, bool raw, pid_t peer)
-      : endpoint_(asio::ip::make_address("127.0.0.1"), port), ticker_(io_), peer_(peer) {
+  // `clients` honest clients with the given tokens (or raw echo clients), then `storm` new
+  // accounts during the load and, when `flood`, one flooding client (the token after theirs).
+  Driver(int clients, uint16_t port, const std::vector<std::string>& tokens, bool raw, pid_t peer, int storm = 0,
+         bool flood = false)
+      : endpoint_(asio::ip::make_address("127.0.0.1"), port), ticker_(io_), peer_(peer), honest_(clients) {
     for (int i = 0; i < clients; ++i)
       clients_.push_back(std::make_unique<Client>(*this, io_, i, raw ? std::string() : tokens[static_cast<size_t>(i)], raw));
+    for (int i = 0; i < storm; ++i)
+      clients_.push_back(std::make_unique<Client>(*this, io_, clients + i, std::string(), false, Client::Role::Storm));
+    if (flood)
+      flood_ = clients_
+                   .emplace_back(std::make_unique<Client>(*this, io_, static_cast<int>(clients_.size()),
+                                                          tokens[static_cast<size_t>(clients)], false, Client::Role::Flood))
+                   .get();
   }
 
-  // Connects and logs in every client (at most kInFlight at a time), then runs `loadSeconds` of
-  // one request a second per client; false when not every client got in.
+  // Connects and logs in every honest client (at most kInFlight at a time), then runs
+  // `loadSeconds` of one request a second per honest client, with the storm and the flood from
+  // the load's start; false when not every honest client got in.
   bool Run(double loadSeconds) {
     started_ = Seconds();
-    for (int i = 0; i < kInFlight && next_ < std::ssize(clients_); ++i) ConnectNext();
+    for (int i = 0; i < kInFlight && next_ < honest_; ++i) ConnectNext();
     tickAt_ = Clock::now();
     Tick(loadSeconds);
     io_.run();
     for (auto& c : clients_) c->Close();
-    return figures_.loggedIn == std::ssize(clients_);
+    return figures_.loggedIn == honest_;
   }
 
-  void LoggedIn() {
-    ++figures_.loggedIn;
-    if (figures_.loggedIn == std::ssize(clients_)) figures_.connectSeconds = Seconds() - started_;
+  void LoggedIn(Client::Role role) {
+    if (role == Client::Role::Storm) {
+      ++figures_.stormIn;
+      figures_.stormSeconds = Seconds() - loadStart;
+    } else if (role == Client::Role::Honest) {
+      ++figures_.loggedIn;
+      if (figures_.loggedIn == honest_) figures_.connectSeconds = Seconds() - started_;
+    }
     ConnectNext();
   }
-  void EndedEarly(bool wasIn) {
+  void EndedEarly(bool wasIn, Client::Role role) {
+    if (role == Client::Role::Flood) {
+      figures_.floodDropped = true;
+      return;
+    }
     ++figures_.ended;
     if (!wasIn) ConnectNext();
   }
@@ -359,6 +397,7 @@ class Driver {
     if (loading_) figures_.latencyMs.push_back(static_cast<float>(latencySeconds * 1e3));
   }
   void Requested() { ++figures_.requests; }
+  void Flooded(int n) { figures_.floodSent += n; }
   const Figures& figures() const { return figures_; }
   ProcessUse peerAtSteady, peerLoadStart, peerLoadEnd, selfLoadStart, selfLoadEnd;
   double loadStart = 0, loadEnd = 0;
@@ -367,12 +406,14 @@ class Driver {
   static constexpr int kInFlight = 128;  // below the server's cap on connections without a session
   static constexpr int kSlices = 100;  // a request tick every 10 ms: each client once a second
 
+  // The honest clients first; the storm's only once the load has started.
   void ConnectNext() {
-    if (next_ < std::ssize(clients_)) clients_[static_cast<size_t>(next_++)]->Connect(endpoint_);
+    const int64_t limit = loading_ || done_ ? std::ssize(clients_) - (flood_ ? 1 : 0) : honest_;
+    if (next_ < limit) clients_[static_cast<size_t>(next_++)]->Connect(endpoint_);
   }
 
   // Every 10 ms: keep-alives for a 400th of the clients (each one every 4 s), and during the
-  // load a request from a 100th of them.
+  // load a request from a 100th of the honest ones.
   void Tick(double loadSeconds) {
     tickAt_ += std::chrono::milliseconds(10);
     ticker_.expires_at(tickAt_);
@@ -381,7 +422,7 @@ class Driver {
       const double now = Seconds();
       const int n = static_cast<int>(clients_.size());
       for (int i = static_cast<int>(ticks_ % 400); i < n; i += 400) clients_[static_cast<size_t>(i)]->KeepAlive();
-      const bool allIn = figures_.loggedIn + figures_.ended >= n && next_ >= n;
+      const bool allIn = figures_.loggedIn + figures_.ended >= honest_ && next_ >= honest_;
       if (!settled_ && (allIn || now - started_ > 300)) {
         settled_ = true;
         settleUntil_ = now + 2;  // a quiet pause after the logins before the memory figure
@@ -391,6 +432,8 @@ class Driver {
         selfLoadStart = UseOf(getpid());
         loading_ = true;
         loadStart = now;
+        for (int i = 0; i < kInFlight; ++i) ConnectNext();
+        if (flood_) flood_->Connect(endpoint_);
       } else if (loading_ && now - loadStart >= loadSeconds) {
         loading_ = false;
         done_ = true;
@@ -402,8 +445,10 @@ class Driver {
         io_.stop();
         return;
       }
-      if (loading_)
-        for (int i = static_cast<int>(ticks_ % kSlices); i < n; i += kSlices) clients_[static_cast<size_t>(i)]->Request(now);
+      if (loading_) {
+        for (int i = static_cast<int>(ticks_ % kSlices); i < honest_; i += kSlices) clients_[static_cast<size_t>(i)]->Request(now);
+        if (flood_) flood_->Flood();
+      }
       ++ticks_;
       Tick(loadSeconds);
     });
@@ -414,7 +459,9 @@ class Driver {
   asio::steady_timer ticker_;
   Clock::time_point tickAt_;
   pid_t peer_;
+  const int honest_;
   std::vector<std::unique_ptr<Client>> clients_;
+  Client* flood_ = nullptr;
   int64_t next_ = 0;
   int64_t ticks_ = 0;
   double started_ = 0, settleUntil_ = 0, drainUntil_ = 0;
@@ -430,7 +477,7 @@ void Client::Connect(const tcp::endpoint& at) {
     Read();
     if (raw_) {
       loggedIn_ = true;
-      driver_.LoggedIn();
+      driver_.LoggedIn(role_);
       return;
     }
     Perform(link_.Opened(Seconds(), std::string("Backend"), std::nullopt));
@@ -446,7 +493,7 @@ void Client::Read() {
     } else {
       Perform(link_.Receive(std::span<const uint8_t>(in_.data(), n), Seconds()));
     }
-    if (!ended_) Read();
+    if (!ended_ && !flooding_) Read();
   });
 }
 
@@ -471,6 +518,25 @@ void Client::SendMessage(const std::string& text) {
                                            std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   const auto frame = session_.Guaranteed(packet, false);
   SendData(std::vector<uint8_t>(frame.begin(), frame.end()));
+}
+
+void Client::SendLogin() {
+  SendMessage(json{{"type", "Request"},
+                   {"data",
+                    {{"name", "Login"},
+                     {"id", "login"},
+                     {"input", {{"LoginToken", token_}, {"Language", "English"}, {"Version", 1.0}}}}}}
+                  .dump());
+}
+
+void Client::Flood() {
+  if (!flooding_ || ended_ || !queued_.empty() || !writing_.empty()) return;
+  constexpr int kBurst = 64;
+  for (int i = 0; i < kBurst; ++i)
+    SendMessage(json{{"type", "Request"},
+                     {"data", {{"name", "ServerTime"}, {"id", "f" + std::to_string(++nextRequest_)}, {"input", json::object()}}}}
+                    .dump());
+  driver_.Flooded(kBurst);
 }
 
 void Client::Request(double now) {
@@ -517,13 +583,13 @@ void Client::OnFrame(std::span<const uint8_t> frame) {
   }
   using Kind = StickySession::Received::Kind;
   if (r.ack && (r.kind == Kind::Messages || r.kind == Kind::Duplicate)) SendData(StickySession::AckFrame(*r.ack));
-  if (r.kind == Kind::Opened) {
-    SendMessage(json{{"type", "Request"},
-                     {"data",
-                      {{"name", "Login"},
-                       {"id", "login"},
-                       {"input", {{"LoginToken", token_}, {"Language", "English"}, {"Version", 1.0}}}}}}
+  if (r.kind == Kind::Opened && role_ == Role::Storm && token_.empty()) {
+    SendMessage(json{{"type", "Request"}, {"data", {{"name", "Register"}, {"id", "register"}, {"input", {{"Language", "English"}}}}}}
                     .dump());
+    return;
+  }
+  if (r.kind == Kind::Opened) {
+    SendLogin();
     return;
   }
   if (r.kind != Kind::Messages) return;
@@ -546,11 +612,19 @@ void Client::OnText(const std::string& text, double now) {
   const auto data = message.find("data");
   if (data == message.end() || !data->is_object()) return;
   const std::string id = data->value("id", "");
+  if (id == "register") {
+    const auto result = data->find("result");
+    token_ = result != data->end() && result->is_object() ? result->value("LoginToken", "") : "";
+    if (token_.empty()) return End();
+    SendLogin();
+    return;
+  }
   if (id == "login") {
     const auto result = data->find("result");
     if (result != data->end() && result->is_object() && result->value("Status", "") == "Success" && !loggedIn_) {
       loggedIn_ = true;
-      driver_.LoggedIn();
+      flooding_ = role_ == Role::Flood;
+      driver_.LoggedIn(role_);
     } else if (!loggedIn_) {
       End();
     }
@@ -584,7 +658,7 @@ void Client::End() {
   if (ended_) return;
   ended_ = true;
   Close();
-  driver_.EndedEarly(loggedIn_);
+  driver_.EndedEarly(loggedIn_, role_);
 }
 
 double Percentile(std::vector<float> values, double p) {
@@ -603,34 +677,48 @@ void RaiseFileLimit() {
   }
 }
 
+// `n` accounts in a new store in `folder`; their login tokens (none when the store failed).
+std::vector<std::string> WriteAccounts(const std::filesystem::path& folder, int n, std::string* error) {
+  korvask::server::BackendDatabase db;
+  korvask::server::AccountStore store(db);
+  std::vector<std::string> tokens;
+  if (!db.Open(folder, error) || !store.Load(error)) return {};
+  for (int i = 0; i < n; ++i) tokens.push_back(store.Create());
+  if (!db.Begin(error) || !store.WriteTouched(error) || !db.Commit(error)) return {};
+  store.Committed();
+  return tokens;
+}
+
+// A scratch folder of its own, removed when it goes.
+struct ScratchFolder {
+  std::filesystem::path path;
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvask-load-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 void BM_BackendLoggedInClients(benchmark::State& state) {
   const int clients = static_cast<int>(state.range(0));
   constexpr double kLoadSeconds = 20;
   RaiseFileLimit();
-  std::error_code ec;
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvask-load-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  const ScratchFolder scratch;
+  const std::filesystem::path& folder = scratch.path;
+  if (folder.empty()) {
     state.SkipWithError("no scratch folder");
     return;
   }
-  const std::filesystem::path folder = pattern;
   // The accounts exist beforehand, written once, so the figures are of logged-in clients and
   // not of a registration storm.
-  std::vector<std::string> tokens;
-  {
-    korvask::server::BackendDatabase db;
-    korvask::server::AccountStore store(db);
-    std::string error;
-    bool written = db.Open(folder, &error) && store.Load(&error);
-    if (written) {
-      for (int i = 0; i < clients; ++i) tokens.push_back(store.Create());
-      written = db.Begin(&error) && store.WriteTouched(&error) && db.Commit(&error);
-    }
-    if (!written) {
-      state.SkipWithError(("accounts not written: " + error).c_str());
-      return;
-    }
-    store.Committed();
+  std::string error;
+  const std::vector<std::string> tokens = WriteAccounts(folder, clients, &error);
+  if (tokens.empty()) {
+    state.SkipWithError(("accounts not written: " + error).c_str());
+    return;
   }
   // Both children start before this process has any thread of its own.
   Child backend = Child::Start([&](int report, int stop) { return RunBackend(folder, static_cast<size_t>(clients), report, stop); });
@@ -684,9 +772,64 @@ void BM_BackendLoggedInClients(benchmark::State& state) {
   if (!backend.Finish()) state.SkipWithError("the backend did not stop cleanly");
   echo.Finish();
   idle.Finish();
-  std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_BackendLoggedInClients)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Honest clients' requests during a login storm, without and then beside a flooding client,
+// on one backend in one run.
+void BM_LoginStormBesideAFlood(benchmark::State& state) {
+  const int clients = static_cast<int>(state.range(0));
+  const int storm = static_cast<int>(state.range(1));
+  constexpr double kLoadSeconds = 20;
+  RaiseFileLimit();
+  const ScratchFolder scratch;
+  std::string error;
+  // The honest clients' accounts and the flooding client's (the last).
+  const std::vector<std::string> tokens =
+      scratch.path.empty() ? std::vector<std::string>() : WriteAccounts(scratch.path, clients + 1, &error);
+  if (tokens.empty()) {
+    state.SkipWithError(("accounts not written: " + error).c_str());
+    return;
+  }
+  const size_t room = static_cast<size_t>(2 * (clients + storm) + 64);  // both runs' sessions at once
+  Child backend = Child::Start([&](int report, int stop) { return RunBackend(scratch.path, room, report, stop); });
+  uint16_t port = 0;
+  if (!ReadAll(backend.fromChild, &port, sizeof port) || port == 0) {
+    state.SkipWithError("the backend did not start");
+    backend.Finish();
+    return;
+  }
+  for (auto _ : state) {
+    Driver quiet(clients, port, tokens, false, backend.pid, storm, false);
+    const bool quietIn = quiet.Run(kLoadSeconds);
+    Driver flooded(clients, port, tokens, false, backend.pid, storm, true);
+    const bool floodedIn = flooded.Run(kLoadSeconds);
+    const Figures& q = quiet.figures();
+    const Figures& f = flooded.figures();
+    if (!quietIn || !floodedIn || q.latencyMs.empty() || f.latencyMs.empty()) {
+      state.SkipWithError(("logged in " + std::to_string(q.loggedIn) + " and " + std::to_string(f.loggedIn)).c_str());
+      break;
+    }
+    const double quietP99 = Percentile(q.latencyMs, 0.99), floodP99 = Percentile(f.latencyMs, 0.99);
+    state.counters["clients"] = clients;
+    state.counters["storm"] = storm;
+    state.counters["quiet_storm_in"] = q.stormIn;
+    state.counters["quiet_storm_s"] = q.stormSeconds;
+    state.counters["quiet_p50_ms"] = Percentile(q.latencyMs, 0.5);
+    state.counters["quiet_p99_ms"] = quietP99;
+    state.counters["quiet_unanswered"] = static_cast<double>(q.requests - q.answered);
+    state.counters["flood_storm_in"] = f.stormIn;
+    state.counters["flood_storm_s"] = f.stormSeconds;
+    state.counters["flood_p50_ms"] = Percentile(f.latencyMs, 0.5);
+    state.counters["flood_p99_ms"] = floodP99;
+    state.counters["flood_unanswered"] = static_cast<double>(f.requests - f.answered);
+    state.counters["flood_requests_sent"] = static_cast<double>(f.floodSent);
+    state.counters["flood_dropped"] = f.floodDropped ? 1 : 0;
+    state.counters["ratio_p99_flood_vs_quiet"] = floodP99 / quietP99;
+  }
+  if (!backend.Finish()) state.SkipWithError("the backend did not stop cleanly");
+}
+BENCHMARK(BM_LoginStormBesideAFlood)->Args({1000, 1000})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
