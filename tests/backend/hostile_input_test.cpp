@@ -18,7 +18,7 @@ namespace {
 using backend::VelmoServer;
 using nlohmann::json;
 using testing_support::PumpUntil;
-using testing_support::MemoryAllowance;
+using testing_support::ExpectResidentGrowthBelow;
 using testing_support::ResidentBytes;
 
 constexpr size_t kMillion = 1'000'000;
@@ -98,7 +98,7 @@ TEST_F(HostileInputTest, AMillionLevelRequestIsAnsweredWithAnErrorAndTheLinkStay
   EXPECT_TRUE(attacker.Result("next")["ServerTime_utc"].is_string());
 
   ExpectHonestClientServed();
-  EXPECT_LT(ResidentBytes(), before + MemoryAllowance(kMemoryBound));
+  ExpectResidentGrowthBelow(before, kMemoryBound, "a million-level request");
 }
 
 TEST_F(HostileInputTest, AMillionLevelPushIsSkippedAndTheClientGoesOn) {
@@ -110,7 +110,7 @@ TEST_F(HostileInputTest, AMillionLevelPushIsSkippedAndTheClientGoesOn) {
   EXPECT_GE(log->Count("nested deeper than the limit"), 1u);
   EXPECT_TRUE(VelmoServer::IsOnline());
   ExpectHonestClientServed();
-  EXPECT_LT(ResidentBytes(), before + MemoryAllowance(kMemoryBound));
+  ExpectResidentGrowthBelow(before, kMemoryBound, "a million-level push");
 }
 
 TEST_F(HostileInputTest, AMillionLevelSaveIsKeptAsideAndTheClientStillLogsIn) {
@@ -123,7 +123,7 @@ TEST_F(HostileInputTest, AMillionLevelSaveIsKeptAsideAndTheClientStillLogsIn) {
   const auto aside = backend::VelmoPrefs::GetBytes("_____vsd______.damaged");
   ASSERT_TRUE(aside.has_value());
   EXPECT_EQ(aside->size(), deep.size());
-  EXPECT_LT(ResidentBytes(), before + MemoryAllowance(kMemoryBound));
+  ExpectResidentGrowthBelow(before, kMemoryBound, "a million-level save");
 }
 
 TEST_F(HostileInputTest, AGroupBombIsRefusedWithinItsBudgetAndTheLinkStays) {
@@ -149,7 +149,7 @@ TEST_F(HostileInputTest, AGroupBombIsRefusedWithinItsBudgetAndTheLinkStays) {
   ASSERT_TRUE(PumpUntil([&] { return !attacker.Result("after").is_null(); }));
   ExpectHonestClientServed();
   // At most one packet's budget was inflated, beside the bomb's own copies on both ends.
-  EXPECT_LT(ResidentBytes(), before + MemoryAllowance((size_t{192} << 20)));
+  ExpectResidentGrowthBelow(before, size_t{192} << 20, "a group bomb");
 }
 
 TEST_F(HostileInputTest, HugeTextsAreRefusedAndNothingIsStored) {
@@ -204,7 +204,7 @@ TEST_F(HostileInputTest, HugeTextsAreRefusedAndNothingIsStored) {
     EXPECT_EQ(after->value(key, json()), stored.value(key, json())) << key;
   EXPECT_TRUE(service().Reports().empty());
   ExpectHonestClientServed();
-  EXPECT_LT(ResidentBytes(), before + MemoryAllowance(kMemoryBound));
+  ExpectResidentGrowthBelow(before, kMemoryBound, "huge texts");
 }
 
 }  // namespace

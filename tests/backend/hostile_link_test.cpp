@@ -22,7 +22,7 @@ using backend::VelmoServer;
 using boost::asio::ip::tcp;
 using nlohmann::json;
 using testing_support::PumpUntil;
-using testing_support::MemoryAllowance;
+using testing_support::ExpectResidentGrowthBelow;
 using testing_support::ResidentBytes;
 using Velmo::Core::LinkState;
 using Velmo::Core::MessageCodec;
@@ -111,7 +111,7 @@ TEST_F(HostileLinkTest, AFloodingClientThatNeverReadsSlowsOnlyItself) {
   EXPECT_LT(flood.Sent(), flood.Queued()) << "the server read the whole flood";
   for (int i = 0; i < 5; ++i) ExpectHonestClientAnswered();
   EXPECT_LT(requests().Inputs("ServerTime").size(), 100'000u);
-  EXPECT_LT(ResidentBytes(), before + MemoryAllowance((size_t{128} << 20)));
+  ExpectResidentGrowthBelow(before, size_t{128} << 20, "a flooding client");
 }
 
 TEST_F(HostileLinkTest, TwoThousandSilentSocketsNeitherBlockNorKeepTheirPlaces) {
@@ -130,7 +130,7 @@ TEST_F(HostileLinkTest, TwoThousandSilentSocketsNeitherBlockNorKeepTheirPlaces) 
   Restart();
   ASSERT_TRUE(ConnectAndLogin(10));
   ExpectHonestClientAnswered();
-  EXPECT_LT(ResidentBytes(), before + MemoryAllowance((size_t{64} << 20)));
+  ExpectResidentGrowthBelow(before, size_t{64} << 20, "2,000 silent sockets");
   const auto o = backend->server().Options();
   EXPECT_TRUE(log->Contains("too many connections without a session")) << o.maxPendingHandshakes;
 }
@@ -157,7 +157,8 @@ TEST_F(HostileLinkTest, UnfinishedLargePacketsOnManyLinksStayWithinTheServersBuf
   }
   ASSERT_TRUE(PumpUntil([&] { return log->Contains("unfinished packets over the server's buffer limit"); }));
   ExpectHonestClientAnswered();
-  EXPECT_LT(ResidentBytes(), before + MemoryAllowance(backend->server().Options().maxServerBuffered + (size_t{128} << 20)));
+  ExpectResidentGrowthBelow(before, backend->server().Options().maxServerBuffered + (size_t{128} << 20),
+                            "unfinished large packets");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -93,6 +94,15 @@ size_t ResidentBytes() {
   size_t pages = 0, resident = 0;
   if (!(in >> pages >> resident)) return 0;
   return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+void ExpectResidentGrowthBelow(size_t before, size_t bound, const std::string& what) {
+  const size_t now = ResidentBytes();
+  const double grewMib = (static_cast<double>(now) - static_cast<double>(before)) / (1 << 20);
+  const size_t allowed = MemoryAllowance(bound);
+  std::printf("[ memory   ] %s: resident set grew by %.1f MiB (bound %zu MiB)\n", what.c_str(), grewMib,
+              allowed >> 20);
+  EXPECT_LT(now, before + allowed) << what;
 }
 
 }  // namespace testing_support

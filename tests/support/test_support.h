@@ -68,4 +68,8 @@ constexpr size_t MemoryAllowance(size_t bytes) {
 #endif
 }
 
+// Fails unless the resident set grew by less than `bound` (after MemoryAllowance) since
+// `before`, and prints the growth measured, so runs show how close each case comes.
+void ExpectResidentGrowthBelow(size_t before, size_t bound, const std::string& what);
+
 }  // namespace testing_support
