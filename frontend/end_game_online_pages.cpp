@@ -14,6 +14,7 @@
 #include "network/game_session.h"
 #include "race/game_player.h"
 #include "race/level_object.h"
+#include "race/race_hooks.h"
 #include "race/universal_game_mnager.h"
 #include "ui/btn.h"
 #include "ui/custom_text_mesh.h"
@@ -75,8 +76,8 @@ void OnlineResultPage::AskRematch(bool needsFuel) {
     DimRematch();
     return;
   }
-  if (needsFuel && ResultHooks::GetFuel() < 1) {
-    ResultHooks::ShowCarService(this);
+  if (needsFuel && race::RaceHooks::GetFuel() < 1) {
+    race::RaceHooks::ShowCarService(this);
     return;
   }
   DimRematch();

@@ -9,17 +9,6 @@ namespace frontend {
 
 ResultHooks& ResultHooks::Get() { return engine::State<ResultHooks>(); }
 
-int ResultHooks::GetFuel() { return Get().getFuel ? Get().getFuel() : 1; }
-
-bool ResultHooks::ShowCarService(ui::Page* back) {
-  if (!Get().showCarService) {
-    engine::Log::Warning("Result: no fuel page to show");
-    return false;
-  }
-  Get().showCarService(back);
-  return true;
-}
-
 void ResultHooks::AddXP(int xp) {
   if (Get().addXP) return Get().addXP(xp);
   Zandrel::GameNetwork::SetExperience(Zandrel::GameNetwork::GetExperience() + xp);

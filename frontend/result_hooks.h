@@ -1,16 +1,12 @@
 #pragma once
-// What the result pages need of the layers above them (the garage's fuel page and XP, the
-// campaign's mission tracker and dialogues, the menus' header and league tables), filled at
-// start-up from app/. Unset hooks answer as a game without those layers would: fuel is free
-// and never runs out, XP goes straight onto the "Xp" resource, there are no missions or
-// dialogues (the pages leave at once), no header, and the league prize is that of no league.
+// What the result pages need of the layers above them (the garage's XP, the campaign's mission
+// tracker and dialogues, the menus' header and league tables), filled at start-up from app/;
+// fuel goes through the race's own hooks. Unset hooks answer as a game without those layers
+// would: XP goes straight onto the "Xp" resource, there are no missions or dialogues (the pages
+// leave at once), no header, and the league prize is that of no league.
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace ui {
-class Page;
-}  // namespace ui
 
 namespace frontend {
 
@@ -25,8 +21,6 @@ struct RaceStats {
 };
 
 struct ResultHooks {
-  std::function<int()> getFuel;
-  std::function<void(ui::Page* back)> showCarService;
   std::function<void(int xp)> addXP;
   std::function<RaceStats()> raceStats;
   // The race's start was perfect (the launch grade "PERFECT").
@@ -46,9 +40,6 @@ struct ResultHooks {
 
   static ResultHooks& Get();  // the current run's
 
-  static int GetFuel();
-  // False when no fuel page could be shown.
-  static bool ShowCarService(ui::Page* back);
   static void AddXP(int xp);
   static RaceStats Stats();
   static bool PerfectStart();

@@ -215,8 +215,8 @@ std::string ResultPage::TimeText(const race::GamePlayer* racer, const char* patt
 }
 
 bool ResultPage::TakeFuelForAgain() {
-  if (ResultHooks::GetFuel() >= 1 && race::RaceHooks::DecreaseFuel(1)) return true;
-  ResultHooks::ShowCarService(this);
+  if (race::RaceHooks::GetFuel() >= 1 && race::RaceHooks::DecreaseFuel(1)) return true;
+  race::RaceHooks::ShowCarService(this);
   return false;
 }
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "engine/log.h"
+#include "engine/object.h"
 #include "garage/car_data.h"
 #include "garage/create_car.h"
 #include "garage/service_car_page.h"
@@ -20,11 +20,11 @@ void InstallRaceHooks() {
   };
   hooks.decreaseFuel = [](int units) { return ServiceCarPage::DecreaseFuel(units); };
   hooks.getFuel = [] { return ServiceCarPage::GetFuel(); };
+  // A race scene holds no garage page: the fuel page is made there on first use.
   hooks.showCarService = [](ui::Page* back) {
-    if (ServiceCarPage* page = ServiceCarPage::p())
-      page->ShowCarService(back);
-    else
-      engine::Log::Warning("Race: the scene has no fuel page");
+    ServiceCarPage* page = ServiceCarPage::p();
+    if (!page) page = engine::Object::Create("ServiceCarPage")->AddComponent<ServiceCarPage>();
+    page->ShowCarService(back);
   };
 }
 

@@ -90,8 +90,8 @@ TEST_F(OnlineResultTest, FlagsAreCountedAfterALossTooAndTheRematchFollowsBothSid
   }
   const int64_t flags0 = GameNetwork::GetLeagueFlag();
   int fuel = 0, fuelPages = 0;
-  ResultHooks::Get().getFuel = [&] { return fuel; };
-  ResultHooks::Get().showCarService = [&](ui::Page*) { ++fuelPages; };
+  race::RaceHooks::Get().getFuel = [&] { return fuel; };
+  race::RaceHooks::Get().showCarService = [&](ui::Page*) { ++fuelPages; };
   auto* page = dynamic_cast<EndGamePageOnline*>(Open(GameProperty::GameType::onlineLeague, false));
   ASSERT_NE(page, nullptr);
   for (const auto& f : page->Flags) f->AddComponent<engine::Animation>()->AddClip("Take", 5.0f);
@@ -178,9 +178,9 @@ TEST_F(OnlineResultTest, TheDuelPotGoesToTheWinnerWithinTheClamp) {
 
 TEST_F(OnlineResultTest, TheFriendlyPageGrantsNothingAndAsksARematchOnAnEmptyTank) {
   RaceScene();
-  ResultHooks::Get().getFuel = [] { return 0; };
+  race::RaceHooks::Get().getFuel = [] { return 0; };
   int fuelPages = 0;
-  ResultHooks::Get().showCarService = [&](ui::Page*) { ++fuelPages; };
+  race::RaceHooks::Get().showCarService = [&](ui::Page*) { ++fuelPages; };
   const double coins0 = StoredResource("Coin");
   auto* page = dynamic_cast<frontend::EndGamePageFriendly*>(Open(GameProperty::GameType::onlineFriendly, true));
   ASSERT_NE(page, nullptr);

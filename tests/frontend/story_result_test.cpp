@@ -234,8 +234,8 @@ TEST_F(StoryResultTest, ALossInARealRaceHoldsThePlaceToTheRacers) {
 TEST_F(StoryResultTest, AgainTakesOneFuelAndReloadsOrOpensTheFuelPage) {
   int fuel = 0, taken = 0, fuelPages = 0;
   ui::Page* fuelBack = nullptr;
-  ResultHooks::Get().getFuel = [&] { return fuel; };
-  ResultHooks::Get().showCarService = [&](ui::Page* back) {
+  race::RaceHooks::Get().getFuel = [&] { return fuel; };
+  race::RaceHooks::Get().showCarService = [&](ui::Page* back) {
     ++fuelPages;
     fuelBack = back;
   };
