@@ -86,7 +86,13 @@ void TimerManager::AddTimer(const std::shared_ptr<OnlineTimer>& timer) {
       if (self) self->Ot_onFinished(t);
     });
   }
-  ui::LocalNotificationManager::AddTimer(*timer);
+  // The reminder under the timer's key, its text naming the car as the player knows it.
+  const std::string message = GetUpgradeMessage(timer->key);
+  if (message.empty())
+    ui::LocalNotificationManager::AddTimer(*timer);
+  else
+    ui::LocalNotificationManager::AddLocalNotif(timer->RemainTime().TotalSecondes(), "دریافت ارتقا", message,
+                                                timer->key);
 }
 
 void TimerManager::RemoveTimer(const std::shared_ptr<OnlineTimer>& timer) {

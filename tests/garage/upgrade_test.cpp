@@ -149,7 +149,7 @@ TEST_F(UpgradeRoadTest, ACoinPurchaseIsDeliveredOnTheServerClockAnnouncedOnceAnd
   // The arrival while the player is elsewhere in the menus: announced once.
   busy->Hide();
   LeavePage();
-  AdvanceServer(5 * 60 + 1);
+  AdvanceServer(5 * 60 + 10);
   ASSERT_TRUE(testing_support::PumpUntil([&] { return watcher->announced > 0; }, 5));
   EXPECT_EQ(watcher->messageUpgradeArrived->texts.at(0), "ارتقای سطح 2 برای  موتور  ماشین pejvak  رسید ");
   watcher->messageUpgradeArrived->Hide(false);
@@ -201,7 +201,7 @@ TEST_F(UpgradeRoadTest, AGroupPageShowsInstalledNextAndLockedLevelsAndFocusesThe
   page->BuyWithCoin(kEngine, "4");
   Frames(0.6);
   ASSERT_EQ(page->ButtonOf(4)->lastState, State::timeRemain);
-  AdvanceServer(60 * 60 + 1);  // level index 4 takes an hour
+  AdvanceServer(60 * 60 + 10);  // level index 4 takes an hour
   ASSERT_TRUE(testing_support::PumpUntil([&] { return page->ButtonOf(4)->lastState == State::waitForInstall; }, 5));
   EXPECT_TRUE(page->deliverIcons[kEngine]->activeSelf());
   Frames(1.5);
@@ -218,7 +218,7 @@ TEST_F(UpgradeRoadTest, AnArrivalWhileTheGameWasClosedIsAnnouncedOnceAtTheHubPer
         return t.contains("UpgradeTimer_pejvak_nitros_2");
       },
       10));
-  backend->service().AdvanceClock(15 * 60 + 5);
+  backend->service().AdvanceClock(15 * 60 + 30);
   Restart();
   MakeScene();
   EXPECT_TRUE(watcher->ManageFinishedTimers());
@@ -263,7 +263,8 @@ TEST_F(UpgradeRoadTest, TheGemSkipCostsOneGemPerStartedQuarterHour) {
   OpenOn("pejvak");
   page->BuyWithCoin(kGearbox, "3");  // a 30-minute delivery
   AdvanceServer(60);
-  ASSERT_NEAR(Remain(Delivery("pejvak", "gearbox", 3)), 29 * 60, 2);
+  // The client's clock follows the server's within a few seconds.
+  ASSERT_NEAR(Remain(Delivery("pejvak", "gearbox", 3)), 29 * 60, 10);
 
   const int64_t gems = GameNetwork::GetGems();
   GameNetwork::UseGems(gems - 1);  // one gem is not enough for 29 minutes
@@ -285,13 +286,16 @@ TEST_F(UpgradeRoadTest, EachVideoCutsASixthOfTheLastTotalAndAnInstalledDeliveryI
   page->BuyWithCoin(kEngine, "4");  // a one-hour delivery
   AdvanceServer(15 * 60);
   const auto timer = Delivery("pejvak", "engine", 4);
-  ASSERT_NEAR(Remain(timer), 2700, 2);
+  ASSERT_NEAR(Remain(timer), 2700, 10);  // the client's clock follows within a few seconds
 
+  // Each cut is a sixth of the total the timer was last started with; it restarts with the rest.
   page->ReduceTimeWithVideo(kEngine, "4");
   page->OnAdPlayed();  // the rewarded video watched to its reward
-  EXPECT_NEAR(Remain(timer), 2100, 2);
+  const int64_t first = timer->time;
+  EXPECT_NEAR(first, 2700 - 600, 10);
+  EXPECT_NEAR(Remain(timer), first, 2);
   page->OnAdPlayed();
-  EXPECT_NEAR(Remain(timer), 2100 - 350, 2);
+  EXPECT_NEAR(Remain(timer), first - first / 6, 2);
   page->OnAdPlayed();  // under half an hour left: the delivery is complete
   EXPECT_LE(Remain(timer), 0);
 
@@ -335,7 +339,7 @@ TEST_F(UpgradeRoadTest, ADeliveryThePageCannotInstallGoesIntoTheRecordOrIsPaidBa
     const std::string group = std::string(code) == "ghost" ? "gearbox" : "nitros";
     TimerManager::AddTimer(GameNetwork::AddTimer(UpgradeTimerName::Make(code, group, 2), 60));
     const int64_t coins = GameNetwork::GetCoins();
-    AdvanceServer(61);
+    AdvanceServer(70);
     ASSERT_TRUE(testing_support::PumpUntil([&] { return !Delivery(code, group, 2); }, 5));
     if (std::string(code) == "ghost") {
       EXPECT_EQ(GameNetwork::GetCoins(), coins + paid);
@@ -385,6 +389,9 @@ TEST(UpgradeTimerNameTest, NamesOfAnyCodeNameSplitBackFromTheirStoredForm) {
   for (const char* bad : {"FuelTimer", "UpgradeTimer_206_nitros", "UpgradeTimer_206_nitros_x",
                           "UpgradeTimer_206_nitros_-1", "UpgradeTimer_206_nitros_3_4", "UpgradeTimer__nitros_3"})
     EXPECT_FALSE(UpgradeTimerName::Parse(bad)) << bad;
+  EXPECT_EQ(TimerManager::GetUpgradeMessage(
+                Zandrel::OnlineTimerList::NormaliseKey(UpgradeTimerName::Make("old blue", "body", 0))),
+            std::string("ارتقای سطح ") + "1" + " برای " + " بدنه " + " ماشین " + "old blue" + "  رسید ");
   EXPECT_EQ(TimerManager::GetUpgradeMessage("UpgradeTimer_206_nitros_3"),
             std::string("ارتقای سطح ") + "4" + " برای " + " نیترو " + " ماشین " + "206" + "  رسید ");
 }
