@@ -9,7 +9,14 @@
 #include "frontend/menu_manager.h"
 #include "network/game_network.h"
 #include "ui/detail/scene_static.h"
+#include "core/force_fix_util.h"
+#include "engine/random.h"
+#include "ui/android_bridge.h"
 #include "ui/fade_manager.h"
+#include "ui/farsi_old.h"
+#include "ui/local_notification_manager.h"
+#include "ui/message_window.h"
+#include "ui/tutorial_manager.h"
 #include "ui/loading_manager.h"
 #include "ui/main_menu_camera.h"
 #include "ui/shadow_text.h"
@@ -22,13 +29,36 @@ namespace {
 struct HubStatics {
   bool returninFromGame = false;
   std::string returnPage;
+  bool hasDailyPrizeShown = false;
+  bool showedInvite = false;
+  bool hasDiscountShown = false;
+  bool localNotifManaged = false;
+  int iPromotionBundleShow = -1;
 };
+
+constexpr const char* kFunnel = "FirstSession";
+constexpr const char* kNextDiscount = "nextDiscountShowTime";
 HubStatics& Statics() { return engine::State<HubStatics>(); }
 }  // namespace
 
 FirstMenu* FirstMenu::p() { return ui::detail::StaticRef<FirstMenu>().get(); }
 bool& FirstMenu::returninFromGame() { return Statics().returninFromGame; }
 std::string& FirstMenu::returnPage() { return Statics().returnPage; }
+bool& FirstMenu::hasDailyPrizeShown() { return Statics().hasDailyPrizeShown; }
+bool& FirstMenu::showedInvite() { return Statics().showedInvite; }
+bool& FirstMenu::hasDiscountShown() { return Statics().hasDiscountShown; }
+bool& FirstMenu::localNotifManaged() { return Statics().localNotifManaged; }
+int& FirstMenu::iPromotionBundleShow() { return Statics().iPromotionBundleShow; }
+
+const std::vector<FirstMenu::Retention>& FirstMenu::Retentions() {
+  // Days 10 and 14 fire on their own days, after the seventh day's.
+  static const std::vector<Retention> list{{"Retention2D", 2, 12},
+                                           {"Retention4D", 4, 15},
+                                           {"Retention7D", 7, 18},
+                                           {"Retention10D", 10, 21},
+                                           {"Retention14D", 14, 23}};
+  return list;
+}
 
 void FirstMenu::Init() {
   ui::detail::StaticRef<FirstMenu>() = this;
@@ -41,7 +71,125 @@ void FirstMenu::Init() {
   if (engine::Object* o = garageObj.get()) o->SetActive(true);
   if (engine::Object* o = shopObj.get()) o->SetActive(false);
   isActive = true;
+  ManageRetentionNotifications();
+  popupChainDone = false;
+  lastPopup = Popup::None;
+  StartRoutine(PopupChain(), "PopupChain");
   showHeaderProfileTimer = 0.0f;
+}
+
+engine::Routine FirstMenu::PopupChain() {
+  for (int i = 0; i < 5; ++i) co_await engine::EndOfFrame();
+  RunPopupChain();
+}
+
+FirstMenu::Popup FirstMenu::RunPopupChain() {
+  popupChainDone = true;
+  lastPopup = Popup::None;
+  ui::TutorialManager* hints = ui::TutorialManager::p();
+  if (auto* first = hints ? hints->GetState("first_FirstMenu") : nullptr; first && !first->shown && !tutorials.empty()) {
+    ui::TutorialManager::TutorialStep(28, kFunnel);
+    if (ui::TutorialWindow* w = tutorials.front().get()) w->Show();
+    return lastPopup = Popup::FirstVisitHint;
+  }
+  if (returninFromGame() && gameModeMenu) {
+    isActive = false;
+    if (ui::Page* orbit = orbitMenu.get()) orbit->Hide();
+    Hide();
+    gameModeMenu->SetBackPage(this);
+    gameModeMenu->gameObject().SendMessage(returnPage());
+    return lastPopup = Popup::ReturnPage;
+  }
+  if (!hasDailyPrizeShown() && dailyRewardMenu && !MenuHooks::HasClaimedToday()) {
+    Hide();
+    isActive = false;
+    hasDailyPrizeShown() = true;
+    dailyRewardMenu->Show(this);
+    return lastPopup = Popup::DailyReward;
+  }
+  if (InviteStep()) return lastPopup = Popup::Invite;
+  if (DiscountStep()) return lastPopup = Popup::Discount;
+  if (PromotionStep()) return lastPopup = Popup::PromotionBundle;
+  if (MenuHooks::ManageFinishedTimers()) return lastPopup = Popup::FinishedUpgrade;
+  return Popup::None;
+}
+
+bool FirstMenu::InviteStep() {
+  if (engine::Application::platform != "Android") return false;
+  const std::string link = ui::AndroidBridge::GetOpenUrl();
+  if (link.empty() || link.find("korvaskinvite") == std::string::npos || showedInvite()) return false;
+  showedInvite() = true;
+  if (Zandrel::GameNetwork::GetBoolean("Invited", false)) {
+    ui::ToastManager::Show("شما قبلا به بازی دعوت شده اید");
+    return false;
+  }
+  if (Zandrel::GameNetwork::GetLevel() > 3) {
+    ui::ToastManager::Show("سطح بالای 4");
+    return false;
+  }
+  if (!MenuHooks::SetInvite(link)) {
+    ui::ToastManager::Show("شوخیت گرفته؟");
+    return false;
+  }
+  ui::MessageWindow* window = ui::MessageWindow::p();
+  if (!window) return false;
+  window->Show(ui::MessageWindow::MessageWindowType::ok, kInvitePrize);
+  window->SetOkBtn(ui::Farsi_old::ToFarsi_old("دریافت جایزه"), &gameObject(), "Invite_OK");
+  return true;
+}
+
+void FirstMenu::Invite_OK() {
+  Zandrel::GameNetwork::EarnCoins(5000);
+  MenuHooks::AddAsset("coin", 5000);
+}
+
+bool FirstMenu::DiscountStep() {
+  if (Zandrel::GameNetwork::GetLevel() <= 3 || !MenuHooks::CanShowDiscountStartupPage() || hasDiscountShown() ||
+      !discountMenu)
+    return false;
+  const auto stored = Velmo::Core::ForceFixUtil::TryDateTimeParse(Zandrel::GameNetwork::GetString(kNextDiscount, ""));
+  const Velmo::Core::DateTime next = stored.value_or(Velmo::Core::DateTime::MinValue());
+  const Velmo::Core::DateTime now = Zandrel::GameNetwork::GetServerDateTime();
+  if (!(now > next)) return false;
+  hasDiscountShown() = true;
+  discountMenu->Show(this);
+  Hide();
+  isActive = false;
+  Zandrel::GameNetwork::SetString(kNextDiscount, Velmo::Core::ForceFixUtil::DateTimeToString(now.AddMinutes(10)));
+  return true;
+}
+
+bool FirstMenu::PromotionStep() {
+  if (Zandrel::GameNetwork::GetLevel() <= 4) return false;
+  int& counter = iPromotionBundleShow();
+  if (counter == -1) counter = engine::Random::Range(0, 7);
+  ++counter;
+  if (!(counter > 2 && counter % 9 == 0)) return false;
+  if (!promotionBundleMenu || !MenuHooks::HasPromotionBundle()) return false;
+  Hide();
+  promotionBundleMenu->Show(this);
+  return true;
+}
+
+void FirstMenu::ManageRetentionNotifications() {
+  if (localNotifManaged()) return;
+  localNotifManaged() = true;
+  for (const auto& r : Retentions()) ui::LocalNotificationManager::RemoveLocalNotif(r.tag);
+  const Velmo::Core::DateTime now = Zandrel::GameNetwork::GetServerDateTime();
+  const std::string nickname = Zandrel::GameNetwork::GetNickname();
+  const std::string titles[] = {"کجایی " + nickname + " عزیز؟", "Quenli:" + nickname + " عزیز",
+                                "Tobrin:" + nickname + " عزیز", "کجایی " + nickname + " عزیز؟",
+                                "Quenli:" + nickname + " عزیز"};
+  size_t k = 0;
+  for (const auto& r : Retentions()) {
+    const Velmo::Core::DateTime at = now.Date().AddDays(r.days).AddHours(r.hour);
+    const int64_t seconds = static_cast<int64_t>((at - now).TotalSeconds());
+    const std::string message =
+        retentionTitles.empty()
+            ? std::string()
+            : retentionTitles[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(retentionTitles.size())))];
+    ui::LocalNotificationManager::AddLocalNotif(seconds, titles[k++], message, r.tag);
+  }
 }
 
 void FirstMenu::OnHideMenu() {
@@ -159,7 +307,8 @@ const engine::MethodTable& FirstMenu::methods() const {
                                                .Add("ShowInbox", &FirstMenu::ShowInbox)
                                                .Add("ShowCarShop", &FirstMenu::ShowCarShop)
                                                .Add("ExitYes", &FirstMenu::ExitYes)
-                                               .Add("ExitNo", &FirstMenu::ExitNo);
+                                               .Add("ExitNo", &FirstMenu::ExitNo)
+                                               .Add("Invite_OK", &FirstMenu::Invite_OK);
   return table;
 }
 

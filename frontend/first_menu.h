@@ -2,6 +2,7 @@
 // The main menu hub of the "Menu" scene: the player's current car in the showroom, the buttons
 // to the other parts of the game and the badges of what waits for the player.
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -24,7 +25,14 @@ class FirstMenu : public ui::Page {
   engine::Ref<engine::Object> garageObj, shopObj, nextBtn, prevBtn;
   engine::Ref<ui::ShadowText> inboxCountTxt;
   engine::Ref<ui::TutorialWindow> exitWindow;
+  std::vector<engine::Ref<ui::TutorialWindow>> tutorials;  // index 0: the first-visit hint
+  std::vector<std::string> retentionTitles;
   int clubUnlockLvl = 5;
+
+  // What a visit's popup chain opened.
+  enum class Popup { None, FirstVisitHint, ReturnPage, DailyReward, Invite, Discount, PromotionBundle, FinishedUpgrade };
+  Popup lastPopup = Popup::None;
+  bool popupChainDone = false;
 
   bool isActive = false;
   bool firstShow = true;
@@ -34,6 +42,20 @@ class FirstMenu : public ui::Page {
   static FirstMenu* p();
   static bool& returninFromGame();
   static std::string& returnPage();
+  // Statics of the run: each start-up popup at most once per run, the promotion counter.
+  static bool& hasDailyPrizeShown();
+  static bool& showedInvite();
+  static bool& hasDiscountShown();
+  static bool& localNotifManaged();
+  static int& iPromotionBundleShow();
+
+  static constexpr const char* kInvitePrize = "تبريک ! \nشما توسط دوستتان دعوت شدید.برای دریافت جایزه بر روی دکمه زیر بزنید\nجايزه  5000 : سکه";
+  // The retention reminders: tag, days after today's server midnight, hour.
+  struct Retention {
+    const char* tag;
+    int days, hour;
+  };
+  static const std::vector<Retention>& Retentions();
 
   void Init() override;
   void OnHideMenu() override;
@@ -50,6 +72,10 @@ class FirstMenu : public ui::Page {
   void ShowCarShop();
   void ExitYes();
   void ExitNo();
+  void Invite_OK();
+  // Runs the steps of the chain at once (the chain itself waits five frames first).
+  Popup RunPopupChain();
+  void ManageRetentionNotifications();
 
   const engine::MethodTable& methods() const override;
 
@@ -57,6 +83,10 @@ class FirstMenu : public ui::Page {
   // Hides the hub and shows the page over it; false when there is no such page.
   bool Open(ui::Page* page);
   engine::Routine ExitSequence();
+  engine::Routine PopupChain();
+  bool InviteStep();
+  bool DiscountStep();
+  bool PromotionStep();
 };
 
 }  // namespace frontend

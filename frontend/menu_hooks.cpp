@@ -41,6 +41,25 @@ void MenuHooks::LoseOnline(const nlohmann::json& car) {
   if (Get().loseOnline) Get().loseOnline(car);
 }
 
+bool MenuHooks::HasClaimedToday() { return !Get().hasClaimedToday || Get().hasClaimedToday(); }
+bool MenuHooks::CanShowDiscountStartupPage() {
+  return Get().canShowDiscountStartupPage && Get().canShowDiscountStartupPage();
+}
+bool MenuHooks::HasPromotionBundle() { return Get().hasPromotionBundle && Get().hasPromotionBundle(); }
+bool MenuHooks::ManageFinishedTimers() { return Get().manageFinishedTimers && Get().manageFinishedTimers(); }
+bool MenuHooks::SetInvite(const std::string& link) { return Get().setInvite && Get().setInvite(link); }
+void MenuHooks::AddAsset(const std::string& type, int amount) {
+  if (Get().addAsset) Get().addAsset(type, amount);
+}
+
+int MenuHooks::GetFuel() { return Get().getFuel ? Get().getFuel() : 1; }
+void MenuHooks::IncreaseFuel(int units) {
+  if (Get().increaseFuel) Get().increaseFuel(units);
+}
+void MenuHooks::ShowCarService(ui::Page* back) {
+  if (Get().showCarService) Get().showCarService(back);
+}
+
 engine::Routine LoadSceneAfterLoading(std::string name) {
   const auto free = [] {
     const ui::LoadingManager* m = ui::LoadingManager::instance();

@@ -11,6 +11,10 @@
 #include "engine/routine.h"
 #include "network/zandrel_types.h"
 
+namespace ui {
+class Page;
+}
+
 namespace frontend {
 
 struct MenuHooks {
@@ -25,6 +29,16 @@ struct MenuHooks {
   std::function<void()> updateInviteBadges;
   // The global chat room (joined and left through the social services).
   std::function<void()> openGlobalChat, closeGlobalChat;
+  // The hub's start-up popups: today's daily reward claimed, the store's start-up discount, a
+  // running promotion bundle, an invite link redeemed, the first finished upgrade announced.
+  std::function<bool()> hasClaimedToday, canShowDiscountStartupPage, hasPromotionBundle, manageFinishedTimers;
+  std::function<bool(const std::string& link)> setInvite;
+  // Fuel: the units in the tank, one given back, the fuel page over a page.
+  std::function<int()> getFuel;
+  std::function<void(int units)> increaseFuel;
+  std::function<void(ui::Page* back)> showCarService;
+  // The fly-in of an earned amount ("coin" or "xp").
+  std::function<void(const std::string& type, int amount)> addAsset;
   // The daily missions: a lost online race counted for the current car.
   std::function<void(const nlohmann::json& car)> loseOnline;
 
@@ -38,6 +52,15 @@ struct MenuHooks {
   static void OpenGlobalChat();
   static void CloseGlobalChat();
   static void LoseOnline(const nlohmann::json& car);
+  static bool HasClaimedToday();  // true without a daily reward
+  static bool CanShowDiscountStartupPage();
+  static bool HasPromotionBundle();
+  static bool ManageFinishedTimers();
+  static bool SetInvite(const std::string& link);
+  static void AddAsset(const std::string& type, int amount);
+  static int GetFuel();  // 1 without the garage: fuel is free
+  static void IncreaseFuel(int units);
+  static void ShowCarService(ui::Page* back);
 };
 
 // Loads the scene through the loading manager once the load under way (the one that brought the

@@ -9,7 +9,9 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/time_zone.h"
+#include "frontend/first_menu.h"
 #include "frontend/login_page.h"
+#include "frontend/match_online_menu.h"
 #include "frontend/menu_hooks.h"
 #include "network/settings_menu.h"
 #include "race/race_hooks.h"
@@ -43,7 +45,9 @@ void MenuManager::MenuEventHandler::OnDisconnect(Zandrel::DisconnectReason reaso
   engine::SceneManager::LoadScene("Login");
 }
 
-void MenuManager::MenuEventHandler::OnMatched(const std::shared_ptr<Zandrel::GameNetwork::GameSession>&) {}
+void MenuManager::MenuEventHandler::OnMatched(const std::shared_ptr<Zandrel::GameNetwork::GameSession>& session) {
+  if (MatchOnlineMenu* match = MatchOnlineMenu::p()) match->OnMathed(session);
+}
 
 void MenuManager::MenuEventHandler::OnGetContent() {
   if (MenuManager* m = MenuManager::p()) m->LoadData();
@@ -199,7 +203,9 @@ void MenuManager::UpdateMyCarData(const nlohmann::json& record) {
 void MenuManager::OpenGlobalChat() { MenuHooks::OpenGlobalChat(); }
 void MenuManager::CloseGlobalChat() { MenuHooks::CloseGlobalChat(); }
 void MenuManager::OnGlobalChatMessage(const Zandrel::ChatMessage& message) { MenuHooks::AddGlobalChatMessage(message); }
-void MenuManager::OnRecievedInboxMessage() { MenuHooks::UpdateInviteBadges(); }
+void MenuManager::OnRecievedInboxMessage() {
+  if (auto* hub = dynamic_cast<FirstMenu*>(firstPage.get())) hub->UpdateBadgets();
+}
 
 const engine::MethodTable& MenuManager::methods() const {
   static const engine::MethodTable table = engine::MethodTable(&Component::methods())

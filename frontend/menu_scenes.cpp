@@ -12,7 +12,9 @@
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
 #include "frontend/login_page.h"
+#include "frontend/match_online_menu.h"
 #include "frontend/menu_manager.h"
+#include "frontend/online_league_manager.h"
 #include "frontend/settings_menu.h"
 #include "legacy/convertor_util.h"
 #include "ui/btn.h"
@@ -153,6 +155,47 @@ void BuildHeader() {
   o->SetActive(true);
 }
 
+ui::TutorialWindow* ReasonlessHint(engine::Object* parent, const std::string& name) {
+  engine::Object* o = Child(parent, name);
+  auto* window = o->AddComponent<ui::TutorialWindow>();
+  window->rootView = Child(o, "Root");
+  window->rootView->SetActive(false);
+  window->descText = Child(window->rootView.get(), "Text")->AddComponent<ui::CustomTextMesh>();
+  window->texts = {"به کرواسک خوش آمدید"};
+  return window;
+}
+
+template <class T>
+T* PageObject(const std::string& name) {
+  engine::Object* o = engine::Object::Create(name);
+  o->SetActive(false);
+  auto* page = o->AddComponent<T>();
+  page->rootView = Child(o, "Root");
+  o->SetActive(true);
+  return page;
+}
+
+// The league table, the league page, the matched screen and the failed-match page.
+void BuildLeague() {
+  auto* leagues = engine::Object::Create("OnlineLeagueManager")->AddComponent<OnlineLeagueManager>();
+  leagues->leagues = {{"برنز", nullptr, 0, 100},   {"نقره", nullptr, 100, 300},  {"طلا", nullptr, 300, 600},
+                      {"الماس", nullptr, 600, 1000}, {"قهرمان", nullptr, 1000, 2000}};
+  auto* match = PageObject<MatchOnlineMenu>("MatchOnlineMenu");
+  match->matchZone = Child(&match->gameObject(), "MatchZone");
+  match->matchZone->SetActive(false);
+  match->searchingView = Child(&match->gameObject(), "Searching");
+  match->vsView = Child(&match->gameObject(), "Vs");
+  match->myName = Child(&match->gameObject(), "MyName")->AddComponent<ui::CustomTextMesh>();
+  match->opponentName = Child(&match->gameObject(), "OpponentName")->AddComponent<ui::CustomTextMesh>();
+  match->duelPrizeTxt = Child(&match->gameObject(), "DuelPrize")->AddComponent<ui::CustomTextMesh>();
+  auto* league = PageObject<OnlineLeagueMenu>("OnlineLeagueMenu");
+  league->matchMenu = match;
+  league->pageOnlineMatchFailed = PageObject<ui::Page>("MatchOnlineFailed");
+  league->trophyProgress = Child(&league->gameObject(), "Trophies")->AddComponent<ui::ProgressBar>();
+  for (auto* t : {&league->startTrophy, &league->endTrophy, &league->myTrophy, &league->leagueName, &league->leaguePrize})
+    *t = Child(&league->gameObject(), "Text")->AddComponent<ui::CustomTextMesh>();
+}
+
 void BuildMenu() {
   AddRunManagers();
   AddTutorialManager();
@@ -176,6 +219,9 @@ void BuildMenu() {
   engine::Object* inbox = Child(hubObj, "InboxBadge");
   hub->inboxCountTxt = Child(inbox, "Count")->AddComponent<ui::ShadowText>();
   hub->settingsMenu = BuildSettings(hub);
+  hub->tutorials = {ReasonlessHint(hubObj, "FirstVisitHint")};
+  hub->retentionTitles = {"یه مسابقه منتظرته!", "ماشینت توی گاراژ منتظرته", "لیگ بدون تو صفا نداره"};
+  BuildLeague();
 
   manager->firstPage = hub;
   managerObj->SetActive(true);

@@ -7,6 +7,15 @@ namespace {
 
 constexpr const char* kScenes[] = {"City-logic", "1", "4", "5"};
 
+// A duel request (its kind by name or by number) pairs only with another duel request.
+bool IsDuel(const MatchMaker::Entrant& entrant) {
+  const auto flex = entrant.member.find("FlexData");
+  if (flex == entrant.member.end() || !flex->is_object()) return false;
+  const auto kind = flex->find("matchType");
+  if (kind == flex->end()) return false;
+  return (kind->is_string() && *kind == "Duel") || (kind->is_number_integer() && *kind == 1);
+}
+
 }  // namespace
 
 MatchMaker::MatchMaker(std::chrono::milliseconds botWait, uint64_t seed) : botWait_(botWait), random_(seed) {}
@@ -15,7 +24,7 @@ void MatchMaker::Enqueue(const std::string& matchName, Entrant entrant, Clock::t
   Cancel(entrant.accountId);
   auto& queue = queues_[matchName];
   for (auto it = queue.begin(); it != queue.end(); ++it) {
-    if (it->entrant.accountId == entrant.accountId) continue;
+    if (it->entrant.accountId == entrant.accountId || IsDuel(it->entrant) != IsDuel(entrant)) continue;
     Waiter partner = std::move(*it);
     queue.erase(it);
     Form(matchName, {std::move(partner), Waiter{std::move(entrant), now}}, false);

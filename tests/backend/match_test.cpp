@@ -160,3 +160,21 @@ TEST(MatchResultTest, RepliesParseIntoResults) {
   EXPECT_THROW(VelmoServer::MatchResult::Parse(json{{"Status", "Success"}}), std::invalid_argument);
   engine::Runtime::Reset();
 }
+
+TEST_F(MatchTest, ADuelRequestPairsOnlyWithAnotherDuelRequest) {
+  RawClient duelist(backend->Port()), second(backend->Port());
+  ASSERT_TRUE(duelist.LogIn());
+  ASSERT_TRUE(second.LogIn());
+  std::optional<VelmoServer::MatchResult> league;
+  auto input = Velmo::Data::FlexData::New();
+  (*input)["matchType"].asString("Leauge");
+  VelmoServer::Match::Make("MainMatch", input, [&](const VelmoServer::MatchResult& r) { league = r; });
+  VelmoServer::Flush();
+  ASSERT_TRUE(PumpUntil([&] { return requests().Names().back() == "Match.Make"; }));
+  const std::string first = duelist.Send("Match.Make", {{"MatchName", "MainMatch"}, {"flexData", {{"matchType", "Duel"}}}});
+  const std::string other = second.Send("Match.Make", {{"MatchName", "MainMatch"}, {"flexData", {{"matchType", 1}}}});
+  ASSERT_TRUE(PumpUntil([&] { return duelist.Reply(first) && second.Reply(other); }));
+  EXPECT_EQ((*duelist.Reply(first))["Status"], "Success");
+  EXPECT_EQ((*duelist.Reply(first))["GameSession"]["Id"], (*second.Reply(other))["GameSession"]["Id"]);
+  EXPECT_FALSE(league.has_value());  // the league request still waits for a league partner
+}

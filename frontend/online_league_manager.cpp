@@ -1,0 +1,142 @@
+#include "frontend/online_league_manager.h"
+
+#include "backend/velmo_server_match.h"
+#include "engine/runtime.h"
+#include "frontend/first_menu.h"
+#include "frontend/header_menu.h"
+#include "frontend/match_online_menu.h"
+#include "frontend/menu_hooks.h"
+#include "frontend/menu_manager.h"
+#include "network/game_network.h"
+#include "race/race_hooks.h"
+#include "race/universal_game_mnager.h"
+#include "ui/custom_text_mesh.h"
+#include "ui/detail/scene_static.h"
+#include "ui/main_menu_camera.h"
+#include "ui/seek_bar.h"
+#include "ui/tutorial_manager.h"
+#include "vehicle/car.h"
+
+namespace frontend {
+
+namespace {
+struct LeagueStatics {
+  int beforeTrophy = 350;
+};
+}  // namespace
+
+// --- the league table ---
+
+OnlineLeagueManager* OnlineLeagueManager::p() { return ui::detail::StaticRef<OnlineLeagueManager>().get(); }
+void OnlineLeagueManager::Awake() { ui::detail::StaticRef<OnlineLeagueManager>() = this; }
+
+int OnlineLeagueManager::LeagueIndexOf(int trophies) const {
+  if (leagues.empty() || trophies <= 0) return 0;
+  int index = 0;
+  for (size_t i = 0; i < leagues.size(); ++i) {
+    if (leagues[i].startTrophy > trophies) break;
+    index = static_cast<int>(i);
+  }
+  return index;
+}
+
+const OnlineLeagueManager::OnlineLeague& OnlineLeagueManager::GetLeagueByTrohpy(int trophies) const {
+  if (leagues.empty()) return none_;
+  return leagues[static_cast<size_t>(LeagueIndexOf(trophies))];
+}
+
+int OnlineLeagueManager::GetMyLeagueIndex() const { return LeagueIndexOf(Zandrel::GameNetwork::GetTrophy()); }
+
+int OnlineLeagueManager::GetLeagueIndex(const OnlineLeague& league) const {
+  for (size_t i = 0; i < leagues.size(); ++i)
+    if (leagues[i].startTrophy == league.startTrophy) return static_cast<int>(i);
+  return 0;
+}
+
+// --- the league page ---
+
+int& OnlineLeagueMenu::beforeTrophy() { return engine::State<LeagueStatics>().beforeTrophy; }
+
+void OnlineLeagueMenu::Init() {
+  ui::TutorialManager::TutorialStep(40, kFunnel);
+  ui::MainMenuCamera::SetActive(false);
+  if (camera) ui::MainMenuCamera::SetCamera(camera.get(), 10.0f);
+  if (FirstMenu::returninFromGame()) FirstMenu::returninFromGame() = false;
+  ShowMyLeague();
+}
+
+void OnlineLeagueMenu::SetLeagueData(const OnlineLeagueManager::OnlineLeague& league) {
+  if (auto* t = startTrophy.get()) t->SetText(std::to_string(league.startTrophy));
+  if (auto* t = endTrophy.get()) t->SetText(std::to_string(league.endTrohpy));
+  if (auto* t = leagueName.get()) t->SetText(league.name);
+  const OnlineLeagueManager* m = OnlineLeagueManager::p();
+  const int index = m ? m->GetLeagueIndex(league) : 0;
+  if (auto* t = leaguePrize.get()) t->SetText("+" + std::to_string(OnlineLeagueManager::GetLeaguePrize(index)));
+}
+
+void OnlineLeagueMenu::ShowMyLeague() {
+  const OnlineLeagueManager* m = OnlineLeagueManager::p();
+  if (!m) return;
+  const int trophies = Zandrel::GameNetwork::GetTrophy();
+  const auto& league = m->GetLeagueByTrohpy(trophies);
+  SetLeagueData(league);
+  if (auto* bar = trophyProgress.get()) {
+    bar->SetMin(static_cast<float>(league.startTrophy));
+    bar->SetMax(static_cast<float>(league.endTrohpy));
+    bar->SetWithoutHideZero(static_cast<float>(trophies));
+  }
+  if (auto* t = myTrophy.get()) t->SetText(std::to_string(trophies));
+  if (auto* t = leaguePrize.get())
+    t->SetText("+" + std::to_string(OnlineLeagueManager::GetLeaguePrize(m->GetMyLeagueIndex())));
+}
+
+bool OnlineLeagueMenu::StartGame() {
+  if (!Zandrel::GameNetwork::GetBoolean("FirstSubmit", false)) return false;
+  MenuManager* menu = MenuManager::p();
+  const nlohmann::json* record = menu ? menu->GetCurrentCarData() : nullptr;
+  if (!record || !menu->currentCar) return false;
+  if (MenuHooks::GetFuel() < 1) {
+    HeaderMenu::SetProfileView(false, false, false);
+    MenuHooks::ShowCarService(this);
+    return false;
+  }
+  if (!race::RaceHooks::DecreaseFuel(1)) return false;
+  fuelTaken_ = true;
+  race::GameProperty gp;
+  gp.type = race::GameProperty::GameType::onlineLeague;
+  race::UniversalGameMnager::_gameProperty() = gp;
+  const engine::Ref<OnlineLeagueMenu> self(this);
+  Zandrel::GameNetwork::Match(
+      0, menu->currentCar->score, *record,
+      [self](const backend::MatchResult& result) {
+        if (OnlineLeagueMenu* page = self.get()) page->OnMatchResult(result);
+      },
+      Zandrel::MatchType::Leauge);
+  FirstMenu::returninFromGame() = true;
+  FirstMenu::returnPage() = "ShowOnline";
+  beforeTrophy() = Zandrel::GameNetwork::GetTrophy();
+  if (ui::TutorialManager* hints = ui::TutorialManager::p())
+    if (auto* hint = hints->GetState("first_OnlineLeagueMenu"); hint && !hint->shown) hint->SetShowed(true);
+  ui::TutorialManager::TutorialStep(45, kFunnel);
+  Hide();
+  if (MatchOnlineMenu* match = matchMenu.get()) match->ShowMatchScreen(Zandrel::MatchType::Leauge, 0, this);
+  return true;
+}
+
+void OnlineLeagueMenu::OnMatchResult(const backend::MatchResult& result) {
+  if (result.Status != backend::VelmoServer::Status::Faild) return;
+  // No race came of it: the fuel it took goes back.
+  if (fuelTaken_) MenuHooks::IncreaseFuel(1);
+  fuelTaken_ = false;
+  FirstMenu::returninFromGame() = false;
+  if (MatchOnlineMenu* match = matchMenu.get()) match->Back();
+  if (ui::Page* failed = pageOnlineMatchFailed.get()) failed->Show(this);
+}
+
+const engine::MethodTable& OnlineLeagueMenu::methods() const {
+  static const engine::MethodTable table =
+      engine::MethodTable(&Page::methods()).Add("StartGame", &OnlineLeagueMenu::StartGameHandler);
+  return table;
+}
+
+}  // namespace frontend

@@ -1,0 +1,210 @@
+// The hub's start-up popups, the league table, and the online track drawn from a session's seed.
+#include <set>
+
+#include "backend/velmo_server_match.h"
+#include "engine/random.h"
+#include "frontend/first_menu.h"
+#include "frontend/menu_hooks.h"
+#include "frontend/menu_manager.h"
+#include "frontend/online_league_manager.h"
+#include "frontend/online_track.h"
+#include "frontend_fixture.h"
+#include "ui/local_notification_manager.h"
+#include "ui/tutorial_manager.h"
+#include "ui/tutorial_window.h"
+
+using frontend::FirstMenu;
+using Popup = frontend::FirstMenu::Popup;
+using Zandrel::GameNetwork;
+
+namespace {
+
+class HubTest : public frontend_test::MenuWorld {
+ protected:
+  void SetUp() override {
+    MenuWorld::SetUp();
+    Connect();
+    GameNetwork::SetPublicObject(frontend::MenuManager::kCarTag, "pejvak", nlohmann::json{{"name", "pejvak"}});
+  }
+};
+
+TEST_F(HubTest, EachHubShowOpensAtMostOnePopupInOrder) {
+  struct Case {
+    const char* name;
+    bool firstVisitHint;  // the hint not shown yet
+    bool returning;
+    bool claimedToday;
+    bool upgradeArrived;
+    Popup expected;
+  };
+  const Case cases[] = {
+      {"hint before all", true, true, false, true, Popup::FirstVisitHint},
+      {"the race's menu before the daily reward", false, true, false, true, Popup::ReturnPage},
+      {"the daily reward", false, false, false, true, Popup::DailyReward},
+      {"an arrived upgrade", false, false, true, true, Popup::FinishedUpgrade},
+      {"nothing", false, false, true, false, Popup::None},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FirstMenu::hasDailyPrizeShown() = false;
+    auto& hooks = frontend::MenuHooks::Get();
+    hooks.hasClaimedToday = nullptr;  // the show's own chain finds nothing
+    hooks.manageFinishedTimers = nullptr;
+    GameNetwork::SetBoolean("Tutorial.first_FirstMenu", true);
+    FirstMenu::returninFromGame() = false;
+    ASSERT_TRUE(LoadThroughLoading("Menu"));
+    StepSeconds(0.2f);  // the show's own chain has run (and found nothing to open)
+    FirstMenu* hub = FirstMenu::p();
+    ASSERT_TRUE(hub);
+    EXPECT_TRUE(hub->popupChainDone);
+    EXPECT_EQ(hub->lastPopup, Popup::None);
+    int announced = 0;
+    hooks.hasClaimedToday = [&] { return c.claimedToday; };
+    hooks.manageFinishedTimers = [&] {
+      ++announced;
+      return c.upgradeArrived;
+    };
+    ui::TutorialManager::p()->GetState("first_FirstMenu")->SetShowed(!c.firstVisitHint);
+    // The scene's pages the chain may open.
+    auto page = [](const char* name) {
+      engine::Object* o = engine::Object::Create(name);
+      auto* p = o->AddComponent<ui::Page>();
+      p->rootView = o;
+      return p;
+    };
+    ui::Page* gameMode = page("GameModeMenu");
+    hub->gameModeMenu = gameMode;
+    hub->dailyRewardMenu = page("DailyReward");
+    auto* hint = engine::Object::Create("Hint")->AddComponent<ui::TutorialWindow>();
+    hub->tutorials = {hint};
+    FirstMenu::returninFromGame() = c.returning;
+    FirstMenu::returnPage() = "ShowOnline";
+    EXPECT_EQ(hub->RunPopupChain(), c.expected);
+    EXPECT_EQ(hint->isActive, c.expected == Popup::FirstVisitHint);
+    EXPECT_EQ(gameMode->backPage.get() == hub, c.expected == Popup::ReturnPage);
+    EXPECT_EQ(hub->dailyRewardMenu->backPage.get() == hub, c.expected == Popup::DailyReward);
+    EXPECT_EQ(FirstMenu::hasDailyPrizeShown(), c.expected == Popup::DailyReward);
+    EXPECT_EQ(announced, c.expected == Popup::FinishedUpgrade || c.expected == Popup::None ? 1 : 0);
+    // The race's menu clears the flag, not the hub.
+    EXPECT_EQ(FirstMenu::returninFromGame(), c.returning);
+    FirstMenu::returninFromGame() = false;
+  }
+  // The daily reward shows once per run.
+  frontend::MenuHooks::Get().hasClaimedToday = [] { return false; };
+  frontend::MenuHooks::Get().manageFinishedTimers = [] { return false; };
+  FirstMenu::p()->dailyRewardMenu = nullptr;
+  EXPECT_EQ(FirstMenu::p()->RunPopupChain(), Popup::None);
+}
+
+TEST_F(HubTest, TheRetentionRemindersFireOnTheirOwnDaysOncePerRun) {
+  ASSERT_TRUE(LoadThroughLoading("Menu"));
+  EXPECT_TRUE(FirstMenu::localNotifManaged());
+  const auto& list = FirstMenu::Retentions();
+  ASSERT_EQ(list.size(), 5u);
+  const std::vector<std::pair<int, int>> expected{{2, 12}, {4, 15}, {7, 18}, {10, 21}, {14, 23}};
+  for (size_t i = 0; i < list.size(); ++i)
+    EXPECT_EQ(std::make_pair(list[i].days, list[i].hour), expected[i]) << list[i].tag;
+}
+
+TEST(LeagueTableTest, TrophiesFindTheirLeagueAndLeaguesPayByIndex) {
+  testing_support::TempDir data;
+  engine::Engine run;
+  auto* m = engine::Object::Create("Leagues")->AddComponent<frontend::OnlineLeagueManager>();
+  m->leagues = {{"a", nullptr, 0, 100}, {"b", nullptr, 100, 300}, {"c", nullptr, 300, 600}};
+  struct Case {
+    int trophies, index;
+  };
+  for (const Case c : {Case{-5, 0}, Case{0, 0}, Case{99, 0}, Case{100, 1}, Case{299, 1}, Case{300, 2}, Case{5000, 2}}) {
+    EXPECT_EQ(m->LeagueIndexOf(c.trophies), c.index) << c.trophies;
+    EXPECT_EQ(m->GetLeagueByTrohpy(c.trophies).name, m->leagues[c.index].name) << c.trophies;
+  }
+  EXPECT_EQ(m->GetLeagueIndex(m->leagues[2]), 2);
+  EXPECT_EQ(frontend::OnlineLeagueManager::GetLeaguePrize(0), 1000);
+  EXPECT_EQ(frontend::OnlineLeagueManager::GetLeaguePrize(4), 1100);
+  m->leagues.clear();  // a table without leagues still answers
+  EXPECT_EQ(m->GetLeagueByTrohpy(50).startTrophy, 0);
+}
+
+TEST(OnlineTrackTest, TheSessionSeedChoosesTheSameTrackOnEveryClient) {
+  struct Case {
+    int32_t seed;
+    bool useNewWorlds;
+    int percent;
+  };
+  std::set<std::string> scenes;
+  std::set<int> cityLaps, layouts;
+  for (int32_t seed = 1; seed <= 400; ++seed)
+    for (const Case c : {Case{seed, false, 0}, Case{seed, true, 0}, Case{seed, true, 50}, Case{seed, true, 100}}) {
+      engine::RandomGenerator a(c.seed), b(c.seed);
+      const auto one = frontend::DrawOnlineTrack(a, c.useNewWorlds, c.percent);
+      const auto two = frontend::DrawOnlineTrack(b, c.useNewWorlds, c.percent);
+      ASSERT_EQ(one.scene, two.scene);
+      ASSERT_EQ(one.levelIndex, two.levelIndex);
+      ASSERT_EQ(one.targetLaps, two.targetLaps);
+      scenes.insert(one.scene);
+      if (!c.useNewWorlds || c.percent == 0) {
+        ASSERT_EQ(one.scene, "City-logic") << seed;
+      }
+      if (c.percent == 100 && c.useNewWorlds) {
+        ASSERT_NE(one.scene, "City-logic") << seed;
+        ASSERT_EQ(one.levelIndex, 0);
+        ASSERT_GE(one.targetLaps, 1);
+        ASSERT_LE(one.targetLaps, 3);
+      }
+      if (one.scene == "City-logic") {
+        layouts.insert(one.levelIndex);
+        const bool longLayout = one.levelIndex == 3 || one.levelIndex >= 6;
+        if (longLayout) {
+          ASSERT_GE(one.targetLaps, 2);
+          ASSERT_LE(one.targetLaps, 3);
+        } else {
+          ASSERT_EQ(one.targetLaps, 1) << one.levelIndex;
+        }
+      }
+    }
+  EXPECT_EQ(scenes, (std::set<std::string>{"City-logic", "1", "4", "5"}));
+  EXPECT_EQ(layouts.size(), 10u);
+  // Without new worlds no percentage is drawn, so the same seed draws a different layout
+  // stream than with them on at 0 percent.
+  int differ = 0;
+  for (int32_t seed = 1; seed <= 50; ++seed) {
+    engine::RandomGenerator a(seed), b(seed);
+    differ += frontend::DrawOnlineTrack(a, false, 0).levelIndex != frontend::DrawOnlineTrack(b, true, 0).levelIndex;
+  }
+  EXPECT_GT(differ, 0);
+  engine::RandomGenerator fixed(12345);
+  const auto pinned = frontend::DrawOnlineTrack(fixed, true, 100);
+  engine::RandomGenerator again(12345);
+  EXPECT_EQ(frontend::DrawOnlineTrack(again, true, 100).scene, pinned.scene);
+}
+
+TEST_F(HubTest, AFailedLeagueRequestGivesTheFuelBack) {
+  int fuel = 3;
+  frontend::MenuHooks::Get().getFuel = [&] { return fuel; };
+  frontend::MenuHooks::Get().increaseFuel = [&](int units) { fuel += units; };
+  race::RaceHooks::Get().decreaseFuel = [&](int units) {
+    if (fuel < units) return false;
+    fuel -= units;
+    return true;
+  };
+  GameNetwork::SetBoolean("FirstSubmit", true);
+  ASSERT_TRUE(LoadThroughLoading("Menu"));
+  auto* league = engine::Object::FindObjectOfType<frontend::OnlineLeagueMenu>(true);
+  ASSERT_TRUE(league);
+  ASSERT_TRUE(league->StartGame());
+  EXPECT_EQ(fuel, 2);
+  EXPECT_TRUE(FirstMenu::returninFromGame());
+  EXPECT_EQ(FirstMenu::returnPage(), "ShowOnline");
+  backend::MatchResult failed;
+  league->OnMatchResult(failed);
+  EXPECT_EQ(fuel, 3);
+  EXPECT_TRUE(league->visible || league->pageOnlineMatchFailed);
+  // An empty tank opens the fuel page instead of asking.
+  fuel = 0;
+  int fuelPages = 0;
+  frontend::MenuHooks::Get().showCarService = [&](ui::Page*) { ++fuelPages; };
+  EXPECT_FALSE(league->StartGame());
+  EXPECT_EQ(fuelPages, 1);
+}
+
+}  // namespace
