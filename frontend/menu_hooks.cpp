@@ -60,6 +60,10 @@ void MenuHooks::ShowCarService(ui::Page* back) {
   if (Get().showCarService) Get().showCarService(back);
 }
 
+void MenuHooks::ShowStoreMenu(ui::Page* back, const std::string& which) {
+  if (Get().showStoreMenu) Get().showStoreMenu(back, which);
+}
+
 engine::Routine LoadSceneAfterLoading(std::string name) {
   const auto free = [] {
     const ui::LoadingManager* m = ui::LoadingManager::instance();

@@ -37,6 +37,8 @@ struct MenuHooks {
   std::function<int()> getFuel;
   std::function<void(int units)> increaseFuel;
   std::function<void(ui::Page* back)> showCarService;
+  // The not-enough-currency page over a page, on its "ShowCoins" or "ShowGems" tab.
+  std::function<void(ui::Page* back, const std::string& which)> showStoreMenu;
   // The fly-in of an earned amount ("coin" or "xp").
   std::function<void(const std::string& type, int amount)> addAsset;
   // The daily missions: a lost online race counted for the current car.
@@ -61,6 +63,7 @@ struct MenuHooks {
   static int GetFuel();  // 1 without the garage: fuel is free
   static void IncreaseFuel(int units);
   static void ShowCarService(ui::Page* back);
+  static void ShowStoreMenu(ui::Page* back, const std::string& which);
 };
 
 // Loads the scene through the loading manager once the load under way (the one that brought the

@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/text_mesh.h"
 #include "frontend/auto_show.h"
+#include "frontend/duel_online_menu.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
 #include "frontend/login_page.h"
@@ -188,6 +189,9 @@ void BuildLeague() {
   match->myName = Child(&match->gameObject(), "MyName")->AddComponent<ui::CustomTextMesh>();
   match->opponentName = Child(&match->gameObject(), "OpponentName")->AddComponent<ui::CustomTextMesh>();
   match->duelPrizeTxt = Child(&match->gameObject(), "DuelPrize")->AddComponent<ui::CustomTextMesh>();
+  auto* duel = PageObject<DuelOnlineMenu>("DuelOnlineMenu");
+  duel->matchMenu = match;
+  duel->startBtn = Child(&duel->gameObject(), "Start");
   auto* league = PageObject<OnlineLeagueMenu>("OnlineLeagueMenu");
   league->matchMenu = match;
   league->pageOnlineMatchFailed = PageObject<ui::Page>("MatchOnlineFailed");

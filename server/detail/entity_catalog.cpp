@@ -34,6 +34,14 @@ const char* EntityCatalog::BuiltIn() {
       {"name": "Coin", "type": "Int", "data": "5000"},
       {"name": "Title", "type": "LString", "data": "{\"Fa\":\"بسته سکه\",\"En\":\"Coin pack\"}"}
     ]},
+    {"name": "Duel1", "group": "Gamble", "properties": [
+      {"name": "id", "type": "Int", "data": "1"}, {"name": "coins", "type": "Int", "data": "250"},
+      {"name": "level", "type": "Int", "data": "1"}
+    ]},
+    {"name": "Duel2", "group": "Gamble", "properties": [
+      {"name": "id", "type": "Int", "data": "2"}, {"name": "coins", "type": "Int", "data": "1000"},
+      {"name": "level", "type": "Int", "data": "3"}
+    ]},
     {"name": "GemPack1", "group": "Shop", "properties": [
       {"name": "Gem", "type": "Int", "data": "50"}
     ]}

@@ -27,6 +27,7 @@ class MenuWorld : public testing_support::EngineTest {
     EngineTest::SetUp();
     korvask::server::LocalBackendOptions o;
     o.backend.dataFolder = serverData.path();
+    o.backend.botWait = std::chrono::minutes(10);  // a lone match request stays unanswered
     backend = std::make_unique<korvask::server::LocalBackend>(o);
     std::string error;
     ASSERT_TRUE(backend->Start(&error)) << error;

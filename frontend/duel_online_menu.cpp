@@ -1,0 +1,155 @@
+#include "frontend/duel_online_menu.h"
+
+#include <algorithm>
+
+#include "backend/velmo_server_match.h"
+#include "core/force_fix_util.h"
+#include "engine/runtime.h"
+#include "frontend/first_menu.h"
+#include "frontend/header_menu.h"
+#include "frontend/match_online_menu.h"
+#include "frontend/menu_hooks.h"
+#include "frontend/menu_manager.h"
+#include "network/shop_items.h"
+#include "race/race_hooks.h"
+#include "race/universal_game_mnager.h"
+#include "ui/detail/scene_static.h"
+#include "ui/main_menu_camera.h"
+#include "ui/toast_manager.h"
+#include "vehicle/car.h"
+
+namespace frontend {
+
+namespace {
+struct DuelStatics {
+  int duelPrize = 0;
+  int lastPlayngItemIndex = 0;
+};
+DuelStatics& Statics() { return engine::State<DuelStatics>(); }
+}  // namespace
+
+DuelOnlineMenu* DuelOnlineMenu::p() { return ui::detail::StaticRef<DuelOnlineMenu>().get(); }
+int& DuelOnlineMenu::duelPrize() { return Statics().duelPrize; }
+int& DuelOnlineMenu::lastPlayngItemIndex() { return Statics().lastPlayngItemIndex; }
+void DuelOnlineMenu::Awake() { ui::detail::StaticRef<DuelOnlineMenu>() = this; }
+
+std::string DuelOnlineMenu::StakeText(int coins) {
+  std::string digits = std::to_string(std::max(0, coins));
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  std::string out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+Velmo::Core::DateTime DuelOnlineMenu::lastDuelDateTime() const {
+  return Velmo::Core::ForceFixUtil::TryDateTimeParse(Zandrel::GameNetwork::GetString(kLastDuelTime, ""))
+      .value_or(Velmo::Core::DateTime::MinValue());
+}
+
+void DuelOnlineMenu::set_lastDuelDateTime(const Velmo::Core::DateTime& at) {
+  Zandrel::GameNetwork::SetString(kLastDuelTime, Velmo::Core::ForceFixUtil::DateTimeToString(at));
+}
+
+Velmo::Core::TimeSpan DuelOnlineMenu::remainTime() const {
+  return lastDuelDateTime().AddMinutes(coolDownTimeMin) - Zandrel::GameNetwork::GetServerDateTime();
+}
+
+void DuelOnlineMenu::Init() {
+  coolDownTimeMin = Zandrel::GameNetwork::GetInteger("DuelCoolDownMin", kDefaultCoolDownMin);
+  ui::MainMenuCamera::SetActive(false);
+  if (camera) ui::MainMenuCamera::SetCamera(camera.get(), 10.0f);
+  items = Zandrel::GameNetwork::GetGambleItems();
+  showingIndex = items.empty() ? 0 : std::clamp(lastPlayngItemIndex(), 0, static_cast<int>(items.size()) - 1);
+  FirstMenu::returninFromGame() = false;
+}
+
+void DuelOnlineMenu::OnFrame() {
+  const bool open = !items.empty() && Zandrel::GameNetwork::GetLevel() >= items[showingIndex]->level.GetValue();
+  if (engine::Object* start = startBtn.get()) start->SetActive(open);
+  Page::OnFrame();
+}
+
+bool DuelOnlineMenu::StartGame() {
+  if (items.empty()) return false;
+  const auto& item = *items[std::clamp(showingIndex, 0, static_cast<int>(items.size()) - 1)];
+  const int stake = item.coins.GetValue();
+  if (Zandrel::GameNetwork::GetLevel() < item.level.GetValue()) {
+    ui::ToastManager::Show("این قسمت در سطح " + std::to_string(item.level.GetValue()) + " فعال خواهد شد");
+    return false;
+  }
+  if (remainTime().TotalSeconds() > 0.0) {
+    ui::ToastManager::Show("لطفا تا زمان دوئل بعدی صبر کنید");
+    return false;
+  }
+  if (!Zandrel::GameNetwork::HasCoins(stake)) {
+    ui::ToastManager::Show("تعداد سکه های شما کافی نیست");
+    MenuHooks::ShowStoreMenu(this, "ShowCoins");
+    return false;
+  }
+  duelPrize() = 2 * stake;
+  lastPlayngItemIndex() = showingIndex;
+  Match(stake);
+  set_lastDuelDateTime(Zandrel::GameNetwork::GetServerDateTime());
+  return searching_;
+}
+
+void DuelOnlineMenu::Match(int stake) {
+  if (MenuHooks::GetFuel() <= 0) {
+    HeaderMenu::SetProfileView(false, false, false);
+    MenuHooks::ShowCarService(this);
+    return;
+  }
+  MenuManager* menu = MenuManager::p();
+  const nlohmann::json* record = menu ? menu->GetCurrentCarData() : nullptr;
+  if (!record || !menu->currentCar || !race::RaceHooks::DecreaseFuel(1)) return;
+  race::GameProperty gp;
+  gp.type = race::GameProperty::GameType::onlineDuel;
+  gp.targetLaps = 1;
+  race::UniversalGameMnager::_gameProperty() = gp;
+  FirstMenu::returninFromGame() = true;
+  FirstMenu::returnPage() = "ShowDuel";
+  Hide();
+  if (MatchOnlineMenu* match = matchMenu.get()) match->ShowMatchScreen(Zandrel::MatchType::Duel, stake, this);
+  // The request the duel needs to find anyone; a search without an answer ends after a minute.
+  searching_ = true;
+  const engine::Ref<DuelOnlineMenu> self(this);
+  Zandrel::GameNetwork::Match(
+      stake, menu->currentCar->score, *record,
+      [self](const backend::MatchResult& result) {
+        if (DuelOnlineMenu* page = self.get()) page->OnMatchResult(result);
+      },
+      Zandrel::MatchType::Duel);
+  StartRoutine(GiveUpLater(), "GiveUpLater");
+}
+
+void DuelOnlineMenu::OnMatchResult(const backend::MatchResult& result) {
+  if (result.Status != backend::VelmoServer::Status::Faild || !searching_) return;
+  searching_ = false;
+  StopRoutine("GiveUpLater");
+  MenuHooks::IncreaseFuel(1);
+  FirstMenu::returninFromGame() = false;
+  if (MatchOnlineMenu* match = matchMenu.get(); match && match->visible) match->Back();
+}
+
+engine::Routine DuelOnlineMenu::GiveUpLater() {
+  co_await engine::WaitSeconds(kGiveUpAfter);
+  MatchOnlineMenu* match = matchMenu.get();
+  if (!searching_ || (match && match->matched)) co_return;
+  searching_ = false;
+  backend::VelmoServer::Match::Cancel({});
+  MenuHooks::IncreaseFuel(1);
+  FirstMenu::returninFromGame() = false;
+  if (match && match->visible) match->Back();
+  ui::ToastManager::Show("حریفی پیدا نشد");
+}
+
+const engine::MethodTable& DuelOnlineMenu::methods() const {
+  static const engine::MethodTable table =
+      engine::MethodTable(&Page::methods()).Add("StartGame", &DuelOnlineMenu::StartGameHandler);
+  return table;
+}
+
+}  // namespace frontend

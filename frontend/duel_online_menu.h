@@ -1,0 +1,65 @@
+#pragma once
+// The duel page: one table per remote gamble entry (stake, pot, unlock level). Starting a duel
+// checks the level, the cool-down between duels and the coins, takes one fuel, asks the
+// matchmaking for a duel and opens the matched screen in duel mode, which takes the stake when
+// the match is made. A search that finds no one within a minute is given up and its fuel given
+// back.
+#include <memory>
+#include <vector>
+
+#include "core/date_time.h"
+#include "engine/routine.h"
+#include "network/game_network.h"
+#include "ui/page.h"
+
+namespace backend {
+class MatchResult;
+}
+
+namespace frontend {
+
+class MatchOnlineMenu;
+
+class DuelOnlineMenu : public ui::Page {
+ public:
+  static constexpr int kDefaultCoolDownMin = 240;
+  static constexpr float kGiveUpAfter = 60.0f;  // seconds of searching
+  static constexpr const char* kLastDuelTime = "lastDuelTime";
+
+  // Scene data.
+  engine::Ref<MatchOnlineMenu> matchMenu;
+  engine::Ref<ui::Page> upgradeMenu;
+  engine::Ref<engine::Object> startBtn;
+
+  std::vector<std::shared_ptr<Zandrel::GameNetwork::GambleItem>> items;
+  int showingIndex = 0;  // the table in the middle of the list
+  int coolDownTimeMin = kDefaultCoolDownMin;
+
+  static DuelOnlineMenu* p();
+  static int& duelPrize();
+  static int& lastPlayngItemIndex();
+
+  // The stake as the tables show it: "#,000".
+  static std::string StakeText(int coins);
+
+  Velmo::Core::DateTime lastDuelDateTime() const;
+  void set_lastDuelDateTime(const Velmo::Core::DateTime& at);
+  Velmo::Core::TimeSpan remainTime() const;
+
+  void Init() override;
+  void OnFrame() override;
+  // The duel of the table in the middle; false when it was refused (a toast tells why).
+  bool StartGame();
+  void Match(int stake);
+  void OnMatchResult(const backend::MatchResult& result);
+
+  void Awake() override;
+  const engine::MethodTable& methods() const override;
+
+ private:
+  void StartGameHandler() { StartGame(); }
+  engine::Routine GiveUpLater();
+  bool searching_ = false;
+};
+
+}  // namespace frontend

@@ -1,0 +1,82 @@
+// The duel page against the local backend: its tables from the remote gamble entries, the
+// cool-down between duels, the fuel, and a search that finds no one given up after a minute.
+#include "frontend/duel_online_menu.h"
+#include "frontend/match_online_menu.h"
+#include "frontend/menu_hooks.h"
+#include "frontend/menu_manager.h"
+#include "frontend_fixture.h"
+#include "network/shop_items.h"
+
+using frontend::DuelOnlineMenu;
+using Zandrel::GameNetwork;
+
+namespace {
+
+class DuelTest : public frontend_test::MenuWorld {
+ protected:
+  void SetUp() override {
+    MenuWorld::SetUp();
+    Connect();
+    GameNetwork::SetPublicObject(frontend::MenuManager::kCarTag, "pejvak", nlohmann::json{{"name", "pejvak"}});
+    frontend::MenuHooks::Get().getFuel = [this] { return fuel; };
+    frontend::MenuHooks::Get().increaseFuel = [this](int units) { fuel += units; };
+    frontend::MenuHooks::Get().showCarService = [this](ui::Page*) { ++fuelPages; };
+    race::RaceHooks::Get().decreaseFuel = [this](int units) {
+      if (fuel < units) return false;
+      fuel -= units;
+      return true;
+    };
+    ASSERT_TRUE(LoadThroughLoading("Menu"));
+    duel = engine::Object::FindObjectOfType<DuelOnlineMenu>(true);
+    ASSERT_TRUE(duel);
+    duel->Show(nullptr);
+  }
+  int fuel = 3;
+  int fuelPages = 0;
+  DuelOnlineMenu* duel = nullptr;
+};
+
+TEST_F(DuelTest, TheFirstDuelStartsAtOnceTheNextWaitsForTheCoolDownAndANoOneFoundSearchEndsInAMinute) {
+  ASSERT_GE(duel->items.size(), 2u);  // the backend's gamble entries
+  EXPECT_EQ(duel->coolDownTimeMin, 240);
+  ASSERT_TRUE(duel->StartGame());
+  EXPECT_EQ(fuel, 2);
+  EXPECT_EQ(DuelOnlineMenu::duelPrize(), 2 * duel->items[0]->coins.GetValue());
+  auto* match = frontend::MatchOnlineMenu::p();
+  ASSERT_TRUE(match);
+  EXPECT_EQ(match->type, Zandrel::MatchType::Duel);
+  Step();
+  EXPECT_TRUE(match->visible);
+  EXPECT_GT(duel->remainTime().TotalSeconds(), 239 * 60.0);
+
+  // No one else asks for a duel (and the backend's bot wait is longer): given up after 60 s.
+  StepSeconds(59.0f, 0.05f);
+  EXPECT_TRUE(match->visible);
+  StepSeconds(1.5f, 0.05f);
+  EXPECT_FALSE(match->visible);
+  EXPECT_EQ(fuel, 3);  // the fuel of a race that never came is given back
+
+  // The cool-down runs: the next start is refused, and nothing is taken.
+  duel->Show(nullptr);
+  EXPECT_FALSE(duel->StartGame());
+  EXPECT_EQ(fuel, 3);
+}
+
+TEST_F(DuelTest, AStartWithoutFuelOpensTheFuelPageAndStillStartsTheCoolDown) {
+  fuel = 0;
+  EXPECT_FALSE(duel->StartGame());
+  EXPECT_EQ(fuelPages, 1);
+  EXPECT_GT(duel->remainTime().TotalSeconds(), 0.0);
+  EXPECT_FALSE(frontend::MatchOnlineMenu::p()->visible);
+}
+
+TEST(DuelStakeTest, StakesShowWithAtLeastThreeDigitsAndGrouping) {
+  struct Case {
+    int coins;
+    const char* text;
+  };
+  for (const Case c : {Case{50, "050"}, Case{250, "250"}, Case{1000, "1,000"}, Case{2000, "2,000"}, Case{0, "000"}})
+    EXPECT_EQ(DuelOnlineMenu::StakeText(c.coins), c.text);
+}
+
+}  // namespace
