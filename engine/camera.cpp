@@ -26,7 +26,10 @@ void Screen::SetDpi(float d) { S().dpi = d; }
 
 int Camera::pixelWidth() const { return targetTexture ? std::max(1, targetTexture->width) : Screen::width(); }
 int Camera::pixelHeight() const { return targetTexture ? std::max(1, targetTexture->height) : Screen::height(); }
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+float Camera::aspect() const {
+  if (aspect_ > 0.0f) return aspect_;
+  return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
 
 Vector3 Camera::ViewportToWorldPoint(const Vector3& v) const {
   const float nx = v.x * 2.0f - 1.0f, ny = v.y * 2.0f - 1.0f;

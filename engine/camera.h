@@ -27,7 +27,10 @@ class Camera : public Component {
   // Pixel size of what the camera draws: its target texture, else the screen.
   int pixelWidth() const;
   int pixelHeight() const;
+  // Width over height of what it draws, unless set: then the set value until ResetAspect.
   float aspect() const;
+  void set_aspect(float a) { aspect_ = a; }
+  void ResetAspect() { aspect_ = 0.0f; }
 
   Vector3 ViewportToWorldPoint(const Vector3& viewport) const;
   Vector3 WorldToViewportPoint(const Vector3& world) const;
@@ -42,6 +45,9 @@ class Camera : public Component {
   static Camera* main();
   // Every enabled camera on an active object, in creation order.
   static std::vector<Camera*> allCameras();
+
+ private:
+  float aspect_ = 0.0f;  // 0: from the pixel size
 };
 
 }  // namespace engine

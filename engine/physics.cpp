@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -37,10 +38,17 @@ namespace {
 
 constexpr Vector3 kDefaultGravity{0.0f, -9.81f, 0.0f};
 
+struct PairRefs {
+  Ref<Collider> a, b;
+  Ref<Rigidbody> bodyA, bodyB;
+  bool trigger = false;
+};
+
 struct World {
   std::vector<Collider*> colliders;  // enabled colliders, in the order they were enabled
   std::vector<Rigidbody*> bodies;
-  std::set<std::pair<uint64_t, uint64_t>> touching;  // collider id pairs in contact after the last step
+  // Collider id pairs in contact after the last step, with what a trigger's exit needs.
+  std::map<std::pair<uint64_t, uint64_t>, PairRefs> touching;
   std::array<uint32_t, 32> ignore{};                 // bit b of ignore[a]: layers a and b report no contacts
   Vector3 gravity = kDefaultGravity;
   uint64_t nextId = 1;
@@ -217,6 +225,17 @@ void Raise(const PendingNotice& n) {
         Collision{n.a.get(), n.bodyA.get(), &n.a->gameObject(), n.point, -n.normalToA, va - vb});
 }
 
+// A trigger pair that no longer overlaps; nothing when either side is gone or switched off.
+void RaiseExit(const PairRefs& p) {
+  Collider* a = p.a.get();
+  Collider* b = p.b.get();
+  if (!a || !b || !a->isActiveAndEnabled() || !b->isActiveAndEnabled()) return;
+  if (Rigidbody* body = p.bodyA.get()) body->onTriggerExit.Raise(*b);
+  if (Rigidbody* body = p.bodyB.get()) body->onTriggerExit.Raise(*a);
+  if (p.b && p.a && b->isTrigger) b->onTriggerExit.Raise(*a);
+  if (p.a && p.b && a->isTrigger) a->onTriggerExit.Raise(*b);
+}
+
 void Step() {
   World& w = W();
   const float dt = Time::fixedDeltaTime();
@@ -228,7 +247,7 @@ void Step() {
   for (Collider* c : w.colliders)
     if (c->isActiveAndEnabled() && c->takesContacts()) entries.push_back({c, c->attachedRigidbody(), c->bounds()});
 
-  std::set<std::pair<uint64_t, uint64_t>> now;
+  std::map<std::pair<uint64_t, uint64_t>, PairRefs> now;
   std::vector<PendingNotice> notices;
   for (size_t i = 0; i < entries.size(); ++i) {
     for (size_t j = i + 1; j < entries.size(); ++j) {
@@ -241,7 +260,8 @@ void Step() {
       if (!Intersects(a.bounds, b.bounds) || !Overlap(*a.collider, *b.collider)) continue;
       const uint64_t ia = a.collider->physicsId(), ib = b.collider->physicsId();
       const auto key = std::minmax(ia, ib);
-      now.insert(key);
+      const bool trigger = a.collider->isTrigger || b.collider->isTrigger;
+      now.emplace(key, PairRefs{a.collider, b.collider, a.body, b.body, trigger});
       if (w.touching.count(key)) continue;
       const Vector3 ca = ContactCenter(*a.collider);
       const Vector3 point = b.collider->ClosestPoint(ca);
@@ -251,8 +271,12 @@ void Step() {
           {a.collider, b.collider, a.body, b.body, a.collider->isTrigger || b.collider->isTrigger, point, normal});
     }
   }
+  std::vector<PairRefs> left;
+  for (const auto& [key, pair] : w.touching)
+    if (pair.trigger && !now.count(key)) left.push_back(pair);
   w.touching = std::move(now);
   for (const auto& n : notices) Raise(n);
+  for (const PairRefs& p : left) RaiseExit(p);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // Headless physics: colliders on layers (boxes, spheres, triangle meshes), line-casts and
 // ray-casts against a layer mask, and rigid bodies that take the poses given to them
 // (MovePosition / MoveRotation) or integrate gravity and forces, with collision-enter and
-// trigger-enter notices. Contacts are reported, never resolved: bodies pass through each other.
+// trigger-enter and -exit notices. Contacts are reported, never resolved: bodies pass through each other.
 // Mesh colliders answer casts only (ground and ramps) and take part in no contact.
 #include <cstdint>
 #include <memory>
@@ -51,8 +51,10 @@ class Collider : public Component {
   virtual Vector3 ClosestPoint(const Vector3& p) const = 0;
   virtual bool takesContacts() const { return true; }
 
-  // Raised on a trigger collider when another collider with a body enters it.
+  // Raised on a trigger collider when another collider with a body enters it, and when that
+  // collider has left it again (both still there and enabled).
   Event<Collider&> onTriggerEnter;
+  Event<Collider&> onTriggerExit;
 
   uint64_t physicsId() const { return id_; }
 
@@ -145,6 +147,7 @@ class Rigidbody : public Component {
 
   Event<const Collision&> onCollisionEnter;
   Event<Collider&> onTriggerEnter;  // the trigger collider entered (or the other collider, when ours is the trigger)
+  Event<Collider&> onTriggerExit;   // the same collider, once the two no longer overlap
 
   void OnEnable() override;
   void OnDisable() override;

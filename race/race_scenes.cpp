@@ -18,6 +18,7 @@
 #include "race/craft_data.h"
 #include "race/game_starter.h"
 #include "race/game_story.h"
+#include "race/car_follow.h"
 #include "race/hud_page.h"
 #include "race/input_manager.h"
 #include "race/inverse_indicator.h"
@@ -195,7 +196,12 @@ void Build(const std::string& sceneName) {
   engine::Object* camera = engine::Object::Create("Main Camera");
   camera->set_tag("MainCamera");
   camera->AddComponent<engine::Camera>();
-  camera->AddComponent<MainCamera>();
+  engine::Object* chase = engine::Object::Create("CarFollow");
+  auto* chaseCamera = chase->AddComponent<engine::Camera>();
+  chase->AddComponent<CarFollow>();
+  camera->SetActive(false);  // wired before it wakes
+  camera->AddComponent<MainCamera>()->targetCamera = chaseCamera;
+  camera->SetActive(true);
   engine::Object* notifs = engine::Object::Create("NotifManager");
   auto* notifManager = notifs->AddComponent<ui::NotifManager>();
   notifManager->defaultNotif = engine::ObjectTemplate([] {
@@ -237,6 +243,7 @@ void Build(const std::string& sceneName) {
   auto* director = root->AddComponent<UniversalGameMnager>();
   director->hud = hud;
   director->pauseMenu = pause;
+  director->followCamera = chaseCamera;
   director->hitMask = 1 << vehicle::layers::Ground;
 
   if (layouts) {

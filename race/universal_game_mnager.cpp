@@ -15,6 +15,7 @@
 #include "network/game_session.h"
 #include "network/settings_menu.h"
 #include "platform/analytics.h"
+#include "race/car_follow.h"
 #include "race/inverse_indicator.h"
 #include "race/main_camera.h"
 #include "race/pause_menu.h"
@@ -69,6 +70,7 @@ void SetCinematic(bool on) {
 
 constexpr int kMaxFlags = 64;
 constexpr float kBackFromPauseBlend = 8.0f;
+constexpr float kBackToRoadCameraDistance = 7.0f;
 
 }  // namespace
 
@@ -275,6 +277,9 @@ engine::Routine UniversalGameMnager::BackToRoad() {
     if (car && mainWay) {
       const engine::Vector3 dir = mainWay->ProgressToDir(lastProgress);
       car->SetRotation(std::atan2(dir.x, dir.z) * engine::Mathf::Rad2Deg);
+      if (pass == 0)
+        if (engine::Camera* chase = followCamera.get())
+          if (auto* follow = chase->GetComponent<CarFollow>()) follow->ResetCameraToCar(kBackToRoadCameraDistance);
     }
     co_await engine::EndOfFrame();
     co_await engine::NextFrame();
