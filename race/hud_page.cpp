@@ -13,7 +13,7 @@
 #include "network/game_network.h"
 #include "network/game_session.h"
 #include "race/game_player.h"
-#include "race/online_race_link.h"
+#include "race/online_game_manager.h"
 #include "race/universal_game_mnager.h"
 #include "ui/shadow_text.h"
 #include "ui/tutorial_window.h"
@@ -206,7 +206,8 @@ void HUDTimeOfGame::Update() {
 void HUDTimeOfGame::Redraw() {
   if (isOnline) {
     const auto session = Zandrel::GameNetwork::GetSession();
-    time = (session ? session->networkTime() : 0.0f) - OnlineRaceLink::StartTime();
+    const OnlineGameManager* online = OnlineGameManager::p();
+    time = (session ? session->networkTime() : 0.0f) - (online ? online->startTime : 0.0f);
   } else {
     const GamePlayer* me = UniversalGameMnager::GetCurrentGamePlayer();
     time = me ? me->time : 0.0f;

@@ -10,6 +10,7 @@
 #include "engine/sprite.h"
 #include "engine/text_mesh.h"
 #include "race/game_starter.h"
+#include "race/hud_page.h"
 #include "race/in_game_chat_menu.h"
 #include "race/online_game_manager.h"
 #include "race/universal_game_mnager.h"
@@ -85,6 +86,7 @@ void BuildOnlineRace(UniversalGameMnager& director, ui::Page* hud, engine::Objec
 
   engine::Object* chatObj = engine::Object::Create("InGameChatMenu");
   auto* menu = chatObj->AddComponent<InGameChatMenu>();
+  if (auto* page = dynamic_cast<HUDPage*>(hud)) page->ingameChatMenu = menu;
   if (hud) menu->ShowChatBtn = Child(&hud->gameObject(), "ShowChatBtn");
   menu->chatBaloons.emplace_back(Baloon(hud ? &hud->gameObject() : chatObj, "MyBaloon"));
   menu->chatBaloons.emplace_back(Baloon(hud ? &hud->gameObject() : chatObj, "OtherBaloon"));

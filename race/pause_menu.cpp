@@ -7,7 +7,7 @@
 #include "engine/text_mesh.h"
 #include "engine/time.h"
 #include "race/main_camera.h"
-#include "race/online_race_link.h"
+#include "race/online_game_manager.h"
 #include "race/race_hooks.h"
 #include "race/universal_game_mnager.h"
 #include "ui/custom_text_mesh.h"
@@ -121,7 +121,7 @@ void PauseMenu::Garage() {
 
 void PauseMenu::Leave() {
   EndRace();
-  OnlineRaceLink::LeaveAndLose();
+  if (OnlineGameManager* online = OnlineGameManager::p()) online->LeaveAndLose();
   ui::LoadingManager::LoadScene("Menu");
 }
 

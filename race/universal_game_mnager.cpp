@@ -16,6 +16,7 @@
 #include "network/settings_menu.h"
 #include "platform/analytics.h"
 #include "race/car_follow.h"
+#include "race/in_game_chat_menu.h"
 #include "race/inverse_indicator.h"
 #include "race/main_camera.h"
 #include "race/pause_menu.h"
@@ -234,6 +235,7 @@ LevelObject* UniversalGameMnager::GetLevel(int index) const {
 void UniversalGameMnager::Pause() {
   paused = true;
   if (ui::Page* h = hud.get()) h->Hide();
+  AvatarViewerMnager::SetShow(false);
   SetCinematic(true);
   const bool online = IsOnline();
   if (PauseMenu* menu = pauseMenu.get()) online ? menu->ShowPauseOnline() : menu->ShowPauseOffline();
@@ -246,6 +248,7 @@ void UniversalGameMnager::UnPause() {
   paused = false;
   if (ui::Page* h = hud.get()) h->Show();
   if (PauseMenu* menu = pauseMenu.get()) menu->Hide();
+  AvatarViewerMnager::SetShow(true);
   SetCinematic(false);
   if (!IsOnline())
     for (const auto& racer : players)
