@@ -48,15 +48,23 @@ float ScanEvaluate(const engine::AnimationCurve& curve, float time) {
 }
 
 // One step's reads, as the network car makes them.
-float StepReads(const race::CraftData& d, float t) {
+struct Reads {
+  float v[8];
+  bool operator==(const Reads& o) const {
+    for (int i = 0; i < 8; ++i)
+      if (v[i] != o.v[i]) return false;
+    return true;
+  }
+  float Sum() const { return v[0] + v[1] + v[2] + v[3] + v[4] + v[5] + v[6] + v[7]; }
+};
+Reads StepReads(const race::CraftData& d, float t) {
   const engine::Vector3 p = d.GetPosition(t), back = d.GetPosition(t - 1.0f);
-  return p.x + p.y + p.z - back.x - back.y - back.z + d.GetRotation(t) + d.GetDrift(t);
+  return {{p.x, p.y, p.z, back.x, back.y, back.z, d.GetRotation(t), d.GetDrift(t)}};
 }
-float ScanStepReads(const race::CraftData& d, float t) {
-  float sum = 0.0f;
-  sum += ScanEvaluate(d.posX, t) + ScanEvaluate(d.posY, t) + ScanEvaluate(d.posZ, t);
-  sum -= ScanEvaluate(d.posX, t - 1.0f) + ScanEvaluate(d.posY, t - 1.0f) + ScanEvaluate(d.posZ, t - 1.0f);
-  return sum + ScanEvaluate(d.rotate, t) + ScanEvaluate(d.drift, t);
+Reads ScanStepReads(const race::CraftData& d, float t) {
+  return {{ScanEvaluate(d.posX, t), ScanEvaluate(d.posY, t), ScanEvaluate(d.posZ, t), ScanEvaluate(d.posX, t - 1.0f),
+           ScanEvaluate(d.posY, t - 1.0f), ScanEvaluate(d.posZ, t - 1.0f), ScanEvaluate(d.rotate, t),
+           ScanEvaluate(d.drift, t)}};
 }
 
 void BM_ReplayStep(benchmark::State& state) {
@@ -67,15 +75,17 @@ void BM_ReplayStep(benchmark::State& state) {
   std::vector<float> times;
   for (float t = 1.0f; t < end; t += 0.02f) times.push_back(t);
   for (size_t i = 0; i < times.size(); i += 97)
-    if (StepReads(d, times[i]) != ScanStepReads(d, times[i])) {
+    if (!(StepReads(d, times[i]) == ScanStepReads(d, times[i]))) {
       state.SkipWithError("the search and the scan disagree");
       return;
     }
+  // A prime stride spreads even a short timing run over the whole race.
+  constexpr size_t kStride = 7919;
   size_t qi = 0, bi = 0;
   float sink = 0.0f;
   bench_support::RunAgainst(
-      state, [&] { sink += StepReads(d, times[qi++ % times.size()]); },
-      [&] { sink += ScanStepReads(d, times[bi++ % times.size()]); });
+      state, [&] { sink += StepReads(d, times[(qi += kStride) % times.size()]).Sum(); },
+      [&] { sink += ScanStepReads(d, times[(bi += kStride) % times.size()]).Sum(); });
   state.counters["keys"] = static_cast<double>(d.posX.keys().size());
   benchmark::DoNotOptimize(sink);
 }
