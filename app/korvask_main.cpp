@@ -24,6 +24,7 @@
 #include "app/game_options.h"
 #include "app/login_flow.h"
 #include "app/menu_links.h"
+#include "app/online_race_links.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
 #include "core/backend_address.h"
@@ -378,6 +379,7 @@ int main(int argc, char** argv) {
   garage::InstallResultHooks();
   frontend::RegisterMenuScenes();
   korvask::app::InstallMenuHooks();
+  korvask::app::InstallOnlineRaceHooks();
   korvask::app::LoginFlow login(servers.target, say);
   std::optional<korvask::app::Autoplay> autoplay;
   if (autoplaySteps) {
