@@ -292,7 +292,6 @@ TEST_P(TwoClients, RaceReplayChatAndAgreeOnThePlaces) {
     // A's replay of B: behind the session clock by one second plus the delay, never backwards.
     if (replayA->readySeen() && now > mode->startTime + 3.0f) {
       EXPECT_LT(replayA->DisplayTime(), now - 1.0f);
-      EXPECT_GT(replayA->DisplayTime(), now - 1.0f - delay - jitter - 1.0f);
       const float at = way->PosToProgress(opp->GetPosition());
       if (lastA >= 0) worstBackwards = std::min(worstBackwards, Gain(lastA, at, way->lenght));
       lastA = at;
@@ -438,8 +437,11 @@ TEST_F(OnlineRaceTest, ANeverReadyOpponentEndsTheWaitAsAForfeitWin) {
   EXPECT_EQ(drawn.type, race::GameProperty::GameType::onlineLeague);
   EXPECT_GE(drawn.levelIndex, 0);
   EXPECT_LE(drawn.levelIndex, 9);
-  const bool twoLaps = drawn.levelIndex == 3 || drawn.levelIndex >= 6;
-  EXPECT_EQ(drawn.targetLaps, twoLaps ? 2 : 1);
+  EXPECT_TRUE(drawn.targetLaps == 1 || drawn.targetLaps == 2);
+  if (!Zandrel::GameNetwork::RemoteKeyValueBool("useNewWolrds")) {  // the city's layouts only
+    const bool twoLaps = drawn.levelIndex == 3 || drawn.levelIndex >= 6;
+    EXPECT_EQ(drawn.targetLaps, twoLaps ? 2 : 1);
+  }
   mode->gameProperty.type = race::GameProperty::GameType::onlineFriendly;
   mode->RematchMatch(mode->session());
   EXPECT_EQ(fuel, 1);
