@@ -3,7 +3,9 @@
 // tracker and dialogues, the menus' header and league tables), filled at start-up from app/;
 // fuel goes through the race's own hooks. Unset hooks answer as a game without those layers
 // would: XP goes straight onto the "Xp" resource, there are no missions or dialogues (the pages
-// leave at once), no header, and the league prize is that of no league.
+// leave at once), the perfect start is the online race's, the header is the scene's header bar
+// (none without one), the league is the league table's (none without one) and the duel's pot
+// is the one the duel menu staked.
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,7 +25,7 @@ struct RaceStats {
 struct ResultHooks {
   std::function<void(int xp)> addXP;
   std::function<RaceStats()> raceStats;
-  // The race's start was perfect (the launch grade "PERFECT").
+  // The race's start was perfect (the launch grade "PERFECT" reached the online race manager).
   std::function<bool()> perfectStart;
   // Plays a dialogue clip and runs `done` when it has finished; false when no dialogue page
   // can play it (the caller then goes on at once).

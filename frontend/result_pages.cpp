@@ -143,6 +143,12 @@ void InstallResultPages() {
   auto& hooks = race::RaceHooks::Get();
   hooks.showResult = [](const race::RaceResult& r) { ResultPages::Open(r); };
   hooks.setOpponentRecord = [](float seconds) { ResultPages::SetOpponentRecord(seconds); };
+  hooks.refreshResult = [] { ResultPages::RacerLeft(); };
+  hooks.rematchRequested = [](int32_t playerId) {
+    const auto session = Zandrel::GameNetwork::GetSession();
+    const auto player = session ? session->GetPlayerById(playerId) : nullptr;
+    ResultPages::RematchRequestedByOpponent(player.get());
+  };
 }
 
 ResultPage* ResultPages::Open(const race::RaceResult& r) {

@@ -8,6 +8,7 @@
 
 #include "core/date_time.h"
 #include "engine/animation.h"
+#include "frontend/duel_online_menu.h"
 #include "frontend/end_game_online_pages.h"
 #include "frontend/end_game_tutorial_page.h"
 #include "race/level_object.h"
@@ -116,7 +117,7 @@ TEST_F(OnlineResultTest, FlagsAreCountedAfterALossTooAndTheRematchFollowsBothSid
   EXPECT_EQ(playing(), 3);
 
   // The opponent asks first; the player's answer needs fuel but takes none.
-  page->OnRematchRequestedByOpponent(nullptr);
+  race::RaceHooks::RematchRequested(7);  // as the online race passes it on
   EXPECT_TRUE(Shown(page->otherRematchDialouge, 0));
   page->Again();
   EXPECT_EQ(fuelPages, 1);
@@ -132,7 +133,7 @@ TEST_F(OnlineResultTest, FlagsAreCountedAfterALossTooAndTheRematchFollowsBothSid
   // An opponent who left: no rematch, and the view says so.
   opponent->ended = false;
   opponent->left = true;
-  page->FillView();
+  race::RaceHooks::RefreshResult();
   EXPECT_FALSE(page->CanRematch());
   EXPECT_EQ(page->OpponentRecord->text(), ui::Farsi_old::ToFarsi_old("ترک بازی"));
   int leaves = 0;
@@ -150,7 +151,7 @@ TEST_F(OnlineResultTest, TheDuelPotGoesToTheWinnerWithinTheClamp) {
     float coinScale;
   } const cases[] = {{true, 1000, 1000, 100, 1.0f}, {false, 1000, 0, 10, -1.0f}, {true, 9000, 9000, 100, 1.0f}};
   for (const Case& c : cases) {
-    ResultHooks::Get().duelPrize = [&] { return c.pot; };
+    frontend::DuelOnlineMenu::duelPrize() = c.pot;  // as the duel menu staked it
     Request(GameProperty::GameType::onlineDuel, 0, 77);
     auto* page = dynamic_cast<frontend::EndGamePageOnlineDuel*>(Open(GameProperty::GameType::onlineDuel, c.win));
     ASSERT_NE(page, nullptr);

@@ -9,6 +9,7 @@
 
 #include "frontend/end_game_lader_page.h"
 #include "frontend/end_game_score_pages.h"
+#include "race/online_game_manager.h"
 #include "result_fixture.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/seek_bar.h"
@@ -125,6 +126,20 @@ TEST_F(SideResultTest, ALadderWinPaysTheNextStepOnceAndALossNothing) {
   EXPECT_EQ(RowCoins(*page, "نفر اول"), -1);
   EXPECT_EQ(race::RaceHooks::GetLaderCount(1, 2), 3);
   EXPECT_TRUE(page->granted());
+}
+
+TEST_F(SideResultTest, ThePerfectStartRowReadsTheOnlineRaceManagersFlag) {
+  Ladder({{100, false}});
+  for (const bool perfect : {false, true}) {
+    auto* online = engine::Object::Create("Online")->AddComponent<race::OnlineGameManager>();
+    online->perfectStart = perfect;
+    Request(GameProperty::GameType::offlineLader, 1, 1260);
+    auto* page = dynamic_cast<frontend::EndGameLaderPage*>(Open(GameProperty::GameType::offlineLader, false));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(RowCoins(*page, "شروع عالی"), perfect ? 100 : 0);
+    engine::Object::DestroyImmediate(&page->gameObject());
+    engine::Object::DestroyImmediate(&online->gameObject());
+  }
 }
 
 }  // namespace
