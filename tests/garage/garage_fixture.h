@@ -17,32 +17,25 @@
 #include "garage/race_link.h"
 #include "network/game_network.h"
 #include "server/local_backend.h"
+#include "../backend/local_backend_test.h"
 #include "test_support.h"
 
 namespace garage_test {
 
 using Zandrel::GameNetwork;
 
-class GarageWorld : public testing_support::EngineTest {
+class GarageWorld : public testing_support::LocalBackendTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    korvask::server::LocalBackendOptions o;
-    o.backend.dataFolder = serverData.path();
-    backend = std::make_unique<korvask::server::LocalBackend>(o);
-    std::string error;
-    ASSERT_TRUE(backend->Start(&error)) << error;
-    backend::VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+    StartBackend();
+    if (HasFatalFailure()) return;
     Connect();
   }
   void TearDown() override {
     if (HasFailure())
       for (const auto& line : log->Lines()) std::cerr << "log: " << line.text << "\n";
-    engine::Runtime::Reset();
-    if (backend) backend->Stop();
-    backend.reset();
-    backend::VelmoConfig::ClearBackendOverride();
-    engine::Application::version = "1.0.0";
+    StopBackend();
     EngineTest::TearDown();
   }
   void Connect() {
@@ -99,8 +92,6 @@ class GarageWorld : public testing_support::EngineTest {
         seconds);
   }
 
-  testing_support::TempDir serverData;
-  std::unique_ptr<korvask::server::LocalBackend> backend;
   garage::DesignManager* design = nullptr;
 };
 

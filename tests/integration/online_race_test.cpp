@@ -28,6 +28,7 @@
 #include "raw_race_client.h"
 #include "server/local_backend.h"
 #include "server/race_session_service.h"
+#include "../backend/local_backend_test.h"
 #include "test_support.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/notif_manager.h"
@@ -72,18 +73,14 @@ float Gain(float from, float to, float length) {
   return d;
 }
 
-class OnlineRaceTest : public testing_support::EngineTest {
+class OnlineRaceTest : public testing_support::LocalBackendTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     engine::Application::version = "1.5";
-    korvask::server::LocalBackendOptions o;
-    o.backend.dataFolder = serverData.path();
-    o.backend.botWait = std::chrono::milliseconds(botWaitMs);
-    backend = std::make_unique<korvask::server::LocalBackend>(o);
-    std::string error;
-    ASSERT_TRUE(backend->Start(&error)) << error;
-    backend::VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+    StartBackend(
+        [&](korvask::server::LocalBackendOptions& o) { o.backend.botWait = std::chrono::milliseconds(botWaitMs); });
+    if (HasFatalFailure()) return;
     backend::VelmoServer::ConnectionOptions().resumeWindow = 1.0;
     backend::VelmoServer::ConnectionOptions().link.keepAliveTime = 0.1;
     backend::VelmoServer::ConnectionOptions().link.linkDisconnectTime = 0.6;
@@ -217,8 +214,6 @@ class OnlineRaceTest : public testing_support::EngineTest {
 
   static constexpr float kBSpeed = 20.0f;
   int botWaitMs = 30000;
-  testing_support::TempDir serverData;
-  std::unique_ptr<korvask::server::LocalBackend> backend;
   testing_support::RawRaceClient b;
   Zandrel::NetworkEventHandler matchHandler;
   UniversalGameMnager* director = nullptr;

@@ -19,6 +19,7 @@
 #include "network/game_session_relay.h"
 #include "network/online_game_session_handler.h"
 #include "server/local_backend.h"
+#include "../backend/local_backend_test.h"
 #include "test_support.h"
 
 using backend::VelmoConfig;
@@ -78,18 +79,13 @@ struct RawClient {
   }
 };
 
-class RaceBackendTest : public testing_support::EngineTest {
+class RaceBackendTest : public testing_support::LocalBackendTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
     engine::Application::version = "1.5";
-    korvask::server::LocalBackendOptions o;
-    o.backend.dataFolder = serverData.path();
-    o.backend.botWait = std::chrono::seconds(30);
-    backend = std::make_unique<korvask::server::LocalBackend>(o);
-    std::string error;
-    ASSERT_TRUE(backend->Start(&error)) << error;
-    VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+    StartBackend([&](korvask::server::LocalBackendOptions& o) { o.backend.botWait = std::chrono::seconds(30); });
+    if (HasFatalFailure()) return;
     Velmo::Core::Util::Init();
     VelmoServer::Instance();
   }
@@ -229,8 +225,6 @@ class RaceBackendTest : public testing_support::EngineTest {
     EXPECT_FALSE(VelmoServer::HasGameSession());
   }
 
-  testing_support::TempDir serverData;
-  std::unique_ptr<korvask::server::LocalBackend> backend;
   RawClient b;
   std::string sessionId;
 };

@@ -18,6 +18,7 @@
 #include "race/race_scenes.h"
 #include "race/universal_game_mnager.h"
 #include "server/local_backend.h"
+#include "../backend/local_backend_test.h"
 #include "test_support.h"
 #include "ui/notif_manager.h"
 #include "vehicle/car.h"
@@ -75,24 +76,16 @@ class RecordingNotif : public ui::Notif {
   }
 };
 
-class StoryWorld : public testing_support::EngineTest {
+class StoryWorld : public testing_support::LocalBackendTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    korvask::server::LocalBackendOptions o;
-    o.backend.dataFolder = serverData.path();
-    backend = std::make_unique<korvask::server::LocalBackend>(o);
-    std::string error;
-    ASSERT_TRUE(backend->Start(&error)) << error;
-    backend::VelmoConfig::SetBackendOverride("tcp://127.0.0.1:" + std::to_string(backend->Port()));
+    StartBackend();
+    if (HasFatalFailure()) return;
     Connect();
   }
   void TearDown() override {
-    engine::Runtime::Reset();
-    if (backend) backend->Stop();
-    backend.reset();
-    backend::VelmoConfig::ClearBackendOverride();
-    engine::Application::version = "1.0.0";
+    StopBackend();
     EngineTest::TearDown();
   }
   void Connect() {
@@ -180,8 +173,6 @@ class StoryWorld : public testing_support::EngineTest {
   }
 
   bool quickGiveUp = false;  // set before Restart for a test that stops the server
-  testing_support::TempDir serverData;
-  std::unique_ptr<korvask::server::LocalBackend> backend;
   ScriptedDriver* driver = nullptr;
   std::vector<race::RaceResult> results;
   std::vector<float> resultTimes;
