@@ -28,26 +28,41 @@ void VelmoServer::DomainFlexData::Init(const json& data) {
       });
 }
 
+namespace {
+
+// A change the server never confirmed goes back into the local change set, so the save keeps it
+// and the next login carries it.
+void KeepUnconfirmed(const std::string& name, const json& diff) {
+  if (const auto domain = VelmoServer::Domain(name)) {
+    Velmo::Core::Util::MergeDiff(domain->LocalSyncDiffData, diff, true);
+    VelmoServer::Instance()->SaveData_needForSave = true;
+  }
+}
+
+}  // namespace
+
 void VelmoServer::DomainFlexData::Update(std::function<void()> action, engine::Object* target) {
-  json diff = ServerSyncDiffData ? ServerSyncDiffData->ToJObject() : json::object();
+  // A node cleared and filled again in one sync leaves as two updates: its removal, then the rest.
+  json removals = ServerSyncDiffData ? ServerSyncDiffData->DiffRemovals() : json::object();
+  json diff = ServerSyncDiffData ? ServerSyncDiffData->DiffToJObject() : json::object();
   if (VelmoServer::IsOnline()) {
+    if (!removals.empty()) {
+      VelmoServer::Request("FlexData.Update", json{{"DomainName", DomainName}, {"Diff", removals}},
+                           [name = DomainName, removals](const ResponseClass& response) {
+                             if (response.failure) KeepUnconfirmed(name, removals);
+                           });
+    }
     json input = {{"DomainName", DomainName}, {"Diff", diff}};
     VelmoServer::Request(
         "FlexData.Update", input,
         [action, name = DomainName, diff](const ResponseClass& response) {
-          if (response.failure) {
-            // The server never confirmed it: the change goes back into the local change set, so
-            // the save keeps it and the next login carries it.
-            if (const auto domain = VelmoServer::Domain(name)) {
-              Velmo::Core::Util::CombineJson(domain->LocalSyncDiffData, diff);
-              VelmoServer::Instance()->SaveData_needForSave = true;
-            }
-          }
+          if (response.failure) KeepUnconfirmed(name, diff);
           if (action) action();
         },
         target);
   } else {
-    Velmo::Core::Util::CombineJson(LocalSyncDiffData, diff);
+    Velmo::Core::Util::MergeDiff(LocalSyncDiffData, removals, true);
+    Velmo::Core::Util::MergeDiff(LocalSyncDiffData, diff, true);
   }
   if (ServerSyncDiffData) ServerSyncDiffData->Clear();
   if (action) VelmoServer::Statics().domainsToSync.erase(DomainName);
@@ -103,7 +118,8 @@ void VelmoServer::RebuildDomains(const json& client, const json& profile, const 
 void VelmoServer::KeepPendingChangesLocally() {
   for (const auto& [name, domain] : Statics().domainsToSync) {
     if (!domain->ServerSyncDiffData) continue;
-    Velmo::Core::Util::CombineJson(domain->LocalSyncDiffData, domain->ServerSyncDiffData->ToJObject());
+    Velmo::Core::Util::MergeDiff(domain->LocalSyncDiffData, domain->ServerSyncDiffData->DiffRemovals(), true);
+    Velmo::Core::Util::MergeDiff(domain->LocalSyncDiffData, domain->ServerSyncDiffData->DiffToJObject(), true);
     domain->ServerSyncDiffData->Clear();
   }
   Statics().domainsToSync.clear();

@@ -142,8 +142,9 @@ void VelmoServer::LoadVSaveData() {
   const json clientChanges = ObjectOrEmpty(save, "LocalChangesFlexData.Client");
   json profile = ObjectOrEmpty(save, "FlexData.Profile");
   json client = ObjectOrEmpty(save, "FlexData.Client");
-  Util::CombineJson(profile, profileChanges);
-  Util::CombineJson(client, clientChanges);
+  // The change sets may hold removals (null) still to be told to the server.
+  Util::MergeDiff(profile, profileChanges, false);
+  Util::MergeDiff(client, clientChanges, false);
   const auto versions = save.find("Versions");
 
   AccountId() = Util::AsStringDef(save, "AccountId", "");

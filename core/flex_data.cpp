@@ -213,44 +213,36 @@ struct FlexDataAccess {
     leaf.type_ = kind;
   }
 
+  // The JSON value of one leaf: integer and boolean leaves as such, any other kind as its text.
+  template <class Json>
+  static Json Leaf(const FlexData& child) {
+    const auto text = child.data_.Value();
+    switch (child.type_) {
+      case Kind::Integer: {
+        if (text) {
+          if (const auto v = ParseInteger<int64_t>(*text)) return Json(*v);
+          if (const auto u = ParseInteger<uint64_t>(*text)) return Json(*u);
+        }
+        throw FlexDataError("FlexData: integer leaf \"" + child.name_ + "\" holds " +
+                            (text ? "\"" + *text + "\"" : std::string("no value")) + ", not an integer");
+      }
+      case Kind::Boolean: {
+        const auto b = text ? ParseBool(*text) : std::nullopt;
+        if (!b) {
+          throw FlexDataError("FlexData: boolean leaf \"" + child.name_ + "\" holds " +
+                              (text ? "\"" + *text + "\"" : std::string("no value")) + ", not a boolean");
+        }
+        return Json(*b);
+      }
+      default: return text ? Json(*text) : Json(nullptr);
+    }
+  }
+
   template <class Json>
   static Json ToJson(const FlexData& node) {
     Json out = Json::object();
-    for (const auto& child : node.children_) {
-      switch (child->type_) {
-        case Kind::Object: AppendMember(out, child->name_, ToJson<Json>(*child)); break;
-        case Kind::Integer: {
-          const auto text = child->data_.Value();
-          if (text) {
-            if (const auto v = ParseInteger<int64_t>(*text)) {
-              AppendMember(out, child->name_, Json(*v));
-              break;
-            }
-            if (const auto u = ParseInteger<uint64_t>(*text)) {
-              AppendMember(out, child->name_, Json(*u));
-              break;
-            }
-          }
-          throw FlexDataError("FlexData: integer leaf \"" + child->name_ + "\" holds " +
-                              (text ? "\"" + *text + "\"" : std::string("no value")) + ", not an integer");
-        }
-        case Kind::Boolean: {
-          const auto text = child->data_.Value();
-          const auto b = text ? ParseBool(*text) : std::nullopt;
-          if (!b) {
-            throw FlexDataError("FlexData: boolean leaf \"" + child->name_ + "\" holds " +
-                                (text ? "\"" + *text + "\"" : std::string("no value")) + ", not a boolean");
-          }
-          AppendMember(out, child->name_, Json(*b));
-          break;
-        }
-        default: {
-          auto text = child->data_.Value();
-          AppendMember(out, child->name_, text ? Json(std::move(*text)) : Json(nullptr));
-          break;
-        }
-      }
-    }
+    for (const auto& child : node.children_)
+      AppendMember(out, child->name_, child->type_ == Kind::Object ? ToJson<Json>(*child) : Leaf<Json>(*child));
     return out;
   }
 
@@ -587,10 +579,12 @@ void FlexData::Set(std::string_view key, const FlexData& value) {
   ReplaceOrAppend(node);
   node->SetDiff(diff_);
   node->type_ = kind;
+  node->Write(text);
+  // After the node's own write: for an object value that write removed the old node in the diff,
+  // and the copy fills it again, so the key is replaced rather than merged.
   if (diff_ && !ignoreDiff && !node->children_.empty()) {
     FlexDataAccess::CopySubtree(FlexDataAccess::DiffCounterpart(*diff_, *node), *node);
   }
-  node->Write(text);
 }
 
 std::vector<std::string> FlexData::GetProperties() const {
@@ -631,6 +625,12 @@ void FlexData::MirrorIntoDiff(const std::optional<std::string>& text) {
   const Ptr target = FlexDataAccess::DiffCounterpart(*diff, *this).shared_from_this();
   target->Write(text);
   target->type_ = type_;
+  // Unset text removes the node: what was written below it before is gone with it.
+  target->removed_ = !text.has_value();
+  if (!text) {
+    target->children_.clear();
+    target->index_.reset();
+  }
 }
 
 void FlexData::RaiseUpward(const std::optional<std::string>& text) {
@@ -714,6 +714,32 @@ void FlexData::asEntity(std::string_view group, std::string_view name) {
 // --- JSON ---
 
 nlohmann::json FlexData::ToJObject() const { return FlexDataAccess::ToJson<nlohmann::json>(*this); }
+
+nlohmann::json FlexData::DiffToJObject() const {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& child : children_) {
+    if (child->removed_ && child->children_.empty())
+      out[child->name_] = nullptr;
+    else if (child->removed_ || child->type_ == Kind::Object)
+      out[child->name_] = child->DiffToJObject();
+    else
+      out[child->name_] = FlexDataAccess::Leaf<nlohmann::json>(*child);
+  }
+  return out;
+}
+
+nlohmann::json FlexData::DiffRemovals() const {
+  nlohmann::json out = nlohmann::json::object();
+  for (const auto& child : children_) {
+    if (child->removed_ && !child->children_.empty()) {
+      out[child->name_] = nullptr;
+    } else if (child->type_ == Kind::Object) {
+      auto below = child->DiffRemovals();
+      if (!below.empty()) out[child->name_] = std::move(below);
+    }
+  }
+  return out;
+}
 
 nlohmann::ordered_json FlexData::ToOrderedJObject() const { return FlexDataAccess::ToJson<ordered_json>(*this); }
 

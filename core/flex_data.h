@@ -145,8 +145,8 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   void Set(int32_t index, const FlexData& value) { Set(std::to_string(index), value); }
   bool Exist(std::string_view key) const { return FindChild(key) != nullptr; }
   std::vector<std::string> GetProperties() const;
-  // Object kind, unset text written through the write path, then all children dropped (the diff
-  // tree keeps what it had below this node).
+  // Object kind, unset text written through the write path, then all children dropped. In the
+  // diff tree the node's counterpart loses what it held below and is marked removed.
   void Clear();
 
   // --- raw text: none means unset; the setter is the write path and keeps the kind ---
@@ -196,6 +196,16 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   // Indented JSON text, members in tree order.
   std::string ToString() const;
 
+  // --- a diff tree as sent ---
+  // A write of unset text (an unset value, a Clear, a key set to an object) marks the written
+  // node's counterpart in the diff tree removed and drops what it held below. DiffToJObject is
+  // ToJObject with each removed node that has nothing written below it since as null (whatever
+  // its kind); DiffRemovals holds only null at each removed node that was written below since
+  // (cleared, then filled again), so applying the removals first and then the diff gives the
+  // tree's state. Both are empty objects when there is nothing of the kind.
+  nlohmann::json DiffToJObject() const;
+  nlohmann::json DiffRemovals() const;
+
   // --- merging ---
   CombineResult Combine(const nlohmann::json& obj, bool AddToDiff, bool HasChangeEvent);
   CombineResult Combine(const nlohmann::ordered_json& obj, bool AddToDiff, bool HasChangeEvent);
@@ -226,6 +236,7 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   // Key lookup for nodes with many children; views point into the children's own names.
   std::unique_ptr<std::unordered_map<std::string_view, size_t>> index_;
   bool countsChanges_ = false;
+  bool removed_ = false;  // in a diff tree: the node was written unset since the diff was cleared
 };
 
 }  // namespace Velmo::Data

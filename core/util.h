@@ -80,6 +80,10 @@ class Util {
   static bool AsBoolDef(const nlohmann::json& obj, std::string_view name, bool def) {
     return AsBoolDef(&obj, name, def);
   }
+  // Applies a document diff: objects recurse (replacing what is not an object), arrays join as
+  // a union, other values replace, and null removes the key; with keepRemovals the null is
+  // stored instead (a change set that still has to tell its removals).
+  static nlohmann::json& MergeDiff(nlohmann::json& into, const nlohmann::json& diff, bool keepRemovals);
   // Merges `second` into `first` (arrays joined as a union by deep equality; a null never
   // replaces a present member) and returns `first`.
   static nlohmann::json& CombineJson(nlohmann::json& first, const nlohmann::json& second);

@@ -217,6 +217,30 @@ bool Util::AsBoolDef(const nlohmann::json* obj, std::string_view name, bool def)
   return def;
 }
 
+nlohmann::json& Util::MergeDiff(nlohmann::json& into, const nlohmann::json& diff, bool keepRemovals) {
+  if (!diff.is_object()) return into;
+  if (!into.is_object()) into = nlohmann::json::object();
+  for (const auto& [key, value] : diff.items()) {
+    if (value.is_null()) {
+      if (keepRemovals)
+        into[key] = nullptr;
+      else
+        into.erase(key);
+      continue;
+    }
+    const auto it = into.find(key);
+    if (value.is_object()) {
+      MergeDiff(into[key], value, keepRemovals);
+    } else if (it != into.end() && it->is_array() && value.is_array()) {
+      for (const auto& item : value)
+        if (std::find(it->begin(), it->end(), item) == it->end()) it->push_back(item);
+    } else {
+      into[key] = value;
+    }
+  }
+  return into;
+}
+
 nlohmann::json& Util::CombineJson(nlohmann::json& first, const nlohmann::json& second) {
   if (!second.is_object()) return first;
   if (first.is_null()) first = nlohmann::json::object();

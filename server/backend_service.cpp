@@ -63,7 +63,7 @@ json TooLongReply(const char* key) {
 // `document` with `diff` merged in, or none when the result would be larger than a document may be.
 std::optional<json> Merged(const json& document, const json& diff) {
   json merged = document;
-  Util::CombineJson(merged, diff);
+  Util::MergeDiff(merged, diff, false);  // a null member removes the key
   if (merged.dump().size() > kMaxDocument) return std::nullopt;
   return merged;
 }

@@ -121,3 +121,68 @@ TEST_F(OfflineDomainTest, LaterWritesOfAKeyWinAndOtherKeysJoinTheChangeSet) {
   engine::Loop::RunFrames(10, 0.01f);
   EXPECT_FALSE(ran);  // offline: folded into the change set, the action never runs
 }
+
+// A cleared node and an unset value reach the backend as removals (null in the diff) and stay
+// removed after both sides start again; a node cleared and filled again in one frame is
+// replaced: its removal leaves first, then the new values.
+TEST_F(OnlineDomainTest, ClearedNodesAndUnsetValuesStayRemovedAfterARestartOfBothSides) {
+  auto tree = VelmoServer::ClientFlexData();
+  (*tree)["garage"]["car1"]["color"].asString("red");
+  (*tree)["garage"]["car1"]["level"].asInt(3);
+  (*tree)["garage"]["car2"]["color"].asString("blue");
+  (*tree)["nickname"].asString("old");
+  (*tree)["keep"].asString("yes");
+  const std::string account = VelmoServer::AccountId();
+  auto stored = [&] { return (*service().AccountById(account))["Client"]; };
+  ASSERT_TRUE(PumpUntil([&] { return stored().contains("keep") && stored()["garage"].contains("car2"); }));
+
+  const size_t before = Updates(requests());
+  (*tree)["garage"]["car1"].Clear();
+  (*tree)["nickname"].asString(std::nullopt);
+  (*tree)["garage"]["car2"].Clear();
+  (*tree)["garage"]["car2"]["wheels"].asInt(4);
+  const json garage = {{"car2", {{"wheels", 4}}}};
+  ASSERT_TRUE(PumpUntil([&] { return Updates(requests()) == before + 2 && stored()["garage"] == garage; }));
+  const auto inputs = requests().Inputs("FlexData.Update");
+  EXPECT_EQ(inputs[before]["Diff"], json::parse(R"({"garage":{"car2":null}})"));
+  EXPECT_EQ(inputs[before + 1]["Diff"],
+            json::parse(R"({"garage":{"car1":null,"car2":{"wheels":4}},"nickname":null})"));
+  EXPECT_FALSE(stored().contains("nickname"));
+  EXPECT_EQ(stored()["keep"], "yes");
+
+  StopServer();
+  Restart();
+  StartServer();
+  ASSERT_TRUE(ConnectAndLogin());
+  EXPECT_EQ(stored()["garage"], garage);
+  EXPECT_FALSE(stored().contains("nickname"));
+  const json client = VelmoServer::ClientFlexData()->ToJObject();
+  EXPECT_EQ(client["garage"], garage);
+  EXPECT_FALSE(client.contains("nickname"));
+  EXPECT_EQ(client["keep"], "yes");
+}
+
+// Offline, a removal waits in the change set (as null) and the next login applies it.
+TEST_F(OnlineDomainTest, ARemovalMadeOfflineReachesTheBackendAtTheNextLogin) {
+  auto tree = VelmoServer::ClientFlexData();
+  (*tree)["a"]["b"].asString("x");
+  (*tree)["c"].asInt(7);
+  const std::string account = VelmoServer::AccountId();
+  auto stored = [&] { return (*service().AccountById(account))["Client"]; };
+  ASSERT_TRUE(PumpUntil([&] { return stored().contains("a") && stored().contains("c"); }));
+
+  VelmoServer::Disconnect(false);
+  ASSERT_TRUE(PumpUntil([] { return !VelmoServer::IsOnline(); }));
+  tree = VelmoServer::ClientFlexData();
+  (*tree)["a"].Clear();
+  (*tree)["c"].asString(std::nullopt);
+  engine::Loop::RunFrames(5, 0.02f);
+  EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, json::parse(R"({"a":null,"c":null})"));
+  VelmoServer::Instance()->SaveVSaveData(false);
+
+  Restart();
+  ASSERT_TRUE(ConnectAndLogin());
+  EXPECT_FALSE(stored().contains("a"));
+  EXPECT_FALSE(stored().contains("c"));
+  EXPECT_FALSE(VelmoServer::ClientFlexData()->ToJObject().contains("c"));
+}

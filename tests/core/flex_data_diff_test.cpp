@@ -207,8 +207,9 @@ TEST(FlexDataDiff, ClearMakesAnEmptyObjectAndTellsTheDiffOnlyOfItsOwnWrite) {
   ASSERT_EQ(rec.heard.size(), 1u);
   EXPECT_EQ(rec.heard[0].name, "x");
   EXPECT_EQ(rec.heard[0].value, std::nullopt);
-  // The diff keeps what it held below x.
-  EXPECT_EQ(doc.diff->ToJObject(), json::parse(R"({"x":{"z":1}})"));
+  // In the diff x is a removal: what was written below it before went with it.
+  EXPECT_EQ(doc.diff->ToJObject(), json::parse(R"({"x":{}})"));
+  EXPECT_EQ(doc.diff->DiffToJObject(), json::parse(R"({"x":null})"));
 
   (*doc.tree)["keep"].Clear();  // a leaf becomes an empty object
   EXPECT_EQ(doc.tree->ToJObject()["keep"], json::object());
@@ -271,4 +272,51 @@ TEST(FlexDataDiff, ManyChildrenKeepOrderAndLookUpByKey) {
   EXPECT_TRUE(t.Exist("42"));
   EXPECT_FALSE(t.Exist("200"));
   EXPECT_EQ((*doc.diff)["wide"].GetProperties().size(), 200u);
+}
+
+// What a sync sends: unset values and cleared nodes as null; a node cleared (or set to an object)
+// and written below again as a removal first, then its new values.
+TEST(FlexDataDiff, RemovalsAreNullAndARefilledNodeIsRemovedFirst) {
+  struct Case {
+    const char* name;
+    void (*write)(FlexData& tree);
+    const char* diff;
+    const char* removals;
+  };
+  const std::vector<Case> cases = {
+      {"unset text", [](FlexData& t) { t["keep"].asString(std::nullopt); }, R"({"keep":null})", "{}"},
+      {"unset integer", [](FlexData& t) { t["x"]["y"].Data(std::nullopt); }, R"({"x":{"y":null}})", "{}"},
+      {"cleared node", [](FlexData& t) { t["x"].Clear(); }, R"({"x":null})", "{}"},
+      {"written below, then cleared",
+       [](FlexData& t) {
+         t["x"]["z"].asInt(2);
+         t["x"].Clear();
+       },
+       R"({"x":null})", "{}"},
+      {"cleared, then filled again",
+       [](FlexData& t) {
+         t["x"].Clear();
+         t["x"]["w"].asInt(4);
+       },
+       R"({"x":{"w":4}})", R"({"x":null})"},
+      {"unset, then set again",
+       [](FlexData& t) {
+         t["keep"].asString(std::nullopt);
+         t["keep"].asString("new");
+       },
+       R"({"keep":"new"})", "{}"},
+      {"key set to an object", [](FlexData& t) { t.Set("x", *FlexData::Parse(R"({"v":true})")); }, R"({"x":{"v":true}})",
+       R"({"x":null})"},
+      {"a plain write", [](FlexData& t) { t["x"]["y"].asInt(5); }, R"({"x":{"y":5}})", "{}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Synced doc;
+    c.write(*doc.tree);
+    EXPECT_EQ(doc.diff->DiffToJObject(), json::parse(c.diff));
+    EXPECT_EQ(doc.diff->DiffRemovals(), json::parse(c.removals));
+    doc.diff->Clear();
+    EXPECT_EQ(doc.diff->DiffToJObject(), json::object());
+    EXPECT_EQ(doc.diff->DiffRemovals(), json::object());
+  }
 }

@@ -366,3 +366,20 @@ TEST_F(VelmoIdTest, TheIdIsTheDigestOfTheMarkedPluginIdAndNoneOnFailure) {
   EXPECT_EQ(platform::AndroidBridge::CallStatic("GetVelmoID").success, false);  // before SetActivity
   EXPECT_NE(Util::GetVelmoId(), "None");
 }
+
+// A document diff: null removes the key (or, for a change set, is kept to be told later).
+TEST(Util, MergeDiffRemovesOnNullOrKeepsTheRemoval) {
+  const json doc = json::parse(R"({"a":{"b":1,"c":2},"d":"x","e":[1]})");
+  const json diff = json::parse(R"({"a":{"b":null,"n":{"m":3}},"d":null,"e":[2],"f":null,"g":{"h":true}})");
+  json applied = doc;
+  EXPECT_EQ(Util::MergeDiff(applied, diff, false),
+            json::parse(R"({"a":{"c":2,"n":{"m":3}},"e":[1,2],"g":{"h":true}})"));
+  json changes = doc;
+  EXPECT_EQ(Util::MergeDiff(changes, diff, true),
+            json::parse(R"({"a":{"b":null,"c":2,"n":{"m":3}},"d":null,"e":[1,2],"f":null,"g":{"h":true}})"));
+  // A later value replaces a kept removal, and an object replaces a leaf.
+  EXPECT_EQ(Util::MergeDiff(changes, json::parse(R"({"d":"y","e":{"z":1}})"), true)["e"], json::parse(R"({"z":1})"));
+  EXPECT_EQ(changes["d"], "y");
+  json untouched = doc;
+  EXPECT_EQ(Util::MergeDiff(untouched, json::array({1}), false), doc);
+}
