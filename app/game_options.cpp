@@ -63,7 +63,8 @@ std::string GameUsage(const std::vector<std::pair<std::string, std::string>>& st
          "\n"
          "Exit codes: 0 logged in and stopped as asked; 1 start-up error; 2 bad usage; 3 never logged in\n"
          "(the last reason is printed); 4 refused by the backend (maintenance, update required, account\n"
-         "limited or unknown).\n";
+         "limited or unknown); 5 the data folder cannot be written (checked before any backend is\n"
+         "contacted), or a save of the local data failed during the run.\n";
 }
 
 std::optional<GameOptions> ParseGameOptions(int argc, char** argv, const char* backendVariable, std::string* error) {

@@ -18,6 +18,7 @@ enum ExitCode : int {
   kBadUsage = 2,       // a bad option or value
   kNeverLoggedIn = 3,  // the run ended without a login (the last reason is printed)
   kRefused = 4,        // the backend refused the login
+  kDataNotWritable = 5,  // the data folder cannot be written (checked at start), or a save failed
 };
 // With --autoplay: 0 every step passed; kNeverLoggedIn (3) a step failed (it is named).
 

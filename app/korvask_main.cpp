@@ -2,13 +2,16 @@
 // copies a previous version's account once, logs in, prints what happens with the elapsed time,
 // tries again after a lost connection, and runs the engine loop until stopped or for the given
 // frames or time. The exit code tells how the run went (see --help).
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -74,18 +77,29 @@ class Progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-int StartupError(const std::string& text) {
+int StartupError(const std::string& text, int code = ExitCode::kStartupError) {
   std::cerr << "korvask: " << text << "\n";
-  return ExitCode::kStartupError;
+  return code;
 }
 
-// The data folder, made when missing; the reason when it cannot be used.
+// The data folder, made when missing; the reason when it cannot be used. A file is written,
+// flushed and removed there: permissions alone do not tell (a read-only or full disk, root).
 std::optional<std::string> PrepareDataFolder(const std::filesystem::path& data) {
   std::error_code ec;
   std::filesystem::create_directories(data, ec);
   if (ec) return ec.message();
   if (!std::filesystem::is_directory(data, ec)) return "it is not a folder";
-  if (::access(data.c_str(), W_OK | X_OK) != 0) return "it is not writable";
+  const std::filesystem::path probe = data / (".korvask-write-check-" + std::to_string(::getpid()));
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return std::string("it is not writable (") + std::strerror(errno) + ")";
+  const char bytes[] = "korvask";
+  const bool written = ::write(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes) && ::fsync(fd) == 0;
+  const int writeError = errno;
+  const bool closed = ::close(fd) == 0;
+  const int closeError = errno;
+  ::unlink(probe.c_str());
+  if (!written || !closed)
+    return std::string("it is not writable (") + std::strerror(written ? closeError : writeError) + ")";
   return std::nullopt;
 }
 
@@ -347,7 +361,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path data =
       options.dataFolder ? std::filesystem::path(*options.dataFolder) : korvask::app::DefaultGameDataFolder();
   if (const auto why = PrepareDataFolder(data))
-    return StartupError("cannot use the data folder " + data.string() + ": " + *why);
+    return StartupError("cannot use the data folder " + data.string() + ": " + *why, ExitCode::kDataNotWritable);
   engine::Application::SetPersistentDataPath(data.string());
   engine::Application::version = kVersion;
 
@@ -369,6 +383,8 @@ int main(int argc, char** argv) {
   PlacePreviousToken(options, say, servers);
 
   VelmoServer::Instance();
+  const auto saveFailures = VelmoServer::SaveFailureCounter();
+  VelmoServer::OnSaveFailed().Subscribe([&say](const std::string& what) { say("saving failed: " + what); });
   // The facade, and the services the toolkit and the platform adapters take from it.
   Zandrel::GameNetwork::instance();
   InstallFacadeServices();
@@ -392,10 +408,14 @@ int main(int argc, char** argv) {
   engine::Application::NotifyQuit();
   login.Stop();
 
-  const int code = Outcome(login, autoplay ? &*autoplay : nullptr, say);
+  int code = Outcome(login, autoplay ? &*autoplay : nullptr, say);
   autoplay.reset();
   if (VelmoServer::HasInstance()) VelmoServer::Instance()->WaitForWriters();
-  run.reset();  // the client ends before the backend it talks to
+  run.reset();  // the client ends before the backend it talks to; its last writers are joined
+  if (const int failed = saveFailures(); failed > 0) {
+    say("the local data could not be saved (" + std::to_string(failed) + " failed write(s), see the log)");
+    code = ExitCode::kDataNotWritable;
+  }
   engine::Log::Info("korvask stopped");
   return code;
 }

@@ -22,6 +22,7 @@
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/runtime.h"
+#include "platform/kept_file.h"
 
 namespace backend {
 
@@ -100,17 +101,22 @@ void WriteAtomically(const fs::path& target, std::span<const uint8_t> bytes) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int err = errno;
+  const bool synced = ::fsync(fd) == 0;
+  int err = errno;
+  const bool closed = ::close(fd) == 0;  // closed whether or not the flush worked
+  if (synced && !closed) err = errno;
+  if (!synced || !closed) {
     ::unlink(temp.c_str());
     throw std::system_error(err, std::generic_category(), "cannot finish " + temp.string());
   }
   std::error_code ec;
   fs::rename(temp, target, ec);
   if (ec) {
-    fs::remove(temp);
+    std::error_code ignored;
+    fs::remove(temp, ignored);
     throw std::system_error(ec, "cannot replace " + target.string());
   }
+  platform::SyncFolder(target.parent_path());
 }
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
@@ -216,16 +222,26 @@ bool VelmoPrefs::HasKey(std::string_view key) {
   return fs::is_regular_file(Root(s) / "b" / name, ec);
 }
 
-void VelmoPrefs::SetBytes(std::string_view key, std::span<const uint8_t> bytes) {
+bool VelmoPrefs::SetBytes(std::string_view key, std::span<const uint8_t> bytes) {
   const auto store = S();
   std::lock_guard lock(store->lock);
   try {
     const fs::path folder = Root(*store) / "b";
     fs::create_directories(folder);
     WriteAtomically(folder / EntryName(key), Encode(bytes));
+    return true;
   } catch (const std::exception& e) {
     LogFailure("cannot write an entry", e);
+    return false;
   }
+}
+
+std::optional<std::string> VelmoPrefs::KeepBytesAside(std::string_view key, std::string* error) {
+  const auto store = S();
+  std::lock_guard lock(store->lock);
+  const auto kept = platform::KeepFileAside(Root(*store) / "b" / EntryName(key), error);
+  if (!kept) return std::nullopt;
+  return kept->string();
 }
 
 std::optional<std::vector<uint8_t>> VelmoPrefs::GetBytes(std::string_view key) {

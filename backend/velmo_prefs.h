@@ -37,7 +37,11 @@ class VelmoPrefs {
   // A text entry of the key is in memory or a byte file of the key exists.
   static bool HasKey(std::string_view key);
 
-  static void SetBytes(std::string_view key, std::span<const uint8_t> bytes);
+  // False (and an error line) when the entry could not be written; the older file then stays.
+  static bool SetBytes(std::string_view key, std::span<const uint8_t> bytes);
+  // Moves the byte entry's file aside under a new name beside it (never replacing a file) so
+  // that nothing overwrites it; the kept file's path, or none with the reason in `error`.
+  static std::optional<std::string> KeepBytesAside(std::string_view key, std::string* error = nullptr);
   // None when there is no such file or it cannot be read.
   static std::optional<std::vector<uint8_t>> GetBytes(std::string_view key);
 

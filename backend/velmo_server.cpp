@@ -53,6 +53,7 @@ VelmoServer::EVENT& VelmoServer::OnLimitedAccount() { return Statics().OnLimited
 VelmoServer::EVENT& VelmoServer::OnChangeLanguage() { return Statics().OnChangeLanguage; }
 VelmoServer::ERROR& VelmoServer::OnServerError() { return Statics().OnServerError; }
 VelmoServer::ONDISCONNECT& VelmoServer::OnDisconnect() { return Statics().OnDisconnect; }
+VelmoServer::EVENTSTR& VelmoServer::OnSaveFailed() { return Statics().OnSaveFailed; }
 
 VelmoServer::Language& VelmoServer::language() { return Statics().language; }
 float& VelmoServer::ServerVersion() { return Statics().ServerVersion; }

@@ -169,6 +169,8 @@ class VelmoServer : public engine::Component {
   static EVENT& OnChangeLanguage();
   static ERROR& OnServerError();        // (Error, Message, StackTrace) of an "OnError" push
   static ONDISCONNECT& OnDisconnect();  // the connection ended, or the login said "ServerError"
+  // A write of the local save data or the init data failed (what failed); the older file stays.
+  static EVENTSTR& OnSaveFailed();
 
   // --- the singleton ---
   static VelmoServer* Instance();
@@ -264,6 +266,11 @@ class VelmoServer : public engine::Component {
   int32_t SaveNumberId = 0;
   // Waits for the save and init-data writers started so far (tests, shutdown).
   void WaitForWriters();
+  // Writes of the save or the init data that failed in this run (any thread may have written).
+  static int SaveFailures();
+  // The same count, readable after the engine and its states are gone (the last writers are
+  // joined when the engine ends).
+  static std::function<int()> SaveFailureCounter();
 
   // --- instance state ---
   int64_t sentBytes = 0;

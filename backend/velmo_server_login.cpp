@@ -31,7 +31,9 @@ using Velmo::detail::SafeWhat;
 
 // --- the login token ---------------------------------------------------------------------------
 
-std::string VelmoServer::LoginToken() { return platform::ProtectedStore::GetString(kLoginTokenKey).value_or(""); }
+std::string VelmoServer::LoginToken() {
+  return platform::ProtectedStore::GetString(kLoginTokenKey, "The saved login").value_or("");
+}
 
 void VelmoServer::SetLoginToken(const std::string& token) {
   platform::ProtectedStore::SetString(kLoginTokenKey, token);

@@ -45,7 +45,24 @@ json ObjectOrEmpty(const json& obj, const char* key) {
   return it != obj.end() && it->is_object() ? *it : json::object();
 }
 
+// A write that did not reach the disk: counted, logged, and raised as OnSaveFailed on the main
+// thread (the writers run on their own threads).
+void ReportWriteFailure(const std::shared_ptr<detail::SaveLedger>& ledger, const std::string& what) {
+  ++ledger->failures;
+  const std::string text = what + " could not be written; the previous file stays as it was";
+  Util::LogError(text);
+  Util::Run_mainThread([text] {
+    if (VelmoServer::HasInstance()) VelmoServer::OnSaveFailed().Raise(text);
+  });
+}
+
 }  // namespace
+
+int VelmoServer::SaveFailures() { return Statics().saves->failures.load(); }
+
+std::function<int()> VelmoServer::SaveFailureCounter() {
+  return [ledger = Statics().saves] { return ledger->failures.load(); };
+}
 
 void VelmoServer::StartWriter(std::function<void()> work) {
   std::erase_if(writers_, [](Writer& w) {
@@ -105,7 +122,10 @@ void VelmoServer::SaveVSaveData(bool onThread) {
     const std::string text = save.dump();
     std::lock_guard lock(ledger->lock);
     if (number < ledger->lastWritten) return;
-    VelmoPrefs::SetBytes(kSaveDataKey, Utf8(text));
+    if (ledger->blocked || !VelmoPrefs::SetBytes(kSaveDataKey, Utf8(text))) {
+      ReportWriteFailure(ledger, "The local save data");
+      return;
+    }
     ledger->lastWritten = number;
   };
   if (onThread)
@@ -123,18 +143,32 @@ void VelmoServer::LoadVSaveData() {
   const auto bytes = VelmoPrefs::GetBytes(kSaveDataKey);
   json save = json::object();
   const char* damage = nullptr;
-  if (bytes) {
+  if (!bytes) {
+    damage = "it cannot be read";
+  } else {
     save = engine::ReadJson(std::span<const uint8_t>(*bytes));
-    if (!save.is_object()) damage = "the local save data is damaged";
+    if (!save.is_object()) damage = "it is damaged";
   }
   const auto number = damage ? save.end() : save.find("SaveNumberId");
   if (!damage && save.size() > 0 && (number == save.end() || !number->is_number_integer()))
-    damage = "the local save data has no SaveNumberId";
+    damage = "it has no SaveNumberId";
   if (damage) {
-    // Keep the unreadable save aside rather than let the next save overwrite it.
-    VelmoPrefs::SetBytes(std::string(kSaveDataKey) + ".damaged", *bytes);
-    if (Statics().domains.empty()) RebuildDomains(json::object(), json::object(), json::object(), json::object());
-    throw std::invalid_argument(std::string(damage) + "; it was kept aside");
+    // The unreadable save goes aside, where no later save can overwrite it, and the game goes
+    // on as on a first start.
+    const std::string path = VelmoPrefs::BytePath(kSaveDataKey);
+    std::string error;
+    const auto kept = VelmoPrefs::KeepBytesAside(kSaveDataKey, &error);
+    if (!kept) {
+      Statics().saves->blocked = true;
+      if (Statics().domains.empty()) RebuildDomains(json::object(), json::object(), json::object(), json::object());
+      throw std::runtime_error("the local save data " + path + " cannot be read (" + damage +
+                               ") and stays in place, unsaved over: " + error);
+    }
+    engine::Log::Warning("The local save data could not be read (" + std::string(damage) + "); it was kept as " +
+                         *kept + ". To bring it back, quit the game and move " + *kept + " back to " + path + ".");
+    lastLoadedSaveData_ = json::object();
+    RebuildDomains(json::object(), json::object(), json::object(), json::object());
+    return;
   }
   // Read everything before changing anything.
   const int32_t saveNumber = number != save.end() ? number->get<int32_t>() : 0;
@@ -170,21 +204,35 @@ void VelmoServer::SaveVInitDate() {
   ordered_json list = ordered_json::array();
   for (const auto& e : entities) list.push_back(e->ToJObject());
   init["Entities"] = std::move(list);
-  StartWriter([init = std::move(init)] {
+  StartWriter([init = std::move(init), ledger = Statics().saves] {
     const std::string text = init.dump();
-    VelmoPrefs::SetBytes(kInitDataKey, Utf8(text));
+    if (!VelmoPrefs::SetBytes(kInitDataKey, Utf8(text))) ReportWriteFailure(ledger, "The cached init data");
   });
 }
 
 void VelmoServer::LoadVInitData() {
-  std::optional<std::vector<uint8_t>> bytes;
+  json init;
+  bool cached = false;
   if (VelmoPrefs::HasKey(kInitDataKey)) {
-    bytes = VelmoPrefs::GetBytes(kInitDataKey);
-  } else if (const auto asset = engine::Resources::LoadBytes(kOfflineDataResource)) {
-    bytes = VelmoPrefs::Decode(*asset);
+    if (const auto bytes = VelmoPrefs::GetBytes(kInitDataKey))
+      init = engine::ReadJson(std::span<const uint8_t>(*bytes));
+    cached = init.is_object();
+    if (!cached) {
+      // The cache goes aside (the next login writes a fresh one) and the shipped data stands in.
+      const std::string path = VelmoPrefs::BytePath(kInitDataKey);
+      std::string error;
+      const auto kept = VelmoPrefs::KeepBytesAside(kInitDataKey, &error);
+      if (!kept) throw std::runtime_error("the cached init data " + path + " cannot be read: " + error);
+      engine::Log::Warning("The cached init data could not be read; it was kept as " + *kept +
+                           ". To bring it back, quit the game and move " + *kept + " back to " + path + ".");
+    }
   }
-  if (!bytes) return;
-  const json init = engine::ReadJson(std::span<const uint8_t>(*bytes));
+  if (!cached) {
+    const auto asset = engine::Resources::LoadBytes(kOfflineDataResource);
+    if (!asset) return;
+    const auto bytes = VelmoPrefs::Decode(*asset);
+    init = engine::ReadJson(std::span<const uint8_t>(bytes));
+  }
   if (!init.is_object()) throw std::invalid_argument("the init data is damaged");
   std::vector<std::shared_ptr<Velmo::Entity>> list;
   if (const auto it = init.find("Entities"); it != init.end() && it->is_array())

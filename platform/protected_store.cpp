@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +23,7 @@
 #include "engine/hex.h"
 #include "engine/log.h"
 #include "engine/loop.h"
+#include "platform/kept_file.h"
 
 namespace platform {
 namespace {
@@ -60,36 +62,76 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
   fs::path temp = path;
   temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) throw std::runtime_error("protected store: cannot create an entry");
+  if (fd < 0) throw std::runtime_error("protected store: cannot create an entry in " + path.parent_path().string());
+  auto fail = [&](const char* what) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw std::runtime_error(std::string("protected store: cannot ") + what + " " + path.string() + ": " +
+                             std::strerror(err));
+  };
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      ::unlink(temp.c_str());
-      throw std::runtime_error("protected store: cannot write an entry");
-    }
+    if (n < 0) fail("write");
     done += static_cast<size_t>(n);
   }
-  ::fsync(fd);
-  ::close(fd);
+  if (::fsync(fd) != 0) fail("flush");
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temp.c_str());
+    throw std::runtime_error("protected store: cannot finish " + path.string() + ": " + std::strerror(err));
+  }
   std::error_code ec;
   fs::rename(temp, path, ec);
   if (ec) {
-    fs::remove(temp, ec);
-    throw std::runtime_error("protected store: cannot replace an entry");
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    throw std::runtime_error("protected store: cannot replace " + path.string() + ": " + ec.message());
   }
+  SyncFolder(path.parent_path());
+}
+
+fs::path KeyPath() { return Folder() / ".device-key"; }
+
+struct KeyFile {
+  enum class State { Missing, Good, Damaged } state = State::Missing;
+  Bytes key;
+};
+
+KeyFile ReadDeviceKey() {
+  std::error_code ec;
+  const fs::path path = KeyPath();
+  if (!fs::exists(path, ec) && !ec) return {};
+  auto key = ReadFile(path);
+  if (!key || key->size() != kKeySize) return {KeyFile::State::Damaged, {}};
+  return {KeyFile::State::Good, std::move(*key)};
+}
+
+// Moves a damaged device key aside (it may still open older entries once mended); throws when
+// it cannot, so that it is never overwritten.
+fs::path KeepKeyAside() {
+  std::string error;
+  const auto kept = KeepFileAside(KeyPath(), &error);
+  if (!kept) throw std::runtime_error("protected store: the damaged device key stays in place: " + error);
+  return *kept;
 }
 
 // The device key, made on first need.
 Bytes DeviceKey() {
-  const fs::path path = Folder() / ".device-key";
-  if (auto key = ReadFile(path); key && key->size() == kKeySize) return *key;
+  auto file = ReadDeviceKey();
+  if (file.state == KeyFile::State::Good) return std::move(file.key);
+  if (file.state == KeyFile::State::Damaged) {
+    const fs::path kept = KeepKeyAside();
+    engine::Log::Warning("The protected store's device key " + KeyPath().string() +
+                         " could not be read; it was kept as " + kept.string() +
+                         ". To bring it back, quit the game and move it back to " + KeyPath().string() + ".");
+  }
   Bytes key(kKeySize);
   if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
     throw std::runtime_error("protected store: no randomness");
-  WriteFile(path, key);
+  WriteFile(KeyPath(), key);
   return key;
 }
 
@@ -154,30 +196,60 @@ std::optional<std::string> Open(const Bytes& key, const std::string& name, const
 
 std::string ProtectedStore::EntryPath(std::string_view key) { return (Folder() / EntryName(key)).string(); }
 
-void ProtectedStore::SetString(std::string_view key, std::string_view value) {
+bool ProtectedStore::SetString(std::string_view key, std::string_view value) {
   std::lock_guard lock(Lock());
   try {
     const std::string name = EntryName(key);
+    std::error_code ec;
+    // An older entry that cannot be opened goes aside first; one that cannot be moved stays.
+    if (fs::exists(Folder() / name, ec) && !GetString(key) && fs::exists(Folder() / name, ec))
+      throw std::runtime_error("an older entry that cannot be opened is in the way");
     WriteFile(Folder() / name, Seal(DeviceKey(), name, value));
+    return true;
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("Protected store write failed: ") + e.what());
+    return false;
   }
 }
 
-std::optional<std::string> ProtectedStore::GetString(std::string_view key) {
+std::optional<std::string> ProtectedStore::GetString(std::string_view key, std::string_view what) {
   std::lock_guard lock(Lock());
   try {
     const std::string name = EntryName(key);
-    const auto sealed = ReadFile(Folder() / name);
-    if (!sealed) return std::nullopt;
-    const auto keyFile = ReadFile(Folder() / ".device-key");
-    if (!keyFile || keyFile->size() != kKeySize) {
-      engine::Log::Error("Protected store entry cannot be opened: the device key is missing");
-      return std::nullopt;
+    const fs::path entry = Folder() / name;
+    std::error_code ec;
+    if (!fs::exists(entry, ec)) return std::nullopt;
+    const auto sealed = ReadFile(entry);
+    auto file = ReadDeviceKey();
+    if (sealed && file.state == KeyFile::State::Good) {
+      if (auto value = Open(file.key, name, *sealed)) return value;
     }
-    auto value = Open(*keyFile, name, *sealed);
-    if (!value) engine::Log::Error("Protected store entry cannot be opened: it is damaged");
-    return value;
+    // The entry cannot be opened. It is moved aside, never overwritten: with its device key it
+    // still opens, so the player can bring the account back.
+    const std::string keyPath = KeyPath().string();
+    std::string reason;
+    if (!sealed)
+      reason = "the entry cannot be read";
+    else if (file.state == KeyFile::State::Missing)
+      reason = "the device key " + keyPath + " is missing";
+    else if (file.state == KeyFile::State::Damaged)
+      reason = "the device key " + keyPath + " is damaged";
+    else
+      reason = "it is damaged or was sealed with another device key";
+    std::string error;
+    const auto kept = KeepFileAside(entry, &error);
+    if (!kept) throw std::runtime_error("the unreadable entry stays in place: " + error);
+    std::optional<fs::path> keptKey;
+    if (file.state == KeyFile::State::Damaged) keptKey = KeepKeyAside();
+    std::string line = std::string(what) + " could not be read (" + reason + "); it was kept as " + kept->string();
+    if (keptKey) line += " and the device key as " + keptKey->string();
+    line += ". To bring it back, quit the game";
+    if (file.state == KeyFile::State::Missing) line += ", put the device key back at " + keyPath + ",";
+    line += " and move " + kept->string() + " back to " + entry.string();
+    if (keptKey) line += " and " + keptKey->string() + " back to " + keyPath;
+    line += ".";
+    engine::Log::Warning(line);
+    return std::nullopt;
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("Protected store read failed: ") + e.what());
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // The backend client's static state: one per engine run (engine::State), made on first use and
 // dropped with the run, so a new run starts with a new client.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,6 +20,9 @@ namespace backend::detail {
 struct SaveLedger {
   std::mutex lock;
   uint64_t lastWritten = 0;  // under lock
+  std::atomic<int> failures{0};  // writes of the save or the init data that failed
+  // The damaged save could not be moved aside: nothing may write over it.
+  std::atomic<bool> blocked{false};
 };
 
 struct VelmoServerState {
@@ -34,6 +38,7 @@ struct VelmoServerState {
       OnLimitedAccount, OnChangeLanguage;
   VelmoServer::ERROR OnServerError;
   VelmoServer::ONDISCONNECT OnDisconnect;
+  VelmoServer::EVENTSTR OnSaveFailed;
 
   VelmoServer::Language language = VelmoServer::Language::Farsi;
   float ServerVersion = 0.0f;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "backend/velmo_prefs.h"
 #include "backend_fixture.h"
@@ -120,9 +124,14 @@ TEST_F(HostileInputTest, AMillionLevelSaveIsKeptAsideAndTheClientStillLogsIn) {
   Restart();
   ExpectHonestClientServed();
   // Nothing stored is lost: the unreadable save is still there, aside.
-  const auto aside = backend::VelmoPrefs::GetBytes("_____vsd______.damaged");
-  ASSERT_TRUE(aside.has_value());
-  EXPECT_EQ(aside->size(), deep.size());
+  const std::filesystem::path entry = backend::VelmoPrefs::BytePath("_____vsd______");
+  std::vector<std::filesystem::path> kept;
+  for (const auto& e : std::filesystem::directory_iterator(entry.parent_path()))
+    if (e.path().filename().string().starts_with(entry.filename().string() + ".kept-")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  std::ifstream in(kept[0], std::ios::binary);
+  const std::vector<uint8_t> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(backend::VelmoPrefs::Decode(raw).size(), deep.size());
   ExpectResidentGrowthBelow(before, kMemoryBound, "a million-level save");
 }
 

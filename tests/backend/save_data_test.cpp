@@ -1,8 +1,11 @@
 // The local save data and the init data: what they hold, how they come back, what a damaged or
 // half-written file gives.
+#include <sys/mount.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +44,17 @@ class SaveDataTest : public EngineTest {
   }
   void PutSave(const std::string& text) {
     VelmoPrefs::SetBytes(VelmoServer::kSaveDataKey, std::vector<uint8_t>(text.begin(), text.end()));
+  }
+  static std::vector<char> FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  // The files kept aside beside `file`.
+  static std::vector<std::filesystem::path> KeptBeside(const std::filesystem::path& file) {
+    std::vector<std::filesystem::path> kept;
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path()))
+      if (e.path().filename().string().starts_with(file.filename().string() + ".kept-")) kept.push_back(e.path());
+    return kept;
   }
 };
 
@@ -127,25 +141,117 @@ TEST_F(SaveDataTest, DamagedDocumentsGiveTheFallbackAndAreKeptAside) {
       {"avatar not JSON", R"({"SaveNumberId": 2, "Nickname": "N", "Avatar": "{oops"})", false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     engine::Runtime::Reset();
     engine::Application::version = "1.5";
     log->Clear();
     VelmoPrefs::Clear();
     PutSave(c.text);
+    const std::filesystem::path path = VelmoPrefs::BytePath(VelmoServer::kSaveDataKey);
+    const auto stored = FileBytes(path);
     VelmoServer* client = VelmoServer::Instance();
-    ASSERT_TRUE(VelmoServer::ClientFlexData()) << c.name;  // both documents exist whatever the file held
-    ASSERT_TRUE(VelmoServer::ProfileFlexData()) << c.name;
-    EXPECT_EQ(log->Count("Loading the local data failed", engine::LogLevel::Error), c.damaged ? 1u : 0u) << c.name;
+    ASSERT_TRUE(VelmoServer::ClientFlexData());  // both documents exist whatever the file held
+    ASSERT_TRUE(VelmoServer::ProfileFlexData());
+    EXPECT_EQ(log->Count("Loading the local data failed", engine::LogLevel::Error), 0u);
+    EXPECT_EQ(log->Count("The local save data could not be read", engine::LogLevel::Warning), c.damaged ? 1u : 0u);
     if (c.damaged) {
-      const auto aside = VelmoPrefs::GetBytes(std::string(VelmoServer::kSaveDataKey) + ".damaged");
-      EXPECT_EQ(aside, std::vector<uint8_t>(c.text.begin(), c.text.end())) << c.name;
-      EXPECT_TRUE(VelmoServer::AccountId().empty()) << c.name;
+      const auto kept = KeptBeside(path);
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(FileBytes(kept[0]), stored);
+      EXPECT_TRUE(log->Contains("it was kept as " + kept[0].string()));
+      EXPECT_TRUE(log->Contains("move " + kept[0].string() + " back to " + path.string()));
+      EXPECT_TRUE(VelmoServer::AccountId().empty());
+      EXPECT_EQ(client->LastLoadedSaveData(), json::object());
+      // Later saves write a new file; the kept one stays as it was.
+      client->SaveVSaveData(false);
+      EXPECT_TRUE(Saved().is_object());
+      EXPECT_EQ(FileBytes(kept[0]), stored);
     } else {
       EXPECT_EQ(VelmoServer::Nickname(), "N");
       EXPECT_EQ(VelmoServer::Avatar()->ToJObject(), json::object());
       EXPECT_EQ(client->SaveNumberId, 2);
     }
   }
+}
+
+// The cached init data that cannot be read goes aside and the shipped data stands in.
+TEST_F(SaveDataTest, ADamagedInitDataCacheIsKeptAsideAndTheShippedDataStandsIn) {
+  const std::string text = "{\"Entities\": [";
+  VelmoPrefs::SetBytes(VelmoServer::kInitDataKey, std::vector<uint8_t>(text.begin(), text.end()));
+  const std::filesystem::path path = VelmoPrefs::BytePath(VelmoServer::kInitDataKey);
+  const auto stored = FileBytes(path);
+  VelmoServer* client = VelmoServer::Instance();
+  EXPECT_FALSE(client->entities.empty());
+  EXPECT_TRUE(VelmoServer::EntityManager::GetEntity("Global>Params"));
+  const auto kept = KeptBeside(path);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(FileBytes(kept[0]), stored);
+  EXPECT_EQ(log->Count("The cached init data could not be read; it was kept as " + kept[0].string(),
+                       engine::LogLevel::Warning),
+            1u);
+  EXPECT_EQ(log->Count("Loading the local data failed"), 0u);
+}
+
+// A save that cannot reach the disk (a full disk when a small one can be mounted, else a folder
+// in the way of the file) is a failure: an event, an error line, the count the game's exit
+// code reads; the last good save stays as it was and a later save that fits succeeds.
+TEST_F(SaveDataTest, ASaveThatCannotBeWrittenIsReportedAndKeepsTheLastOne) {
+  testing_support::TempDir mount;
+  const bool fullDisk =
+      ::mount("tmpfs", mount.str().c_str(), "tmpfs", 0, "size=256k") == 0;
+  struct Unmount {
+    bool mounted;
+    std::string where;
+    ~Unmount() {
+      if (mounted) ::umount2(where.c_str(), MNT_DETACH);
+    }
+  } unmount{fullDisk, mount.str()};
+  engine::Runtime::Reset();
+  engine::Application::version = "1.5";
+  engine::Application::SetPersistentDataPath(mount.str());
+  VelmoServer* client = VelmoServer::Instance();
+  std::vector<std::string> failed;
+  VelmoServer::OnSaveFailed().Subscribe([&](const std::string& what) { failed.push_back(what); });
+  VelmoServer::SetNickname("Before");
+  client->SaveVSaveData(false);
+  const std::filesystem::path path = VelmoPrefs::BytePath(VelmoServer::kSaveDataKey);
+  const auto lastGood = FileBytes(path);
+  ASSERT_FALSE(lastGood.empty());
+
+  const std::filesystem::path filler = mount.path() / "filler";
+  if (fullDisk) {
+    std::ofstream out(filler, std::ios::binary);
+    const std::string block(4096, 'f');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+    }
+  } else {
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);  // the rename into place fails
+  }
+  VelmoServer::SetNickname("After");
+  for (int i = 0; i < 200; ++i) (*VelmoServer::ClientFlexData())["big"][std::to_string(i)].asString(std::string(100, 'x'));
+  log->Clear();
+  client->SaveVSaveData(false);
+  EXPECT_EQ(VelmoServer::SaveFailures(), 1);
+  EXPECT_EQ(log->Count("The local save data could not be written", engine::LogLevel::Error), 1u);
+  engine::Loop::RunFrames(2, 0.02f);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].find("The local save data could not be written"), std::string::npos);
+  for (const auto& e : std::filesystem::directory_iterator(path.parent_path()))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  if (fullDisk) {
+    EXPECT_EQ(FileBytes(path), lastGood);
+  }
+
+  // Room again: the next save is written.
+  if (fullDisk)
+    std::filesystem::remove(filler);
+  else
+    std::filesystem::remove(path);
+  client->SaveVSaveData(false);
+  EXPECT_EQ(Saved()["Nickname"], "After");
+  EXPECT_EQ(VelmoServer::SaveFailures(), 1);
+  engine::Runtime::Reset();  // the run's files go before the disk does
 }
 
 TEST_F(SaveDataTest, ReadersNeverSeeAHalfWrittenSave) {

@@ -4,6 +4,7 @@
 // exit code, copies an older version's account named by --legacy and --legacy-token once, and
 // refuses every bad option before it writes anything.
 #include <signal.h>
+#include <sys/mount.h>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -15,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "backend/velmo_prefs.h"
+#include "backend/velmo_server.h"
 #include "child_program.h"
 #include "server/legacy_server.h"
 #include "server/local_backend.h"
@@ -266,13 +269,51 @@ TEST(KorvaskMainTest, PreviousVersionSeedsOneAccountAndCopiesItAlsoBesideBackend
   EXPECT_EQ(backend.service().Accounts().size(), 1u) << "the copy goes into the one account the game uses";
 }
 
-TEST(KorvaskMainTest, AnUnusableDataFolderIsAStartupError) {
-  TempDir dir;
+// A data folder that cannot be written stops the game before it contacts any backend: a file
+// where the folder should be, and (where one can be mounted) a read-only disk, on which the
+// folder's permissions say nothing.
+TEST(KorvaskMainTest, AnUnwritableDataFolderStopsTheGameBeforeAnyBackendIsContacted) {
+  TempDir dir, serverData;
+  korvask::server::LocalBackendOptions o;
+  o.backend.dataFolder = serverData.path();
+  korvask::server::LocalBackend backend(o);
+  ASSERT_TRUE(backend.Start());
+  const std::string url = "tcp://127.0.0.1:" + std::to_string(backend.Port());
+
   const auto file = dir.path() / "a-file";
   std::ofstream(file) << "x";
-  const ProgramResult r = Korvask({"--data", file.string(), "--seconds", "1"});
-  EXPECT_EQ(r.code, 1) << r.out << r.err;
-  EXPECT_TRUE(Has(r.err, "cannot use the data folder " + file.string())) << r.err;
+  std::vector<std::filesystem::path> folders = {file};
+  const auto readOnly = dir.path() / "read-only";
+  std::filesystem::create_directory(readOnly);
+  const bool mounted = ::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+  if (mounted) folders.push_back(readOnly);
+  for (const auto& folder : folders) {
+    SCOPED_TRACE(folder.string());
+    for (int run = 0; run < 2; ++run) {
+      const ProgramResult r = Korvask({"--data", folder.string(), "--seconds", "1", "--backend", url});
+      EXPECT_EQ(r.code, 5) << r.out << r.err;
+      EXPECT_TRUE(Has(r.err, "cannot use the data folder " + folder.string())) << r.err;
+      EXPECT_FALSE(Has(r.out, "connecting to")) << r.out;
+    }
+  }
+  if (mounted) ::umount2(readOnly.c_str(), MNT_DETACH);
+  EXPECT_TRUE(backend.service().Accounts().empty());
+  backend.Stop();
+}
+
+// A save that fails during the run (here a folder stands where the save's file goes) is reported
+// as it happens and ends the run with exit code 5, not as a success.
+TEST(KorvaskMainTest, AFailedSaveEndsTheRunWithExitCode5) {
+  TempDir data;
+  const auto inTheWay = data.path() / "vprefs" / "b" /
+                        backend::VelmoPrefs::EntryName(backend::VelmoServer::kSaveDataKey);
+  std::filesystem::create_directories(inTheWay);
+  const ProgramResult r = Korvask({"--data", data.str(), "--seconds", "2"});
+  EXPECT_EQ(r.code, 5) << r.out << r.err;
+  EXPECT_FALSE(AccountOf(r.out).empty()) << r.out;
+  EXPECT_TRUE(Has(r.out, "saving failed: The local save data could not be written")) << r.out;
+  EXPECT_TRUE(Has(r.out, "the local data could not be saved")) << r.out;
+  EXPECT_TRUE(Has(r.err, "The local save data could not be written")) << r.err;
 }
 
 TEST(KorvaskMainTest, HelpListsTheOptionsTheDataFolderAndTheExitCodes) {
@@ -280,7 +321,8 @@ TEST(KorvaskMainTest, HelpListsTheOptionsTheDataFolderAndTheExitCodes) {
   const ProgramResult r = Korvask({"--help"}, {"XDG_DATA_HOME=" + home.str()});
   EXPECT_EQ(r.code, 0);
   for (const char* part : {"--frames N", "--seconds S", "--fast", "--data DIR", "--backend URL", "--legacy URL",
-                           "--legacy-token T", "--previous-version", "runs until stopped", "Exit codes: 0"})
+                           "--legacy-token T", "--previous-version", "runs until stopped", "Exit codes: 0",
+                           "5 the data folder cannot be written"})
     EXPECT_TRUE(Has(r.out, part)) << part;
   EXPECT_TRUE(Has(r.out, "here " + (home.path() / "korvask").string())) << r.out;
 }
