@@ -236,11 +236,18 @@ std::string AccountStore::IssueToken(const std::string& accountId) {
   const std::string token = RandomHex(24);
   auto& more = (*account)["MoreTokenHashes"];
   if (!more.is_array()) more = json::array();
-  more.push_back(HashToken(token));
-  // A few devices at most; the oldest extra token goes first.
-  while (more.size() > 4) more.erase(more.begin());
+  const std::string hash = HashToken(token);
+  more.push_back(hash);
+  byToken_[hash] = accountId;
+  // A few devices at most; the oldest extra token goes first and stops logging in.
+  while (more.size() > 4) {
+    if (more.front().is_string()) {
+      const auto it = byToken_.find(more.front().get<std::string>());
+      if (it != byToken_.end() && it->second == accountId) byToken_.erase(it);
+    }
+    more.erase(more.begin());
+  }
   touched_.insert(accountId);
-  IndexTokens();
   return token;
 }
 

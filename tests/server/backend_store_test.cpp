@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "json_client.h"
 #include "server/detail/account_store.h"
@@ -96,6 +97,39 @@ TEST(BackendStoreTest, AccountsSurviveAReopenWithEveryPartAndTokensOnlyAsDigests
   Account* next = nullptr;
   again.accounts.Create(&next);
   EXPECT_EQ((*next)["UniqueId"], "100002");
+}
+
+// An account keeps its first token and its four latest extra ones: the extra token pushed out
+// stops logging in at once and after a reopen, and no other account's tokens are touched.
+TEST(BackendStoreTest, AnExtraTokenPushedOutStopsLoggingIn) {
+  TempDir folder;
+  std::string first, other, otherExtra, id;
+  std::vector<std::string> extra;
+  {
+    Store store;
+    ASSERT_TRUE(store.Open(folder.path())) << store.error;
+    Account* made = nullptr;
+    first = store.accounts.Create(&made);
+    id = (*made)["AccountId"];
+    Account* second = nullptr;
+    other = store.accounts.Create(&second);
+    otherExtra = store.accounts.IssueToken((*second)["AccountId"]);
+    for (int i = 0; i < 6; ++i) extra.push_back(store.accounts.IssueToken(id));
+    EXPECT_EQ(store.accounts.IssueToken("no such account"), "");
+    for (size_t i = 0; i < extra.size(); ++i)
+      EXPECT_EQ(store.accounts.FindByToken(extra[i]), i < 2 ? nullptr : store.accounts.FindById(id)) << i;
+    ASSERT_TRUE(store.Commit()) << store.error;
+  }
+  Store again;
+  ASSERT_TRUE(again.Open(folder.path())) << again.error;
+  const Account* account = again.accounts.FindById(id);
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(again.accounts.FindByToken(first), account);
+  for (size_t i = 0; i < extra.size(); ++i)
+    EXPECT_EQ(again.accounts.FindByToken(extra[i]), i < 2 ? nullptr : account) << i;
+  ASSERT_NE(again.accounts.FindByToken(other), nullptr);
+  EXPECT_EQ(again.accounts.FindByToken(otherExtra), again.accounts.FindByToken(other));
+  EXPECT_NE(again.accounts.FindByToken(other), account);
 }
 
 TEST(BackendStoreTest, AWriteStoresOnlyTheChangedPartsOfTheTouchedAccounts) {
