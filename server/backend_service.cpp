@@ -138,6 +138,7 @@ BackendService::BackendService(Server& server, BackendOptions options)
   InstallAccountServices();
   InstallSocialHandlers();
   OpenStore();
+  RestoreTimers();
 }
 
 BackendService::~BackendService() = default;

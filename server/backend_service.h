@@ -201,6 +201,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // Leaderboards, server timers, the Google Play link, phone numbers and gift codes
   // (backend_service_accounts.cpp).
   void InstallAccountServices();
+  // The server timers stored with the accounts, running again.
+  void RestoreTimers();
   void InstallLobbyMessages();
   void InstallRankingHandlers();
   void InstallLinkedAccountHandlers();

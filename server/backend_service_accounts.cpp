@@ -21,7 +21,14 @@ void BackendService::InstallAccountServices() {
     for (const auto& s : it->second) Push(s, message);
   };
   leaderboards_ = std::make_unique<Leaderboards>(catalog_->Leaderboards());
-  serverTimers_ = std::make_unique<ServerTimers>(server_.io(), pushToAccount);
+  // A timer that ran out is no longer stored; its push leaves after that commit.
+  const auto timerFinished = [this](const std::string& accountId, const std::string& id) {
+    Account* account = accounts_->FindById(accountId);
+    if (!account) return;
+    const auto stored = account->find("Timers");
+    if (stored != account->end() && stored->is_object() && stored->erase(id) > 0) MarkDirty(accountId);
+  };
+  serverTimers_ = std::make_unique<ServerTimers>(server_.io(), pushToAccount, timerFinished);
   giftCodes_ = std::make_unique<GiftCodes>(catalog_->RedeemCodes());
   lobbies_ = std::make_unique<LobbyRooms>(pushToAccount);
   InstallLobbyMessages();
@@ -61,9 +68,28 @@ void BackendService::InstallRankingHandlers() {
     reply({{"Data", leaderboards_->Get(name, account["AccountId"], sources, Now())}});
   });
 
+  // A timer set is stored (its end on the wall clock) before it is answered.
   OnLoggedIn("Timer.Set", [this](const Session&, Account& account, const json& input, Reply reply) {
-    reply(serverTimers_->Set(account["AccountId"], input));
+    ServerTimers::Clock::time_point endsAt;
+    json result = serverTimers_->Set(account["AccountId"], input, &endsAt);
+    if (result.value("Success", false)) {
+      auto& stored = account["Timers"];
+      if (!stored.is_object()) stored = json::object();
+      stored[input["Id"].get<std::string>()] = ServerTimers::ToMillis(endsAt);
+      MarkDirty(account["AccountId"]);
+    }
+    reply(std::move(result));
   });
+}
+
+void BackendService::RestoreTimers() {
+  for (const auto& [id, account] : accounts_->All()) {
+    const auto stored = account.find("Timers");
+    if (stored == account.end() || !stored->is_object()) continue;
+    for (const auto& [timer, endsAt] : stored->items())
+      if (endsAt.is_number_integer())
+        serverTimers_->Restore(id, timer, ServerTimers::FromMillis(endsAt.get<int64_t>()));
+  }
 }
 
 // The Google Play link and the phone number.

@@ -10,6 +10,7 @@
 #include "json_client.h"
 #include "server/detail/account_store.h"
 #include "server/detail/backend_db.h"
+#include "server/detail/server_timers.h"
 #include "server/local_backend.h"
 #include "test_support.h"
 
@@ -446,4 +447,44 @@ TEST_F(BackendStoreServiceTest, AWriteOnAFullDiskIsAnsweredNotStoredAndUndone) {
   }
   ASSERT_TRUE(StartBackend(&error)) << error;
   EXPECT_EQ(backend->service().AccountById(id)->at("Client"), (json{{"kept", 1}, {"pushed", 3}, {"later", 2}}));
+}
+
+// A server timer answered as set is stored: it runs on across a restart of the backend and its
+// push still comes; one that ran out is no longer stored. An account holds a bounded number.
+TEST_F(BackendStoreServiceTest, AServerTimerSetIsKeptAcrossARestart) {
+  std::string error;
+  ASSERT_TRUE(StartBackend(&error)) << error;
+  std::string token, id;
+  {
+    store_test::JsonClient client;
+    ASSERT_TRUE(client.Connect(backend->Port()));
+    token = client.Login();
+    ASSERT_FALSE(token.empty());
+    id = backend->service().Accounts().front()["AccountId"];
+    // A bounded number per account: the one past the bound is refused.
+    const auto set = [&](const std::string& timer, const char* time) {
+      const auto reply = client.Call("Timer.Set", {{"Id", timer}, {"Time", time}});
+      return reply ? reply->value("Error", "no reply") : "no reply";
+    };
+    for (size_t i = 0; i + 2 < korvask::server::ServerTimers::kMaxPerAccount; ++i)
+      ASSERT_EQ(set("many" + std::to_string(i), "1.00:00:00"), "") << i;
+    EXPECT_EQ(set("later", "00:00:03"), "");
+    EXPECT_EQ(set("soon", "00:00:03"), "");
+    EXPECT_EQ(set("one more", "00:00:03"), "TooManyTimers");
+    // Set again, the short one finishes while this client is still here.
+    EXPECT_EQ(set("soon", "00:00:00.1000000"), "");
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return !client.Pushes().empty(); }));
+    EXPECT_EQ(client.Pushes().front(), (json{{"type", "Timer.OnFinished"}, {"data", {{"id", "soon"}}}}));
+  }
+  ASSERT_TRUE(StartBackend(&error)) << error;
+  const json stored = backend->service().AccountById(id)->value("Timers", json::object());
+  EXPECT_TRUE(stored.contains("later")) << stored;
+  EXPECT_FALSE(stored.contains("soon")) << stored;
+  store_test::JsonClient client;
+  ASSERT_TRUE(client.Connect(backend->Port()));
+  ASSERT_EQ(client.Login(token), token);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !client.Pushes().empty(); }, 10.0));
+  EXPECT_EQ(client.Pushes().front(), (json{{"type", "Timer.OnFinished"}, {"data", {{"id", "later"}}}}));
+  ASSERT_TRUE(StartBackend(&error)) << error;
+  EXPECT_FALSE(backend->service().AccountById(id)->value("Timers", json::object()).contains("later"));
 }
