@@ -90,6 +90,7 @@ class VelmoServer : public engine::Component {
   struct Inbox;       // the mailbox (velmo_server_inbox.h)
   struct Report;
   class ClanInfo;  // a club summary (the social services: social/velmo_server_clan.h)
+  class ClanResult;  // a club with its members as account summaries (social/velmo_server_clan.h)
   struct Clan;     // the player's club (social/velmo_server_clan.h)
   class ChatRoom;  // one joined chat room (social/velmo_server_chat_room.h)
   struct Friends;  // social/velmo_server_friends.h

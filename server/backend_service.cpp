@@ -443,8 +443,7 @@ void BackendService::InstallProfileHandlers() {
   OnLoggedIn("Report.Account", [this](const Session&, Account& self, const json& input, Reply reply) {
     if (const char* key = TooLong(input, {{"UniqueId", kMaxUniqueId}, {"Reason", kMaxReportReason}}))
       return reply(TooLongReply(key));
-    AddReport(self, "Account", "UniqueId", input);
-    reply({{"Success", true}});
+    reply(AddReport(self, "Account", "UniqueId", input));
   });
 }
 

@@ -211,7 +211,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   void InstallSocialHandlers();
   nlohmann::json ChatUser(const Account& account) const;
   nlohmann::json SendPlayerMail(Account& sender, const nlohmann::json& input);
-  void AddReport(const Account& from, const char* kind, const char* key, const nlohmann::json& input);
+  // Keeps a report of `kind` about the text under `key`; the reply to send.
+  nlohmann::json AddReport(const Account& from, const char* kind, const char* key, const nlohmann::json& input);
   // Marks the store changed, then replies.
   void ReplyChanged(Reply& reply, nlohmann::json result);
   void AddAccountContent(const Account& account, nlohmann::json& content) const;

@@ -144,8 +144,7 @@ void BackendService::InstallInboxHandlers() {
     reply(SendPlayerMail(account, input));
   });
   OnLoggedIn("Report.AccountReport", [this](const Session&, Account& account, const json& input, Reply reply) {
-    AddReport(account, "Account", "AccountId", input);
-    reply({{"Success", true}});
+    reply(AddReport(account, "Account", "AccountId", input));
   });
 
   OnLoggedIn("Redeem.Use", [this](const Session&, Account& account, const json& input, Reply reply) {

@@ -4,23 +4,16 @@
 
 #include "core/util.h"
 #include "server/backend_service.h"
+#include "server/detail/json_text.h"
 #include "server/server.h"
 
 namespace korvask::server {
 
 using nlohmann::json;
+using detail::Characters;
+using detail::Text;
 
 namespace {
-
-std::string Text(const json& obj, const char* key) {
-  if (!obj.is_object()) return "";
-  const auto it = obj.find(key);
-  return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-size_t Characters(const std::string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
 
 json Refused(const std::string& error, const std::string& message) {
   return {{"Status", false}, {"Error", error}, {"Message", message}};
@@ -58,13 +51,17 @@ json BackendService::SendPlayerMail(Account& sender, const json& input) {
   return {{"Status", true}};
 }
 
-void BackendService::AddReport(const Account& from, const char* kind, const char* key, const json& input) {
-  // Bounded: a report keeps at most 2000 bytes of its reason.
-  std::string reason = Text(input, "Reason");
-  if (reason.size() > 2000) reason.resize(2000);
-  if (reports_.size() >= 10000) reports_.erase(reports_.begin());
-  reports_.push_back(
-      {{"From", from.value("AccountId", "")}, {"Kind", kind}, {key, Text(input, key)}, {"Reason", reason}});
+json BackendService::AddReport(const Account& from, const char* kind, const char* key, const json& input) {
+  // Kept whole or refused: a cut text could end inside a character. Only the latest reports stay.
+  constexpr size_t kMaxId = 128, kMaxReason = 1024, kMaxReports = 10000;
+  const std::string id = Text(input, key), reason = Text(input, "Reason");
+  if (id.size() > kMaxId || reason.size() > kMaxReason)
+    return {{"Success", false},
+            {"Error", "TextTooLong"},
+            {"Message", std::string("the ") + (id.size() > kMaxId ? key : "Reason") + " is too long"}};
+  if (reports_.size() >= kMaxReports) reports_.erase(reports_.begin());
+  reports_.push_back({{"From", from.value("AccountId", "")}, {"Kind", kind}, {key, id}, {"Reason", reason}});
+  return {{"Success", true}};
 }
 
 json BackendService::ChatUser(const Account& account) const {
@@ -204,8 +201,7 @@ void BackendService::InstallSocialHandlers() {
   for (const auto& [name, kindName, keyName] : reports)
     OnLoggedIn(name, [this, kind = kindName, key = keyName](const Session&, Account& account, const json& input,
                                                              Reply reply) {
-      AddReport(account, kind, key, input);
-      reply({{"Success", true}});
+      reply(AddReport(account, kind, key, input));
     });
 
   OnLoggedIn("ChatRoom.Join", [this](const Session& s, Account& account, const json& input, Reply reply) {

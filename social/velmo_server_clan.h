@@ -44,6 +44,23 @@ class VelmoServer::ClanInfo {
   static std::shared_ptr<ClanInfo> Parse(const nlohmann::json& obj);
 };
 
+// A club with its members as full account summaries; its trees come as objects, not texts.
+class VelmoServer::ClanResult {
+ public:
+  struct UserInClan {
+    std::shared_ptr<AccountInfo> Account;  // none when "Account" is no object
+    int32_t AccessMode = 2;                // a Clan::AccessMode value
+  };
+  std::string Name;
+  std::string UniqueId;
+  Velmo::Data::FlexData::Ptr AvatarFlexData = Velmo::Data::FlexData::New();
+  Velmo::Data::FlexData::Ptr ProfileFlexData = Velmo::Data::FlexData::New();
+  std::vector<UserInClan> Users;
+  double TotalResource = 0;  // not sent by the server
+
+  static std::shared_ptr<ClanResult> Parse(const nlohmann::json& obj);
+};
+
 struct VelmoServer::Clan {
   enum class AccessMode { Owner = 0, Admin = 1, User = 2, Pending = 3, Exit = 4 };
   enum class SysMessageType { Chat = 0, MatchRequest = 1, SharedMessage = 2, Event = 3 };

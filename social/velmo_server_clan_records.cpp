@@ -1,6 +1,7 @@
 // The clan's records as read from the server's JSON.
 #include <algorithm>
 
+#include "backend/velmo_server_account.h"
 #include "core/util.h"
 #include "network/session_member.h"
 #include "social/detail/json_read.h"
@@ -82,6 +83,23 @@ std::shared_ptr<VelmoServer::ClanInfo> VelmoServer::ClanInfo::Parse(const json& 
     info->MemberAccess = access->is_string() ? AccessFromText(access->get<std::string>())
                                              : Int(obj, "MemberAccess", static_cast<int32_t>(Clan::AccessMode::User));
   return info;
+}
+
+std::shared_ptr<VelmoServer::ClanResult> VelmoServer::ClanResult::Parse(const json& obj) {
+  auto clan = std::make_shared<ClanResult>();
+  clan->Name = Text(obj, "Name");
+  clan->UniqueId = Text(obj, "UniqueId");
+  clan->AvatarFlexData = Tree(obj, "AvatarFlexData");
+  clan->ProfileFlexData = Tree(obj, "ProfileFlexData");
+  for (const auto& u : Array(obj, "Users")) {
+    if (!u.is_object()) continue;
+    UserInClan user;
+    if (const json* account = Find(u, "Account"); account && account->is_object())
+      user.Account = AccountInfo::Parse(*account);
+    user.AccessMode = Int(u, "AccessMode", static_cast<int32_t>(Clan::AccessMode::User));
+    clan->Users.push_back(std::move(user));
+  }
+  return clan;
 }
 
 // --- members and messages ----------------------------------------------------------------------

@@ -3,23 +3,19 @@
 #include <algorithm>
 
 #include "core/util.h"
+#include "server/detail/json_text.h"
 
 namespace korvask::server {
 
 using nlohmann::json;
+using detail::Characters;
+using detail::Text;
 
 namespace {
 
 // Club records: {"ClanId", "UniqueId", "Name", "ClanType", "AvatarFlexData", "ProfileFlexData"
 // (objects), "MinClanResourceValue", "CreateDateTime", "BanTime", "Members": [{"AccountId",
 // "Access"}] in joining order, "Messages": [the lines as pushed], "ClientFlexData"}.
-
-std::string Text(const json& obj, const char* key, const std::string& def = "") {
-  if (!obj.is_object()) return def;
-  const auto it = obj.find(key);
-  if (it == obj.end() || !it->is_string()) return def;
-  return it->get<std::string>();
-}
 
 double Number(const json& obj, const char* key, double def) {
   if (!obj.is_object()) return def;
@@ -30,10 +26,6 @@ double Number(const json& obj, const char* key, double def) {
 int32_t Int(const json& obj, const char* key, int32_t def) {
   const double v = Number(obj, key, def);
   return v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : def;
-}
-
-size_t Characters(const std::string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // An object member no larger than `maxBytes` as JSON; none when missing, of another type or too big.

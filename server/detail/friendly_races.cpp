@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
+#include "server/detail/json_text.h"
+
 namespace korvask::server {
 
 using nlohmann::json;
+using detail::Characters;
+using detail::Text;
 
 namespace {
-
-std::string Text(const json& obj, const char* key) {
-  if (!obj.is_object()) return "";
-  const auto it = obj.find(key);
-  return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
-}
-
-size_t Characters(const std::string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
 
 // An optional object member: {} when missing or null, none when of another type or too big.
 std::optional<json> Tree(const json& obj, const char* key, size_t maxBytes) {

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 
+#include "server/detail/json_text.h"
+
 namespace korvask::server {
 
 using nlohmann::json;
+using detail::Characters;
+using detail::Text;
 
 namespace {
-
-std::string Text(const json& obj, const char* key) {
-  if (!obj.is_object()) return "";
-  const auto it = obj.find(key);
-  return it != obj.end() && it->is_string() ? it->get<std::string>() : "";
-}
 
 int32_t Int(const json& obj, const char* key, int32_t def) {
   if (!obj.is_object()) return def;
@@ -20,10 +18,6 @@ int32_t Int(const json& obj, const char* key, int32_t def) {
   if (it == obj.end() || !it->is_number_integer()) return def;
   const int64_t v = it->get<int64_t>();
   return v >= INT32_MIN && v <= INT32_MAX ? static_cast<int32_t>(v) : def;
-}
-
-size_t Characters(const std::string& text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 json Status(int status, const std::string& error = "") {

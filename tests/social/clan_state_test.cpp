@@ -92,6 +92,20 @@ TEST_F(ClanStateTest, RecordsReadTheirKeysWithTheStatedDefaults) {
   EXPECT_EQ(offer->MatchRequest->Members[0].MatchInputFlexData->Item("seed")->asInt(), 4);
   EXPECT_EQ(offer->MatchRequest->Members[0].Memeber()->Nickname, "NONE");
 
+  // A club with account summaries: trees sent as objects, the total never read.
+  const auto full = VelmoServer::ClanResult::Parse(
+      {{"Name", "N"},
+       {"AvatarFlexData", {{"data", "pic"}}},
+       {"TotalResource", 9},
+       {"Users", json::array({{{"Account", {{"AccountId", "A1"}}}, {"AccessMode", 1}}, {{"Account", "A2"}}, 7})}});
+  EXPECT_EQ(full->AvatarFlexData->Item("data")->asString(), "pic");
+  EXPECT_EQ(full->TotalResource, 0.0);
+  ASSERT_EQ(full->Users.size(), 2u);
+  ASSERT_TRUE(full->Users[0].Account);
+  EXPECT_EQ(full->Users[0].Account->AccountId, "A1");
+  EXPECT_EQ(full->Users[0].AccessMode, 1);
+  EXPECT_FALSE(full->Users[1].Account);
+
   const auto row = Clan::SearchResult::Row::Parse({{"MinClanResourceValue", 1500}, {"TotalResourceValue", 99.7}});
   EXPECT_EQ(row.MinClanResourceValue, 1500.0);
   EXPECT_EQ(row.TotalResourceValue, 99.0);
