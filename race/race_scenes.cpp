@@ -202,6 +202,14 @@ void Build(const std::string& sceneName) {
   camera->SetActive(false);  // wired before it wakes
   camera->AddComponent<MainCamera>()->targetCamera = chaseCamera;
   camera->SetActive(true);
+  // The tutorial's quad showing the main camera: set up at load, again when the tutorial lowers
+  // the graphics.
+  ui::MatchScreenSize* screenView = nullptr;
+  if (sceneName == kTutorialScene) {
+    engine::Object* quad = engine::Object::Create("ScreenView");
+    quad->AddComponent<engine::Renderer>();
+    screenView = quad->AddComponent<ui::MatchScreenSize>();
+  }
   engine::Object* notifs = engine::Object::Create("NotifManager");
   auto* notifManager = notifs->AddComponent<ui::NotifManager>();
   notifManager->defaultNotif = engine::ObjectTemplate([] {
@@ -363,6 +371,7 @@ void Build(const std::string& sceneName) {
                                                ->AddComponent<ui::TutorialMiniCircleWindow>());
     tutorialMode->tutorialSceneObjects = Child(&tutorialMode->gameObject(), "TutorialObjects");
     tutorialMode->tutorialSceneObjects->SetActive(false);
+    tutorialMode->screenView = screenView;
     director->tutroialGameManager = tutorialMode;
     // The scene's hints: the race marks the first one done at its end.
     auto* hints = engine::Object::Create("TutorialManager")->AddComponent<ui::TutorialManager>();

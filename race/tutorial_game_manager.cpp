@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/loop.h"
 #include "engine/runtime.h"
@@ -10,11 +11,13 @@
 #include "race/game_player.h"
 #include "race/game_starter.h"
 #include "race/level_object.h"
+#include "race/main_camera.h"
 #include "race/offline_game_manager.h"
 #include "race/universal_game_mnager.h"
 #include "ui/fade_manager.h"
 #include "ui/notif_manager.h"
 #include "ui/page.h"
+#include "ui/small_components.h"
 #include "ui/tutorial_manager.h"
 #include "ui/tutorial_window.h"
 #include "vehicle/ai_car.h"
@@ -161,6 +164,9 @@ void TutorialGameManager::InitGame(const GameProperty& gp) {
     settings->graphicLevel = 2;
     settings->resoulationStatus = 1;
   }
+  // The main camera's texture follows the lowered settings, and its far and flare cameras follow it.
+  if (ui::MatchScreenSize* view = screenView.get()) view->Init(engine::Camera::main());
+  if (MainCamera* main = MainCamera::p()) main->InitOtherCameras();
   if (engine::Object* o = tutorialSceneObjects.get()) o->SetActive(true);
 }
 

@@ -13,6 +13,7 @@
 #include "race/race_hooks.h"
 
 namespace ui {
+class MatchScreenSize;
 class Page;
 class TutorialMiniCircleWindow;
 }  // namespace ui
@@ -59,6 +60,7 @@ class TutorialGameManager : public BaseGameManager {
   engine::Ref<GameStarter> gameStarter;
   std::vector<engine::Ref<ui::TutorialMiniCircleWindow>> tutorials;
   engine::Ref<engine::Object> tutorialSceneObjects;
+  engine::Ref<ui::MatchScreenSize> screenView;  // the quad that shows the main camera
   std::string myCarJson, otherCarJson;
   bool isTutorial = false;
   std::array<bool, 6> wayPonitDone{};

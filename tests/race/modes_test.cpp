@@ -22,6 +22,8 @@
 #include "ui/tutorial_manager.h"
 #include "ui/tutorial_window.h"
 #include "ui/ui_services.h"
+#include "ui/ui_settings.h"
+#include "ui/small_components.h"
 
 using namespace engine;
 using race::GameProperty;
@@ -324,10 +326,24 @@ TEST_F(ModesTest, TheTutorialRecordsItsFunnelIgnoresADisconnectAndSetsTheGraphic
   Restart();
   Zandrel::GameNetwork::SetInteger("Settings.graphicLevel", 3);
   Zandrel::GameNetwork::SetBoolean("Settings.lensFlareEffect", false);
+  Zandrel::GameNetwork::SetInteger("Settings.resoulationStatus", 3);
+  // The interface reads the live settings, as the app wires it.
+  ui::UiSettingsSource::Set([]() -> std::optional<ui::UiSettings> {
+    const auto s = Zandrel::SettingsMenu::GetSettings();
+    if (!s) return std::nullopt;
+    return ui::UiSettings{s->musicStatus, s->fxSoundStatus, s->graphicLevel, s->resoulationStatus};
+  });
   ui::TutorialManager::TutorialStart("FirstSession");  // a new player, as the login page starts it
   Load("2", Request(Type::tutorial, 0), true);
   auto* tutorial = race::TutorialGameManager::p();
   ASSERT_TRUE(tutorial && tutorial->isTutorial);
+  // The main camera draws at the lowered resolution (level 1: the whole screen) onto the quad.
+  const engine::Camera* mainCamera = engine::Camera::main();
+  ASSERT_TRUE(mainCamera && mainCamera->targetTexture);
+  EXPECT_EQ(mainCamera->targetTexture->width, engine::Screen::width());
+  ASSERT_TRUE(tutorial->screenView);
+  EXPECT_EQ(tutorial->screenView->GetComponent<engine::Renderer>()->material.GetTexture("_MainTex"),
+            mainCamera->targetTexture);
   EXPECT_EQ(Zandrel::GameNetwork::GetEventHandler() != nullptr, true);
   const auto settings = Zandrel::SettingsMenu::GetSettings();
   ASSERT_TRUE(settings);
