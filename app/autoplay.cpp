@@ -339,8 +339,9 @@ void Autoplay::Tick() {
   }
   const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart_).count();
   if (waited > step.timeout || !player_) {
-    Line(step.name, "failed: no " + (run_->waitingFor.empty() ? std::string("end") : run_->waitingFor) +
-                        " within " + Seconds(step.timeout) + " (scene \"" + ActiveScene() + "\")");
+    const std::string what = run_->waitingFor.empty() ? std::string("its end") : run_->waitingFor;
+    Line(step.name, "failed: still waiting for " + what + " after " + Seconds(step.timeout) + " (scene \"" +
+                        ActiveScene() + "\")");
     failed_ = true;
     done_ = true;
   }
