@@ -30,6 +30,7 @@
 #include "app/online_race_links.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
+#include "campaign/race_link.h"
 #include "core/backend_address.h"
 #include "core/util.h"
 #include "engine/engine.h"
@@ -391,6 +392,7 @@ int main(int argc, char** argv) {
   social::InstallSocialServices();
   race::RegisterRaceScenes();
   garage::InstallRaceHooks();
+  campaign::InstallRaceHooks();
   frontend::InstallResultPages();
   garage::InstallResultHooks();
   frontend::RegisterMenuScenes();
