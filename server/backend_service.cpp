@@ -213,12 +213,17 @@ void BackendService::OnOpen(const std::shared_ptr<ClientSession>& session) {
 }
 
 void BackendService::OnString(const std::shared_ptr<ClientSession>& session, const std::string& text) {
-  // Whatever the message changes of its account is committed before anything is answered.
-  if (const ClientState& state = State(session); state.loggedIn) accounts_->Touch(state.accountId);
-  ScheduleCommit();
+  // Whatever the message changes of its account is committed before anything is answered; a
+  // request that only reads waits only for a commit already under way.
+  const auto beforeHandling = [this, &session](bool mayChange) {
+    if (!mayChange) return;
+    if (const ClientState& state = State(session); state.loggedIn) accounts_->Touch(state.accountId);
+    ScheduleCommit();
+  };
   std::string error;
   try {
-    if (!router_.Route(session, text, &error)) Util::LogError("Local backend: a bad message was skipped: " + error);
+    if (!router_.Route(session, text, &error, beforeHandling))
+      Util::LogError("Local backend: a bad message was skipped: " + error);
   } catch (const std::exception& e) {
     Util::LogError(std::string("Local backend: a message failed: ") + e.what());
   }
@@ -387,6 +392,7 @@ void BackendService::InstallLoginHandlers() {
 
 void BackendService::InstallProfileHandlers() {
   On("ServerTime", [this](const Session&, const json&, Reply reply) { reply({{"ServerTime_utc", NowIso()}}); });
+  router_.MarkReading("ServerTime");
 
   OnLoggedIn("Profile.ChangeNickname", [this](const Session&, Account& account, const json& input, Reply reply) {
     const std::string nickname = Text(input, "NewNickname");
@@ -440,6 +446,7 @@ void BackendService::InstallProfileHandlers() {
     const bool owner = id == self["AccountId"];
     reply({{"Success", true}, {"Owner", owner}, {"ProfileData", ProfileOf(*other, owner)}});
   });
+  router_.MarkReading("Profile.Get");
   OnLoggedIn("Report.Account", [this](const Session&, Account& self, const json& input, Reply reply) {
     if (const char* key = TooLong(input, {{"UniqueId", kMaxUniqueId}, {"Reason", kMaxReportReason}}))
       return reply(TooLongReply(key));

@@ -99,6 +99,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // --- operations for tests and tools (any thread) ---
   std::optional<Account> AccountById(const std::string& accountId);
   std::vector<Account> Accounts();
+  // Store transactions committed since the start.
+  uint64_t StoreCommits() const { return db_.Commits(); }
   // Moves the server's clock ahead (or back, for a negative count) for every later reply and
   // timer; any thread.
   void AdvanceClock(int64_t seconds) { advancedSeconds_.fetch_add(seconds, std::memory_order_relaxed); }

@@ -95,7 +95,10 @@ bool BackendDatabase::Migrate(int64_t from, std::string* error) {
 bool BackendDatabase::Begin(std::string* error) { return db_.Exec("BEGIN IMMEDIATE", error); }
 
 bool BackendDatabase::Commit(std::string* error) {
-  if (db_.Exec("COMMIT", error)) return true;
+  if (db_.Exec("COMMIT", error)) {
+    commits_.fetch_add(1, std::memory_order_relaxed);
+    return true;
+  }
   Rollback();
   return false;
 }

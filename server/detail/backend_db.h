@@ -4,6 +4,7 @@
 // (`PRAGMA user_version`) and is brought up to date by the migrations in order; the file is marked
 // as this backend's by its application id, so a foreign or newer file is refused, never changed.
 // Not thread-safe: the backend uses it on its io thread.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -33,6 +34,8 @@ class BackendDatabase {
   bool Begin(std::string* error);
   bool Commit(std::string* error);
   void Rollback();
+  // Transactions committed since the open (read from any thread).
+  uint64_t Commits() const { return commits_.load(std::memory_order_relaxed); }
 
   std::optional<std::string> Meta(const std::string& key, std::string* error = nullptr);
   bool SetMeta(const std::string& key, const std::string& value, std::string* error);
@@ -56,6 +59,7 @@ class BackendDatabase {
   sql::Connection db_;
   std::filesystem::path path_;
   bool fresh_ = false;
+  std::atomic<uint64_t> commits_{0};
   std::map<std::string, std::unique_ptr<sql::Statement>> statements_;
 };
 

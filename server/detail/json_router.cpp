@@ -54,7 +54,8 @@ class RequestIdScan {
 
 }  // namespace
 
-bool JsonRouter::Route(const Session& session, const std::string& text, std::string* error) {
+bool JsonRouter::Route(const Session& session, const std::string& text, std::string* error,
+                       const std::function<void(bool mayChange)>& beforeHandling) {
   engine::JsonError refused = engine::JsonError::None;
   auto message = engine::ReadJson(text, &refused);
   auto fail = [&](const char* why) {
@@ -100,6 +101,7 @@ bool JsonRouter::Route(const Session& session, const std::string& text, std::str
       pending.reset();
     };
     const auto handler = requests_.find(name);
+    if (beforeHandling) beforeHandling(handler == requests_.end() || !reading_.count(name));
     if (handler != requests_.end())
       handler->second(session, input, std::move(reply));
     else if (unknown_)
@@ -115,6 +117,7 @@ bool JsonRouter::Route(const Session& session, const std::string& text, std::str
     if (data == message.end() || !data->is_object()) return fail("an answer without Data");
     const auto pending = clientRequests_.find(data->value("Id", ""));
     if (pending == clientRequests_.end()) return true;
+    if (beforeHandling) beforeHandling(true);
     // Only the client that was asked may answer.
     if (pending->second.session.lock() != session) return fail("an answer from a client that was not asked");
     auto answer = std::move(pending->second.answer);
@@ -124,6 +127,7 @@ bool JsonRouter::Route(const Session& session, const std::string& text, std::str
   }
 
   const auto handler = messages_.find(type->get<std::string>());
+  if (beforeHandling) beforeHandling(true);
   if (handler != messages_.end()) handler->second(session, message);
   return true;
 }

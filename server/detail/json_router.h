@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -31,8 +32,13 @@ class JsonRouter {
   // Answers requests whose name has no handler (the default reports "NotFoundRequestName").
   void OnUnknownRequest(RequestHandler handler) { unknown_ = std::move(handler); }
 
+  // Marks a request whose handler only reads: it changes no stored state.
+  void MarkReading(const std::string& requestName) { reading_.insert(requestName); }
   // Handles one text message; false when it is not a JSON object or lacks what its type needs.
-  bool Route(const Session& session, const std::string& text, std::string* error = nullptr);
+  // `beforeHandling`, when given, runs just before the message's handler with whether the
+  // handler may change stored state (false only for a request marked as reading).
+  bool Route(const Session& session, const std::string& text, std::string* error = nullptr,
+             const std::function<void(bool mayChange)>& beforeHandling = {});
 
   // Sends a request of the server to the client; the answer comes back through `answer`.
   std::string RequestClient(const Session& session, const std::string& name, nlohmann::json input, ClientAnswer answer);
@@ -49,6 +55,7 @@ class JsonRouter {
   };
   std::map<std::string, RequestHandler> requests_;
   std::map<std::string, MessageHandler> messages_;
+  std::set<std::string> reading_;
   RequestHandler unknown_;
   std::map<std::string, Pending> clientRequests_;
   uint64_t nextId_ = 1;

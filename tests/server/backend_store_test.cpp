@@ -488,3 +488,28 @@ TEST_F(BackendStoreServiceTest, AServerTimerSetIsKeptAcrossARestart) {
   ASSERT_TRUE(StartBackend(&error)) << error;
   EXPECT_FALSE(backend->service().AccountById(id)->value("Timers", json::object()).contains("later"));
 }
+
+TEST_F(BackendStoreServiceTest, OnlyARequestThatMayChangeSomethingWaitsForACommit) {
+  std::string error;
+  ASSERT_TRUE(StartBackend(&error)) << error;
+  store_test::JsonClient client;
+  ASSERT_TRUE(client.Connect(backend->Port()));
+  ASSERT_FALSE(client.Login().empty());
+  const std::string id = backend->service().Accounts().front()["AccountId"];
+  // The login's own writes are stored by the time it is answered.
+  const uint64_t before = backend->service().StoreCommits();
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(client.Call("ServerTime", json::object()).has_value()) << i;
+    const auto profile = client.Call("Profile.Get", {{"AccountId", id}});
+    ASSERT_TRUE(profile.has_value()) << i;
+    EXPECT_TRUE(profile->value("Success", false)) << *profile;
+  }
+  EXPECT_EQ(backend->service().StoreCommits(), before);
+  // A change is committed before it is answered, and kept across a restart.
+  const auto changed = client.Call("Profile.ChangeNickname", {{"NewNickname", "Steady"}});
+  ASSERT_TRUE(changed.has_value());
+  EXPECT_TRUE(changed->value("Success", false)) << *changed;
+  EXPECT_GT(backend->service().StoreCommits(), before) << *changed;
+  ASSERT_TRUE(StartBackend(&error)) << error;
+  EXPECT_EQ(backend->service().AccountById(id)->value("Nickname", ""), "Steady");
+}
