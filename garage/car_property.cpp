@@ -1,5 +1,6 @@
 #include "garage/car_property.h"
 
+#include "garage/car_customize.h"
 #include "garage/car_upgrade.h"
 #include "network/game_network.h"
 #include "vehicle/car.h"
@@ -18,6 +19,7 @@ void CarProperty::SetCarData(std::shared_ptr<CarData> cd) {
   jsonStr = carData->GetJson().dump();
   if (!upgrade) upgrade = gameObject().GetComponent<CarUpgrade>();
   if (upgrade) upgrade->Init(carData);
+  if (auto* customize = gameObject().GetComponent<CarCustomize>()) customize->Init(carData);
   // The car hands its drive counters to the record it is bound to.
   if (auto* counters = gameObject().GetComponent<vehicle::CarProperty>()) {
     std::weak_ptr<CarData> weak = carData;
