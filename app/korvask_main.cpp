@@ -48,6 +48,7 @@
 #include "server/legacy_server.h"
 #include "server/local_backend.h"
 #include "social/social_services.h"
+#include "social_ui/social_menu_services.h"
 
 using backend::VelmoConfig;
 using backend::VelmoServer;
@@ -390,6 +391,7 @@ int main(int argc, char** argv) {
   Zandrel::GameNetwork::instance();
   InstallFacadeServices();
   social::InstallSocialServices();
+  social_ui::InstallSocialMenuServices();
   race::RegisterRaceScenes();
   garage::InstallRaceHooks();
   campaign::InstallRaceHooks();
