@@ -6,6 +6,10 @@
 
 #include "app/login_flow.h"
 #include "backend/velmo_server.h"
+#include "campaign/dialogue_menu.h"
+#include "campaign/level_detail_menu.h"
+#include "campaign/mission_manager.h"
+#include "campaign/story_menu.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "frontend/first_menu.h"
@@ -224,6 +228,56 @@ engine::Routine ResultStep(AutoplayRun& run) {
   run.saw = saw.str();
 }
 
+// The campaign's road: the hub's story page, the first open level started from its page for
+// one fuel (its opening dialogue skipped), raced by the AI, and the stars stored after it.
+engine::Routine CampaignStep(AutoplayRun& run) {
+  run.waitingFor = "the hub with the story page";
+  const auto hub = [] {
+    const frontend::FirstMenu* h = frontend::FirstMenu::p();
+    return InMenu() && h && h->storyMenu && h->popupChainDone && frontend::MenuManager::p()->GetCurrentCarData();
+  };
+  co_await engine::WaitUntil(hub);
+  frontend::FirstMenu::p()->gameObject().SendMessage("ShowStory");
+  campaign::StoryMenu* story = campaign::StoryMenu::p();
+  run.waitingFor = "an open level on the story map";
+  const auto laidOut = [story] { return story && story->visible && story->canOpenGame && !story->mapItems.empty(); };
+  co_await engine::WaitUntil(laidOut);
+  std::string level;
+  for (const auto& node : story->mapItems)
+    if (node && node->isUnlock && level.empty()) level = node->codeName;
+  const int fuelBefore = garage::ServiceCarPage::GetFuel();
+  story->ShowLevel(level);
+  campaign::LevelDetailMenu* page = story->levelDetail.get();
+  if (!page || !page->gl) {
+    run.waitingFor = "the page of level " + level + " (it did not open)";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  const int chapter = page->chapter;  // the page goes with the menu scene
+  const std::string key = campaign::MissionManager::MissionSet::Key(chapter, page->level);
+  const std::string before = GameNetwork::GetString(key, "");
+  const size_t results = run.results.size();
+  page->StartGame();
+  run.waitingFor = "the race of level " + level;
+  const auto racing = [] {
+    if (campaign::DialogueMenu* d = campaign::DialogueMenu::p(); d && d->playing && !d->skipFlag) d->Skip();
+    return ActiveScene() != "Menu";
+  };
+  co_await engine::WaitUntil(racing);
+  AutoplayRun* r = &run;
+  const auto ended = [r, results] { return r->results.size() > results; };
+  co_await engine::WaitUntil(ended);
+  run.waitingFor = "the menu after the level's race";
+  const auto back = [] { return InMenu(); };
+  co_await engine::WaitUntil(back);
+  const race::RaceResult result = run.results.back();
+  std::ostringstream saw;
+  saw << "level " << level << " of chapter " << chapter << " from the story page: " << Place(result)
+      << "; fuel " << fuelBefore << " -> " << garage::ServiceCarPage::GetFuel() << "; stars \"" << before << "\" -> \""
+      << GameNetwork::GetString(key, "") << "\"";
+  run.saw = saw.str();
+}
+
 }  // namespace
 
 void RegisterAutoplayStep(AutoplayStep step) { Registry().push_back(std::move(step)); }
@@ -237,6 +291,7 @@ void RegisterAutoplaySteps() {
   RegisterAutoplayStep({"menu", "the menu with the player's car list", 120, MenuStep});
   RegisterAutoplayStep({"story", "a story race for one fuel, the player's car driven by the AI", 300, StoryStep});
   RegisterAutoplayStep({"result", "the story race's result page and the coins it granted", 300, ResultStep});
+  RegisterAutoplayStep({"campaign", "the first open level of the story map for one fuel, and its stars", 300, CampaignStep});
 }
 
 std::optional<std::vector<std::string>> ChooseAutoplaySteps(const std::string& list, std::string* unknown) {

@@ -30,6 +30,7 @@
 #include "app/online_race_links.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
+#include "campaign/menu_pages.h"
 #include "campaign/race_link.h"
 #include "core/backend_address.h"
 #include "core/util.h"
@@ -398,6 +399,7 @@ int main(int argc, char** argv) {
   frontend::InstallResultPages();
   garage::InstallResultHooks();
   frontend::RegisterMenuScenes();
+  campaign::InstallMenuPages();
   korvask::app::InstallMenuHooks();
   korvask::app::InstallOnlineRaceHooks();
   korvask::app::LoginFlow login(servers.target, say);
