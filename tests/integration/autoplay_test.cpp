@@ -56,6 +56,11 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
       << first.out;
   EXPECT_GT(std::stoi(granted[1].str()), 0);
   EXPECT_EQ(std::stoll(granted[4].str()) - std::stoll(granted[3].str()), std::stoll(granted[1].str()));
+  // The campaign's first level, started from the story page for one fuel: its missions are done
+  // at the finish (the first levels teach them) and its stars are stored.
+  EXPECT_TRUE(std::regex_search(StepLine(first.out, "campaign"),
+                                std::regex(R"(^level 0 of chapter 0 from the story page: place \d; fuel 4 -> 3; stars "" -> "[01]{3}11"$)")))
+      << first.out;
   EXPECT_TRUE(Has(first.out, "korvask: autoplay: done: every step passed")) << first.out;
 
   std::smatch account;
@@ -65,7 +70,7 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
   EXPECT_TRUE(Has(StepLine(second.out, "login"), "logged in with the stored token as account " + account[1].str()))
       << second.out;
   EXPECT_EQ(StepLine(second.out, "first-scene"), "first scene \"Menu\" (tutorial and first car done before)");
-  EXPECT_TRUE(Has(StepLine(second.out, "story"), "fuel 4 -> 3")) << second.out;
+  EXPECT_TRUE(Has(StepLine(second.out, "story"), "fuel 3 -> 2")) << second.out;
   EXPECT_TRUE(Has(second.out, "korvask: autoplay: done: every step passed")) << second.out;
 }
 
@@ -93,5 +98,6 @@ TEST(AutoplayTest, NamedStepsRunAloneAfterTheLoginAndAFailedStepIsNamedWithExitC
 
   const ProgramResult help = Korvask({"--help"});
   ASSERT_EQ(help.code, 0);
-  for (const char* step : {"login:", "first-scene:", "menu:", "story:", "result:"}) EXPECT_TRUE(Has(help.out, step)) << step;
+  for (const char* step : {"login:", "first-scene:", "menu:", "story:", "result:", "campaign:"})
+    EXPECT_TRUE(Has(help.out, step)) << step;
 }
