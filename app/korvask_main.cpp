@@ -23,6 +23,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "app/autoplay.h"
+#include "app/campaign_links.h"
 #include "app/facade_services.h"
 #include "app/game_options.h"
 #include "app/login_flow.h"
@@ -396,6 +397,7 @@ int main(int argc, char** argv) {
   race::RegisterRaceScenes();
   garage::InstallRaceHooks();
   campaign::InstallRaceHooks();
+  korvask::app::InstallCampaignHooks();
   frontend::InstallResultPages();
   garage::InstallResultHooks();
   frontend::RegisterMenuScenes();

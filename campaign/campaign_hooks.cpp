@@ -12,8 +12,7 @@ bool CampaignHooks::ShowLevelLeaderboard(ui::Page* back, int chapter, int level)
     engine::Log::Warning("Campaign: no level time board in this game");
     return false;
   }
-  Get().showLevelLeaderboard(back, chapter, level);
-  return true;
+  return Get().showLevelLeaderboard(back, chapter, level);
 }
 
 bool CampaignHooks::ShowSecondaryLeaderboard(ui::Page* back, int chapter, int index) {
@@ -21,8 +20,7 @@ bool CampaignHooks::ShowSecondaryLeaderboard(ui::Page* back, int chapter, int in
     engine::Log::Warning("Campaign: no side-game time board in this game");
     return false;
   }
-  Get().showSecondaryLeaderboard(back, chapter, index);
-  return true;
+  return Get().showSecondaryLeaderboard(back, chapter, index);
 }
 
 }  // namespace campaign

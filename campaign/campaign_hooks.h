@@ -11,12 +11,13 @@ class Page;
 namespace campaign {
 
 struct CampaignHooks {
-  // Opens the time board of a story level or of a side game with `back` as its back page.
-  std::function<void(ui::Page* back, int chapter, int level)> showLevelLeaderboard, showSecondaryLeaderboard;
+  // Opens the time board of a story level or of a side game with `back` as its back page;
+  // false when there is no board to open.
+  std::function<bool(ui::Page* back, int chapter, int level)> showLevelLeaderboard, showSecondaryLeaderboard;
 
   static CampaignHooks& Get();  // the current run's
 
-  // False when the hook is unset.
+  // False when no board opened.
   static bool ShowLevelLeaderboard(ui::Page* back, int chapter, int level);
   static bool ShowSecondaryLeaderboard(ui::Page* back, int chapter, int index);
 };
