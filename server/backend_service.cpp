@@ -85,8 +85,13 @@ double Number(const json& obj, const char* key, double def) {
 
 json ResourceDetails(const Account& account) {
   json list = json::array();
-  for (const auto& [name, r] : account["Resources"].items())
-    list.push_back({{"Name", name}, {"Value", r.value("Value", 0.0)}, {"TimeLife", r.value("TimeLife", 0)}});
+  for (const auto& [name, r] : account["Resources"].items()) {
+    json item = {{"Name", name}, {"Value", r.value("Value", 0.0)}, {"TimeLife", r.value("TimeLife", 0)}};
+    if (item["TimeLife"] != 0)
+      for (const char* key : {"ResetAtDatetime", "ResetFrom", "ResetTo"})
+        if (const auto it = r.find(key); it != r.end()) item[key] = *it;
+    list.push_back(std::move(item));
+  }
   return list;
 }
 
@@ -143,27 +148,6 @@ BackendService::BackendService(Server& server, BackendOptions options)
 
 BackendService::~BackendService() = default;
 
-template <class F>
-auto BackendService::OnIo(F&& fn) -> decltype(fn()) {
-  if (server_.io().get_executor().running_in_this_thread() || !server_.Running()) return fn();
-  using R = decltype(fn());
-  std::promise<R> done;
-  auto result = done.get_future();
-  server_.Post([&] {
-    try {
-      if constexpr (std::is_void_v<R>) {
-        fn();
-        done.set_value();
-      } else {
-        done.set_value(fn());
-      }
-    } catch (...) {
-      done.set_exception(std::current_exception());
-    }
-  });
-  return result.get();
-}
-
 void BackendService::Start() {
   server_.AddModule(races_);
   ticker_ = std::make_unique<boost::asio::steady_timer>(server_.io());
@@ -174,6 +158,10 @@ void BackendService::TickTimers() {
   if (!ticker_) return;
   matches_.Tick();
   if (friendlyRaces_) friendlyRaces_->Tick();
+  if (const auto now = std::chrono::steady_clock::now(); now >= nextResetCheck_) {
+    nextResetCheck_ = now + std::chrono::seconds(1);
+    ResetDueResourcesOnline();
+  }
   ticker_->expires_after(std::chrono::milliseconds(20));
   std::weak_ptr<BackendService> weak = weak_from_this();
   ticker_->async_wait([weak](const boost::system::error_code& ec) {
@@ -230,6 +218,10 @@ void BackendService::OnString(const std::shared_ptr<ClientSession>& session, con
 }
 
 void BackendService::OnBytes(const std::shared_ptr<ClientSession>& session, const std::vector<uint8_t>& bytes) {
+  if (!bytes.empty() && bytes[0] == 1) {
+    OnEntityCall(session, bytes);
+    return;
+  }
   races_->OnBytes(session, bytes);
 }
 
@@ -348,6 +340,7 @@ void BackendService::InstallLoginHandlers() {
     }
     if (const auto lang = input.find("Language"); lang != input.end() && lang->is_string())
       (*account)["Language"] = *lang;
+    ResetDueResources(*account);
     ClientState& state = State(s);
     state.accountId = (*account)["AccountId"];
     state.loggedIn = true;
@@ -651,14 +644,6 @@ std::vector<Account> BackendService::Accounts() {
     std::vector<Account> all;
     for (const auto& [id, a] : accounts_->All()) all.push_back(a);
     return all;
-  });
-}
-
-void BackendService::SetMaintenance(bool on, std::string desc, std::string endDateTime) {
-  OnIo([&] {
-    maintenance_ = on;
-    maintenanceDesc_ = std::move(desc);
-    maintenanceEnd_ = std::move(endDateTime);
   });
 }
 

@@ -40,6 +40,7 @@
 #include "server/detail/lobby_rooms.h"
 #include "server/detail/match_maker.h"
 #include "server/message_handler.h"
+#include "server/server.h"
 #include "server/race_session_service.h"
 #include "server/detail/server_timers.h"
 
@@ -60,6 +61,14 @@ struct BackendOptions {
   // What a new account starts with.
   std::map<std::string, double> startingResources = {
       {"Coin", 1000}, {"Gem", 20}, {"Level", 1}, {"Xp", 0}, {"Trophy", 0}};
+  // Resources the server resets on a period, by name: created on an account's first login after
+  // they are configured, reset to `resetTo` whenever their reset time has passed on the server's
+  // clock (the clients told by "Resource.Reset"). Periods: 1 every 30 days, 2 every 7, 3 daily.
+  struct PeriodicResource {
+    int timeLife = 3;
+    double resetTo = 0;
+  };
+  std::map<std::string, PeriodicResource> periodicResources;
   ClubOptions clubs;
   ChatRoomOptions chatRooms;
   FriendlyRaceOptions friendlyRaces;
@@ -104,7 +113,8 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // Moves the server's clock ahead (or back, for a negative count) for every later reply and
   // timer; any thread.
   void AdvanceClock(int64_t seconds) { advancedSeconds_.fetch_add(seconds, std::memory_order_relaxed); }
-  // Maintenance: logins are answered "Maintenance" with this description and end.
+  // Maintenance: logins are answered "Maintenance" with this description and end; the clients
+  // logged in are told when it starts ("Maintenance.Start") and when it stops ("Maintenance.Stop").
   void SetMaintenance(bool on, std::string desc = "", std::string endDateTime = "");
   void SetLimited(const std::string& accountId, bool limited);
   void SetMinimumVersion(double version);
@@ -160,6 +170,34 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // Whether the account is a member of a running session.
   bool InSession(const std::string& accountId);
 
+  // --- the operator's actions (any thread; backend_service_operator.cpp) ---
+  // Each checks everything first and changes nothing when it refuses; what it changes is stored
+  // and told to the clients concerned as the game's pushes.
+  struct OperatorResult {
+    bool ok = false;
+    std::string message;  // what was done, or why nothing was
+  };
+  // `endDateTime` is a date and time the clients can read ("2030-01-02T03:04:05Z").
+  OperatorResult StartMaintenance(const std::string& desc, const std::string& endDateTime);
+  OperatorResult StopMaintenance();
+  // "Resource.Set" / "Resource.Earn" to the account's clients; values are finite, the set value
+  // and the granted amount not negative.
+  OperatorResult SetResource(const std::string& accountId, const std::string& name, double value);
+  OperatorResult GrantResource(const std::string& accountId, const std::string& name, double amount);
+  // An entity property's new text (checked against the property's type), pushed to every client
+  // logged in as "Entity.Update". Kept until the server stops.
+  OperatorResult ChangeEntity(const std::string& group, const std::string& name, const std::string& property,
+                              const std::string& data);
+  // The account's clients are told the reason ("OnError" with the error "Kicked") and closed.
+  OperatorResult Kick(const std::string& accountId, const std::string& reason);
+  // Moves the server's clock ahead; a count that is not above 0 is refused.
+  OperatorResult MoveClockAhead(int64_t seconds);
+  struct OnlinePlayer {
+    std::string accountId, nickname;
+    size_t connections = 0;
+  };
+  std::vector<OnlinePlayer> OnlinePlayers();
+
  private:
   struct ClientState;
   template <class F>
@@ -200,6 +238,15 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   nlohmann::json Content(const Account& account);
   nlohmann::json ProfileOf(const Account& account, bool owner) const;
   void TickTimers();
+  // Periodic resources: made when missing, reset when due; every reset pushed to the account's
+  // clients.
+  void ResetDueResources(Account& account);
+  void ResetDueResourcesOnline();
+  // An entity remote call (binary kind 1) of a logged-in client, answered with kind 2.
+  void OnEntityCall(const Session& session, const std::vector<uint8_t>& bytes);
+  // Runs after the pending commit, in order with the held replies and pushes (at once when none
+  // is pending).
+  void AfterCommit(std::function<void(bool stored)> fn);
   // Leaderboards, server timers, the Google Play link, phone numbers and gift codes
   // (backend_service_accounts.cpp).
   void InstallAccountServices();
@@ -236,6 +283,7 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   JsonRouter router_;
   std::map<std::string, std::set<std::shared_ptr<ClientSession>>> online_;  // by account id
   std::unique_ptr<boost::asio::steady_timer> ticker_;
+  std::chrono::steady_clock::time_point nextResetCheck_{};
   bool maintenance_ = false;
   std::string maintenanceDesc_, maintenanceEnd_;
   int failLogins_ = 0;
@@ -256,5 +304,28 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::unique_ptr<Friends> friends_;
   std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> mailSent_;  // by sender
 };
+
+// Runs fn on the io thread and waits for it (at once when already there or when the server is
+// not running).
+template <class F>
+inline auto BackendService::OnIo(F&& fn) -> decltype(fn()) {
+  if (server_.io().get_executor().running_in_this_thread() || !server_.Running()) return fn();
+  using R = decltype(fn());
+  std::promise<R> done;
+  auto result = done.get_future();
+  server_.Post([&] {
+    try {
+      if constexpr (std::is_void_v<R>) {
+        fn();
+        done.set_value();
+      } else {
+        done.set_value(fn());
+      }
+    } catch (...) {
+      done.set_exception(std::current_exception());
+    }
+  });
+  return result.get();
+}
 
 }  // namespace korvask::server

@@ -1,9 +1,12 @@
 #include "server/detail/entity_catalog.h"
 
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "core/force_fix_util.h"
 #include "engine/resources.h"
 #include "engine/json_reader.h"
 
@@ -105,6 +108,53 @@ nlohmann::json EntityCatalog::Find(const std::string& group, const std::string& 
   for (const auto& e : entities_)
     if (e.value("group", "") == group && e.value("name", "") == name) return e;
   return nullptr;
+}
+
+namespace {
+
+bool ReadsAs(const std::string& type, const std::string& data) {
+  if (type == "Int") {
+    int32_t v = 0;
+    const auto [end, ec] = std::from_chars(data.data(), data.data() + data.size(), v);
+    return ec == std::errc() && end == data.data() + data.size();
+  }
+  if (type == "Float") {
+    const auto v = Velmo::Core::ForceFixUtil::TryDoubleParse(data);
+    return v && std::isfinite(*v);
+  }
+  if (type == "Bool") return data == "True" || data == "False";
+  return true;
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> EntityCatalog::SetProperty(const std::string& group, const std::string& name,
+                                                         const std::string& property, const std::string& data,
+                                                         std::string* error) {
+  constexpr size_t kMaxData = 16 * 1024;
+  for (auto& e : entities_) {
+    if (e.value("group", "") != group || e.value("name", "") != name) continue;
+    auto properties = e.find("properties");
+    if (properties == e.end() || !properties->is_array()) break;
+    for (auto& p : *properties) {
+      if (!p.is_object() || p.value("name", "") != property) continue;
+      const std::string type = p.value("type", "");
+      if (data.size() > kMaxData) {
+        *error = "the value is longer than 16384 bytes";
+        return std::nullopt;
+      }
+      if (!ReadsAs(type, data)) {
+        *error = "\"" + data + "\" is not a value of the property's type " + type;
+        return std::nullopt;
+      }
+      p["data"] = data;
+      return e;
+    }
+    *error = "the entity " + group + ">" + name + " has no property " + property;
+    return std::nullopt;
+  }
+  *error = "there is no entity " + group + ">" + name;
+  return std::nullopt;
 }
 
 }  // namespace korvask::server

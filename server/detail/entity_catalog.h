@@ -3,6 +3,7 @@
 // prizes), store products, A/B tests, leaderboards and gift codes, read from "catalog.json" in
 // its data folder, else from the game's content ("server_catalog"), else the built-in catalog.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,12 @@ class EntityCatalog {
   const nlohmann::json& RedeemCodes() const { return redeemCodes_; }      // array of gift codes
   // The entity with exactly this group and name; null when none.
   nlohmann::json Find(const std::string& group, const std::string& name) const;
+
+  // Gives a listed entity's property a new text, which must read as the property's type (Int,
+  // Float, Bool; any other type takes any text up to 16 KiB). The entity as it is now, or none
+  // with the reason in `error`; nothing changes then.
+  std::optional<nlohmann::json> SetProperty(const std::string& group, const std::string& name,
+                                            const std::string& property, const std::string& data, std::string* error);
 
   static const char* BuiltIn();
 

@@ -1,5 +1,7 @@
-// The dispatcher of text messages from the server, fed directly: every push kind reaches its
-// handler, bad messages are logged and skipped, and responses find their callbacks once.
+// The dispatcher of text messages from the server, fed directly: the timer, master-server and
+// social pushes reach their handlers (resources, maintenance, errors and entity changes are shown
+// over the wire in server_pushes_test), bad messages are logged and skipped, and responses find
+// their callbacks once.
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,7 +43,7 @@ std::string EntityText(const std::string& group, const std::string& name, const 
 
 }  // namespace
 
-TEST_F(DispatcherTest, EveryPushKindReachesItsHandler) {
+TEST_F(DispatcherTest, TimerMasterAndSocialPushesReachTheirHandlers) {
   std::vector<std::string> heard;
   auto& social = VelmoServer::Social();
   bool inClan = false;
@@ -61,14 +63,7 @@ TEST_F(DispatcherTest, EveryPushKindReachesItsHandler) {
     heard.push_back("chat:" + room + ":" + t + ":" + d.dump());
     return room == "r1";
   };
-  std::vector<std::string> errors;
-  VelmoServer::OnServerError().Subscribe([&](const std::string& e, const std::string& m, const std::string& s) {
-    errors.push_back(e + "|" + m + "|" + s);
-  });
-  int starts = 0, stops = 0;
   std::string master;
-  VelmoServer::Maintenance::OnStart().Subscribe([&] { ++starts; });
-  VelmoServer::Maintenance::OnStop().Subscribe([&] { ++stops; });
   VelmoServer::Maintenance::OnChangeMasterServer().Subscribe([&](const std::string& id) { master = id; });
 
   struct Row {
@@ -76,43 +71,13 @@ TEST_F(DispatcherTest, EveryPushKindReachesItsHandler) {
     std::function<void()> check;
   };
   const std::vector<Row> table = {
-      {{{"type", "OnError"}, {"Error", "E1"}, {"Message", "boom"}, {"StackTrace", "at x"}},
-       [&] {
-         EXPECT_EQ(errors, std::vector<std::string>{"E1|boom|at x"});
-         EXPECT_EQ(log->Count("On server error : \n Message :boom\n StackTrace :at x", engine::LogLevel::Info), 1u);
-       }},
       {{{"type", "Timer.OnFinished"}, {"data", {{"id", "x"}}}},
        [&] { EXPECT_EQ(log->Count("On Finished timer : x", engine::LogLevel::Info), 1u); }},
-      {{{"type", "Maintenance.Start"},
-        {"data", {{"Desc", R"({"En":"back soon"})"}, {"EndDateTime", "2030-01-02T03:04:05Z"}}}},
-       [&] {
-         EXPECT_TRUE(VelmoServer::Maintenance::InMaintenance());
-         EXPECT_EQ(VelmoServer::Maintenance::LDesc().English, "back soon");
-         EXPECT_EQ(VelmoServer::Maintenance::EndDateTime(), Velmo::Core::DateTime(2030, 1, 2, 3, 4, 5));
-         EXPECT_EQ(starts, 1);
-       }},
-      {{{"type", "Maintenance.Start"}, {"data", {{"Desc", "not a text in seven languages"}}}},
-       [&] {
-         EXPECT_EQ(VelmoServer::Maintenance::Desc(), "not a text in seven languages");
-         EXPECT_EQ(VelmoServer::Maintenance::LDesc().English, "back soon");  // the previous one is kept
-         EXPECT_EQ(starts, 2);
-       }},
-      {{{"type", "Maintenance.Stop"}},
-       [&] {
-         EXPECT_FALSE(VelmoServer::Maintenance::InMaintenance());
-         EXPECT_EQ(stops, 1);
-       }},
       {{{"type", "Maintenance.ChangeMasterServer"}, {"MasterInstanceId", "node-2"}},
        [&] {
          EXPECT_FALSE(VelmoServer::Maintenance::IsMaster());
          EXPECT_EQ(master, "node-2");
        }},
-      {{{"type", "Resource.Set"}, {"ResourceName", "Coin"}, {"BeforValue", 1}, {"AfterValue", 50}},
-       [&] { EXPECT_EQ(VelmoServer::Resource::Get("Coin"), 50); }},
-      {{{"type", "Resource.Earn"}, {"ResourceName", "Coin"}, {"BeforValue", 50}, {"Value", 5}},
-       [&] { EXPECT_EQ(VelmoServer::Resource::Get("Coin"), 55); }},
-      {{{"type", "Resource.Reset"}, {"Data", {{"Name", "Coin"}, {"ResetTo", 0}, {"ResetFrom", 55}}}},
-       [&] { EXPECT_EQ(VelmoServer::Resource::Get("Coin"), 0); }},
       {{{"type", "Clan.Set"}, {"Data", {{"Name", "club"}}}},
        [&] { EXPECT_EQ(heard.back(), R"(clanInit:1:{"Name":"club"})"); }},
       {{{"type", "Clan"}, {"Data", {{"Type", "NewMessage"}, {"Data", {{"t", 1}}}}}},
