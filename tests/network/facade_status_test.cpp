@@ -132,6 +132,26 @@ TEST_F(FacadeTest, RefusalsReportAReasonAndKeepTheStatus) {
   }
 }
 
+// The kick of korvask-server's operator: the reason arrives as a server error, then the link ends
+// and the facade reports it as any link the server closed (None, Disconnected), so the login
+// screen takes its disconnect window with the reconnect.
+TEST_F(FacadeTest, AKickedPlayerIsDisconnectedWithTheReasonReported) {
+  ASSERT_TRUE(Login());
+  std::vector<std::string> told;
+  VelmoServer::OnServerError().Subscribe(
+      [&](const std::string& e, const std::string& m, const std::string&) { told.push_back(e + "|" + m); });
+  const auto r = service().Kick(VelmoServer::AccountId(), "cheating");
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return recorder.Count("disconnect") == 1; }));
+  engine::Loop::RunFrames(10, 0.02f);
+  EXPECT_EQ(told, std::vector<std::string>{"Kicked|cheating"});
+  EXPECT_EQ(recorder.reasons, std::vector<DisconnectReason>{DisconnectReason::None});
+  EXPECT_EQ(recorder.reasonStatuses, std::vector<GameNetoworkStatus>{GameNetoworkStatus::Disconnected});
+  EXPECT_EQ(GameNetwork::GetStatus(), GameNetoworkStatus::Disconnected);
+  // The account is not barred: the next connection logs in again.
+  ASSERT_TRUE(Login());
+}
+
 TEST_F(FacadeTest, WithoutAHandlerALoginStillDoesItsWork) {
   GameNetwork::SetEventHandler(nullptr);
   int coins = 0;
