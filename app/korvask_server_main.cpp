@@ -18,8 +18,12 @@
 #include <optional>
 #include <string>
 
+#include <future>
+#include <vector>
+
 #include "app/option_values.h"
 #include "server/local_backend.h"
+#include "server/operator_console.h"
 
 namespace {
 
@@ -62,6 +66,7 @@ std::optional<std::string> ReadApiKeyFile(const std::string& path, std::string* 
 
 std::string Usage() {
   return "usage: korvask-server [OPTIONS]\n"
+         "       korvask-server admin [--data DIR] COMMAND...\n"
          "Runs the game's local backend: plain TCP and WebSocket (no TLS) on one port, with a UDP side channel\n"
          "on the same port number, until SIGINT (Ctrl-C) or SIGTERM; then it finishes its writes and stops.\n"
          "\n"
@@ -79,9 +84,48 @@ std::string Usage() {
          "  --summary S        seconds between summary lines, above 0 and at most 86400 (default 60)\n"
          "  -h, --help         this text\n"
          "\n"
-         "It logs one line per connection, login (with the account id) and disconnect (with its reason), and a\n"
-         "summary of connections, logins and requests per second.\n"
-         "Exit codes: 0 stopped by a signal; 1 cannot start (port taken, data folder unusable); 2 bad usage.\n";
+         "It logs one line per connection, login (with the account id) and disconnect (with its reason), every\n"
+         "console command, and a summary of connections, logins and requests per second.\n"
+         "Exit codes: 0 stopped by a signal; 1 cannot start (port taken, data folder unusable); 2 bad usage.\n"
+         "\n"
+         "korvask-server admin sends one command to the server running on the data folder (--data, default as\n"
+         "above) through its socket file " + std::string(korvask::server::OperatorConsole::kSocketName) +
+         ", which only the user running the server may open.\n" + korvask::server::OperatorConsole::Help() +
+         "Exit codes of admin: 0 done; 1 refused, nothing changed (unknown account, entity or value), or no server\n"
+         "answers; 2 not a command.\n";
+}
+
+// korvask-server admin [--data DIR] COMMAND...
+int Admin(int argc, char** argv) {
+  std::optional<std::string> dataFolder;
+  std::vector<std::string> words;
+  korvask::app::Arguments args(argc - 1, argv + 1);  // after "admin"
+  while (!args.Done()) {
+    const std::string_view arg = args.Take();
+    if (words.empty() && (arg == "--help" || arg == "-h")) {
+      std::cout << Usage();
+      return 0;
+    }
+    if (words.empty() && arg == "--data") {
+      std::string error;
+      if (!(dataFolder = korvask::app::Text(arg, args.Next(), "a folder", 4096, &error))) {
+        std::cerr << "korvask-server admin: " << error << "\n";
+        return kBadUsage;
+      }
+      continue;
+    }
+    words.emplace_back(arg);
+  }
+  if (words.empty()) {
+    std::cerr << "korvask-server admin: no command given\n" << korvask::server::OperatorConsole::Help();
+    return kBadUsage;
+  }
+  const std::filesystem::path folder = dataFolder ? std::filesystem::path(*dataFolder) : DefaultDataFolder();
+  const auto answer =
+      korvask::server::OperatorConsole::Send(folder / korvask::server::OperatorConsole::kSocketName, words, 30);
+  (answer.code == 0 ? std::cout : std::cerr) << (answer.code == 0 ? "" : "korvask-server admin: ") << answer.text
+                                             << "\n";
+  return answer.code;
 }
 
 const char* Why(CloseReason reason) {
@@ -247,6 +291,7 @@ void WaitForSignal(const sigset_t& set, double summaryPeriod, ServerLog& log, co
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "admin") return Admin(argc, argv);
   std::string error;
   const auto run = ParseOptions(argc, argv, &error);
   if (!run) {
@@ -289,6 +334,17 @@ int main(int argc, char** argv) {
   }
   log("listening on " + options.address + ":" + std::to_string(server.Port()) + " (TCP and WebSocket), accounts in " +
       backendOptions.backend.dataFolder.string());
+  const auto console = std::make_shared<korvask::server::OperatorConsole>(
+      server.service(), backendOptions.backend.dataFolder / korvask::server::OperatorConsole::kSocketName,
+      [&log](const std::string& line) { log(line); });
+  server.server().AddModule(console);
+  std::promise<void> consoleStarted;
+  server.server().Post([&] { consoleStarted.set_value(); });  // after the console's start
+  consoleStarted.get_future().wait();
+  if (console->Error().empty())
+    log("console: korvask-server admin --data " + backendOptions.backend.dataFolder.string() + " COMMAND...");
+  else
+    log("no console: " + console->Error());
   WaitForSignal(set, run->summaryPeriod, log, counters);
   server.Stop();
   log("stopped");

@@ -96,6 +96,7 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   void OnBytes(const std::shared_ptr<ClientSession>& session, const std::vector<uint8_t>& bytes) override;
   void OnClose(const std::shared_ptr<ClientSession>& session, CloseReason reason) override;
 
+  const BackendOptions& Options() const { return options_; }
   // Why the store could not be opened (the backend must not start then); empty when it is open.
   const std::string& StoreError() const { return storeError_; }
   // Starts the bot timer (io thread; LocalBackend does it).
