@@ -3,6 +3,7 @@
 #include "core/byte_codec.h"
 #include "core/util.h"
 #include "engine/json_reader.h"
+#include "legacy/legacy_records.h"
 
 namespace Zandrel::classes {
 
@@ -11,12 +12,8 @@ GroupFrame GroupFrame::FromJson(const nlohmann::json& object) {
   auto frames = object.find("frames");
   if (frames == object.end() || !frames->is_array()) throw std::invalid_argument("group has no frame list");
   GroupFrame group;
-  if (auto id = object.find("id"); id != object.end()) {
-    if (!id->is_number_integer()) throw std::invalid_argument("group id is not an integer");
-    const int64_t v = id->get<int64_t>();
-    if (v < INT32_MIN || v > INT32_MAX) throw std::invalid_argument("group id out of range");
-    group.id = static_cast<int32_t>(v);
-  }
+  // Read through its text like the frames' values: the number 7 and the text "7" alike.
+  if (object.contains("id")) group.id = Zandrel::legacy::ReadInt(object, "id");
   group.frames.reserve(frames->size());
   for (const auto& f : *frames) group.frames.push_back(DataFrame::FromJson(f));
   return group;

@@ -87,6 +87,21 @@ TEST(GroupFrameTest, BadPayloadsAreRecordErrors) {
   EXPECT_THROW(DecodeRecordPayload(bomb, LegacyRecordLimits{1u << 20, 1u << 20}), LegacyRecordError);
 }
 
+// The group id is read through its text, as the frames' values are: a server that writes it as a
+// JSON text is understood; a text that is no 32-bit integer is still an error.
+TEST(GroupFrameTest, AGroupIdGivenAsTextReadsLikeTheNumber) {
+  const auto decode = [](const std::string& s) {
+    return DecodeRecordPayload(
+        Velmo::Core::Util::Compress(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size())));
+  };
+  EXPECT_EQ(decode(R"({"frames":[],"id":"7"})").id, 7);
+  EXPECT_EQ(decode(R"({"frames":[],"id":"-3"})").id, -3);
+  EXPECT_EQ(decode(R"({"frames":[],"id":12})").id, 12);
+  for (const char* bad : {R"({"frames":[],"id":"seven"})", R"({"frames":[],"id":"2147483648"})",
+                          R"({"frames":[],"id":""})", R"({"frames":[],"id":1.5})"})
+    EXPECT_THROW(decode(bad), LegacyRecordError) << bad;
+}
+
 TEST(RecordSplitterTest, SplitsRecordsAtEveryByteBoundary) {
   GroupFrame g;
   g.AddFrame(DataFrame("X"));
