@@ -88,7 +88,8 @@ void Car::CarCollidPhysics_onCollisionEnter(const engine::Collision& collision) 
 
 void Car::CarCollidPhysics_onTriggerEnter(engine::Collider& other) {
   engine::Object& o = other.gameObject();
-  if (o.CompareTag("NitroPickUp") && carNitro.GetPercent() < 1.0f) {
+  // A car without bottles leaves the pickup for others.
+  if (o.CompareTag("NitroPickUp") && carNitro.GetNitroCount() > 0 && carNitro.GetPercent() < 1.0f) {
     if (engine::Transform* parent = o.transform().parent()) parent->gameObject().SendMessage("Pick");
     carNitro.AddNitro(1.0f);
   }

@@ -81,7 +81,7 @@ float CarNitro::GetValue() const {
 }
 
 float CarNitro::GetPercent() const {
-  return nitros.empty() ? std::numeric_limits<float>::quiet_NaN() : GetValue() / static_cast<float>(nitros.size());
+  return nitros.empty() ? 0.0f : GetValue() / static_cast<float>(nitros.size());
 }
 
 float CarNitro::GetSuperPos() const {

@@ -31,7 +31,7 @@ class CarNitro {
   void AddNitro(float v);
   void Full();
   float GetValue() const;
-  // NaN for a car without bottles: every comparison with it fails, so nothing fires or refills.
+  // The mean fill of the bottles; 0 for a car without bottles.
   float GetPercent() const;
   float GetSuperPos() const;
   float GetSuperLength() const;

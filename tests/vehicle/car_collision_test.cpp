@@ -183,6 +183,15 @@ TEST_F(CarCollisionTest, PickupsFlagsAndScenery) {
   pickup->Respawn();
   for (int i = 0; i < 40; ++i) Step();
   EXPECT_EQ(pickup->picks, 1);
+  // So does a car without bottles: its gauge reads 0, yet it has nowhere to put the nitro.
+  nitro.SetNitroUpgrade(0);
+  ASSERT_EQ(nitro.GetNitroCount(), 0);
+  car->transform().set_position({0, 0, 0});
+  pickup->Respawn();
+  for (int i = 0; i < 40; ++i) Step();
+  EXPECT_GT(car->GetPosition().z, 12.0f);
+  EXPECT_EQ(pickup->picks, 1);
+  EXPECT_TRUE(pickup->trigger->activeSelf());
 }
 
 TEST_F(CarCollisionTest, AWallOfTheTrackKeepsTheCarOnTheRoad) {

@@ -88,8 +88,8 @@ TEST(CarNitro, RefillsGaugeAndEmptyCars) {
 
   CarNitro none;
   none.SetNitroUpgrade(0);
-  EXPECT_FALSE(none.GetPercent() > 0.1f);
-  EXPECT_FALSE(none.GetPercent() < 1.0f);  // takes no pickup either
+  EXPECT_EQ(none.GetPercent(), 0.0f);  // no bottles: an empty gauge, not 0/0
+  EXPECT_EQ(none.GetValue(), 0.0f);
   none.Burn();
   EXPECT_FALSE(none.IsBurning());
 }
