@@ -13,6 +13,7 @@
 #include "backend/velmo_server_resource.h"
 #include "backend/velmo_server_services.h"
 #include "core/connection.h"
+#include "core/culture.h"
 #include "core/game_connection.h"
 #include "core/util.h"
 #include "core/worker_thread.h"
@@ -93,6 +94,11 @@ std::optional<VelmoServer::Language> VelmoServer::LanguageFromName(std::string_v
 // --- the singleton -----------------------------------------------------------------------------
 
 bool VelmoServer::HasInstance() { return Statics().instance != nullptr; }
+
+void VelmoServer::Wakeup() {
+  Velmo::Core::Culture::SetUserInterface(&Velmo::Core::Culture::EnUS());
+  Instance();
+}
 
 VelmoServer* VelmoServer::Instance() {
   if (Statics().instance) return Statics().instance;

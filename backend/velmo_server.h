@@ -176,7 +176,9 @@ class VelmoServer : public engine::Component {
   // --- the singleton ---
   static VelmoServer* Instance();
   static bool HasInstance();
-  static void Wakeup() { Instance(); }
+  // Sets the interface culture to the fixed one the client writes and reads its texts in (en-US),
+  // and makes sure the singleton exists.
+  static void Wakeup();
 
   // --- static state of the run (plain reads and writes) ---
   static Language& language();  // Farsi at start

@@ -54,6 +54,7 @@ const CultureInfo& Known(int index) {
 }
 
 std::atomic<const CultureInfo*> g_device{nullptr};  // none: en-US
+std::atomic<const CultureInfo*> g_userInterface{nullptr};  // none: the device's
 
 void AppendNumber(std::string& out, int value, int minDigits) {
   std::string digits = std::to_string(value < 0 ? -static_cast<int64_t>(value) : value);
@@ -326,6 +327,15 @@ bool Culture::SetDevice(std::string_view name) {
   if (!found) engine::Log::Warning("Unknown culture " + std::string(name) + ", using the invariant culture");
   g_device.store(found ? found : &Invariant(), std::memory_order_release);
   return found != nullptr;
+}
+
+const CultureInfo& Culture::UserInterface() {
+  const CultureInfo* ui = g_userInterface.load(std::memory_order_acquire);
+  return ui ? *ui : Device();
+}
+
+void Culture::SetUserInterface(const CultureInfo* culture) {
+  g_userInterface.store(culture, std::memory_order_release);
 }
 
 }  // namespace Velmo::Core

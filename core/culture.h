@@ -60,6 +60,10 @@ class Culture {
   // Selects the device's culture by name; an unknown name selects the invariant culture
   // (and returns false).
   static bool SetDevice(std::string_view name);
+  // The culture of the interface's texts: the device's until one is set (none follows the
+  // device again).
+  static const CultureInfo& UserInterface();
+  static void SetUserInterface(const CultureInfo* culture);
 };
 
 }  // namespace Velmo::Core

@@ -1,5 +1,8 @@
 #include "core/velmo_udp_client.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <array>
 
 #include <boost/asio/ip/udp.hpp>
@@ -41,9 +44,28 @@ std::shared_ptr<VelmoUdpClient> VelmoUdpClient::Create(const std::string& server
   io.socket.open(io.endPoint.protocol(), ec);
   if (ec) return client;
   io.socket.set_option(asio::socket_base::reuse_address(true), ec);
+  // "Don't fragment" off: a datagram larger than the path's MTU is split on its way, not dropped.
+  if (address.is_v4()) {
+    const int dont = IP_PMTUDISC_DONT;
+    ::setsockopt(io.socket.native_handle(), IPPROTO_IP, IP_MTU_DISCOVER, &dont, sizeof dont);
+  } else {
+    const int dont = IPV6_PMTUDISC_DONT;
+    ::setsockopt(io.socket.native_handle(), IPPROTO_IPV6, IPV6_MTU_DISCOVER, &dont, sizeof dont);
+  }
   io.socket.connect(io.endPoint, ec);
   io.usable = !ec;
   return client;
+}
+
+bool VelmoUdpClient::FragmentationAllowed() const {
+  if (!io_->socket.is_open()) return false;
+  int mode = -1;
+  socklen_t size = sizeof mode;
+  const bool v4 = io_->endPoint.address().is_v4();
+  if (::getsockopt(const_cast<Io&>(*io_).socket.native_handle(), v4 ? IPPROTO_IP : IPPROTO_IPV6,
+                   v4 ? IP_MTU_DISCOVER : IPV6_MTU_DISCOVER, &mode, &size) != 0)
+    return false;
+  return mode == (v4 ? IP_PMTUDISC_DONT : IPV6_PMTUDISC_DONT);
 }
 
 std::vector<uint8_t> VelmoUdpClient::Frame(std::span<const uint8_t> body) {

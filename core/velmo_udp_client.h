@@ -30,6 +30,8 @@ class VelmoUdpClient : public std::enable_shared_from_this<VelmoUdpClient> {
   void Send(std::span<const uint8_t> data);
   // Stops receiving and closes the socket.
   void Close();
+  // The socket's "don't fragment" is off (false for a client without a socket).
+  bool FragmentationAllowed() const;
 
   // Builds a datagram / reads one; Unframe returns false for anything that is not ours.
   static std::vector<uint8_t> Frame(std::span<const uint8_t> body);

@@ -4,6 +4,7 @@
 
 #include "backend/translator_config.h"
 #include "backend/velmo_server.h"
+#include "core/culture.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
 #include "test_support.h"
@@ -113,4 +114,19 @@ TEST_F(EngineTest, InstanceIsOneObjectAndAPlacedDuplicateDestroysItself) {
   engine::Loop::Frame(0.01f);
   EXPECT_FALSE(VelmoServer::HasInstance());
   EXPECT_NE(VelmoServer::Instance(), nullptr);
+}
+
+// Wake-up fixes the interface culture to the one the client formats its texts in, whatever the
+// device's, and makes the singleton.
+TEST_F(EngineTest, WakeupSetsTheInterfaceCultureAndMakesTheInstance) {
+  using Velmo::Core::Culture;
+  ASSERT_TRUE(Culture::SetDevice("fa-IR"));
+  EXPECT_EQ(Culture::UserInterface().name, "fa-IR");  // the device's until set
+  EXPECT_FALSE(VelmoServer::HasInstance());
+  VelmoServer::Wakeup();
+  EXPECT_TRUE(VelmoServer::HasInstance());
+  EXPECT_EQ(&Culture::UserInterface(), &Culture::EnUS());
+  EXPECT_EQ(Culture::Device().name, "fa-IR");  // the device's own is left alone
+  Culture::SetUserInterface(nullptr);
+  Culture::SetDevice("en-US");
 }

@@ -1,3 +1,6 @@
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "core/byte_codec.h"
@@ -110,6 +113,15 @@ TEST(VelmoUdpClient, DatagramLayoutAndForeignDatagramsAreRejected) {
   shortBody.pop_back();
   for (const auto& d : {wrongKind, wrongMark, shortBody, std::vector<uint8_t>{}})
     EXPECT_FALSE(Velmo::Core::VelmoUdpClient::Unframe(d, out));
+}
+
+TEST(VelmoUdpClient, DatagramsMayBeFragmentedOnTheirWay) {
+  EXPECT_TRUE(Velmo::Core::VelmoUdpClient::Create("127.0.0.1", 9)->FragmentationAllowed());
+  if (const int probe = ::socket(AF_INET6, SOCK_DGRAM, 0); probe >= 0) {  // where the machine has IPv6
+    ::close(probe);
+    EXPECT_TRUE(Velmo::Core::VelmoUdpClient::Create("::1", 9)->FragmentationAllowed());
+  }
+  EXPECT_FALSE(Velmo::Core::VelmoUdpClient::Create("not an address", 9)->FragmentationAllowed());
 }
 
 TEST(Connection, WebSocketAddressesAndSocketErrorReasons) {
