@@ -16,6 +16,7 @@
 #include "frontend/menu_manager.h"
 #include "frontend/result_page.h"
 #include "frontend/result_pages.h"
+#include "garage/car_shop_menu.h"
 #include "garage/service_car_page.h"
 #include "network/game_network.h"
 #include "race/offline_game_manager.h"
@@ -62,6 +63,20 @@ std::string Place(const race::RaceResult& r) { return "place " + std::to_string(
 
 // The player's hands while the autoplay runs: the AI drives every race, and a shown result is
 // followed, after a while, where its page's button leads.
+// A player without a car is in the car shop: the car on show first (the cheapest) is bought
+// with coins when they pay for it, else with gems; once the shop shows again, on to "Menu".
+void ShopForFirstCar(AutoplayRun& run) {
+  garage::CarShopMenu* shop = garage::CarShopMenu::p();
+  if (ActiveScene() != "AutoShow" || Loading() || !shop || !shop->visible || !shop->currentCar) return;
+  if (!shop->myCarsData.empty()) return shop->Back();
+  if (shop->shopCarIndex < 0 || shop->shopCarIndex >= static_cast<int>(shop->availabeCarItems.size())) return;
+  const auto& car = shop->availabeCarItems[static_cast<size_t>(shop->shopCarIndex)];
+  const bool coins = car.CanBuyCoin();
+  run.firstCar = car.codeName + " for " +
+                 (coins ? std::to_string(car.cost.coin) + " coins" : std::to_string(car.cost.gold) + " gems");
+  coins ? shop->BuyCoin() : shop->BuyGold();
+}
+
 class AutoplayPlayer : public engine::Component {
  public:
   AutoplayRun* run = nullptr;
@@ -74,6 +89,7 @@ class AutoplayPlayer : public engine::Component {
     auto& gp = race::UniversalGameMnager::_gameProperty();
     if (gp && !gp->aiDrivesPlayer) gp->aiDrivesPlayer = true;
     if (!run) return;
+    ShopForFirstCar(*run);
     if (run->results.size() > resultsSeen) {
       resultsSeen = run->results.size();
       resultAt = engine::Time::unscaledTimeAsDouble();
@@ -135,12 +151,11 @@ engine::Routine FirstSceneStep(AutoplayRun& run) {
       }
   }
   if (first != "Menu") {
-    run.waitingFor = "\"AutoShow\" and then \"Menu\"";
+    run.waitingFor = "the first car from the car shop of \"AutoShow\", then \"Menu\"";
     const auto menu = [] { return InMenu(); };
     co_await engine::WaitUntil(menu);
-    const auto cars = GameNetwork::GetPublicObjectsByTag(frontend::MenuManager::kCarTag);
-    saw += ", then \"AutoShow\" gave the first car " +
-           (cars.empty() ? std::string("(none)") : frontend::MenuManager::CodeName(cars.front())) + ", then \"Menu\"";
+    saw += ", then the car shop of \"AutoShow\" sold the first car " +
+           (run.firstCar.empty() ? std::string("(none)") : run.firstCar) + ", then \"Menu\"";
   } else {
     saw += " (tutorial and first car done before)";
   }

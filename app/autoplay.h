@@ -37,6 +37,8 @@ struct AutoplayRun {
   std::vector<Granted> granted;
   // The scenes loaded in this run, in order.
   std::vector<std::string> scenes;
+  // The first car bought in the car shop, with its price; empty until then.
+  std::string firstCar;
   // Set by the step when it has passed: what it saw.
   std::optional<std::string> saw;
   // Set by the step while it waits: what it waits for (named in a time-out).

@@ -39,6 +39,7 @@
 #include "frontend/login_page.h"
 #include "frontend/menu_scenes.h"
 #include "frontend/result_pages.h"
+#include "garage/car_shop_menu.h"
 #include "garage/race_link.h"
 #include "garage/result_link.h"
 #include "legacy/convertor_util.h"
@@ -402,6 +403,7 @@ int main(int argc, char** argv) {
   garage::InstallResultHooks();
   frontend::RegisterMenuScenes();
   campaign::InstallMenuPages();
+  garage::RegisterCarShopScene();  // the car shop in place of the menus' first-car stand-in
   korvask::app::InstallMenuHooks();
   korvask::app::InstallOnlineRaceHooks();
   korvask::app::LoginFlow login(servers.target, say);

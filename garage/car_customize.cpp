@@ -627,7 +627,9 @@ void CarCustomize::Build(const std::string& model, const Vector3& bodySize, int 
     }
   if (carColor.items.empty()) carColor.items.push_back({});
 
-  auto parts = [&](CustomizeItemGroup& group, const char* key) {
+  // Parts on top of the body are placed for a body 1.3 m tall and follow the model's own height.
+  const float lift = bodySize.y - 1.3f;
+  auto parts = [&](CustomizeItemGroup& group, const char* key, bool onTop) {
     group.index2X = curve;
     const json list = c.value(key, json::array());
     if (!list.is_array()) return;
@@ -635,8 +637,9 @@ void CarCustomize::Build(const std::string& model, const Vector3& bodySize, int 
       CustomizeItem item;
       if (list[i].is_object() && list[i].contains("size")) {
         engine::Object* o = Child(looks.get(), std::string(key) + std::to_string(i), kCarLayer);
-        auto* r = Box(o, VecOf(list[i].value("center", json()), Vector3(0.0f)),
-                      VecOf(list[i]["size"], Vector3(0.1f)), engine::Color::white());
+        Vector3 center = VecOf(list[i].value("center", json()), Vector3(0.0f));
+        if (onTop) center.y += lift;
+        auto* r = Box(o, center, VecOf(list[i]["size"], Vector3(0.1f)), engine::Color::white());
         auto* kit = o->AddComponent<bodyKitItem>();
         kit->bodykit.emplace_back(r);
         o->SetActive(false);
@@ -645,10 +648,10 @@ void CarCustomize::Build(const std::string& model, const Vector3& bodySize, int 
       group.items.push_back(item);
     }
   };
-  parts(hoods, "hood");
-  parts(spoilers, "spoiler");
-  parts(bodyKitFront, "bodyKitFront");
-  parts(bodyKitBack, "bodyKitBack");
+  parts(hoods, "hood", true);
+  parts(spoilers, "spoiler", true);
+  parts(bodyKitFront, "bodyKitFront", false);
+  parts(bodyKitBack, "bodyKitBack", false);
 
   wheels.index2X = curve;
   const json wheelList = c.value("wheels", json::array());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/loop.h"
 #include "engine/picture_maker.h"
 #include "engine/text_mesh.h"
 #include "garage/car_customize.h"
@@ -77,6 +78,10 @@ class CustomizeTest : public GarageWorld {
     return page;
   }
   static void Frames(double seconds) { testing_support::PumpUntil([] { return false; }, seconds); }
+  // Exactly that much game time, in frames of 1/60 s.
+  static void Step(double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0 + 0.5); ++i) engine::Loop::Frame(1.0f / 60.0f);
+  }
   static bool On(const engine::Ref<ui::BTN>& b) { return b && b->gameObject().activeSelf(); }
   static bool On(const engine::Ref<engine::Object>& o) { return o && o->activeSelf(); }
   static int Shown(const garage::CustomizeItemGroup& g) {
@@ -120,7 +125,7 @@ TEST_F(CustomizeTest, APaintIsPreviewedBoughtAppliedAndKeptByTheServer) {
   EXPECT_EQ(missions_, std::vector<std::string>{"Color"});
   EXPECT_TRUE(On(page->curentTxt));
   EXPECT_FALSE(On(page->btnCoin));
-  Frames(1.0);
+  Step(1.0);
   ASSERT_EQ(xp_.size(), 1u);
   EXPECT_GE(xp_[0], 10);
   EXPECT_LE(xp_[0], 24);
@@ -302,7 +307,7 @@ TEST_F(CustomizeTest, PlateAndHeight) {
   EXPECT_EQ(GameNetwork::GetCoins(), coins - 500);
   EXPECT_FLOAT_EQ(record->GetFloat("height", 0), -0.03f);
   EXPECT_EQ(missions_, std::vector<std::string>{"Height"});
-  Frames(1.0);
+  Step(1.0);
   EXPECT_NEAR(car->looks->transform().localPosition().y, -0.03f, 1e-3f);
   EXPECT_TRUE(xp_.empty());  // no XP for a height
 }

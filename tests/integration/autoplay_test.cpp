@@ -42,7 +42,8 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
   EXPECT_TRUE(Has(login, "registered the new account")) << first.out;
   const std::string firstScene = StepLine(first.out, "first-scene");
   EXPECT_TRUE(Has(firstScene, "first scene \"2\" (the tutorial race, driven by the AI: won")) << first.out;
-  EXPECT_TRUE(Has(firstScene, "then \"AutoShow\" gave the first car")) << first.out;
+  EXPECT_TRUE(Has(firstScene, "then the car shop of \"AutoShow\" sold the first car Samand for 0 coins, then \"Menu\""))
+      << first.out;
   EXPECT_TRUE(std::regex_search(StepLine(first.out, "menu"), std::regex("^1 car \\(\\w+\\), showing \\w+; coins \\d+, fuel 5")))
       << first.out;
   const std::string story = StepLine(first.out, "story");
