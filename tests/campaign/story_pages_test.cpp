@@ -136,6 +136,32 @@ TEST_F(StoryPages, TheMainRoadFromTheMapThroughARaceAndBack) {
   EXPECT_FALSE(race::UniversalGameMnager::_gameProperty());
 }
 
+TEST_F(StoryPages, TheRatingPromptOpensOnceAtEachOfItsLevels) {
+  auto* rate = engine::Object::Create("Rate")->AddComponent<ui::Page>();
+  pages.story->rateStarMenu = rate;
+  int shown = 0;
+  // The level just raced, and which prompt flag that return sets (none: no prompt).
+  const std::vector<std::pair<int, std::string>> returns = {
+      {0, ""}, {1, ""}, {5, "CafeBazar5StarShow2"}, {5, ""}, {23, "CafeBazar5StarShow10"},
+      {23, "CafeBazar5StarShow23"}, {23, ""}};
+  for (const auto& [level, flag] : returns) {
+    const bool before = !flag.empty() && GameNetwork::GetBoolean(flag, false);
+    StoryMenu::SetLevelEarnedStars(0, level, 1);
+    frontend::FirstMenu::returninFromGame() = true;
+    rate->Hide();
+    pages.story->Show();
+    Frames(5.0);
+    ASSERT_TRUE(pages.story->canOpenGame) << level;
+    shown += ui::Page::currentPage() == rate;
+    EXPECT_EQ(ui::Page::currentPage() == rate, !flag.empty()) << "after level " << level;
+    if (!flag.empty()) {
+      EXPECT_FALSE(before) << flag;
+      EXPECT_TRUE(GameNetwork::GetBoolean(flag, false)) << flag;
+    }
+  }
+  EXPECT_EQ(shown, 3);
+}
+
 TEST_F(StoryPages, TheBossGateHoldsWithItsToast) {
   pages.story->Show();
   pages.story->ShowChapter(1);
