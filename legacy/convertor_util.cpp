@@ -111,8 +111,7 @@ void ConvertorUtil::RaiseFinished(bool ok) {
 void ConvertorUtil::Finish() {
   if (finished) return;
   RaiseFinished(true);
-  VelmoServer::Disconnect(false);
-  OnDisconnect(DisconnectReason::None);
+  VelmoServer::Disconnect(false);  // the login scene connects again; no disconnect view for this
   legacy::LegacyToken::Delete();
 }
 
@@ -159,7 +158,12 @@ engine::Routine ConvertorUtil::IEConvert() {
     ConvertPrefs();
     ConvertPublicObject();
     co_await engine::WaitSeconds(1.0);
-    CheckSync();
+    // A copy that does not match is not marked done: the next start copies again (values are
+    // set, not added, so nothing is doubled).
+    if (!CheckSync()) {
+      GiveUp("the copy does not match the account of the previous version");
+      co_return;
+    }
     SetConvertedToV3(true);
     co_await engine::WaitSeconds(1.0);
     // The token goes only once the backend has confirmed both documents (and, before them on
@@ -283,12 +287,14 @@ bool ConvertorUtil::CheckSync() {
   };
   if (!check("nickname", nickname, GameNetwork::GetNickname())) return false;
   if (!check("avatar", avatar, GameNetwork::GetAvatar())) return false;
-  if (!check("coins", coins, GameNetwork::GetCoins())) return false;
-  if (!check("gems", gems, GameNetwork::GetGems())) return false;
-  if (!check("level", static_cast<int64_t>(level), static_cast<int64_t>(GameNetwork::GetLevel()))) return false;
-  if (!check("xp", static_cast<int64_t>(xp), static_cast<int64_t>(GameNetwork::GetExperience()))) return false;
-  if (!check("trophy", static_cast<int64_t>(trophy), static_cast<int64_t>(GameNetwork::GetTrophy()))) return false;
-  if (!check("flag", flag, GameNetwork::GetLeagueFlag())) return false;
+  // Resources hold 32-bit floats: a count is compared as the copy could store it.
+  const auto stored = [](int64_t v) { return static_cast<int64_t>(static_cast<float>(v)); };
+  if (!check("coins", stored(coins), GameNetwork::GetCoins())) return false;
+  if (!check("gems", stored(gems), GameNetwork::GetGems())) return false;
+  if (!check("level", stored(level), static_cast<int64_t>(GameNetwork::GetLevel()))) return false;
+  if (!check("xp", stored(xp), static_cast<int64_t>(GameNetwork::GetExperience()))) return false;
+  if (!check("trophy", stored(trophy), static_cast<int64_t>(GameNetwork::GetTrophy()))) return false;
+  if (!check("flag", stored(flag), GameNetwork::GetLeagueFlag())) return false;
   Say("resources is synced");
   Say("check prefs sync");
   for (const auto& [key, value] : prefs) {

@@ -114,9 +114,16 @@ TEST_F(MigrationTest, WithoutATokenNothingIsOpenedAndTheEndComesAtOnce) {
 TEST_F(MigrationTest, TheOldAccountArrivesOnceAndTheTokenGoesAfterwards) {
   const std::string token = SeedOldAccount();
   auto* c = Start();
+  auto* view = engine::Object::Create("disconnected");
+  view->SetActive(false);
+  c->disconnectObject = view;
   ASSERT_TRUE(Finish(c));
   ASSERT_TRUE(c->succeeded);
   EXPECT_EQ(legacy::LegacyToken::Read(), "NONE");
+  // A copy that went well ends quietly: no disconnect view over the logo.
+  EXPECT_FALSE(view->activeSelf());
+  EXPECT_FALSE(log->Contains("Old network : OnDisconnect"));
+  EXPECT_TRUE(log->Contains("publicObjects is synced"));  // 16,777,217 coins match as stored
 
   const auto account = StoredAccount();
   ASSERT_TRUE(account.is_object());
@@ -193,6 +200,36 @@ TEST_F(MigrationTest, ACopyCutShortSetsNoFlagAndIsDoneWholeAtTheNextStart) {
   ASSERT_TRUE(again->succeeded);
   const auto account = StoredAccount();
   EXPECT_EQ(ResourceOf(account, "Coin"), 16777216.0);  // set, not added: nothing doubled
+  EXPECT_EQ(account["Profile"]["win"], 7);
+  EXPECT_EQ(account["Client"]["ConvertedToV3"]["isDone"], true);
+  EXPECT_EQ(legacy::LegacyToken::Read(), "NONE");
+}
+
+// The backend changes a copied value before the copy is checked: the check fails, so the account
+// is not marked done and the token stays; the next start copies again, setting (not adding).
+TEST_F(MigrationTest, ACopyWhoseCheckFailsIsNotMarkedDoneAndIsTriedAgain) {
+  const std::string token = SeedOldAccount();
+  auto* c = Start();
+  ASSERT_TRUE(legacy_test::PumpRealtime([&] { return log->Contains("publicObj : count"); }, 15));
+  const std::string accountId = backend::VelmoServer::AccountId();
+  ASSERT_TRUE(service().GrantResource(accountId, "Gem", 5).ok);  // lands within the copy's 1 s wait
+  ASSERT_TRUE(Finish(c));
+  EXPECT_FALSE(c->succeeded);
+  EXPECT_TRUE(log->Contains("gems old : 30  new : 35     is sync : False"));
+  EXPECT_TRUE(log->Contains("tried again at the next start"));
+  EXPECT_EQ(legacy::LegacyToken::Read(), token);
+  ASSERT_TRUE(Settle());
+  const auto partial = StoredAccount();
+  EXPECT_FALSE(partial["Client"].contains("ConvertedToV3") &&
+               partial["Client"]["ConvertedToV3"].value("isDone", false));
+
+  RestartGame();
+  auto* again = Start();
+  ASSERT_TRUE(Finish(again));
+  ASSERT_TRUE(again->succeeded);
+  const auto account = StoredAccount();
+  EXPECT_EQ(ResourceOf(account, "Coin"), 16777216.0);
+  EXPECT_EQ(ResourceOf(account, "Gem"), 30.0);
   EXPECT_EQ(account["Profile"]["win"], 7);
   EXPECT_EQ(account["Client"]["ConvertedToV3"]["isDone"], true);
   EXPECT_EQ(legacy::LegacyToken::Read(), "NONE");
