@@ -45,7 +45,9 @@ TEST_F(CarEffectsTest, ARibbonGrowsEveryTenthOfAMetreBesideTheMakersPath) {
   const Mesh& mesh = *m->_mesh;
   ASSERT_EQ(mesh.vertexCount(), 2 * m->counter);
   ASSERT_EQ(mesh.GetTriangles().size(), static_cast<size_t>(6 * (m->counter - 1)));
-  EXPECT_EQ(mesh.GetUVs(1).size(), mesh.vertices.size());
+  // Channel 1 is the first, as for AutoUv's UV1; the others stay empty.
+  EXPECT_EQ(mesh.GetUVs(0).size(), mesh.vertices.size());
+  for (int channel = 1; channel < 4; ++channel) EXPECT_TRUE(mesh.GetUVs(channel).empty()) << channel;
   EXPECT_EQ(mesh.colors.size(), mesh.vertices.size());
   // Moving along +z the left side is -x: vertex pairs straddle the path 0.05 m each side.
   for (int k = 0; k < m->counter; ++k) {
@@ -59,7 +61,7 @@ TEST_F(CarEffectsTest, ARibbonGrowsEveryTenthOfAMetreBesideTheMakersPath) {
   }
   EXPECT_NEAR(World(*m, 2 * m->counter - 1).z, 2.62f, 0.1f);
   // Texture coordinates run along the ribbon and carry on from mark to mark.
-  EXPECT_LT(mesh.GetUVs(1).front().y, mesh.GetUVs(1).back().y);
+  EXPECT_LT(mesh.GetUVs(0).front().y, mesh.GetUVs(0).back().y);
 }
 
 TEST_F(CarEffectsTest, AFinishedMarkDiesThreeToFiveSecondsAfterItsDrift) {

@@ -98,7 +98,7 @@ void SkidmarkMaker::LateUpdate() {
   }
   lastDir = dir;
   _mesh->AppendTriangles(tris, 0);
-  _mesh->AppendUVs(1, uvs);
+  _mesh->AppendUVs(0, uvs);  // channel 1, the first, as AutoUv::Type::UV1 and the mark's material read it
   _mesh->MarkUploaded();
   lastPos = P;
 }
