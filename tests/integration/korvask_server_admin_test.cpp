@@ -2,6 +2,11 @@
 // every command acts on the running server and reaches the game, every bad one is refused with a
 // clear message and a non-zero exit code and changes nothing, and every command is logged.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <memory>
 #include <regex>
@@ -200,4 +205,38 @@ TEST_F(KorvaskServerAdminTest, BadCommandsAreRefusedWithTheirReasonAndChangeNoth
   r = Admin({});
   EXPECT_EQ(r.code, 2);
   EXPECT_TRUE(Has(r.err, "no command given")) << r.err;
+}
+
+// The socket file answers any client of the server's user, so what it reads is bounded: a line
+// that is no command, or one too long, is answered "not a command" and the server goes on.
+TEST_F(KorvaskServerAdminTest, TheConsoleSocketRefusesWhatIsNoCommand) {
+  const auto ask = [&](const std::string& bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (serverData.path() / "control.sock").string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    for (size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;  // the server may stop reading a line that is too long
+      sent += static_cast<size_t>(n);
+    }
+    std::string reply;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, static_cast<size_t>(n));
+    ::close(fd);
+    return json::parse(reply.substr(0, reply.find('\n')), nullptr, false);
+  };
+  for (const std::string& bad : {std::string("not json\n"), std::string(R"({"command":"online"})") + "\n",
+                                 std::string(R"(["resource", 5])") + "\n",
+                                 std::string(200 * 1024, 'x') + "\n"}) {
+    SCOPED_TRACE(bad.substr(0, 40));
+    const json answer = ask(bad);
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_EQ(answer["code"], 2);
+  }
+  const json online = ask(R"(["online"])" "\n");
+  EXPECT_EQ(online["code"], 0);
+  EXPECT_TRUE(Has(online.value("text", ""), account)) << online;
 }
