@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/binary_frame.h"
+#include "backend/entity.h"
 #include "core/byte_codec.h"
 #include "core/message_codec.h"
 #include "core/packet.h"
@@ -122,6 +123,13 @@ void BinaryFrames() {
   corpus["binary_frames"] = {Velmo::BinaryFrame::WriteSessionFrame(0x1234, ServerCall(CallPayload())),
                              Velmo::BinaryFrame::WriteSessionFrame(-5, Tick(3.0f))};
   corpus["remote_calls"] = {CallPayload(), SessionRemoteCall::Write(SessionRemoteCall::MethodId("Ping"), {})};
+  Velmo::Entity params;
+  params.name = "Params";
+  params.group = "Global";
+  corpus["entity_calls"] = {
+      Velmo::Entity::BuildRpcMessage(params, "a1b2c3d4", "Get", {std::string("FuelMax")}),
+      Velmo::Entity::BuildRpcMessage(params, "00000000", "Any",
+                                     {int32_t{5}, 1.5f, true, std::string("ab"), std::monostate{}, int64_t{7}})};
 }
 
 void JsonRouter() {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <regex>
 
-#include "core/byte_codec.h"
 #include "core/force_fix_util.h"
 #include "core/util.h"
 #include "server/backend_service.h"
+#include "server/detail/entity_call.h"
 #include "server/server.h"
 
 namespace korvask::server {
@@ -215,68 +215,32 @@ BackendService::OperatorResult BackendService::ChangeEntity(const std::string& g
 }
 
 void BackendService::OnEntityCall(const Session& session, const std::vector<uint8_t>& bytes) {
-  constexpr size_t kMaxName = 256;
-  constexpr size_t kMaxCallId = 64;
-  constexpr size_t kMaxArguments = 32;
   if (!LoggedIn(session)) {
     Util::LogError("Local backend: an entity call before login was dropped");
     return;
   }
-  std::string group, name, callId, method;
-  std::vector<json> args;
-  std::string error;
-  try {
-    Velmo::Core::ByteReader r(bytes);
-    r.ReadByte();
-    group = r.ReadText();
-    name = r.ReadText();
-    callId = r.ReadText();
-    if (callId.size() > kMaxCallId) throw Velmo::Core::ByteCodecError("the call id is too long");
-    try {
-      method = r.ReadText();
-      if (group.size() > kMaxName || name.size() > kMaxName || method.size() > kMaxName)
-        throw Velmo::Core::ByteCodecError("a name is too long");
-      const auto longText = [&r] {
-        const auto b = r.ReadBytes(r.ReadInt32());
-        return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-      };
-      for (uint8_t tag = r.ReadByte(); tag != 0; tag = r.ReadByte()) {
-        if (args.size() == kMaxArguments) throw Velmo::Core::ByteCodecError("too many arguments");
-        switch (tag) {
-          case 1: args.push_back(r.ReadInt32()); break;
-          case 2: args.push_back(r.ReadFloat()); break;
-          case 3: args.push_back(r.ReadBool()); break;
-          case 4: case 9: case 10: case 11: args.push_back(longText()); break;
-          case 5: args.push_back({r.ReadFloat(), r.ReadFloat(), r.ReadFloat()}); break;
-          case 6: args.push_back({r.ReadFloat(), r.ReadFloat()}); break;
-          case 7: args.push_back(r.ReadInt64()); break;
-          case 8: args.push_back(r.ReadByte()); break;
-          default: throw Velmo::Core::ByteCodecError("unknown argument tag " + std::to_string(tag));
-        }
-      }
-    } catch (const Velmo::Core::ByteCodecError& e) {
-      error = "BadCall";
-      Util::LogError(std::string("Local backend: a bad entity call was refused: ") + e.what());
-    }
-  } catch (const Velmo::Core::ByteCodecError& e) {
-    Util::LogError(std::string("Local backend: an unreadable entity call was dropped: ") + e.what());
+  std::string why;
+  const auto call = EntityCall::Read(bytes, &why);
+  if (!call) {
+    Util::LogError("Local backend: an unreadable entity call was dropped: " + why);
     return;
   }
+  if (!call->error.empty()) Util::LogError("Local backend: a bad entity call was refused: " + why);
 
   // The one method an entity answers: "Get" (property name) gives the property's text.
-  std::string value;
+  std::string error = call->error, value;
   if (error.empty()) {
-    const json entity = catalog_->Find(group, name);
+    const json entity = catalog_->Find(call->group, call->name);
     if (entity.is_null()) {
       error = "NotFoundEntity";
-    } else if (method != "Get") {
+    } else if (call->method != "Get") {
       error = "NotFoundMethod";
-    } else if (args.size() != 1 || !args[0].is_string()) {
+    } else if (call->args.size() != 1 || !call->args[0].is_string()) {
       error = "BadArguments";
     } else {
       error = "NotFoundProperty";
       for (const auto& p : entity.value("properties", json::array()))
-        if (p.is_object() && p.value("name", "") == args[0].get<std::string>()) {
+        if (p.is_object() && p.value("name", "") == call->args[0].get<std::string>()) {
           const auto data = p.find("data");
           value = data == p.end() || data->is_null() ? "" : data->is_string() ? data->get<std::string>() : data->dump();
           error.clear();
@@ -284,15 +248,8 @@ void BackendService::OnEntityCall(const Session& session, const std::vector<uint
         }
     }
   }
-  Velmo::Core::ByteWriter w;
-  w.WriteByte(2);
-  w.WriteText(callId);
-  w.WriteBool(error.empty());
-  w.WriteText(error);
-  w.WriteInt32(static_cast<int32_t>(value.size()));
-  w.WriteBytes(value);
   std::weak_ptr<ClientSession> weak = session;
-  AfterCommit([weak, reply = w.Take()](bool) {
+  AfterCommit([weak, reply = EntityCall::Reply(call->callId, error.empty(), error, value)](bool) {
     if (const auto s = weak.lock()) s->SendBytes(reply, false);
   });
 }

@@ -164,6 +164,29 @@ TEST_F(ServerPushesTest, AnEntityTheServerChangesIsUpdatedInPlaceAndItsCallsAreA
   }
 }
 
+// Entity calls are outside bytes to the server: one it cannot read to its call id is dropped, one
+// readable that far but not beyond (here more arguments than a call may carry) is answered
+// "BadCall", and the session goes on answering.
+TEST_F(ServerPushesTest, BadEntityCallsAreDroppedOrRefusedAndTheNextIsAnswered) {
+  const auto params = VelmoServer::EntityManager::GetEntity("Global>Params");
+  ASSERT_TRUE(params);
+  const std::vector<uint8_t> cut = {1, 6, 'G', 'l', 'o'};  // ends inside the group's name
+  VelmoServer::Send(cut, false, true);
+  std::vector<Velmo::RPCCallBack> many, next;
+  params->RPC("Get", [&](const Velmo::RPCCallBack& r) { many.push_back(r); },
+              std::vector<Velmo::Entity::Argument>(33, int32_t{1}));
+  params->RPC("Get", [&](const Velmo::RPCCallBack& r) { next.push_back(r); }, {std::string("RaceCoinMax")});
+  ASSERT_TRUE(PumpUntil([&] { return !many.empty() && !next.empty(); }));
+  engine::Loop::RunFrames(10, 0.02f);
+  ASSERT_EQ(many.size(), 1u);
+  EXPECT_FALSE(many[0].Success);
+  EXPECT_EQ(many[0].Error, "BadCall");
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_TRUE(next[0].Success);
+  EXPECT_EQ(next[0].Value, "7000");
+  EXPECT_TRUE(VelmoServer::IsOnline());
+}
+
 TEST_F(ServerPushesTest, AKickIsReportedAsAServerErrorWithItsReasonBeforeTheLinkCloses) {
   std::vector<std::string> errors;
   VelmoServer::OnServerError().Subscribe(
