@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/resources.h"
@@ -832,6 +833,49 @@ std::shared_ptr<engine::Texture2D> StickerAtolie::GetImage(int index, int size) 
   root->SetActive(false);
   rt->Release();
   return renderImage;
+}
+
+namespace {
+engine::Transform* Decal(StickerAtolie& a, int index) {
+  if (a.count() == 0) return nullptr;
+  const auto& obj = a.stickerPatterns[static_cast<size_t>(std::clamp(index, 0, a.count() - 1))].obj;
+  return obj && obj->transform().childCount() > 0 ? obj->transform().GetChild(0) : nullptr;
+}
+}  // namespace
+
+std::shared_ptr<engine::Texture2D> StickerAtolie::ChangePos(int index, int size, float dx, float dy, float dz) {
+  if (engine::Transform* d = Decal(*this, index)) d->set_position(d->position() + Vector3(dx, dy, dz));
+  return GetImage(index, size);
+}
+
+std::shared_ptr<engine::Texture2D> StickerAtolie::ChangeSize(int index, int size, float factor) {
+  if (engine::Transform* d = Decal(*this, index)) d->set_localScale(d->localScale() * factor);
+  return GetImage(index, size);
+}
+
+std::shared_ptr<engine::Texture2D> StickerAtolie::ChangeRotation(int index, int size, float ex, float ey, float ez) {
+  if (engine::Transform* d = Decal(*this, index)) d->set_eulerAngles(d->eulerAngles() + Vector3(ex, ey, ez));
+  return GetImage(index, size);
+}
+
+void TestStickerSizeAndPos::Update() {
+  StickerAtolie* a = StickerAtolie::instance();
+  if (!a) return;
+  bool changed = false;
+  if (engine::Input::GetKeyDown("[+]")) {
+    a->ChangeSize(index, 400, 1.1f), changed = true;
+  } else if (engine::Input::GetKeyDown("[-]")) {
+    a->ChangeSize(index, 400, 0.9f), changed = true;
+  }
+  if (engine::Input::GetKey("p")) {
+    a->ChangeRotation(index, 400, 0.0f, -2.0f, 0.0f), changed = true;
+  } else if (engine::Input::GetKey("-")) {
+    a->ChangeRotation(index, 400, 0.0f, 2.0f, 0.0f), changed = true;
+  }
+  const float h = (engine::Input::GetKey("right") ? 1.0f : 0.0f) - (engine::Input::GetKey("left") ? 1.0f : 0.0f);
+  const float v = (engine::Input::GetKey("up") ? 1.0f : 0.0f) - (engine::Input::GetKey("down") ? 1.0f : 0.0f);
+  if (h != 0.0f || v != 0.0f) a->ChangePos(index, 400, h, 0.0f, v), changed = true;
+  if (changed && carCustomize) carCustomize->carColor.PreviewSticker(index);
 }
 
 }  // namespace garage

@@ -255,12 +255,25 @@ class StickerAtolie : public engine::Component {
 
   static StickerAtolie* instance();
   std::shared_ptr<engine::Texture2D> GetImage(int index, int size = 400);
+  // Tuning aids: move, scale or turn a pattern's decal, then render it.
+  std::shared_ptr<engine::Texture2D> ChangePos(int index, int size, float dx, float dy, float dz);
+  std::shared_ptr<engine::Texture2D> ChangeSize(int index, int size, float factor);
+  std::shared_ptr<engine::Texture2D> ChangeRotation(int index, int size, float ex, float ey, float ez);
   int count() const { return static_cast<int>(stickerPatterns.size()); }
   void Awake() override;
   void OnDestroy() override;
 
  private:
   void Load(const nlohmann::json& content);
+};
+
+// A developer aid: tunes a sticker pattern from the keyboard (keypad plus and minus scale it, P
+// and minus turn it, the arrows move it) and shows it on a car. Changes last for the run only.
+class TestStickerSizeAndPos : public engine::Component {
+ public:
+  engine::Ref<CarCustomize> carCustomize;
+  int index = 0;
+  void Update() override;
 };
 
 }  // namespace garage

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/loop.h"
 #include "engine/mesh.h"
 #include "engine/object_template.h"
@@ -448,6 +449,41 @@ TEST(ShowroomPiecesTest, AHotSpotOpensItsPageOnATapNotOnADragAndHidesWhenFacingA
   dummy->transform().set_rotation(engine::Quat::Euler(0, 0, 0));  // facing away
   Frames(0.05);
   EXPECT_EQ(mapperObj->transform().localScale(), engine::Vector3(0.0f));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StickerTuningTest, APatternIsScaledMovedAndTunedFromTheKeyboard) {
+  testing_support::TempDir data;
+  engine::Engine run;
+  engine::Application::SetPersistentDataPath(data.str());
+  garage::StickerAtolie* a = garage::StickerAtolie::instance();
+  ASSERT_GE(a->count(), 4);
+  const auto drawn = [](const engine::Texture2D& t) {
+    int n = 0;
+    for (const auto& px : t.GetPixels32()) n += px.a > 0;
+    return n;
+  };
+  constexpr int kPattern = 3;  // a square in the middle
+  const auto stock = a->GetImage(kPattern, 64);
+  EXPECT_GT(stock->GetPixel(32, 32).a, 0);
+  const auto half = a->ChangeSize(kPattern, 64, 0.5f);  // scaled about the corner: a quarter, off the middle
+  EXPECT_LT(drawn(*half), drawn(*stock) / 3);
+  EXPECT_EQ(half->GetPixel(32, 32).a, 0);
+  const auto moved = a->ChangePos(kPattern, 64, 0.25f, 0.25f, 0.0f);  // back to the middle
+  EXPECT_GT(moved->GetPixel(32, 32).a, 0);
+  EXPECT_NEAR(drawn(*moved), drawn(*half), drawn(*half) / 10);
+
+  auto* tuner = engine::Object::Create("tuner")->AddComponent<garage::TestStickerSizeAndPos>();
+  tuner->index = kPattern;
+  engine::Input::SetKey("[+]", true);
+  Step(1.0 / 60.0);
+  engine::Input::SetKey("[+]", false);
+  Step(1.0 / 60.0);
+  EXPECT_EQ(a->renderImage->width, 400);
+  EXPECT_GT(drawn(*a->renderImage), drawn(*moved) * (400 * 400) / (64 * 64));
 }
 
 }  // namespace
