@@ -5,11 +5,14 @@
 #include "campaign/campaign_hooks.h"
 #include "campaign/dialogue_menu.h"
 #include "engine/animation.h"
+#include "engine/json_reader.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
 #include "frontend/menu_manager.h"
+#include "garage/atolie.h"
+#include "garage/car_data.h"
 #include "garage/car_upgrade.h"
 #include "garage/service_car_page.h"
 #include "garage/upgrade_menu.h"
@@ -72,6 +75,15 @@ std::string Grouped(int32_t v) {
 }
 
 }  // namespace
+
+// A picture of the car of that record put on the renderer; a record that cannot be read shows none.
+void ShowCar(const engine::Ref<engine::Renderer>& renderer, const nlohmann::json& record, int size) {
+  engine::Renderer* r = renderer.get();
+  if (!r) return;
+  std::shared_ptr<engine::Texture2D> picture;
+  if (record.is_object() && record.contains("name")) picture = garage::Atolie::GetImage(std::make_shared<garage::CarData>(record), size);
+  r->material.SetTexture("_MainTex", picture);
+}
 
 // --- shared ---
 
@@ -245,6 +257,7 @@ void LaderGameItemView::SetData(int i, const LaderGameItemData& race) {
   SetText(mycarMoghayeseTXT, std::to_string(score));
   if (engine::Object* box = Parent(mycarMoghayeseTXT)) box->SetActive(score < race.recomandedScore);
   SetActive(doneObject, race.isDone);
+  if (!race.otherPlayers.empty()) ShowCar(carImage, engine::ReadJson(race.otherPlayers.front().jsonStr), 300);
 }
 
 void LaderGameItemView::SetFocused() {
@@ -343,10 +356,11 @@ void SecondaryGameDetailMenu::Init() {
       break;
     default: break;
   }
-  if (gl->requiredCar.empty()) {
-    SetActive(requiredCarImg, false);
-  } else {
-    SetActive(requiredCarImg, true);
+  if (engine::Renderer* picture = requiredCarImg.get()) {
+    engine::Transform* parent = picture->transform().parent();
+    engine::Object* holder = parent ? &parent->gameObject() : &picture->gameObject();
+    holder->SetActive(!gl->requiredCar.empty());
+    if (!gl->requiredCar.empty()) ShowCar(requiredCarImg, nlohmann::json{{"name", gl->requiredCar}}, 700);
   }
   if (ui::BTN* start = startBtn.get()) start->SetTextureColor(engine::Color(1.0f, 1.0f, 1.0f, RightCar() ? 1.0f : 0.5f));
   SetText(descTxt, std::to_string(gl->unlockStars));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "campaign/chapter_level_manager.h"
+#include "engine/renderer.h"
 #include "engine/sprite.h"
 #include "ui/budget_count.h"
 #include "ui/btn.h"
@@ -71,6 +72,7 @@ class LaderGameItemView : public engine::Component {
   engine::Ref<ui::CustomTextMesh> raceNumberTxt, rewardTxt;
   engine::Ref<ui::ShadowText> levelCarScoreTxt, mycarMoghayeseTXT;
   engine::Ref<engine::Object> doneObject;
+  engine::Ref<engine::Renderer> carImage;  // the first opponent's car
   const LaderGameItemData* item = nullptr;
   int index = 0;
   bool focused = true;
@@ -92,7 +94,7 @@ class SecondaryGameDetailMenu : public DetailPage {
   engine::Ref<ui::CustomTextMesh> titleTxt, titleDescTxt, descTxt, timeText;
   std::vector<engine::Ref<ui::CustomTextMesh>> scores, rewards;
   std::vector<engine::Ref<engine::Object>> tiks;
-  engine::Ref<engine::Object> requiredCarImg;
+  engine::Ref<engine::Renderer> requiredCarImg;  // its parent is shown only with a required car
   engine::Ref<ui::BTN> startBtn;
   engine::Ref<engine::SpriteRenderer> BG;
   engine::Color raceBgC, speedBgC, driftBgC, laderBgC;

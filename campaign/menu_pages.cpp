@@ -187,7 +187,7 @@ SecondaryGameDetailMenu* SidePage() {
     page->rewards.push_back(Text(page->content.get(), "Reward" + std::to_string(i)));
     page->tiks.push_back(Child(page->content.get(), "Tik" + std::to_string(i), false));
   }
-  page->requiredCarImg = Child(root, "RequiredCar", false);
+  page->requiredCarImg = Child(Child(root, "RequiredCar", false), "Picture")->AddComponent<engine::SpriteRenderer>();
   page->upgradeBtn = Child(root, "Upgrade");
   Clips(page->upgradeBtn.get(), {"ButtonFocusLoop"});
   page->startBtn = Child(root, "Start")->AddComponent<ui::BTN>();
@@ -204,6 +204,7 @@ SecondaryGameDetailMenu* SidePage() {
     cell->levelCarScoreTxt = Shadow(o, "Recommended");
     cell->mycarMoghayeseTXT = Shadow(Child(o, "Compare"), "MyCar");
     cell->doneObject = Child(o, "Done", false);
+    cell->carImage = Child(o, "Car")->AddComponent<engine::SpriteRenderer>();
     Clips(o, {"LaderEnable", "LaderDisbale"}, 0.3f);
     return cell;
   };

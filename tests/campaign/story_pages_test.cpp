@@ -191,6 +191,7 @@ TEST_F(StoryPages, ALadderShowsAndStartsItsNextRace) {
     const auto* cell = pages.side->listLader->items[i]->GetComponent<LaderGameItemView>();
     EXPECT_EQ(cell->index, 3 - static_cast<int>(i));
     EXPECT_EQ(cell->focused, i == 2) << i;
+    EXPECT_NE(cell->carImage->material.GetTexture("_MainTex"), nullptr) << i;  // its opponent's car
   }
   MissionManager::_missionSet() = &ChapterLevelManager::GetGameLevelData(0, 0)->missionSet;
   pages.side->StartGame();
