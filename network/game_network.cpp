@@ -325,6 +325,11 @@ void GameNetwork::ReportAccount(const std::string& AccountId, const std::string&
   VelmoServer::Report::AccountReport(AccountId, Reason, [] { engine::Log::Info("report success"); });
 }
 
+void GameNetwork::SetLeaderboardScore(const std::string& tag, int64_t score) {
+  if (tag.empty()) return;
+  VelmoServer::Resource::Set(tag, static_cast<float>(score));
+}
+
 void GameNetwork::SetFirebaseToken(const std::string& token) { VelmoServer::Firebase::SetToken(token); }
 
 // --- NetworkEventHandler --------------------------------------------------------------------------

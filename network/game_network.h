@@ -240,7 +240,8 @@ class GameNetwork : public engine::Component {
   static void SetFirebaseToken(const std::string& token);
   static void Hold() {}
   static void ReleaseHold() {}
-  static void SetLeaderboardScore(const std::string& /*tag*/, int64_t /*score*/) {}
+  // Stores the score as the resource that the board of that name ranks.
+  static void SetLeaderboardScore(const std::string& tag, int64_t score);
 
   GameNetwork();
   ~GameNetwork() override;

@@ -17,7 +17,9 @@ namespace {
 int32_t Truncate(float v) { return detail::Truncate<int32_t>(v); }
 
 // A row without account info keeps its rank and change; the rest stays empty.
-LeaderboardRowData Row(const VelmoServer::Leaderboard::Result::Row& row) {
+// `scoreAsTrophy`: a board of its own resource (a level's times) carries the row's score in the
+// trophy field.
+LeaderboardRowData Row(const VelmoServer::Leaderboard::Result::Row& row, bool scoreAsTrophy = false) {
   LeaderboardRowData r;
   r.rank = row.Rank;
   r.deltaChange = row.Delta;
@@ -30,6 +32,7 @@ LeaderboardRowData Row(const VelmoServer::Leaderboard::Result::Row& row) {
     r.isOnline = info->IsOnline;
     r.avatar = info->Avatar ? (*info->Avatar)["data"].asString() : std::string();
   }
+  if (scoreAsTrophy) r.trophy = Truncate(row.Score);
   return r;
 }
 
@@ -57,10 +60,11 @@ LeaderboardRequest::LeaderboardRequest(std::string leaderboardName, Response res
   VelmoServer::Leaderboard::Get(leaderboardName, [name = leaderboardName, action = std::move(responseAction)](
                                                      const VelmoServer::Leaderboard::Result& board) {
     LeaderboardData data;
-    for (const auto& row : board.PrevTops) data.prev.push_back(Row(row));
-    data.remingTime = board.ResetAfter;
-    for (const auto& row : board.TopAndNear()) data.current.push_back(Row(row));
     const char* prizes = name == "Global" ? "TrophyLeagueGits" : name == "Flag" ? "FlagLeagueGits" : nullptr;
+    const bool scoreAsTrophy = prizes == nullptr;
+    for (const auto& row : board.PrevTops) data.prev.push_back(Row(row, scoreAsTrophy));
+    data.remingTime = board.ResetAfter;
+    for (const auto& row : board.TopAndNear()) data.current.push_back(Row(row, scoreAsTrophy));
     if (prizes)
       for (const auto& e : VelmoServer::EntityManager::GetEntities(prizes))
         data.gifts.push_back(GameNetwork::LeagueGiftClass::Parse(*e));
