@@ -22,6 +22,7 @@
 #include "garage/service_car_page.h"
 #include "network/game_network.h"
 #include "race/offline_game_manager.h"
+#include "race/online_game_manager.h"
 #include "race/universal_game_mnager.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/loading_manager.h"
@@ -49,6 +50,12 @@ void Line(const std::string& step, const std::string& text) {
 std::string Seconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f s", s);
+  return text;
+}
+
+std::string Seconds2(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", s);
   return text;
 }
 
@@ -349,7 +356,11 @@ engine::Routine LeagueStep(AutoplayRun& run) {
   const frontend::OnlineTrack track = screen->track;
   run.waitingFor = "the league race's result (on \"" + track.scene + "\")";
   AutoplayRun* r = &run;
-  const auto ended = [r, before] {
+  float start = -1.0f;  // the agreed start on the session clock
+  float* startAt = &start;
+  const auto ended = [r, before, startAt] {
+    if (const race::OnlineGameManager* m = race::OnlineGameManager::p(); m && m->isGameRunning)
+      *startAt = m->fixedStartTime;
     for (size_t i = before; i < r->results.size(); ++i)
       if (r->results[i].mode == Type::onlineLeague) return true;
     return false;
@@ -367,7 +378,9 @@ engine::Routine LeagueStep(AutoplayRun& run) {
   std::ostringstream saw;
   saw << "matched with " << (bot ? "the bot \"" : "the player \"") << opponent << "\" after "
       << Seconds(waitedForMatch) << "; track \"" << track.scene << "\" layout " << track.levelIndex << ", "
-      << track.targetLaps << (track.targetLaps == 1 ? " lap" : " laps") << "; " << Place(result) << " ("
+      << track.targetLaps << (track.targetLaps == 1 ? " lap" : " laps") << "; "
+      << (start < 0 ? std::string("never started") : "started at session time " + Seconds2(start)) << "; "
+      << Place(result) << " ("
       << (result.win ? "won" : "lost") << ") in " << Seconds(result.playerTime) << "; places: " << places
       << "; trophies " << trophiesBefore << " -> " << GameNetwork::GetTrophy() << ", fuel " << fuelBefore << " -> "
       << garage::ServiceCarPage::GetFuel() << (submitted ? "" : ", first profile submitted")
