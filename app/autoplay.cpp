@@ -1,5 +1,7 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -311,7 +313,7 @@ engine::Routine LeagueStep(AutoplayRun& run) {
   run.waitingFor = "the menu";
   const auto menu = [] {
     return InMenu() && frontend::MenuManager::p()->GetCurrentCarData() && frontend::FirstMenu::p() &&
-           frontend::FirstMenu::p()->isActive;
+           frontend::FirstMenu::p()->popupChainDone;
   };
   co_await engine::WaitUntil(menu);
   auto* league = engine::Object::FindObjectOfType<frontend::OnlineLeagueMenu>();
@@ -324,10 +326,22 @@ engine::Routine LeagueStep(AutoplayRun& run) {
   // The player's first profile, which the league page asks for before the first race.
   const bool submitted = GameNetwork::GetBoolean("FirstSubmit", false);
   if (!submitted) GameNetwork::SetBoolean("FirstSubmit", true);
+  // From whatever page the hub's return from a race left in front.
   frontend::FirstMenu* hub = frontend::FirstMenu::p();
   hub->isActive = false;
+  if (ui::Page* front = ui::Page::currentPage(); front && front != hub) front->Hide();
   hub->Hide();
   league->Show(hub);
+  // An empty tank: one fuel for gems, at the fuel page's price.
+  std::string bought;
+  if (garage::ServiceCarPage::GetFuel() < 1) {
+    const float price = GameNetwork::RemoteKeyValueInt("OneFuelGem");
+    const int gems = std::isfinite(price) ? static_cast<int>(std::clamp(price, 0.0f, 1e6f)) : 0;
+    if (gems > 0 && GameNetwork::HasGems(gems) && GameNetwork::UseGems(gems)) {
+      garage::ServiceCarPage::IncreaseFuel(1);
+      bought = ", one bought for " + std::to_string(gems) + " gems first";
+    }
+  }
   const int fuelBefore = garage::ServiceCarPage::GetFuel();
   const int trophiesBefore = GameNetwork::GetTrophy();
   const size_t before = run.results.size();
@@ -383,7 +397,7 @@ engine::Routine LeagueStep(AutoplayRun& run) {
       << Place(result) << " ("
       << (result.win ? "won" : "lost") << ") in " << Seconds(result.playerTime) << "; places: " << places
       << "; trophies " << trophiesBefore << " -> " << GameNetwork::GetTrophy() << ", fuel " << fuelBefore << " -> "
-      << garage::ServiceCarPage::GetFuel() << (submitted ? "" : ", first profile submitted")
+      << garage::ServiceCarPage::GetFuel() << bought << (submitted ? "" : ", first profile submitted")
       << "; back in \"Menu\"";
   run.saw = saw.str();
 }

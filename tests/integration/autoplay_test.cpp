@@ -80,6 +80,8 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
       << second.out;
   EXPECT_EQ(StepLine(second.out, "first-scene"), "first scene \"Menu\" (tutorial and first car done before)");
   EXPECT_TRUE(Has(StepLine(second.out, "story"), "fuel 2 -> 1")) << second.out;
+  // The story and the campaign emptied the tank: the league step buys its fuel with gems.
+  EXPECT_TRUE(Has(StepLine(second.out, "league"), "fuel 1 -> 0, one bought for 5 gems first")) << second.out;
   EXPECT_TRUE(Has(second.out, "korvask: autoplay: done: every step passed")) << second.out;
 }
 
