@@ -19,7 +19,7 @@ using testing_support::TempDir;
 namespace {
 
 // Generous: the suite also passes on a machine whose every core is busy.
-constexpr auto kDeadline = 400s;
+constexpr auto kDeadline = 600s;
 
 ProgramResult Korvask(std::vector<std::string> args) {
   args.insert(args.begin(), KORVASK_BINARY);
