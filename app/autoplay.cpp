@@ -1,5 +1,7 @@
 #include "app/autoplay.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -13,15 +15,20 @@
 #include "engine/scene.h"
 #include "engine/time.h"
 #include "frontend/first_menu.h"
+#include "frontend/match_online_menu.h"
 #include "frontend/menu_manager.h"
+#include "frontend/online_league_manager.h"
 #include "frontend/result_page.h"
 #include "frontend/result_pages.h"
 #include "garage/car_shop_menu.h"
 #include "garage/service_car_page.h"
 #include "network/game_network.h"
 #include "race/offline_game_manager.h"
+#include "race/online_game_manager.h"
 #include "race/universal_game_mnager.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/loading_manager.h"
+#include "ui/page.h"
 
 namespace korvask::app {
 
@@ -45,6 +52,12 @@ void Line(const std::string& step, const std::string& text) {
 std::string Seconds(double s) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f s", s);
+  return text;
+}
+
+std::string Seconds2(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", s);
   return text;
 }
 
@@ -293,6 +306,102 @@ engine::Routine CampaignStep(AutoplayRun& run) {
   run.saw = saw.str();
 }
 
+// A league race from the hub: the league page (as the game-mode page opens it), the match
+// request for one fuel, the matched screen and its track draw, the race against the matched
+// player (or the server's bot when none came), its result and the way back to the menu.
+engine::Routine LeagueStep(AutoplayRun& run) {
+  run.waitingFor = "the menu";
+  const auto menu = [] {
+    return InMenu() && frontend::MenuManager::p()->GetCurrentCarData() && frontend::FirstMenu::p() &&
+           frontend::FirstMenu::p()->popupChainDone;
+  };
+  co_await engine::WaitUntil(menu);
+  auto* league = engine::Object::FindObjectOfType<frontend::OnlineLeagueMenu>();
+  frontend::MatchOnlineMenu* match = frontend::MatchOnlineMenu::p();
+  if (!league || !match) {
+    run.waitingFor = "a league page in the menu (none is there)";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  // The player's first profile, which the league page asks for before the first race.
+  const bool submitted = GameNetwork::GetBoolean("FirstSubmit", false);
+  if (!submitted) GameNetwork::SetBoolean("FirstSubmit", true);
+  // From whatever page the hub's return from a race left in front.
+  frontend::FirstMenu* hub = frontend::FirstMenu::p();
+  hub->isActive = false;
+  if (ui::Page* front = ui::Page::currentPage(); front && front != hub) front->Hide();
+  hub->Hide();
+  league->Show(hub);
+  // An empty tank: one fuel for gems, at the fuel page's price.
+  std::string bought;
+  if (garage::ServiceCarPage::GetFuel() < 1) {
+    const float price = GameNetwork::RemoteKeyValueInt("OneFuelGem");
+    const int gems = std::isfinite(price) ? static_cast<int>(std::clamp(price, 0.0f, 1e6f)) : 0;
+    if (gems > 0 && GameNetwork::HasGems(gems) && GameNetwork::UseGems(gems)) {
+      garage::ServiceCarPage::IncreaseFuel(1);
+      bought = ", one bought for " + std::to_string(gems) + " gems first";
+    }
+  }
+  const int fuelBefore = garage::ServiceCarPage::GetFuel();
+  const int trophiesBefore = GameNetwork::GetTrophy();
+  const size_t before = run.results.size();
+  const auto asked = std::chrono::steady_clock::now();
+  if (!league->StartGame()) {
+    run.waitingFor = "the league page to send a match request (refused: no fuel or no car)";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  run.waitingFor = "a match (the request was sent)";
+  engine::Ref<frontend::MatchOnlineMenu> screen(match);
+  const auto matched = [screen, league] {
+    const frontend::MatchOnlineMenu* m = screen.get();
+    return (m && m->matched) || (league->pageOnlineMatchFailed && league->pageOnlineMatchFailed->visible);
+  };
+  co_await engine::WaitUntil(matched);
+  if (!screen || !screen->matched) {
+    run.waitingFor = "a match (the request failed; fuel " + std::to_string(garage::ServiceCarPage::GetFuel()) + ")";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  const double waitedForMatch = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+  const bool bot = screen->opponentIsBot;
+  const std::string me = GameNetwork::GetNickname();
+  const std::string opponent = screen->opponentName ? screen->opponentName->text : std::string();
+  const frontend::OnlineTrack track = screen->track;
+  run.waitingFor = "the league race's result (on \"" + track.scene + "\")";
+  AutoplayRun* r = &run;
+  float start = -1.0f;  // the agreed start on the session clock
+  float* startAt = &start;
+  const auto ended = [r, before, startAt] {
+    if (const race::OnlineGameManager* m = race::OnlineGameManager::p(); m && m->isGameRunning)
+      *startAt = m->fixedStartTime;
+    for (size_t i = before; i < r->results.size(); ++i)
+      if (r->results[i].mode == Type::onlineLeague) return true;
+    return false;
+  };
+  co_await engine::WaitUntil(ended);
+  size_t index = before;
+  while (run.results[index].mode != Type::onlineLeague) ++index;
+  const race::RaceResult result = run.results[index];
+  // Two racers: the other takes the place the player did not.
+  const bool first = result.place == 1;
+  const std::string places = "1 \"" + (first ? me : opponent) + "\", 2 \"" + (first ? opponent : me) + "\"";
+  run.waitingFor = "the menu after the league race";
+  const auto back = [] { return InMenu(); };
+  co_await engine::WaitUntil(back);
+  std::ostringstream saw;
+  saw << "matched with " << (bot ? "the bot \"" : "the player \"") << opponent << "\" after "
+      << Seconds(waitedForMatch) << "; track \"" << track.scene << "\" layout " << track.levelIndex << ", "
+      << track.targetLaps << (track.targetLaps == 1 ? " lap" : " laps") << "; "
+      << (start < 0 ? std::string("never started") : "started at session time " + Seconds2(start)) << "; "
+      << Place(result) << " ("
+      << (result.win ? "won" : "lost") << ") in " << Seconds(result.playerTime) << "; places: " << places
+      << "; trophies " << trophiesBefore << " -> " << GameNetwork::GetTrophy() << ", fuel " << fuelBefore << " -> "
+      << garage::ServiceCarPage::GetFuel() << bought << (submitted ? "" : ", first profile submitted")
+      << "; back in \"Menu\"";
+  run.saw = saw.str();
+}
+
 }  // namespace
 
 void RegisterAutoplayStep(AutoplayStep step) { Registry().push_back(std::move(step)); }
@@ -307,6 +416,8 @@ void RegisterAutoplaySteps() {
   RegisterAutoplayStep({"story", "a story race for one fuel, the player's car driven by the AI", 300, StoryStep});
   RegisterAutoplayStep({"result", "the story race's result page and the coins it granted", 300, ResultStep});
   RegisterAutoplayStep({"campaign", "the first open level of the story map for one fuel, and its stars", 300, CampaignStep});
+  RegisterAutoplayStep(
+      {"league", "a league race for one fuel against another player on the backend, else its bot", 480, LeagueStep});
 }
 
 std::optional<std::vector<std::string>> ChooseAutoplaySteps(const std::string& list, std::string* unknown) {

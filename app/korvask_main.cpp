@@ -46,6 +46,7 @@
 #include "legacy/legacy_token.h"
 #include "network/game_network.h"
 #include "network/zandrel_resource.h"
+#include "race/online_game_manager.h"
 #include "race/race_scenes.h"
 #include "server/image_server.h"
 #include "server/legacy_server.h"
@@ -266,7 +267,8 @@ void StartUp(const std::string& legacyWhere, korvask::app::LoginFlow& login, con
 }
 
 // Runs frames in real time until stopped, refused or past the limit (with --fast back to back
-// once start-up is over: the copy of a previous version's account times its waits in game time).
+// once start-up is over and outside online races: the copy of a previous version's account
+// times its waits in game time).
 void RunFrames(const korvask::app::GameOptions& options, korvask::app::LoginFlow& login,
                korvask::app::Autoplay* autoplay, const Progress& say) {
   int64_t frames = 0;
@@ -303,7 +305,8 @@ void RunFrames(const korvask::app::GameOptions& options, korvask::app::LoginFlow
   auto next = last + period;
   while (!engine::Application::quitRequested()) {
     float dt = std::chrono::duration<float>(period).count();
-    if (!options.fast || !login.Started()) {
+    // An online race runs on the session's shared clock: its frames follow the wall clock.
+    if (!options.fast || !login.Started() || race::OnlineGameManager::p()) {
       std::this_thread::sleep_until(next);
       const auto now = clock::now();
       dt = std::chrono::duration<float>(now - last).count();

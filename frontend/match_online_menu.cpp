@@ -7,6 +7,7 @@
 #include "frontend/first_menu.h"
 #include "frontend/menu_manager.h"
 #include "network/game_session.h"
+#include "race/online_game_manager.h"
 #include "race/race_hooks.h"
 #include "race/universal_game_mnager.h"
 #include "ui/custom_text_mesh.h"
@@ -89,6 +90,9 @@ void MatchOnlineMenu::OnMathed(const std::shared_ptr<Zandrel::GameNetwork::GameS
   if (auto* t = opponentName.get()) t->SetText(opponent ? Trimmed(opponent->nickname()) : std::string());
   if (engine::Object* v = searchingView.get()) v->SetActive(false);
 
+  // The player's car for the race: the shown car's record.
+  if (MenuManager* m = MenuManager::p())
+    if (const nlohmann::json* record = m->GetCurrentCarData()) race::OnlineGameManager::myCarData() = *record;
   track = TrackFor(session->seed);
   auto& gp = race::UniversalGameMnager::_gameProperty();
   if (!gp) gp = race::GameProperty{};

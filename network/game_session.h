@@ -40,6 +40,9 @@ class ZandrelPlayer {
   float finishTime = -1.0f;
   int32_t finishOrder = -1;
   bool isLeft = false;
+  // The session time of this player's first ready sample (one far ahead of the receiver's clock
+  // reads as the clock's time); -1 before one came.
+  float readyAt = -1.0f;
   NetworkPlayerStreamData inputStream;
   SessionMember::Ptr sessionMember;
 
@@ -63,6 +66,8 @@ class GameSession {
   int32_t ownerPlayerId = 0;
   bool isInSession = false;
   NetworkPlayerStreamData outputStream;
+  // The session time sent with the first ready sample of this client; -1 before it went.
+  float readySentAt = -1.0f;
   std::vector<ZandrelPlayer::Ptr> players;
 
   bool isClosed() const { return isClosed_; }

@@ -1,5 +1,6 @@
 #include "network/game_session_relay.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "backend/velmo_server_resource.h"
@@ -118,6 +119,7 @@ void GameSessionRelay::AfterFrame(bool facadeConnected) {
     const auto self = gameSession->me();
     if (race != nullptr && self) {
       const NetworkPlayerStreamData& s = gameSession->outputStream;
+      if (s.isReady && gameSession->readySentAt < 0) gameSession->readySentAt = race->Time();
       race->NetCall("NetGetCarStreamData", {self->playerId(), race->Time(), s.isReady, s.position, s.forwardVelocity,
                                             s.rotation, s.brake, s.nitro, s.steer, s.move, s.drift});
     }
@@ -159,6 +161,12 @@ void GameSessionRelay::internal_inGame_CarStream(const ZandrelPlayer::Ptr& playe
                                                  float brake, float nitro, float steer, float move, float drift) {
   if (!player) return;
   auto& s = player->inputStream;
+  if (isReady && player->readyAt < 0 && std::isfinite(time) && time >= 0) {
+    const GameSessionBase* race = gameSession ? gameSession->RaceSession() : nullptr;
+    // A time ahead of this clock by more than its drift is not believed: it would hold the start.
+    const float now = race ? race->Time() : time;
+    player->readyAt = time <= now + 1.0f ? time : now;
+  }
   s.time = time;
   s.isReady = isReady;
   s.position = position;

@@ -294,7 +294,12 @@ engine::Routine OnlineGameManager::WaitForOpponent() {
   }
   co_await engine::WaitSeconds(1.0);
   ui::TutorialManager::TutorialStep(50, "FirstSession");
-  fixedStartTime = SessionTime() + 1.0f;
+  // Against a player both sides take the later of the two first ready samples' times plus 2 s
+  // (the wait above and 1 s): the same moment on both, whichever saw the other ready first.
+  const float mineReady = session_->readySentAt;
+  const float theirsReady = opponent_ ? opponent_->readyAt : -1.0f;
+  fixedStartTime = !withBot && mineReady >= 0 && theirsReady >= 0 ? std::max(mineReady, theirsReady) + 2.0f
+                                                                    : SessionTime() + 1.0f;
   while (SessionTime() < fixedStartTime) co_await engine::NextFrame();
   if (StartGamePage* page = startPage.get()) {
     page->SetWaiting(false);

@@ -1,6 +1,8 @@
 // The game played headless end to end: `korvask --autoplay` on a fresh data folder walks the
 // start-up, the tutorial race, the first car, the menu and a story race; a second run on the same
-// folder logs in to the same account and walks the rest from the menu.
+// folder logs in to the same account and walks the rest from the menu. Two of them on one server
+// race each other in a league match.
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "test_support.h"
 
 using namespace std::chrono_literals;
+using testing_support::ChildProgram;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -16,7 +19,7 @@ using testing_support::TempDir;
 namespace {
 
 // Generous: the suite also passes on a machine whose every core is busy.
-constexpr auto kDeadline = 400s;
+constexpr auto kDeadline = 600s;
 
 ProgramResult Korvask(std::vector<std::string> args) {
   args.insert(args.begin(), KORVASK_BINARY);
@@ -62,6 +65,11 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
   EXPECT_TRUE(std::regex_search(StepLine(first.out, "campaign"),
                                 std::regex(R"(^level 0 of chapter 0 from the story page: place \d; fuel 4 -> 3; stars "" -> "[01]{3}11"$)")))
       << first.out;
+  // Alone on its backend, the league race is against the server's bot, for the next fuel.
+  EXPECT_TRUE(std::regex_search(StepLine(first.out, "league"),
+                                std::regex(R"re(^matched with the bot "[^"]+" .*places: 1 "[^"]+", 2 "[^"]+"; )re"
+                                           R"re(trophies \d+ -> \d+, fuel 3 -> 2)re")))
+      << first.out;
   EXPECT_TRUE(Has(first.out, "korvask: autoplay: done: every step passed")) << first.out;
 
   std::smatch account;
@@ -71,7 +79,9 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
   EXPECT_TRUE(Has(StepLine(second.out, "login"), "logged in with the stored token as account " + account[1].str()))
       << second.out;
   EXPECT_EQ(StepLine(second.out, "first-scene"), "first scene \"Menu\" (tutorial and first car done before)");
-  EXPECT_TRUE(Has(StepLine(second.out, "story"), "fuel 3 -> 2")) << second.out;
+  EXPECT_TRUE(Has(StepLine(second.out, "story"), "fuel 2 -> 1")) << second.out;
+  // The story and the campaign emptied the tank: the league step buys its fuel with gems.
+  EXPECT_TRUE(Has(StepLine(second.out, "league"), "fuel 1 -> 0, one bought for 5 gems first")) << second.out;
   EXPECT_TRUE(Has(second.out, "korvask: autoplay: done: every step passed")) << second.out;
 }
 
@@ -99,6 +109,51 @@ TEST(AutoplayTest, NamedStepsRunAloneAfterTheLoginAndAFailedStepIsNamedWithExitC
 
   const ProgramResult help = Korvask({"--help"});
   ASSERT_EQ(help.code, 0);
-  for (const char* step : {"login:", "first-scene:", "menu:", "story:", "result:", "campaign:"})
+  for (const char* step : {"login:", "first-scene:", "menu:", "story:", "result:", "campaign:", "league:"})
     EXPECT_TRUE(Has(help.out, step)) << step;
+}
+
+// Two players, each with an account of its own on one server, ask for a league match within the
+// server's bot wait: they are paired with each other, race, and agree on who won.
+TEST(AutoplayTest, TwoPlayersOnOneServerRaceEachOtherInALeagueMatch) {
+  TempDir serverData, dataA, dataB;
+  const std::string port = std::to_string(testing_support::FreeLoopbackPort());
+  ChildProgram server({KORVASK_SERVER_BINARY, "--port", port, "--data", serverData.str()});
+  ASSERT_TRUE(server.WaitForLine(std::regex("listening on"), kDeadline)) << server.out() << server.err();
+  const std::string backend = "tcp://127.0.0.1:" + port;
+  auto both = [&](const std::string& steps) {
+    std::vector<std::unique_ptr<ChildProgram>> games;
+    for (const TempDir* data : {&dataA, &dataB})
+      games.push_back(std::make_unique<ChildProgram>(
+          std::vector<std::string>{KORVASK_BINARY, "--autoplay=" + steps, "--data", data->str(), "--backend", backend}));
+    // Each read in turn, so that neither blocks on a full pipe.
+    std::vector<std::optional<int>> codes(games.size());
+    for (const auto end = std::chrono::steady_clock::now() + kDeadline;
+         std::chrono::steady_clock::now() < end && !(codes[0] && codes[1]);)
+      for (size_t i = 0; i < games.size(); ++i)
+        if (!codes[i]) codes[i] = games[i]->Wait(1s);
+    for (size_t i = 0; i < games.size(); ++i) EXPECT_EQ(codes[i], 0) << games[i]->out() << games[i]->err();
+    return games;
+  };
+  // The tutorial and the first car first, so that both reach the league page close together.
+  for (const auto& g : both("menu")) ASSERT_FALSE(StepLine(g->out(), "menu").empty()) << g->out();
+  const auto games = both("league");
+  if (HasFailure()) return;
+  std::smatch a, b;
+  const std::regex league(
+      R"re(matched with the (player|bot) "([^"]*)".*started at session time ([\d.]+ s); )re"
+      R"re(place (\d) \((won|lost)\).*places: ([^;]*);)re");
+  const std::string lineA = StepLine(games[0]->out(), "league"), lineB = StepLine(games[1]->out(), "league");
+  ASSERT_TRUE(std::regex_search(lineA, a, league)) << games[0]->out();
+  ASSERT_TRUE(std::regex_search(lineB, b, league)) << games[1]->out();
+  EXPECT_EQ(a[1].str(), "player") << lineA;
+  EXPECT_EQ(b[1].str(), "player") << lineB;
+  // Each names the other as its opponent; both start at one session time and print the same places.
+  EXPECT_TRUE(Has(b[6].str(), "\"" + a[2].str() + "\"")) << lineA << "\n" << lineB;
+  EXPECT_NE(a[2].str(), b[2].str());
+  EXPECT_EQ(a[3].str(), b[3].str()) << lineA << "\n" << lineB;
+  EXPECT_EQ(a[6].str(), b[6].str()) << lineA << "\n" << lineB;
+  EXPECT_NE(a[4].str(), b[4].str());
+  EXPECT_EQ(a[5].str() == "won", a[4].str() == "1");
+  EXPECT_EQ(b[5].str() == "won", b[4].str() == "1");
 }

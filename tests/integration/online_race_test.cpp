@@ -400,6 +400,39 @@ TEST_F(BotRace, StartsAtOncePredictsTheBotsFinishAndSendsItOnce) {
   EXPECT_EQ(engine::PlayerPrefs::GetString("LastOnlineGameMode"), "End");
 }
 
+// A bot faster than the player: its finish goes when it completes its laps, before the player's,
+// once; the player's own finish predicts nothing more, and the race is lost in second place.
+TEST_F(BotRace, ABotFinishingFirstIsSentAtItsLapsAndThePlayerLoses) {
+  ASSERT_NO_FATAL_FAILURE(Match(false));
+  ASSERT_NO_FATAL_FAILURE(LoadRace());
+  ASSERT_TRUE(mode->withBot);
+  ASSERT_TRUE(Run([&] { return mode->isGameRunning; }, 10));
+  const auto bot = mode->session()->otherPlayers()[0];
+  float botEnd = -1;
+  // The player's car is held at the start until the bot has driven its lap.
+  ASSERT_TRUE(Run([&] { return !mode->isGameRunning; }, 120, [&] {
+    if (vehicle::Car* me = mode->currentCar.get()) me->canMove = mode->botFinishesSent() > 0;
+    if (botEnd < 0 && mode->botFinishesSent() == 1) {
+      botEnd = mode->SessionTime() - mode->startTime;
+      EXPECT_TRUE(mode->isGameRunning) << "the bot's finish came after the player's";
+      EXPECT_EQ(mode->finishesSent(), 0);
+    }
+  })) << "the lap was not done";
+  ASSERT_GT(botEnd, 0.0f) << "the bot did not finish first";
+  EXPECT_EQ(mode->predictBotEndTime, 0.0f);
+  ASSERT_TRUE(Run([&] { return !results.empty(); }, 20)) << LogText();
+  Run([] { return false; }, 1.0);
+  EXPECT_EQ(mode->botFinishesSent(), 1);
+  EXPECT_EQ(mode->finishesSent(), 1);
+  EXPECT_TRUE(bot->isFinished);
+  EXPECT_NEAR(bot->finishTime, botEnd, 0.1f);
+  EXPECT_EQ(bot->finishOrder, 1);
+  EXPECT_EQ(mode->session()->me()->finishOrder, 2);
+  EXPECT_EQ(mode->myRank, 2);
+  EXPECT_FALSE(results[0].win);
+  EXPECT_EQ(results[0].place, 2);
+}
+
 // A human who never sends a ready sample: after 59 s of waiting the player's finish of time 0
 // goes once and wins the race.
 TEST_F(OnlineRaceTest, ANeverReadyOpponentEndsTheWaitAsAForfeitWin) {
