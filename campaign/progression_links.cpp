@@ -9,7 +9,9 @@
 #include "frontend/menu_hooks.h"
 #include "frontend/result_hooks.h"
 #include "garage/car_catalog.h"
+#include "garage/car_data.h"
 #include "garage/garage_hooks.h"
+#include "race/race_hooks.h"
 
 namespace campaign {
 
@@ -34,8 +36,33 @@ void InstallProgressionHooks() {
   menu.maxXp = [](int level) { return LevelUpMenu::Entry(level).maxCount; };
   menu.hasClaimedToday = [] { return HasClaimedDailyRewardToday(); };
   menu.addAsset = [](const std::string& type, int amount) { AssetAdder::Play(type, amount); };
+  menu.dailyMissionsInit = [](const std::vector<nlohmann::json>& records, int current) {
+    std::vector<std::shared_ptr<garage::CarData>> cars;
+    for (const auto& r : records) cars.push_back(std::make_shared<garage::CarData>(r));
+    DailyCarMissionManager* missions = DailyCarMissionManager::Instance();
+    missions->Init(cars);
+    if (current >= 0 && current < static_cast<int>(cars.size())) missions->SetCurrentCar(*cars[static_cast<size_t>(current)]);
+  };
   menu.loseOnline = [](const nlohmann::json&) {
     if (DailyCarMissionManager* missions = DailyCarMissionManager::p()) missions->LoseOnline();
+  };
+
+  auto& race = race::RaceHooks::Get();
+  race.setDailyMissionsInGame = [](bool inGame) {
+    if (DailyCarMissionManager* missions = DailyCarMissionManager::p()) missions->inGame = inGame;
+  };
+  race.onlineMission = [](race::OnlineMission mission, const std::string& carCodeName) {
+    DailyCarMissionManager* missions = DailyCarMissionManager::p();
+    if (!missions) return;
+    switch (mission) {
+      case race::OnlineMission::PlayFriendly: missions->AddPlayFriendly(); break;
+      case race::OnlineMission::PlayOnline: missions->AddPlayOnline(); break;
+      case race::OnlineMission::WinOnline: missions->AddWinOnline(); break;
+      case race::OnlineMission::WinRepeatedly: missions->AddWinRepeatedly(); break;
+      case race::OnlineMission::WinCar: missions->AddWinCar(carCodeName); break;
+      case race::OnlineMission::WinStranger: missions->AddWinStranger(); break;
+      case race::OnlineMission::LoseOnline: missions->LoseOnline(); break;
+    }
   };
 
   auto& result = frontend::ResultHooks::Get();

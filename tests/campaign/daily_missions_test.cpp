@@ -11,6 +11,8 @@
 #include "core/force_fix_util.h"
 #include "engine/random.h"
 #include "garage/car_data.h"
+#include "garage/garage_hooks.h"
+#include "race/race_hooks.h"
 #include "platform/device_clock.h"
 #include "progression_fixture.h"
 
@@ -89,11 +91,15 @@ TEST_F(DailyMissionTest, ProgressIsCappedAnnouncedOnceAndAWinStreakIsResetByALos
   Manager()->AddDrift(100);  // already done: no second announcement
   EXPECT_TRUE(Manager()->missionDoneTxt.empty());
 
-  Manager()->AddUpgradeCar("engine");  // another group's upgrade counts nothing
+  // The garage's and the online race's steps arrive through their hooks.
+  garage::GarageHooks::DailyMissionStep("engine");  // another group's upgrade counts nothing
   EXPECT_FLOAT_EQ(set.missions[2].value, 0);
-  Manager()->AddWinCar("simorgh");
+  garage::GarageHooks::DailyMissionStep("gearbox");
+  EXPECT_TRUE(set.missions[2].isDone());
+  race::RaceHooks::OnlineMissionStep(race::OnlineMission::WinCar, "simorgh");
   EXPECT_FLOAT_EQ(set.missions[3].value, 0);
-  Manager()->AddWinCar("tondar");
+  Manager()->doneMission.reset();
+  race::RaceHooks::OnlineMissionStep(race::OnlineMission::WinCar, "tondar");
   EXPECT_TRUE(Manager()->doneMission);  // online: kept for the next menu
   EXPECT_TRUE(Manager()->ShowIfNeed());
   EXPECT_FALSE(Manager()->ShowIfNeed());
@@ -101,10 +107,10 @@ TEST_F(DailyMissionTest, ProgressIsCappedAnnouncedOnceAndAWinStreakIsResetByALos
   Manager()->AddWinRepeatedly();
   Manager()->AddWinRepeatedly();
   EXPECT_TRUE(set.missions[1].isDone());
-  EXPECT_EQ(Manager()->GetCarNotifCount(), 3);
-  Manager()->LoseOnline();  // even a done mission goes back to 0
+  EXPECT_EQ(Manager()->GetCarNotifCount(), 4);
+  race::RaceHooks::OnlineMissionStep(race::OnlineMission::LoseOnline);  // even a done mission goes back to 0
   EXPECT_FLOAT_EQ(set.missions[1].value, 0);
-  EXPECT_EQ(Manager()->GetCarNotifCount(), 2);
+  EXPECT_EQ(Manager()->GetCarNotifCount(), 3);
 
   // All of it was stored.
   Restart();
