@@ -9,6 +9,7 @@
 #include "campaign/asset_adder.h"
 #include "campaign/owned_cars.h"
 #include "campaign/promotion_bundle_list.h"
+#include "campaign/promotion_bundle_menu.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
@@ -188,6 +189,22 @@ engine::Routine LevelUpMenu::ClaimSequence() {
   fade = false;
   co_await engine::WaitSeconds(0.7f);
   claiming_ = false;
+  const int i = left.empty() ? -1 : left.back();
+  if (i == 3 || i == 5 || i >= 7) {
+    const auto bundle = PromotionBundleMenu::CreatePromotionBundleOfLevelUp(i);
+    if (bundle) {
+      platform::Analytics::DesignEvent("Promotion:Create:LevelUp" + bundle->sku + ":" + bundle->carCodeName);
+      PromotionBundleMenu::AddPromotionBundle(bundle);
+      PromotionBundleMenu* promotion = PromotionBundleMenu::p();
+      if (i >= 4 && promotion && !PromotionBundleMenu::LoadPromotions().empty()) {
+        ui::Page* back = backPage.get();
+        if (back) back->Hide();
+        Hide();
+        promotion->Show(back);
+        co_return;
+      }
+    }
+  }
   Back();
 }
 

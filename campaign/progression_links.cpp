@@ -6,6 +6,13 @@
 #include "campaign/daily_car_mission_manager.h"
 #include "campaign/daily_reward_page.h"
 #include "campaign/level_up_menu.h"
+#include "campaign/offer_pages.h"
+#include "campaign/promotion_bundle_menu.h"
+#include "campaign/store_menu.h"
+#include "campaign/store_purchase.h"
+#include "backend/velmo_server.h"
+#include "network/game_network.h"
+#include "network/shop_items.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/result_hooks.h"
 #include "garage/car_catalog.h"
@@ -64,6 +71,41 @@ void InstallProgressionHooks() {
       case race::OnlineMission::LoseOnline: missions->LoseOnline(); break;
     }
   };
+
+  menu.canShowDiscountStartupPage = [] { return StoreMenu::CanShowDiscountStartupPage(); };
+  menu.hasPromotionBundle = [] { return PromotionBundleMenu::GetLastPromotionBundle().has_value(); };
+  menu.showStoreMenu = [](ui::Page* back, const std::string& which) {
+    if (NotEnoughPage* page = NotEnoughPage::p()) page->ShowPage(back, which);
+  };
+  garageHooks.showStoreMenu = [](ui::Page* back, const std::string& which) {
+    NotEnoughPage* page = NotEnoughPage::p();
+    if (!page) return false;
+    page->ShowPage(back, which);
+    return true;
+  };
+
+  // A purchase is granted only once the backend has verified it.
+  StorePurchase::granter() = [](const std::string& sku, const nlohmann::json& payload) {
+    const std::string kind = payload.is_object() ? payload.value("kind", std::string()) : std::string();
+    if (kind == "pack") {
+      for (const auto& item : Zandrel::GameNetwork::GetStoreItems())
+        if (!sku.empty() && (item->sku == sku || item->skuDiscount == sku)) {
+          StoreMenu::GrantPack(*item);
+          return true;
+        }
+      return false;
+    }
+    if (kind == "bundle" && payload.contains("id") && payload["id"].is_string()) {
+      for (const auto& bundle : PromotionBundleList::Load().list)
+        if (bundle.id == payload["id"].get<std::string>() && bundle.sku == sku && !bundle.bought) {
+          StoreMenu::GrantBundle(bundle);
+          return true;
+        }
+    }
+    return false;
+  };
+  // Paid before the game closed and not yet granted: checked at every login.
+  backend::VelmoServer::OnLoginToServer().Subscribe([] { StorePurchase::GrantOwned(); });
 
   auto& result = frontend::ResultHooks::Get();
   result.addAsset = [](const std::string& type, int amount) { AssetAdder::Play(type, amount); };
