@@ -1,5 +1,6 @@
 #include "campaign/asset_adder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/util_old.h"
@@ -67,6 +68,17 @@ void AssetAddedCounter::FixedUpdate() {
   if (time > 5.0f) engine::Object::Destroy(&gameObject());
 }
 
+void CoinPackAnimate::LateUpdate() {
+  const float n = static_cast<float>(renderers.size());
+  for (size_t k = 0; k < renderers.size(); ++k) {
+    engine::SpriteRenderer* r = renderers[k].get();
+    if (!r) continue;
+    const float reveal = progress * n - static_cast<float>(k);
+    r->set_enabled(reveal > 0.0f);
+    r->color.a = std::clamp(reveal, 0.0f, 1.0f);
+  }
+}
+
 AssetAdder* AssetAdder::p() { return State().instance; }
 
 void AssetAdder::Play(AddingAssetType type, int count) {
@@ -103,10 +115,10 @@ void AssetAdder::AddAsset(AddingAssetType type, int count) {
       break;
   }
   ++effectsStarted_;
-  StartRoutine(Sequence(type, count, transform().position(), end), "FlyIn");
+  StartRoutine(Sequence(type, count, transform().position(), engine::Ref<engine::Object>(end)), "FlyIn");
 }
 
-engine::Routine AssetAdder::Sequence(AddingAssetType type, int count, Vector3 start, engine::Object* end) {
+engine::Routine AssetAdder::Sequence(AddingAssetType type, int count, Vector3 start, engine::Ref<engine::Object> end) {
   const float s = transform().localScale().x;
   engine::Object* counter = engine::Object::Create("AssetAddedCounter");
   if (root) counter->transform().SetParent(&root->transform(), false);
@@ -122,7 +134,7 @@ engine::Routine AssetAdder::Sequence(AddingAssetType type, int count, Vector3 st
     auto* anim = icon->AddComponent<AddedItemAnimator>();
     anim->rootScale = s;
     anim->SetPos0(transform().position() + 2.0f * s * engine::Random::insideUnitSphere() - 6.5f * kForward);
-    anim->SetPos1Trans(end);
+    anim->SetPos1Trans(end.get());
     t += 0.0001f;
     co_await engine::WaitSeconds(0.05f - t);
   }

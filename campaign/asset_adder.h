@@ -2,10 +2,12 @@
 // The reward fly-in: ten currency icons pop out around the anchor and fly to the header while
 // a "+ N" counter counts up. It changes no balance: the caller pays through the facade.
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/routine.h"
+#include "engine/sprite.h"
 
 namespace campaign {
 
@@ -34,6 +36,15 @@ class AssetAddedCounter : public engine::Component {
   void FixedUpdate() override;
 };
 
+// Reveals a pack icon's sprites one after another as `progress` (driven by the icon's
+// animation) runs from 0 to 1.
+class CoinPackAnimate : public engine::Component {
+ public:
+  float progress = 0.0f;
+  std::vector<engine::Ref<engine::SpriteRenderer>> renderers;  // in reveal order
+  void LateUpdate() override;
+};
+
 class AssetAdder : public engine::Component {
  public:
   enum class AddingAssetType { coin = 0, gem = 1, xp = 2 };
@@ -57,7 +68,7 @@ class AssetAdder : public engine::Component {
   void OnDestroy() override;
 
  private:
-  engine::Routine Sequence(AddingAssetType type, int count, engine::Vector3 start, engine::Object* end);
+  engine::Routine Sequence(AddingAssetType type, int count, engine::Vector3 start, engine::Ref<engine::Object> end);
   int effectsStarted_ = 0;
 };
 

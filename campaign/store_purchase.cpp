@@ -96,6 +96,7 @@ void StorePurchase::Buy(const std::string& sku, const nlohmann::json& payload, s
 }
 
 void StorePurchase::GrantOwned(std::function<void(Outcome)> done) {
+  State().busy = false;  // a payment page left without an answer does not block the store
   for (const auto& purchase : Billing::Owned()) Verify(purchase, done);
 }
 

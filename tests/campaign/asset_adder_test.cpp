@@ -4,6 +4,7 @@
 
 #include "campaign/asset_adder.h"
 #include "engine/loop.h"
+#include "engine/sprite.h"
 #include "test_support.h"
 
 using campaign::AddedItemAnimator;
@@ -47,6 +48,33 @@ TEST_F(AssetAdderTest, TenIconsAndACounterThatReachesTheAmountThenAllLeave) {
     Run(3.0);
     EXPECT_EQ(Icons(r.icon), 0u);
     EXPECT_EQ(Counters(), 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AssetAdderTest, APackIconRevealsItsSpritesInOrder) {
+  auto* icon = engine::Object::Create("Pack")->AddComponent<campaign::CoinPackAnimate>();
+  for (int k = 0; k < 4; ++k)
+    icon->renderers.push_back(engine::Object::Create("Sprite")->AddComponent<engine::SpriteRenderer>());
+  struct Row {
+    float progress;
+    std::vector<float> alphas;  // -1: hidden
+  } rows[] = {{0.0f, {-1, -1, -1, -1}}, {1.0f, {1, 1, 1, 1}}, {0.5f, {1, 1, -1, -1}}, {0.3f, {1, 0.2f, -1, -1}}};
+  for (const Row& r : rows) {
+    icon->progress = r.progress;
+    Run(1.0 / 60.0);
+    for (size_t k = 0; k < 4; ++k) {
+      auto* sprite = icon->renderers[k].get();
+      if (r.alphas[k] < 0) {
+        EXPECT_FALSE(sprite->enabled()) << r.progress << " #" << k;
+      } else {
+        EXPECT_TRUE(sprite->enabled()) << r.progress << " #" << k;
+        EXPECT_NEAR(sprite->color.a, r.alphas[k], 1e-5) << r.progress << " #" << k;
+      }
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "campaign/daily_reward_page.h"
 #include "core/force_fix_util.h"
+#include "platform/device_clock.h"
 #include "platform/notification_service.h"
 #include "progression_fixture.h"
 
@@ -80,6 +81,11 @@ TEST_F(DailyRewardTest, AClaimShowsTomorrowAndSurvivesARestart) {
   EXPECT_TRUE(Page()->dailyRewards[0].claimed);
   EXPECT_TRUE(Page()->dailyRewards[1].showTommorow);
   EXPECT_TRUE(Page()->Tommorow(1));
+  // The device's clock two days ahead changes nothing: the day is the server's.
+  platform::DeviceClock::Set(platform::DeviceClock::NowUnixMilliseconds() + 2 * 86400000LL);
+  EXPECT_TRUE(Page()->HasClaimedToday());
+  EXPECT_EQ(TodayIndex(), 0);
+  platform::DeviceClock::Reset();
   Restart();
   page = nullptr;
   EXPECT_TRUE(campaign::HasClaimedDailyRewardToday());

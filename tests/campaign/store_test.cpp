@@ -3,6 +3,7 @@
 // first-buy window on the server clock, expired discounts at full price, and the badges.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "campaign/promotion_bundle_menu.h"
@@ -208,22 +209,31 @@ TEST_F(StoreTest, ABoughtPackClosesTheWindowAndExpiredDiscountsShowFullPrice) {
   EXPECT_EQ(StoreMenu::PurchaseSku(*rowOf("coin_pack_2")), "coin_pack_2");  // no discounted product
   EXPECT_EQ(rowOf("coin_pack_2")->priceDiscountedTxt, " 70,000 تومان");
 
-  // Badges: the first-buy window open and the tab not visited yet.
+  // Badges, step by step: each row does one thing, then reads the coin, gem and free badges.
   StoreMenu::budgetShowCoins() = StoreMenu::budgetShowGems() = true;
-  Store()->UpdateBudgets();
-  EXPECT_EQ(Store()->coinBudget, 1);
-  EXPECT_EQ(Store()->gemBudget, 1);
-  Store()->ShowGems();
-  Store()->UpdateBudgets();
-  EXPECT_EQ(Store()->gemBudget, 0);
-  EXPECT_EQ(Store()->coinBudget, 1);
-  EXPECT_EQ(Store()->totalBudget, Store()->coinBudget + Store()->freeBudget);
-
-  ASSERT_EQ(Buy("coin_pack_1", {{"kind", "pack"}}), StorePurchase::Outcome::Granted);
-  EXPECT_FALSE(StoreMenu::CanShowFirstBuyDiscount());
-  StoreMenu::budgetShowCoins() = true;
-  Store()->UpdateBudgets();
-  EXPECT_EQ(Store()->coinBudget, 0);
+  struct Badge {
+    const char* step;
+    std::function<void()> act;
+    int coin, gem, free;
+  } badges[] = {
+      {"window open, tabs unseen", [] {}, 1, 1, 3},  // Instagram, Telegram, the daily reward
+      {"gem tab seen", [this] { Store()->ShowGems(); }, 1, 0, 3},
+      {"Instagram taken", [] { GameNetwork::SetBoolean("InstagramFreeCoinGot", true); }, 1, 0, 2},
+      {"daily reward claimed",
+       [] { GameNetwork::SetString("lastClaimDate", campaign::WritePrefDate(GameNetwork::GetServerDateTime())); }, 1,
+       0, 1},
+      {"a pack bought",
+       [this] { ASSERT_EQ(Buy("coin_pack_1", {{"kind", "pack"}}), StorePurchase::Outcome::Granted); }, 0, 0, 1},
+  };
+  for (const Badge& b : badges) {
+    b.act();
+    Store()->UpdateBudgets();
+    EXPECT_EQ(Store()->coinBudget, b.coin) << b.step;
+    EXPECT_EQ(Store()->gemBudget, b.gem) << b.step;
+    EXPECT_EQ(Store()->freeBudget, b.free) << b.step;
+    EXPECT_EQ(Store()->totalBudget, b.coin + b.gem + b.free) << b.step;
+  }
+  EXPECT_FALSE(StoreMenu::CanShowFirstBuyDiscount());  // closed for good
 
   AdvanceServer(2 * 86400);
   Store()->ShowCoins();
