@@ -28,6 +28,7 @@
 #include "app/game_options.h"
 #include "app/login_flow.h"
 #include "app/menu_links.h"
+#include "campaign/progression_links.h"
 #include "app/online_race_links.h"
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
@@ -408,6 +409,7 @@ int main(int argc, char** argv) {
   campaign::InstallMenuPages();
   garage::RegisterCarShopScene();  // the car shop in place of the menus' first-car stand-in
   korvask::app::InstallMenuHooks();
+  campaign::InstallProgressionHooks();
   korvask::app::InstallOnlineRaceHooks();
   korvask::app::LoginFlow login(servers.target, say);
   std::optional<korvask::app::Autoplay> autoplay;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/util.h"
+#include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/json_reader.h"
 
@@ -22,6 +23,7 @@ struct ContentState {
   std::optional<std::string> googlePlayEmail;
   std::optional<std::string> googlePlayUserId;
   std::vector<VelmoServer::ABTesting::Item> abTestingItems;
+  std::vector<VelmoServer::Market::Purchase> purchases;
 };
 
 ContentState& State() { return engine::State<ContentState>(); }
@@ -71,6 +73,28 @@ void VelmoServer::Market::FillFromContent(const std::string& productsText) {
   std::vector<Product> products;
   for (const auto& element : array) products.push_back(Product::Parse(element));
   ShopProducts() = std::move(products);
+}
+
+std::vector<VelmoServer::Market::Purchase>& VelmoServer::Market::Purchases() { return State().purchases; }
+
+void VelmoServer::Market::FillPurchasesFromContent(const json& purchases) {
+  std::vector<Purchase> list;
+  if (!purchases.is_array()) {
+    if (!purchases.is_null()) engine::Log::Error("Purchases in the content is no array; none read");
+    Purchases() = std::move(list);
+    return;
+  }
+  for (const auto& p : purchases) {
+    if (list.size() >= kMaxPurchases) break;
+    const auto sku = p.is_object() ? p.find("sku") : p.end();
+    const auto price = p.is_object() ? p.find("priceRials") : p.end();
+    if (sku == p.end() || price == p.end() || !sku->is_string() || !price->is_number_integer()) {
+      engine::Log::Error("An unreadable purchase in the content was skipped");
+      continue;
+    }
+    list.push_back({sku->get<std::string>(), price->get<int32_t>()});
+  }
+  Purchases() = std::move(list);
 }
 
 void VelmoServer::PhoneNumber::FillFromContent(const json& content) {

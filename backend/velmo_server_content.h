@@ -2,6 +2,7 @@
 // Modules of the backend client whose state comes with the login content: the store catalogue,
 // the phone number, the Google Play account link and the A/B test groups. Their requests belong
 // with their screens. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,17 @@ struct VelmoServer::Market {
   static std::optional<std::vector<Product>>& ShopProducts();
   // "StoreProducts": the JSON text of the product array (throws when it is no array).
   static void FillFromContent(const std::string& productsText);
+
+  // The player's verified purchases: product id and price in rials.
+  struct Purchase {
+    std::string sku;
+    int32_t priceRials = 0;
+  };
+  static constexpr size_t kMaxPurchases = 1000;
+  static std::vector<Purchase>& Purchases();
+  // "Purchases": an array of {"sku", "priceRials"}; anything else, or unreadable entries, is
+  // skipped (logged); at most kMaxPurchases are kept.
+  static void FillPurchasesFromContent(const nlohmann::json& purchases);
 };
 
 struct VelmoServer::PhoneNumber {

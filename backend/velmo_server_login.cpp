@@ -370,6 +370,8 @@ void VelmoServer::ApplyContent(const json& content) {
   ServerVersion() = c.serverVersion;
   entities = std::move(c.entities);
   Market::FillFromContent(c.storeText);
+  const auto purchases = content.find("Purchases");
+  Market::FillPurchasesFromContent(purchases != content.end() ? *purchases : json());
   if (Social().applyContent) runHook("social data", [&] { Social().applyContent(content); });
   if (const auto inbox = content.find("Inbox"); inbox != content.end()) Inbox::FillFromContent(*inbox);
   PhoneNumber::FillFromContent(content);

@@ -41,6 +41,10 @@ void MenuHooks::LoseOnline(const nlohmann::json& car) {
   if (Get().loseOnline) Get().loseOnline(car);
 }
 
+void MenuHooks::DailyMissionsInit(const std::vector<nlohmann::json>& cars, int current) {
+  if (Get().dailyMissionsInit) Get().dailyMissionsInit(cars, current);
+}
+
 bool MenuHooks::HasClaimedToday() { return !Get().hasClaimedToday || Get().hasClaimedToday(); }
 bool MenuHooks::CanShowDiscountStartupPage() {
   return Get().canShowDiscountStartupPage && Get().canShowDiscountStartupPage();

@@ -5,6 +5,7 @@
 // 100 XP, and the social views show nothing. Each engine run has its own.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -41,8 +42,10 @@ struct MenuHooks {
   std::function<void(ui::Page* back, const std::string& which)> showStoreMenu;
   // The fly-in of an earned amount ("coin" or "xp").
   std::function<void(const std::string& type, int amount)> addAsset;
-  // The daily missions: a lost online race counted for the current car.
+  // The daily missions: a lost online race counted for the current car; today's missions of
+  // the cars just loaded, with the selected one current.
   std::function<void(const nlohmann::json& car)> loseOnline;
+  std::function<void(const std::vector<nlohmann::json>& cars, int current)> dailyMissionsInit;
 
   static MenuHooks& Get();  // the current run's
 
@@ -54,6 +57,7 @@ struct MenuHooks {
   static void OpenGlobalChat();
   static void CloseGlobalChat();
   static void LoseOnline(const nlohmann::json& car);
+  static void DailyMissionsInit(const std::vector<nlohmann::json>& cars, int current);
   static bool HasClaimedToday();  // true without a daily reward
   static bool CanShowDiscountStartupPage();
   static bool HasPromotionBundle();

@@ -132,6 +132,7 @@ void MenuManager::LoadData() {
   myCarsData = Zandrel::GameNetwork::GetPublicObjectsByTag(kCarTag);
   currentCarIndex = Zandrel::GameNetwork::GetInteger(kSelectedCar, 0);
   dataLoaded() = true;
+  MenuHooks::DailyMissionsInit(myCarsData, currentCarIndex);
   race::RaceHooks::SetDailyMissionsInGame(false);
   // A race left without its end counts once as lost; the mark is cleared so the next load
   // does not count it again.

@@ -268,7 +268,6 @@ class GameNetwork : public engine::Component {
   engine::Routine DownloadRoutine(std::string imageId, TextureCallback onDownload, TextCallback error);
 
   std::shared_ptr<OnlineTimerList> timers_;
-  std::vector<Purchase> purchases_;
   std::mutex inboxMutex_;
   std::shared_ptr<std::vector<std::shared_ptr<InboxMessage>>> inbox_;
   std::unique_ptr<GoogleAccount> googleAccount_;

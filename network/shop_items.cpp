@@ -4,6 +4,7 @@
 
 #include "backend/entity.h"
 #include "backend/velmo_server.h"
+#include "backend/velmo_server_content.h"
 #include "backend/velmo_server_services.h"
 #include "core/force_fix_util.h"
 #include "core/util.h"
@@ -183,6 +184,15 @@ std::vector<std::shared_ptr<GameNetwork::GambleItem>> GameNetwork::GetGambleItem
   return items;
 }
 
-std::vector<GameNetwork::Purchase> GameNetwork::GetPurchases() { return instance()->purchases_; }
+std::vector<GameNetwork::Purchase> GameNetwork::GetPurchases() {
+  std::vector<Purchase> list;
+  for (const auto& p : VelmoServer::Market::Purchases()) {
+    Purchase purchase;
+    purchase.sku = p.sku;
+    purchase.priceRials = p.priceRials;
+    list.push_back(std::move(purchase));
+  }
+  return list;
+}
 
 }  // namespace Zandrel

@@ -142,6 +142,7 @@ BackendService::BackendService(Server& server, BackendOptions options)
   InstallHandlers();
   InstallAccountServices();
   InstallSocialHandlers();
+  InstallPurchaseHandlers();
   OpenStore();
   RestoreTimers();
 }
@@ -613,6 +614,7 @@ json BackendService::Content(const Account& account) {
       {"Clan", clubs_ ? clubs_->Content(account) : json{{"Exist", false}}},
   };
   AddAccountContent(account, content);
+  content["Purchases"] = PurchasesContent(account);
   if (friends_) friends_->AddToContent(account, content);
   return content;
 }

@@ -259,6 +259,9 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   void InstallInboxHandlers();
   // Clubs, chat rooms, friends and invitations (backend_service_social.cpp).
   void InstallSocialHandlers();
+  // Store purchases checked and kept with the account (backend_service_purchases.cpp).
+  void InstallPurchaseHandlers();
+  static nlohmann::json PurchasesContent(const Account& account);
   nlohmann::json ChatUser(const Account& account) const;
   nlohmann::json SendPlayerMail(Account& sender, const nlohmann::json& input);
   // Keeps a report of `kind` about the text under `key`; the reply to send.

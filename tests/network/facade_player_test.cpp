@@ -29,10 +29,11 @@ class FacadePlayerTest : public FacadeTest {
 
 TEST_F(FacadePlayerTest, TheShopCatalogueComesFromTheContentEntities) {
   const auto items = GameNetwork::GetStoreItems();
-  ASSERT_EQ(items.size(), 6u);
+  ASSERT_EQ(items.size(), 8u);
   // Gem packs first, then coin packs.
   EXPECT_EQ(items[0]->type, GameNetwork::StoreItem::Type::Gem);
-  EXPECT_EQ(items[3]->type, GameNetwork::StoreItem::Type::Coin);
+  EXPECT_EQ(items[3]->type, GameNetwork::StoreItem::Type::Gem);
+  EXPECT_EQ(items[4]->type, GameNetwork::StoreItem::Type::Coin);
   const auto pack = GameNetwork::GetStoreItemBySku("gem_pack_2");
   ASSERT_TRUE(pack);
   EXPECT_EQ(static_cast<int32_t>(pack->count), 150);
@@ -51,7 +52,7 @@ TEST_F(FacadePlayerTest, TheShopCatalogueComesFromTheContentEntities) {
   EXPECT_EQ(pack->ToJObject()["recommended"], "True");
 
   const auto promotions = GameNetwork::GetPromotionItems();
-  ASSERT_EQ(promotions.size(), 2u);
+  ASSERT_EQ(promotions.size(), 5u);
   EXPECT_EQ(promotions[0]->sku, "bundle_noruz");
   EXPECT_EQ(static_cast<int32_t>(promotions[0]->costRials), 1990000);
   const auto gambles = GameNetwork::GetGambleItems();
@@ -63,7 +64,7 @@ TEST_F(FacadePlayerTest, TheShopCatalogueComesFromTheContentEntities) {
 
   // The store products of the content, each naming its reward entity.
   ASSERT_TRUE(VelmoServer::Market::ShopProducts());
-  ASSERT_EQ(VelmoServer::Market::ShopProducts()->size(), 6u);
+  ASSERT_EQ(VelmoServer::Market::ShopProducts()->size(), 8u);
   const auto reward = VelmoServer::Market::ShopProducts()->front().GetEntity("Reward");
   ASSERT_TRUE(reward);
   EXPECT_EQ(reward->group, "ShopGem");

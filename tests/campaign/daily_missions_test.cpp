@@ -1,0 +1,201 @@
+// Daily car missions against the local backend: four missions per car per server day, kept
+// across a restart and replaced after the server's midnight (not the device's), progress
+// capped and announced once, the win streak reset by a loss, claims paid once, and stored text
+// that cannot be read replaced.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "campaign/daily_car_mission_manager.h"
+#include "campaign/pref_dates.h"
+#include "core/force_fix_util.h"
+#include "engine/random.h"
+#include "garage/car_data.h"
+#include "garage/garage_hooks.h"
+#include "race/race_hooks.h"
+#include "platform/device_clock.h"
+#include "progression_fixture.h"
+
+using campaign::DailyCarMission;
+using campaign::DailyCarMissionManager;
+using campaign::DailyCarMissionSet;
+using campaign::DailyCarMissionType;
+using namespace progression_test;
+
+namespace {
+
+std::shared_ptr<garage::CarData> Car(const std::string& name) {
+  return std::make_shared<garage::CarData>(nlohmann::json{{"name", name}});
+}
+
+std::string Dump(const DailyCarMissionSet& set) { return set.ToJson().dump(); }
+
+class DailyMissionTest : public ProgressionWorld {
+ protected:
+  DailyCarMissionManager* Manager() { return DailyCarMissionManager::Instance(); }
+  std::vector<std::shared_ptr<garage::CarData>> cars = {Car("pejvak"), Car("tondar")};
+};
+
+TEST_F(DailyMissionTest, TheSameCarOnTheSameServerDayKeepsItsFourMissionsUntilServerMidnight) {
+  Manager()->Init(cars);
+  ASSERT_EQ(Manager()->dailyMissionSet.size(), 2u);
+  for (const auto& set : Manager()->dailyMissionSet) {
+    ASSERT_EQ(set.missions.size(), 4u);
+    std::set<int> types;
+    for (const auto& m : set.missions) {
+      types.insert(static_cast<int>(m.type));
+      EXPECT_TRUE((m.gemReward > 0) != (m.coinReward > 0)) << m.ToString();
+    }
+    EXPECT_EQ(types.size(), 4u);
+  }
+  const std::string pejvak = Dump(Manager()->dailyMissionSet[0]);
+  EXPECT_NE(pejvak, Dump(Manager()->dailyMissionSet[1]));
+
+  // The device clock two days ahead changes nothing: the day is the server's.
+  platform::DeviceClock::Set(platform::DeviceClock::NowUnixMilliseconds() + 2 * 86400000LL);
+  Restart();
+  DailyCarMissionManager::Instance()->Init(cars);
+  EXPECT_EQ(Dump(DailyCarMissionManager::p()->dailyMissionSet[0]), pejvak);
+  platform::DeviceClock::Reset();
+
+  // The same draws come from the same day and car, stored or not.
+  GameNetwork::SetString("DailyCarMissionSet.pejvak", "");
+  DailyCarMissionManager::p()->Init(cars);
+  EXPECT_EQ(Dump(DailyCarMissionManager::p()->dailyMissionSet[0]), pejvak);
+
+  AdvanceToNextServerDay();
+  DailyCarMissionManager::p()->Init(cars);
+  const auto& next = DailyCarMissionManager::p()->dailyMissionSet[0];
+  EXPECT_NE(Dump(next), pejvak);
+  EXPECT_EQ(next.Day(), GameNetwork::GetServerDateTime().Date());
+}
+
+TEST_F(DailyMissionTest, ProgressIsCappedAnnouncedOnceAndAWinStreakIsResetByALoss) {
+  Manager()->Init(cars);
+  Manager()->SetCurrentCar(*cars[0]);
+  auto& set = *Manager()->currentCarDailyMissionSet();
+  // A known set for the current car.
+  set.missions = {{DailyCarMissionType::totalDriftDistance, 0, 500, "", 0, 1000, false},
+                  {DailyCarMissionType::winOnlineRepatedly, 0, 2, "", 6, 0, false},
+                  {DailyCarMissionType::upgradeCar, 0, 1, "gearbox", 0, 500, false},
+                  {DailyCarMissionType::winCar, 0, 1, "tondar", 2, 0, false}};
+  set.Save();
+
+  Manager()->AddDrift(300);
+  EXPECT_FALSE(Manager()->doneMission);
+  Manager()->AddDrift(900);
+  EXPECT_FLOAT_EQ(set.missions[0].value, 500);  // capped at the target
+  ASSERT_FALSE(Manager()->doneMission);         // shown at once in the menus, then cleared
+  EXPECT_EQ(Manager()->missionDoneTxt, set.missions[0].ToString());
+  Manager()->missionDoneTxt.clear();
+  Manager()->AddDrift(100);  // already done: no second announcement
+  EXPECT_TRUE(Manager()->missionDoneTxt.empty());
+
+  // The garage's and the online race's steps arrive through their hooks.
+  garage::GarageHooks::DailyMissionStep("engine");  // another group's upgrade counts nothing
+  EXPECT_FLOAT_EQ(set.missions[2].value, 0);
+  garage::GarageHooks::DailyMissionStep("gearbox");
+  EXPECT_TRUE(set.missions[2].isDone());
+  race::RaceHooks::OnlineMissionStep(race::OnlineMission::WinCar, "simorgh");
+  EXPECT_FLOAT_EQ(set.missions[3].value, 0);
+  Manager()->doneMission.reset();
+  race::RaceHooks::OnlineMissionStep(race::OnlineMission::WinCar, "tondar");
+  EXPECT_TRUE(Manager()->doneMission);  // online: kept for the next menu
+  EXPECT_TRUE(Manager()->ShowIfNeed());
+  EXPECT_FALSE(Manager()->ShowIfNeed());
+
+  Manager()->AddWinRepeatedly();
+  Manager()->AddWinRepeatedly();
+  EXPECT_TRUE(set.missions[1].isDone());
+  EXPECT_EQ(Manager()->GetCarNotifCount(), 4);
+  race::RaceHooks::OnlineMissionStep(race::OnlineMission::LoseOnline);  // even a done mission goes back to 0
+  EXPECT_FLOAT_EQ(set.missions[1].value, 0);
+  EXPECT_EQ(Manager()->GetCarNotifCount(), 3);
+
+  // All of it was stored.
+  Restart();
+  DailyCarMissionManager::Instance()->Init(cars);
+  const auto& stored = DailyCarMissionManager::p()->dailyMissionSet[0];
+  EXPECT_FLOAT_EQ(stored.missions[0].value, 500);
+  EXPECT_FLOAT_EQ(stored.missions[1].value, 0);
+  EXPECT_FLOAT_EQ(stored.missions[3].value, 1);
+}
+
+TEST_F(DailyMissionTest, AClaimPaysOnceThenXp) {
+  Manager()->Init(cars);
+  Manager()->SetCurrentCar(*cars[0]);
+  auto& set = *Manager()->currentCarDailyMissionSet();
+  set.missions[0] = {DailyCarMissionType::perfectLaunch, 0, 1, "", 0, 1500, false};
+  set.Save();
+  const int64_t coins = GameNetwork::GetCoins();
+  const int xp = GameNetwork::GetExperience(), level = GameNetwork::GetLevel();
+  EXPECT_FALSE(Manager()->ClaimAndDoneMission("pejvak", DailyCarMissionType::perfectLaunch, ""));  // not done
+  Manager()->AddPerfectLaunch();
+  EXPECT_TRUE(Manager()->ClaimAndDoneMission("pejvak", DailyCarMissionType::perfectLaunch, ""));
+  EXPECT_FALSE(Manager()->ClaimAndDoneMission("pejvak", DailyCarMissionType::perfectLaunch, ""));
+  Pump(3);
+  EXPECT_EQ(GameNetwork::GetCoins(), coins + 1500);
+  EXPECT_TRUE(GameNetwork::GetExperience() > xp || GameNetwork::GetLevel() > level);
+  EXPECT_TRUE(set.missions[0].claimed);
+  EXPECT_EQ(Manager()->GetCarNotifCount(), 0);
+}
+
+TEST_F(DailyMissionTest, BelowLevelThreeNoOnlineMissionsAndCappedGroupsGiveNoUpgradeMission) {
+  ASSERT_LT(GameNetwork::GetLevel(), 3);
+  auto car = Car("pejvak");
+  for (int day = 0; day < 60; ++day) {
+    engine::Random::InitState(day);
+    const auto set = DailyCarMissionSet::GenerateDailyCarMissionSet(*car, GameNetwork::GetServerDateTime());
+    for (const auto& m : set.missions) {
+      const int t = static_cast<int>(m.type);
+      EXPECT_FALSE(t >= 7 && t <= 12) << "day " << day << ": " << t;
+    }
+  }
+  auto capped = std::make_shared<garage::CarData>(
+      nlohmann::json{{"name", "tondar"}, {"engine", 7}, {"gearbox", 7}, {"wheels", 7}, {"nitros", 5}, {"body", 7}});
+  EXPECT_FALSE(DailyCarMission::GetDailyMissionOfType(*capped, DailyCarMissionType::upgradeCar));
+  auto oneLeft = std::make_shared<garage::CarData>(
+      nlohmann::json{{"name", "tondar"}, {"engine", 7}, {"gearbox", 3}, {"wheels", 7}, {"nitros", 5}, {"body", 7}});
+  const auto m = DailyCarMission::GetDailyMissionOfType(*oneLeft, DailyCarMissionType::upgradeCar);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->param, "gearbox");
+}
+
+TEST_F(DailyMissionTest, UnreadableStoredSetsAreReplacedAndOlderDateFormsStillRead) {
+  const char* bad[] = {"{", "[]", "{\"carCodeName\":\"pejvak\"}",
+                       "{\"carCodeName\":\"pejvak\",\"dateStr\":\"x\",\"missions\":[{\"type\":99}]}"};
+  for (const char* text : bad) {
+    GameNetwork::SetString("DailyCarMissionSet.pejvak", text);
+    Manager()->Init({cars[0]});
+    ASSERT_EQ(Manager()->dailyMissionSet.size(), 1u) << text;
+    EXPECT_EQ(Manager()->dailyMissionSet[0].missions.size(), 4u) << text;
+    EXPECT_NE(GameNetwork::GetString("DailyCarMissionSet.pejvak", ""), text);
+  }
+  // A set written by an older build, its date in the device culture's form, is today's still.
+  auto set = Manager()->dailyMissionSet[0];
+  set.missions[0].value = 1;
+  set.dateStr = Velmo::Core::ForceFixUtil::DateTimeToString(GameNetwork::GetServerDateTime().Date());
+  set.Save();
+  Manager()->Init({cars[0]});
+  EXPECT_FLOAT_EQ(Manager()->dailyMissionSet[0].missions[0].value, 1);
+  // No cars: no sets, and every progress step is a no-op.
+  Manager()->Init({});
+  EXPECT_TRUE(Manager()->dailyMissionSet.empty());
+  Manager()->AddDrift(100);
+  EXPECT_EQ(Manager()->GetCarNotifCount(), 0);
+}
+
+TEST_F(DailyMissionTest, TheCarOfTheDayFollowsTheServerDayAndLeavesTheGeneratorAlone) {
+  engine::Random::InitState(77);
+  const float expected = [] {
+    engine::RandomGenerator g(77);
+    return g.value();
+  }();
+  const int today = DailyCarMissionManager::GetTodayCarIndex();
+  EXPECT_GE(today, 1);
+  EXPECT_LE(today, 100);
+  EXPECT_EQ(DailyCarMissionManager::GetTodayCarIndex(), today);
+  EXPECT_FLOAT_EQ(engine::Random::value(), expected);
+}
+
+}  // namespace

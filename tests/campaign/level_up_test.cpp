@@ -1,0 +1,118 @@
+// Levels and XP against the local backend: thresholds crossed one by one, every level left paid
+// at the claim (coins, gems, the first car not owned), the bound on one call, and the page shown
+// once per level-up.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "campaign/asset_adder.h"
+#include "campaign/level_up_menu.h"
+#include "campaign/owned_cars.h"
+#include "progression_fixture.h"
+
+using campaign::LevelUpMenu;
+using namespace progression_test;
+
+namespace {
+
+const nlohmann::json kTable = {{"levels",
+                                {{{"maxCount", 5}},
+                                 {{"maxCount", 100}, {"coinCount", 100}, {"gemCount", 1}},
+                                 {{"maxCount", 200}, {"coinCount", 200}, {"gemCount", 2}, {"cars", {"pejvak"}}},
+                                 {{"maxCount", 300}, {"coinCount", 300}, {"gemCount", 3}, {"cars", {"Samand"}}}}}};
+
+class LevelTest : public ProgressionWorld {
+ protected:
+  void SetUp() override {
+    ProgressionWorld::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(LevelUpMenu::LoadTable(kTable));
+  }
+  LevelUpMenu* MakePage() {
+    auto* page = engine::Object::Create("LevelUp")->AddComponent<LevelUpMenu>();
+    Pump(0.1);
+    return page;
+  }
+};
+
+TEST_F(LevelTest, ThresholdsAreCrossedOneByOneAndBeyondTheTableTheLastEntryHolds) {
+  ASSERT_EQ(GameNetwork::GetLevel(), 1);
+  ASSERT_EQ(GameNetwork::GetExperience(), 0);
+  EXPECT_EQ(LevelUpMenu::GetMaxXp(), 1);  // no page made yet
+  struct Row {
+    int add, level, xp;
+    std::vector<int> left;
+  } rows[] = {
+      {49, 1, 49, {}},
+      {51, 2, 0, {1}},                // exactly the threshold
+      {500, 4, 0, {1, 2, 3}},         // 200 then 300: each level's own threshold
+      {650, 6, 50, {1, 2, 3, 3, 3}},  // beyond the table: the last entry's 300
+  };
+  for (const Row& r : rows) {
+    LevelUpMenu::AddXP(r.add);
+    EXPECT_EQ(GameNetwork::GetLevel(), r.level) << "after +" << r.add;
+    EXPECT_EQ(GameNetwork::GetExperience(), r.xp) << "after +" << r.add;
+    EXPECT_EQ(LevelUpMenu::levelsLeft(), r.left) << "after +" << r.add;
+  }
+  EXPECT_TRUE(LevelUpMenu::showNeed());
+  MakePage();
+  EXPECT_EQ(LevelUpMenu::GetMaxXp(), 300);
+}
+
+TEST_F(LevelTest, TheClaimPaysEveryLevelLeftOnceAndTheFlyInMovesNoBalance) {
+  engine::Object::Create("Adder")->AddComponent<campaign::AssetAdder>();
+  LevelUpMenu* page = MakePage();
+  EXPECT_FALSE(LevelUpMenu::ShowIfNeed());  // nothing pending
+  const int64_t coins = GameNetwork::GetCoins(), gems = GameNetwork::GetGems();
+
+  LevelUpMenu::AddXP(100 + 200 + 300);  // leaves levels 1, 2 and 3
+  EXPECT_EQ(GameNetwork::GetLevel(), 4);
+  EXPECT_EQ(GameNetwork::GetCoins(), coins);  // nothing is paid before the claim
+  ASSERT_TRUE(LevelUpMenu::ShowIfNeed());
+  Pump(0.1);
+  EXPECT_FALSE(LevelUpMenu::ShowIfNeed());  // shown once per level-up
+  EXPECT_TRUE(page->visible);
+
+  page->ClaimPrizes();
+  page->ClaimPrizes();  // a second tap during the sequence pays nothing more
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !page->claiming(); }, 30));
+  EXPECT_EQ(GameNetwork::GetCoins(), coins + 100 + 200 + 300);
+  EXPECT_EQ(GameNetwork::GetGems(), gems + 1 + 2 + 3);
+  EXPECT_TRUE(campaign::OwnsCar("pejvak"));
+  EXPECT_TRUE(campaign::OwnsCar("Samand"));
+  EXPECT_TRUE(LevelUpMenu::levelsLeft().empty());
+  EXPECT_FALSE(page->visible);
+
+  // A later claim without a new level-up pays nothing.
+  page->ClaimPrizes();
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !page->claiming(); }, 30));
+  EXPECT_EQ(GameNetwork::GetCoins(), coins + 600);
+  ASSERT_TRUE(Settle());
+  Restart();
+  EXPECT_EQ(GameNetwork::GetCoins(), coins + 600);  // stored on the server
+  EXPECT_EQ(GameNetwork::GetLevel(), 4);
+}
+
+TEST_F(LevelTest, OneCallIsBoundedAndNegativeAmountsAreIgnored) {
+  ASSERT_TRUE(LevelUpMenu::LoadTable({{"levels", {{{"maxCount", 0}}, {{"maxCount", 0}}}}}));  // read as 1
+  EXPECT_EQ(LevelUpMenu::Entry(1).maxCount, 1);
+  LevelUpMenu::AddXP(LevelUpMenu::kMaxLevelUpsPerCall + 4000);
+  EXPECT_EQ(GameNetwork::GetLevel(), 1 + LevelUpMenu::kMaxLevelUpsPerCall);
+  EXPECT_EQ(GameNetwork::GetExperience(), 4000);  // kept for the next call
+  LevelUpMenu::AddXP(INT_MAX);  // returns
+  EXPECT_EQ(GameNetwork::GetLevel(), 1 + 2 * LevelUpMenu::kMaxLevelUpsPerCall);
+  const int level = GameNetwork::GetLevel();
+  GameNetwork::SetExperience(0);
+  LevelUpMenu::AddXP(-50);
+  EXPECT_EQ(GameNetwork::GetLevel(), level);
+  EXPECT_EQ(GameNetwork::GetExperience(), 0);
+}
+
+TEST_F(LevelTest, AnUnreadableTableIsRefusedAndTheOldOneKept) {
+  for (const char* text : {"[]", "{\"levels\": []}", "{\"levels\": [1, 2]}", "{\"levels\": 5}"}) {
+    EXPECT_FALSE(LevelUpMenu::LoadTable(nlohmann::json::parse(text))) << text;
+    EXPECT_EQ(LevelUpMenu::Entry(2).maxCount, 200) << text;
+  }
+}
+
+}  // namespace
