@@ -199,16 +199,16 @@ struct FlexDataAccess {
   }
 
   // A fresh child `key` of `parent`, in the place of any earlier one of that key.
-  static FlexData& FreshChild(FlexData& parent, const std::string& key) {
-    auto child = Make(key);
+  static FlexData& FreshChild(FlexData& parent, std::string key) {
+    auto child = Make(std::move(key));
     child->parent_ = parent.weak_from_this();
     FlexData& ref = *child;
     parent.ReplaceOrAppend(std::move(child));
     return ref;
   }
 
-  static void SetLeaf(FlexData& parent, const std::string& key, Kind kind, std::optional<std::string> text) {
-    FlexData& leaf = FreshChild(parent, key);
+  static void SetLeaf(FlexData& parent, std::string key, Kind kind, std::optional<std::string> text) {
+    FlexData& leaf = FreshChild(parent, std::move(key));
     leaf.data_.SetValue(text);
     leaf.type_ = kind;
   }
@@ -236,6 +236,78 @@ struct FlexDataAccess {
       }
       default: return text ? Json(*text) : Json(nullptr);
     }
+  }
+
+  // The indented text of ToJson's object, written straight from the tree: the same characters
+  // as the JSON writer's indented form of that object, and the same error for a bad leaf.
+  static void AppendText(std::string& out, const FlexData& node, int indent, std::string& scratch) {
+    if (node.children_.empty()) {
+      out += "{}";
+      return;
+    }
+    out += "{\n";
+    const size_t inner = static_cast<size_t>(indent) + 2;
+    bool first = true;
+    for (const auto& child : node.children_) {
+      if (!first) out += ",\n";
+      first = false;
+      out.append(inner, ' ');
+      AppendQuoted(out, child->name_);
+      out += ": ";
+      if (child->type_ == Kind::Object) {
+        AppendText(out, *child, static_cast<int>(inner), scratch);
+        continue;
+      }
+      const auto& stored = child->data_.EncodeValue;
+      if (stored) Core::SVariant::DecodeInto(*stored, scratch);
+      switch (child->type_) {
+        case Kind::Integer: {
+          char digits[24];
+          std::to_chars_result r{};
+          if (stored) {
+            if (const auto v = ParseInteger<int64_t>(scratch)) {
+              r = std::to_chars(digits, digits + sizeof digits, *v);
+            } else if (const auto u = ParseInteger<uint64_t>(scratch)) {
+              r = std::to_chars(digits, digits + sizeof digits, *u);
+            }
+          }
+          if (r.ptr == nullptr) (void)Leaf<ordered_json>(*child);  // throws the leaf's error
+          out.append(digits, r.ptr);
+          break;
+        }
+        case Kind::Boolean: {
+          const auto b = stored ? ParseBool(scratch) : std::nullopt;
+          if (!b) (void)Leaf<ordered_json>(*child);  // throws the leaf's error
+          out += *b ? "true" : "false";
+          break;
+        }
+        default:
+          if (stored) {
+            AppendQuoted(out, scratch);
+          } else {
+            out += "null";
+          }
+          break;
+      }
+    }
+    out += '\n';
+    out.append(static_cast<size_t>(indent), ' ');
+    out += '}';
+  }
+
+  // A JSON string: plain ASCII as it stands, anything else through the JSON writer (escapes,
+  // invalid UTF-8 replaced).
+  static void AppendQuoted(std::string& out, std::string_view text) {
+    for (const char c : text) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
+        out += ordered_json(std::string(text)).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+        return;
+      }
+    }
+    out += '"';
+    out.append(text);
+    out += '"';
   }
 
   template <class Json>
@@ -306,13 +378,25 @@ struct FlexDataAccess {
 
   // The node of `diff` at the path of `node` (ancestors below the root, then the node's name).
   static FlexData& DiffCounterpart(FlexData& diff, const FlexData& node) {
-    std::vector<FlexData::Ptr> chain;
-    for (auto p = node.parent_.lock(); p; p = p->parent_.lock()) {
-      if (p->parent_.expired()) break;  // the root's name is not part of the path
-      chain.push_back(p);
+    // Ancestors below the root, bottom-up. Nothing runs meanwhile that could drop a node, and a
+    // parent that can be locked is owned elsewhere, so plain pointers stay valid.
+    constexpr size_t kInline = 32;
+    const FlexData* inlineChain[kInline];
+    std::vector<const FlexData*> deepChain;
+    size_t depth = 0;
+    for (const FlexData* p = node.parent_.lock().get(); p != nullptr;) {
+      const FlexData* up = p->parent_.lock().get();
+      if (up == nullptr) break;  // the root's name is not part of the path
+      if (depth < kInline) {
+        inlineChain[depth] = p;
+      } else {
+        deepChain.push_back(p);
+      }
+      ++depth;
+      p = up;
     }
     FlexData* at = &diff;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) at = &(*at)[(*it)->name_];
+    for (size_t i = depth; i-- > 0;) at = &(*at)[(i < kInline ? inlineChain[i] : deepChain[i - kInline])->name_];
     return (*at)[node.name_];
   }
 
@@ -336,12 +420,21 @@ class TreeBuilder {
  public:
   explicit TreeBuilder(FlexData::Ptr root) : root_(std::move(root)) {}
 
-  bool null() { return Leaf(ordered_json(nullptr)); }
-  bool boolean(bool v) { return Leaf(ordered_json(v)); }
-  bool number_integer(int64_t v) { return Leaf(ordered_json(v)); }
-  bool number_unsigned(uint64_t v) { return Leaf(ordered_json(v)); }
-  bool number_float(double v, const std::string&) { return Leaf(ordered_json(v)); }
-  bool string(std::string& v) { return Leaf(ordered_json(std::move(v))); }
+  // Scalars outside a gathered array become leaves at once, as LeafFromJson would make them.
+  bool null() { return capture_.empty() ? Put(Kind::String, std::string()) : Leaf(ordered_json(nullptr)); }
+  bool boolean(bool v) { return capture_.empty() ? Put(Kind::Boolean, BoolText(v)) : Leaf(ordered_json(v)); }
+  bool number_integer(int64_t v) { return capture_.empty() ? Put(Kind::Integer, std::to_string(v)) : Leaf(ordered_json(v)); }
+  bool number_unsigned(uint64_t v) {
+    return capture_.empty() ? Put(Kind::Integer, std::to_string(v)) : Leaf(ordered_json(v));
+  }
+  bool number_float(double v, const std::string&) {
+    return capture_.empty() ? Put(Kind::String, ForceFixUtil::DoubleToString(v)) : Leaf(ordered_json(v));
+  }
+  bool string(std::string& v) {
+    if (!capture_.empty()) return Leaf(ordered_json(std::move(v)));
+    if (IsoDate(v)) return Put(Kind::String, StringText(v, Dates::EnUS));
+    return Put(Kind::String, std::move(v));
+  }
   bool binary(nlohmann::json::binary_t&) { return false; }
 
   bool start_object(size_t) {
@@ -408,6 +501,12 @@ class TreeBuilder {
     FlexData& parent = *nodes_.back();
     auto [kind, text] = LeafFromJson(value, Dates::EnUS);
     FlexDataAccess::SetLeaf(parent, key_, kind, std::move(text));
+    return true;
+  }
+
+  bool Put(Kind kind, std::string text) {
+    if (nodes_.empty()) return false;  // a top-level value that is no object
+    FlexDataAccess::SetLeaf(*nodes_.back(), std::move(key_), kind, std::move(text));
     return true;
   }
 
@@ -536,16 +635,27 @@ FlexData::Ptr FlexData::AddChild(std::string name) {
 }
 
 void FlexData::ReplaceOrAppend(Ptr child) {
-  size_t at = children_.size();
   if (index_) {
-    const auto it = index_->find(child->name_);
-    if (it != index_->end()) at = it->second;
-  } else {
-    for (size_t i = 0; i < children_.size(); ++i) {
-      if (children_[i]->name_ == child->name_) {
-        at = i;
-        break;
-      }
+    const auto [it, inserted] = index_->try_emplace(child->name_, children_.size());
+    if (inserted) {
+      children_.push_back(std::move(child));
+      return;
+    }
+    const size_t at = it->second;
+    Ptr old = std::move(children_[at]);
+    children_[at] = std::move(child);
+    // The key viewed the old child's name: it now views the new one's.
+    auto entry = index_->extract(it);
+    entry.key() = children_[at]->name_;
+    index_->insert(std::move(entry));
+    old->parent_.reset();
+    return;
+  }
+  size_t at = children_.size();
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i]->name_ == child->name_) {
+      at = i;
+      break;
     }
   }
   if (at == children_.size()) {
@@ -554,9 +664,7 @@ void FlexData::ReplaceOrAppend(Ptr child) {
     return;
   }
   Ptr old = std::move(children_[at]);
-  if (index_) index_->erase(old->name_);  // its key views the old child's name
   children_[at] = std::move(child);
-  if (index_) index_->emplace(children_[at]->name_, at);
   old->parent_.reset();
 }
 
@@ -743,7 +851,12 @@ nlohmann::json FlexData::DiffRemovals() const {
 
 nlohmann::ordered_json FlexData::ToOrderedJObject() const { return FlexDataAccess::ToJson<ordered_json>(*this); }
 
-std::string FlexData::ToString() const { return IndentedText(ToOrderedJObject()); }
+std::string FlexData::ToString() const {
+  std::string out;
+  std::string scratch;
+  FlexDataAccess::AppendText(out, *this, 0, scratch);
+  return out;
+}
 
 // --- merging ---
 

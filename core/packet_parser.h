@@ -49,6 +49,8 @@ class PacketParser {
  private:
   // Payload room kept between packets, so that small packets allocate nothing.
   static constexpr size_t kKeptPayloadRoom = 64 * 1024;
+  // Spare room a packet handed to the taker may carry beyond its payload.
+  static constexpr size_t kHandedSlack = 1024;
 
   void HeaderByte(uint8_t b, int32_t& into, uint8_t nextState);
   // Hands on the packet of the header read so far with this payload, and resets for the next.
