@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -123,6 +124,8 @@ std::optional<Int> ParseInteger(std::string_view text) {
 }
 
 std::optional<bool> ParseBool(std::string_view text) {
+  if (text == "True") return true;  // the texts the setters write
+  if (text == "False") return false;
   text = TrimWhite(text);
   const auto equalsIgnoreCase = [](std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -136,8 +139,81 @@ std::optional<bool> ParseBool(std::string_view text) {
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
 
+// A JSON string: plain ASCII as it stands, anything else through the JSON writer (escapes,
+// invalid UTF-8 replaced).
+void AppendQuoted(std::string& out, std::string_view text) {
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
+      out += ordered_json(std::string(text)).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+      return;
+    }
+  }
+  const size_t at = out.size();
+  out.resize(at + text.size() + 2);
+  char* o = out.data() + at;
+  *o = '"';
+  std::memcpy(o + 1, text.data(), text.size());
+  o[text.size() + 1] = '"';
+}
+
+// The JSON writer's indented form (two spaces) of `value` nested `indent` spaces deep, written
+// directly; false for a value holding binary data, which only the writer itself formats.
+template <class Json>
+bool AppendIndented(std::string& out, const Json& value, size_t indent) {
+  using Type = nlohmann::detail::value_t;
+  switch (value.type()) {
+    case Type::object:
+    case Type::array: {
+      const bool object = value.is_object();
+      if (value.empty()) {
+        out.append(object ? "{}" : "[]", 2);
+        return true;
+      }
+      out.append(object ? "{\n" : "[\n", 2);
+      bool first = true;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out.append(",\n", 2);
+        first = false;
+        out.append(indent + 2, ' ');
+        if (object) {
+          AppendQuoted(out, it.key());
+          out.append(": ", 2);
+        }
+        if (!AppendIndented(out, *it, indent + 2)) return false;
+      }
+      out += '\n';
+      out.append(indent, ' ');
+      out += object ? '}' : ']';
+      return true;
+    }
+    case Type::string: AppendQuoted(out, value.template get_ref<const std::string&>()); return true;
+    case Type::boolean:
+      if (value.template get<bool>()) {
+        out.append("true", 4);
+      } else {
+        out.append("false", 5);
+      }
+      return true;
+    case Type::null: out.append("null", 4); return true;
+    case Type::number_integer:
+    case Type::number_unsigned: {
+      char digits[24];
+      const auto r = value.is_number_unsigned()
+                         ? std::to_chars(digits, digits + sizeof digits, value.template get<uint64_t>())
+                         : std::to_chars(digits, digits + sizeof digits, value.template get<int64_t>());
+      out.append(digits, r.ptr);
+      return true;
+    }
+    case Type::number_float: out += value.dump(); return true;
+    default: return false;
+  }
+}
+
 template <class Json>
 std::string IndentedText(const Json& value) {
+  std::string out;
+  if (AppendIndented(out, value, 0)) return out;
   return value.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
@@ -242,18 +318,18 @@ struct FlexDataAccess {
   // as the JSON writer's indented form of that object, and the same error for a bad leaf.
   static void AppendText(std::string& out, const FlexData& node, int indent, std::string& scratch) {
     if (node.children_.empty()) {
-      out += "{}";
+      out.append("{}", 2);
       return;
     }
-    out += "{\n";
+    out.append("{\n", 2);
     const size_t inner = static_cast<size_t>(indent) + 2;
     bool first = true;
     for (const auto& child : node.children_) {
-      if (!first) out += ",\n";
+      if (!first) out.append(",\n", 2);
       first = false;
       out.append(inner, ' ');
       AppendQuoted(out, child->name_);
-      out += ": ";
+      out.append(": ", 2);
       if (child->type_ == Kind::Object) {
         AppendText(out, *child, static_cast<int>(inner), scratch);
         continue;
@@ -278,14 +354,18 @@ struct FlexDataAccess {
         case Kind::Boolean: {
           const auto b = stored ? ParseBool(scratch) : std::nullopt;
           if (!b) (void)Leaf<ordered_json>(*child);  // throws the leaf's error
-          out += *b ? "true" : "false";
+          if (*b) {
+            out.append("true", 4);
+          } else {
+            out.append("false", 5);
+          }
           break;
         }
         default:
           if (stored) {
             AppendQuoted(out, scratch);
           } else {
-            out += "null";
+            out.append("null", 4);
           }
           break;
       }
@@ -293,21 +373,6 @@ struct FlexDataAccess {
     out += '\n';
     out.append(static_cast<size_t>(indent), ' ');
     out += '}';
-  }
-
-  // A JSON string: plain ASCII as it stands, anything else through the JSON writer (escapes,
-  // invalid UTF-8 replaced).
-  static void AppendQuoted(std::string& out, std::string_view text) {
-    for (const char c : text) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
-        out += ordered_json(std::string(text)).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
-        return;
-      }
-    }
-    out += '"';
-    out.append(text);
-    out += '"';
   }
 
   template <class Json>
@@ -603,10 +668,67 @@ void FlexData::SetDiff(Ptr diff) {
 
 // --- children ---
 
+// Keys are short: eight bytes a step, mixed by multiplication.
+uint32_t FlexData::KeyHash(std::string_view key) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  uint64_t h = key.size() * kMul;
+  const char* p = key.data();
+  size_t n = key.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  if (n != 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  h *= kMul;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+std::optional<size_t> FlexData::IndexFind(std::string_view key) const {
+  const uint32_t hash = KeyHash(key);
+  const auto& slots = index_->slots;
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = slots[i];
+    if (slot == 0) return std::nullopt;
+    if (static_cast<uint32_t>(slot >> 32) == hash) {
+      const size_t position = static_cast<uint32_t>(slot) - 1;
+      if (children_[position]->name_ == key) return position;
+    }
+  }
+}
+
+void FlexData::IndexInsert(std::string_view key, size_t position) {
+  auto& index = *index_;
+  if ((index.used + 1) * 2 > index.slots.size()) {
+    std::vector<uint64_t> old(std::max<size_t>(64, index.slots.size() * 2), 0);
+    old.swap(index.slots);
+    const size_t mask = index.slots.size() - 1;
+    for (const uint64_t slot : old) {
+      if (slot == 0) continue;
+      size_t i = (slot >> 32) & mask;
+      while (index.slots[i] != 0) i = (i + 1) & mask;
+      index.slots[i] = slot;
+    }
+  }
+  const uint32_t hash = KeyHash(key);
+  const size_t mask = index.slots.size() - 1;
+  size_t i = hash & mask;
+  while (index.slots[i] != 0) i = (i + 1) & mask;
+  index.slots[i] = (uint64_t{hash} << 32) | (static_cast<uint64_t>(position) + 1);
+  ++index.used;
+}
+
 FlexData* FlexData::FindChild(std::string_view key) const {
   if (index_) {
-    const auto it = index_->find(key);
-    return it == index_->end() ? nullptr : children_[it->second].get();
+    const auto position = IndexFind(key);
+    return position ? children_[*position].get() : nullptr;
   }
   for (const auto& child : children_) {
     if (child->name_ == key) return child.get();
@@ -617,12 +739,11 @@ FlexData* FlexData::FindChild(std::string_view key) const {
 void FlexData::IndexChild(size_t position) {
   if (!index_) {
     if (children_.size() < kIndexThreshold) return;
-    index_ = std::make_unique<std::unordered_map<std::string_view, size_t>>();
-    index_->reserve(children_.size() * 2);
-    for (size_t i = 0; i < children_.size(); ++i) index_->emplace(children_[i]->name_, i);
+    index_ = std::make_unique<ChildIndex>();
+    for (size_t i = 0; i < children_.size(); ++i) IndexInsert(children_[i]->name_, i);
     return;
   }
-  index_->emplace(children_[position]->name_, position);
+  IndexInsert(children_[position]->name_, position);
 }
 
 FlexData::Ptr FlexData::AddChild(std::string name) {
@@ -636,18 +757,15 @@ FlexData::Ptr FlexData::AddChild(std::string name) {
 
 void FlexData::ReplaceOrAppend(Ptr child) {
   if (index_) {
-    const auto [it, inserted] = index_->try_emplace(child->name_, children_.size());
-    if (inserted) {
+    const auto position = IndexFind(child->name_);
+    if (!position) {
       children_.push_back(std::move(child));
+      IndexInsert(children_.back()->name_, children_.size() - 1);
       return;
     }
-    const size_t at = it->second;
-    Ptr old = std::move(children_[at]);
-    children_[at] = std::move(child);
-    // The key viewed the old child's name: it now views the new one's.
-    auto entry = index_->extract(it);
-    entry.key() = children_[at]->name_;
-    index_->insert(std::move(entry));
+    // Same key, same position: the index entry stands.
+    Ptr old = std::move(children_[*position]);
+    children_[*position] = std::move(child);
     old->parent_.reset();
     return;
   }

@@ -194,7 +194,7 @@ std::optional<std::string> SVariant::Encode(const std::optional<std::string>& te
 
 void SVariant::DecodeInto(std::string_view text, std::string& out) {
   int r = -1;
-  if (text.starts_with(kPrefix)) {
+  if (text.size() >= kPrefix.size() && text[0] == kPrefix[0] && text[1] == kPrefix[1] && text[2] == kPrefix[2]) {
     if (text.size() < kPrefix.size() + 3) throw std::invalid_argument("protected text too short");
     r = 0;
     for (size_t i = 0; i < 3; ++i) {

@@ -90,6 +90,12 @@ TEST(FlexDataJson, TextIsTheIndentedFormOfTheObject) {
   EXPECT_NE(expected.find("\\u0001"), std::string::npos);
   EXPECT_NE(expected.find("\"padded int\": 7"), std::string::npos);
   EXPECT_EQ(FlexData::New()->ToString(), "{}");
+
+  // Texts of embedded objects: the same form for every JSON type.
+  const auto obj = json::parse(R"({"f":1.5,"big":1e20,"tiny":-2.5e-7,"arr":[[],[1,[{}]],{"k":null}],"o":{},
+                                   "q":"\"\u0002é","u":18446744073709551615,"i":-3,"b":false})");
+  more["embedded"].asJobject(obj);
+  EXPECT_EQ(more["embedded"].Data(), obj.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace));
 }
 
 TEST(FlexDataJson, LeafKindsAndTextsFromEachJsonType) {
