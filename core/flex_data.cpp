@@ -149,12 +149,16 @@ void AppendQuoted(std::string& out, std::string_view text) {
       return;
     }
   }
-  const size_t at = out.size();
-  out.resize(at + text.size() + 2);
-  char* o = out.data() + at;
-  *o = '"';
-  std::memcpy(o + 1, text.data(), text.size());
-  o[text.size() + 1] = '"';
+  out.push_back('"');
+  out.append(text.data(), text.size());
+  out.push_back('"');
+}
+
+void AppendSpaces(std::string& out, size_t n) {
+  static constexpr char kSpaces[] = "                                                                ";
+  constexpr size_t kRun = sizeof kSpaces - 1;
+  for (; n > kRun; n -= kRun) out.append(kSpaces, kRun);
+  out.append(kSpaces, n);
 }
 
 // The JSON writer's indented form (two spaces) of `value` nested `indent` spaces deep, written
@@ -163,28 +167,44 @@ template <class Json>
 bool AppendIndented(std::string& out, const Json& value, size_t indent) {
   using Type = nlohmann::detail::value_t;
   switch (value.type()) {
-    case Type::object:
-    case Type::array: {
-      const bool object = value.is_object();
-      if (value.empty()) {
-        out.append(object ? "{}" : "[]", 2);
+    case Type::object: {
+      const auto& members = value.template get_ref<const typename Json::object_t&>();
+      if (members.empty()) {
+        out.append("{}", 2);
         return true;
       }
-      out.append(object ? "{\n" : "[\n", 2);
+      out.append("{\n", 2);
       bool first = true;
-      for (auto it = value.begin(); it != value.end(); ++it) {
+      for (const auto& [key, member] : members) {
         if (!first) out.append(",\n", 2);
         first = false;
-        out.append(indent + 2, ' ');
-        if (object) {
-          AppendQuoted(out, it.key());
-          out.append(": ", 2);
-        }
-        if (!AppendIndented(out, *it, indent + 2)) return false;
+        AppendSpaces(out, indent + 2);
+        AppendQuoted(out, key);
+        out.append(": ", 2);
+        if (!AppendIndented(out, member, indent + 2)) return false;
       }
-      out += '\n';
-      out.append(indent, ' ');
-      out += object ? '}' : ']';
+      out.push_back('\n');
+      AppendSpaces(out, indent);
+      out.push_back('}');
+      return true;
+    }
+    case Type::array: {
+      const auto& items = value.template get_ref<const typename Json::array_t&>();
+      if (items.empty()) {
+        out.append("[]", 2);
+        return true;
+      }
+      out.append("[\n", 2);
+      bool first = true;
+      for (const auto& item : items) {
+        if (!first) out.append(",\n", 2);
+        first = false;
+        AppendSpaces(out, indent + 2);
+        if (!AppendIndented(out, item, indent + 2)) return false;
+      }
+      out.push_back('\n');
+      AppendSpaces(out, indent);
+      out.push_back(']');
       return true;
     }
     case Type::string: AppendQuoted(out, value.template get_ref<const std::string&>()); return true;
@@ -202,7 +222,7 @@ bool AppendIndented(std::string& out, const Json& value, size_t indent) {
       const auto r = value.is_number_unsigned()
                          ? std::to_chars(digits, digits + sizeof digits, value.template get<uint64_t>())
                          : std::to_chars(digits, digits + sizeof digits, value.template get<int64_t>());
-      out.append(digits, r.ptr);
+      out.append(digits, static_cast<size_t>(r.ptr - digits));
       return true;
     }
     case Type::number_float: out += value.dump(); return true;
@@ -260,7 +280,7 @@ struct FlexDataAccess {
     node.children_.reserve(obj.size());
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       auto child = Make(it.key());
-      child->parent_ = node.weak_from_this();
+      child->SetParent(&node);
       const Json& value = it.value();
       if (value.is_object()) {
         Fill(*child, value, dates, depth + 1);
@@ -277,7 +297,7 @@ struct FlexDataAccess {
   // A fresh child `key` of `parent`, in the place of any earlier one of that key.
   static FlexData& FreshChild(FlexData& parent, std::string key) {
     auto child = Make(std::move(key));
-    child->parent_ = parent.weak_from_this();
+    child->SetParent(&parent);
     FlexData& ref = *child;
     parent.ReplaceOrAppend(std::move(child));
     return ref;
@@ -327,7 +347,7 @@ struct FlexDataAccess {
     for (const auto& child : node.children_) {
       if (!first) out.append(",\n", 2);
       first = false;
-      out.append(inner, ' ');
+      AppendSpaces(out, inner);
       AppendQuoted(out, child->name_);
       out.append(": ", 2);
       if (child->type_ == Kind::Object) {
@@ -370,9 +390,9 @@ struct FlexDataAccess {
           break;
       }
     }
-    out += '\n';
-    out.append(static_cast<size_t>(indent), ' ');
-    out += '}';
+    out.push_back('\n');
+    AppendSpaces(out, static_cast<size_t>(indent));
+    out.push_back('}');
   }
 
   template <class Json>
@@ -387,14 +407,13 @@ struct FlexDataAccess {
   template <class Json>
   static std::optional<std::string> CheckMergeable(const Json& obj, int depth) {
     if (depth > FlexData::kMaxDepth) return "object nested deeper than the limit";
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-      const Json& v = it.value();
+    for (const auto& [key, v] : obj.template get_ref<const typename Json::object_t&>()) {
       if (v.is_object()) {
         if (auto error = CheckMergeable(v, depth + 1)) return error;
       } else if (v.is_array()) {
-        return "member \"" + it.key() + "\" is an array, which a tree cannot hold";
+        return "member \"" + key + "\" is an array, which a tree cannot hold";
       } else if (v.is_binary() || v.is_discarded()) {
-        return "member \"" + it.key() + "\" has no JSON value";
+        return "member \"" + key + "\" has no JSON value";
       }
     }
     return std::nullopt;
@@ -404,9 +423,8 @@ struct FlexDataAccess {
   static void Merge(FlexData& holder, const Json& obj, const std::string& mergeName, Dates dates) {
     using Type = nlohmann::detail::value_t;
     const FlexData::Ptr keep = holder.shared_from_this();
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-      const Json& v = it.value();
-      FlexData& child = holder[it.key()];
+    for (const auto& [key, v] : obj.template get_ref<const typename Json::object_t&>()) {
+      FlexData& child = holder[key];
       switch (v.type()) {
         case Type::object: Merge(child, v, mergeName, dates); break;
         case Type::number_integer: child.WriteTyped(Kind::Integer, std::to_string(v.template get<int64_t>())); break;
@@ -449,8 +467,8 @@ struct FlexDataAccess {
     const FlexData* inlineChain[kInline];
     std::vector<const FlexData*> deepChain;
     size_t depth = 0;
-    for (const FlexData* p = node.parent_.lock().get(); p != nullptr;) {
-      const FlexData* up = p->parent_.lock().get();
+    for (const FlexData* p = node.LiveParent(); p != nullptr;) {
+      const FlexData* up = p->LiveParent();
       if (up == nullptr) break;  // the root's name is not part of the path
       if (depth < kInline) {
         inlineChain[depth] = p;
@@ -661,6 +679,15 @@ FlexData::Ptr FlexData::FromDatetime(DateTime value) {
   return tree;
 }
 
+void FlexData::SetParent(FlexData* parent) {
+  if (parent == nullptr) {
+    parent_.reset();
+  } else {
+    parent_ = parent->weak_from_this();
+  }
+  parentNode_ = parent;
+}
+
 void FlexData::SetDiff(Ptr diff) {
   for (const auto& child : children_) child->SetDiff(diff);
   diff_ = std::move(diff);
@@ -748,7 +775,7 @@ void FlexData::IndexChild(size_t position) {
 
 FlexData::Ptr FlexData::AddChild(std::string name) {
   auto child = FlexDataAccess::Make(std::move(name));
-  child->parent_ = weak_from_this();
+  child->SetParent(this);
   child->diff_ = diff_;
   children_.push_back(child);
   IndexChild(children_.size() - 1);
@@ -766,7 +793,7 @@ void FlexData::ReplaceOrAppend(Ptr child) {
     // Same key, same position: the index entry stands.
     Ptr old = std::move(children_[*position]);
     children_[*position] = std::move(child);
-    old->parent_.reset();
+    old->SetParent(nullptr);
     return;
   }
   size_t at = children_.size();
@@ -783,7 +810,7 @@ void FlexData::ReplaceOrAppend(Ptr child) {
   }
   Ptr old = std::move(children_[at]);
   children_[at] = std::move(child);
-  old->parent_.reset();
+  old->SetParent(nullptr);
 }
 
 FlexData& FlexData::operator[](std::string_view key) {
@@ -801,7 +828,7 @@ void FlexData::Set(std::string_view key, const FlexData& value) {
   auto node = FlexDataAccess::Make(std::string(key));
   FlexDataAccess::Fill(*node, copy, Dates::Kept);
   const Ptr self = shared_from_this();
-  node->parent_ = weak_from_this();
+  node->SetParent(this);
   ReplaceOrAppend(node);
   node->SetDiff(diff_);
   node->type_ = kind;
@@ -860,7 +887,17 @@ void FlexData::MirrorIntoDiff(const std::optional<std::string>& text) {
 }
 
 void FlexData::RaiseUpward(const std::optional<std::string>& text) {
-  for (Ptr node = shared_from_this(); node; node = node->parent_.lock()) node->RaiseHere(name_, text);
+  // The written node is held by Write. A node with listeners is held while they run (they may
+  // drop it); its parent is looked up after them.
+  for (FlexData* node = this; node != nullptr;) {
+    if (!node->countsChanges_ && !node->OnChange.HasSubscribers()) {
+      node = node->LiveParent();
+      continue;
+    }
+    const Ptr keep = node->shared_from_this();
+    node->RaiseHere(name_, text);
+    node = keep->LiveParent();
+  }
 }
 
 void FlexData::RaiseHere(const std::string& name, const std::optional<std::string>& value) {

@@ -232,6 +232,11 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   Ptr diff_;
   Core::SString data_;  // the value text, only in protected form
   std::weak_ptr<FlexData> parent_;
+  FlexData* parentNode_ = nullptr;  // parent_'s node, valid while parent_ has not expired
+  void SetParent(FlexData* parent);
+  // The parent while it lives, without taking ownership (nothing may run in between that could
+  // drop it).
+  FlexData* LiveParent() const { return parent_.expired() ? nullptr : parentNode_; }
   std::vector<Ptr> children_;
   // Key lookup for nodes with many children: open addressing over the children's positions,
   // compared by the children's own names.
