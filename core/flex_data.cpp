@@ -139,9 +139,38 @@ std::optional<bool> ParseBool(std::string_view text) {
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
 
+// Appends text to a string through a cursor, growing the string in large steps; the string has
+// its exact size again when the sink goes.
+class TextSink {
+ public:
+  explicit TextSink(std::string& out) : out_(out), used_(out.size()) {}
+  ~TextSink() { out_.resize(used_); }
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+
+  void append(const char* p, size_t n) {
+    std::memcpy(Room(n), p, n);
+  }
+  void push_back(char c) { *Room(1) = c; }
+  TextSink& operator+=(const std::string& text) {
+    append(text.data(), text.size());
+    return *this;
+  }
+
+ private:
+  char* Room(size_t n) {
+    if (out_.size() - used_ < n) out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+    char* at = out_.data() + used_;
+    used_ += n;
+    return at;
+  }
+  std::string& out_;
+  size_t used_;
+};
+
 // A JSON string: plain ASCII as it stands, anything else through the JSON writer (escapes,
 // invalid UTF-8 replaced).
-void AppendQuoted(std::string& out, std::string_view text) {
+void AppendQuoted(TextSink& out, std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
@@ -154,7 +183,7 @@ void AppendQuoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-void AppendSpaces(std::string& out, size_t n) {
+void AppendSpaces(TextSink& out, size_t n) {
   static constexpr char kSpaces[] = "                                                                ";
   constexpr size_t kRun = sizeof kSpaces - 1;
   for (; n > kRun; n -= kRun) out.append(kSpaces, kRun);
@@ -164,7 +193,7 @@ void AppendSpaces(std::string& out, size_t n) {
 // The JSON writer's indented form (two spaces) of `value` nested `indent` spaces deep, written
 // directly; false for a value holding binary data, which only the writer itself formats.
 template <class Json>
-bool AppendIndented(std::string& out, const Json& value, size_t indent) {
+bool AppendIndented(TextSink& out, const Json& value, size_t indent) {
   using Type = nlohmann::detail::value_t;
   switch (value.type()) {
     case Type::object: {
@@ -233,7 +262,12 @@ bool AppendIndented(std::string& out, const Json& value, size_t indent) {
 template <class Json>
 std::string IndentedText(const Json& value) {
   std::string out;
-  if (AppendIndented(out, value, 0)) return out;
+  bool written;
+  {
+    TextSink sink(out);
+    written = AppendIndented(sink, value, 0);
+  }
+  if (written) return out;
   return value.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
@@ -336,7 +370,7 @@ struct FlexDataAccess {
 
   // The indented text of ToJson's object, written straight from the tree: the same characters
   // as the JSON writer's indented form of that object, and the same error for a bad leaf.
-  static void AppendText(std::string& out, const FlexData& node, int indent, std::string& scratch) {
+  static void AppendText(TextSink& out, const FlexData& node, int indent, std::string& scratch) {
     if (node.children_.empty()) {
       out.append("{}", 2);
       return;
@@ -368,7 +402,7 @@ struct FlexDataAccess {
             }
           }
           if (r.ptr == nullptr) (void)Leaf<ordered_json>(*child);  // throws the leaf's error
-          out.append(digits, r.ptr);
+          out.append(digits, static_cast<size_t>(r.ptr - digits));
           break;
         }
         case Kind::Boolean: {
@@ -1009,7 +1043,10 @@ nlohmann::ordered_json FlexData::ToOrderedJObject() const { return FlexDataAcces
 std::string FlexData::ToString() const {
   std::string out;
   std::string scratch;
-  FlexDataAccess::AppendText(out, *this, 0, scratch);
+  {
+    TextSink sink(out);
+    FlexDataAccess::AppendText(sink, *this, 0, scratch);
+  }
   return out;
 }
 

@@ -41,7 +41,8 @@ struct SharedRandom {
       draws = 0;
     }
     ++draws;
-    return std::uniform_int_distribution<int>(0, kMaxR)(generator);
+    // Scaled from the generator's 32 bits: one multiplication, no division or retry.
+    return static_cast<int>((uint64_t{generator()} * (kMaxR + 1)) >> 32);
   }
 };
 
