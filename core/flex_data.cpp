@@ -765,25 +765,47 @@ std::optional<size_t> FlexData::IndexFind(std::string_view key) const {
   }
 }
 
+void FlexData::IndexGrow() {
+  auto& index = *index_;
+  std::vector<uint64_t> old(std::max<size_t>(64, index.slots.size() * 2), 0);
+  old.swap(index.slots);
+  const size_t mask = index.slots.size() - 1;
+  for (const uint64_t slot : old) {
+    if (slot == 0) continue;
+    size_t i = (slot >> 32) & mask;
+    while (index.slots[i] != 0) i = (i + 1) & mask;
+    index.slots[i] = slot;
+  }
+}
+
 void FlexData::IndexInsert(std::string_view key, size_t position) {
   auto& index = *index_;
-  if ((index.used + 1) * 2 > index.slots.size()) {
-    std::vector<uint64_t> old(std::max<size_t>(64, index.slots.size() * 2), 0);
-    old.swap(index.slots);
-    const size_t mask = index.slots.size() - 1;
-    for (const uint64_t slot : old) {
-      if (slot == 0) continue;
-      size_t i = (slot >> 32) & mask;
-      while (index.slots[i] != 0) i = (i + 1) & mask;
-      index.slots[i] = slot;
-    }
-  }
+  if ((index.used + 1) * 2 > index.slots.size()) IndexGrow();
   const uint32_t hash = KeyHash(key);
   const size_t mask = index.slots.size() - 1;
   size_t i = hash & mask;
   while (index.slots[i] != 0) i = (i + 1) & mask;
   index.slots[i] = (uint64_t{hash} << 32) | (static_cast<uint64_t>(position) + 1);
   ++index.used;
+}
+
+std::optional<size_t> FlexData::IndexFindOrInsert(std::string_view key, size_t position) {
+  auto& index = *index_;
+  if ((index.used + 1) * 2 > index.slots.size()) IndexGrow();
+  const uint32_t hash = KeyHash(key);
+  const size_t mask = index.slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = index.slots[i];
+    if (slot == 0) {
+      index.slots[i] = (uint64_t{hash} << 32) | (static_cast<uint64_t>(position) + 1);
+      ++index.used;
+      return std::nullopt;
+    }
+    if (static_cast<uint32_t>(slot >> 32) == hash) {
+      const size_t at = static_cast<uint32_t>(slot) - 1;
+      if (children_[at]->name_ == key) return at;
+    }
+  }
 }
 
 FlexData* FlexData::FindChild(std::string_view key) const {
@@ -818,10 +840,10 @@ FlexData::Ptr FlexData::AddChild(std::string name) {
 
 void FlexData::ReplaceOrAppend(Ptr child) {
   if (index_) {
-    const auto position = IndexFind(child->name_);
+    // The key views the child's own name, which stays where it is when the child is moved in.
+    const auto position = IndexFindOrInsert(child->name_, children_.size());
     if (!position) {
       children_.push_back(std::move(child));
-      IndexInsert(children_.back()->name_, children_.size() - 1);
       return;
     }
     // Same key, same position: the index entry stands.

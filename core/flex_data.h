@@ -247,6 +247,9 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   static uint32_t KeyHash(std::string_view key);
   std::optional<size_t> IndexFind(std::string_view key) const;
   void IndexInsert(std::string_view key, size_t position);
+  // The position of `key`, or none after recording it at `position`.
+  std::optional<size_t> IndexFindOrInsert(std::string_view key, size_t position);
+  void IndexGrow();
   std::unique_ptr<ChildIndex> index_;
   bool countsChanges_ = false;
   bool removed_ = false;  // in a diff tree: the node was written unset since the diff was cleared
