@@ -148,29 +148,28 @@ class TextSink {
   TextSink(const TextSink&) = delete;
   TextSink& operator=(const TextSink&) = delete;
 
-  void append(const char* p, size_t n) {
-    std::memcpy(Room(n), p, n);
-  }
-  void push_back(char c) { *Room(1) = c; }
+  __attribute__((always_inline)) void append(const char* p, size_t n) { std::memcpy(Room(n), p, n); }
+  __attribute__((always_inline)) void push_back(char c) { *Room(1) = c; }
   TextSink& operator+=(const std::string& text) {
     append(text.data(), text.size());
     return *this;
   }
 
  private:
-  char* Room(size_t n) {
-    if (out_.size() - used_ < n) out_.resize(std::max(out_.size() * 2, used_ + n + 256));
+  __attribute__((always_inline)) char* Room(size_t n) {
+    if (out_.size() - used_ < n) Grow(n);
     char* at = out_.data() + used_;
     used_ += n;
     return at;
   }
+  __attribute__((noinline)) void Grow(size_t n) { out_.resize(std::max(out_.size() * 2, used_ + n + 256)); }
   std::string& out_;
   size_t used_;
 };
 
 // A JSON string: plain ASCII as it stands, anything else through the JSON writer (escapes,
 // invalid UTF-8 replaced).
-void AppendQuoted(TextSink& out, std::string_view text) {
+inline void AppendQuoted(TextSink& out, std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
@@ -183,7 +182,7 @@ void AppendQuoted(TextSink& out, std::string_view text) {
   out.push_back('"');
 }
 
-void AppendSpaces(TextSink& out, size_t n) {
+inline void AppendSpaces(TextSink& out, size_t n) {
   static constexpr char kSpaces[] = "                                                                ";
   constexpr size_t kRun = sizeof kSpaces - 1;
   for (; n > kRun; n -= kRun) out.append(kSpaces, kRun);
@@ -729,6 +728,27 @@ void FlexData::SetDiff(Ptr diff) {
 
 // --- children ---
 
+namespace {
+
+// Key equality without a library call: keys are short.
+inline bool SameKey(const std::string& a, std::string_view b) {
+  size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  for (; n >= 8; p += 8, q += 8, n -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, q, 8);
+    if (x != y) return false;
+  }
+  for (; n != 0; ++p, ++q, --n)
+    if (*p != *q) return false;
+  return true;
+}
+
+}  // namespace
+
 // Keys are short: eight bytes a step, mixed by multiplication.
 uint32_t FlexData::KeyHash(std::string_view key) {
   constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
@@ -760,7 +780,7 @@ std::optional<size_t> FlexData::IndexFind(std::string_view key) const {
     if (slot == 0) return std::nullopt;
     if (static_cast<uint32_t>(slot >> 32) == hash) {
       const size_t position = static_cast<uint32_t>(slot) - 1;
-      if (children_[position]->name_ == key) return position;
+      if (SameKey(children_[position]->name_, key)) return position;
     }
   }
 }
@@ -803,7 +823,7 @@ std::optional<size_t> FlexData::IndexFindOrInsert(std::string_view key, size_t p
     }
     if (static_cast<uint32_t>(slot >> 32) == hash) {
       const size_t at = static_cast<uint32_t>(slot) - 1;
-      if (children_[at]->name_ == key) return at;
+      if (SameKey(children_[at]->name_, key)) return at;
     }
   }
 }
@@ -814,7 +834,7 @@ FlexData* FlexData::FindChild(std::string_view key) const {
     return position ? children_[*position].get() : nullptr;
   }
   for (const auto& child : children_) {
-    if (child->name_ == key) return child.get();
+    if (SameKey(child->name_, key)) return child.get();
   }
   return nullptr;
 }
