@@ -94,15 +94,59 @@ void PacketParser::Deliver(const uint8_t* payload, size_t size, std::optional<ON
   handlers->Raise(ready_);
 }
 
+size_t PacketParser::RaiseWhole(const uint8_t* buffer, size_t count, size_t i,
+                               std::optional<ON_READY_PACKET::Burst>& handlers, const ON_READY_PACKET::Handler*& only) {
+  // The header fields are those of the last packet taken, as the byte-wise rule leaves them;
+  // set once on the way out (an exception included) rather than for every packet.
+  struct LastHeader {
+    PacketParser* p;
+    bool any = false;
+    ~LastHeader() {
+      if (!any) return;
+      p->type = p->ready_.type;
+      p->meta1 = p->ready_.meta1;
+      p->meta2 = p->ready_.meta2;
+      p->packetNumber = p->ready_.packetNumber;
+      p->payloadLength = p->ready_.payloadLength;
+    }
+  } last{this};
+  const int64_t limit = std::min<int64_t>(maxPayloadLength_, static_cast<int64_t>(kKeptPayloadRoom));
+  while (count - i >= Packet::kHeaderSize) {
+    const uint8_t* h = buffer + i;
+    const auto length = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 7, 4));
+    if (length < 0 || length > limit || count - i - Packet::kHeaderSize < static_cast<size_t>(length)) break;
+    ready_.type = h[0];
+    ready_.meta1 = h[1];
+    ready_.meta2 = h[2];
+    ready_.packetNumber = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 3, 4));
+    ready_.payloadLength = length;
+    CopyPayload(ready_.payload, h + Packet::kHeaderSize, static_cast<size_t>(length));
+    i += Packet::kHeaderSize + static_cast<size_t>(length);
+    last.any = true;
+    if (!handlers) {
+      handlers = onReadyPacket.Handlers();
+      only = handlers->Single();
+    }
+    if (only != nullptr) {
+      (*only)(ready_);
+    } else {
+      handlers->Raise(ready_);
+    }
+  }
+  return i;
+}
+
 bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
   std::optional<ON_READY_PACKET::Burst> handlers;  // taken at this call's first packet
   const ON_READY_PACKET::Handler* only = nullptr;  // the burst's one handler, when it has one
   const bool taking = static_cast<bool>(taker_);
+  bool backToFast = false;  // a small packet after a large one: whole packets again
   size_t i = 0;
   while (i < count && !broken_) {
     // Fast path, same result as the byte-wise rule: whole packets in this read are taken at
     // once, each payload copied straight into the packet. Between them nothing waits in the
     // parser, so a handler's exception leaves it ready for the next packet.
+    if (readState == 0 && !taking) i = RaiseWhole(buffer, count, i, handlers, only);
     while (readState == 0 && count - i >= Packet::kHeaderSize) {
       const uint8_t* h = buffer + i;
       const auto length = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 7, 4));
@@ -113,27 +157,16 @@ bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
       meta2 = h[2];
       packetNumber = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 3, 4));
       payloadLength = length;
-      const uint8_t* p = h + Packet::kHeaderSize;
       i += Packet::kHeaderSize + static_cast<size_t>(length);
-      if (taking || static_cast<size_t>(length) > kKeptPayloadRoom) {
-        Deliver(p, static_cast<size_t>(length), handlers);
-        continue;
+      Deliver(h + Packet::kHeaderSize, static_cast<size_t>(length), handlers);
+      if (!taking && static_cast<size_t>(length) <= kKeptPayloadRoom) {
+        backToFast = true;
+        break;
       }
-      ready_.type = type;
-      ready_.meta1 = meta1;
-      ready_.meta2 = meta2;
-      ready_.packetNumber = packetNumber;
-      ready_.payloadLength = length;
-      CopyPayload(ready_.payload, p, static_cast<size_t>(length));
-      if (!handlers) {
-        handlers = onReadyPacket.Handlers();
-        only = handlers->Single();
-      }
-      if (only != nullptr) {
-        (*only)(ready_);
-      } else {
-        handlers->Raise(ready_);
-      }
+    }
+    if (backToFast) {
+      backToFast = false;
+      continue;
     }
     if (i == count) break;
     switch (readState) {
