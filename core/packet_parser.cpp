@@ -89,7 +89,13 @@ void PacketParser::Deliver(const uint8_t* payload, size_t size, std::optional<ON
     taker_(std::move(ready_));
     return;
   }
-  CopyPayload(ready_.payload, payload, size);
+  if (size != 0 && payload == bufferBytes.data()) {
+    // A payload collected over several reads changes places with the packet's array instead of
+    // being copied again; the buffer is emptied after the handlers, as always.
+    ready_.payload.swap(bufferBytes);
+  } else {
+    CopyPayload(ready_.payload, payload, size);
+  }
   if (!handlers) handlers = onReadyPacket.Handlers();
   handlers->Raise(ready_);
 }
