@@ -546,10 +546,10 @@ class TreeBuilder {
   bool number_float(double v, const std::string&) {
     return capture_.empty() ? Put(Kind::String, ForceFixUtil::DoubleToString(v)) : Leaf(ordered_json(v));
   }
+  // Texts are copied, not moved: the reader keeps its token buffer's room for the next token.
   bool string(std::string& v) {
-    if (!capture_.empty()) return Leaf(ordered_json(std::move(v)));
-    if (IsoDate(v)) return Put(Kind::String, StringText(v, Dates::EnUS));
-    return Put(Kind::String, std::move(v));
+    if (!capture_.empty()) return Leaf(ordered_json(v));
+    return Put(Kind::String, StringText(v, Dates::EnUS));
   }
   bool binary(nlohmann::json::binary_t&) { return false; }
 
@@ -568,9 +568,9 @@ class TreeBuilder {
   }
   bool key(std::string& k) {
     if (!capture_.empty()) {
-      captureKeys_.back() = std::move(k);
+      captureKeys_.back() = k;
     } else {
-      key_ = std::move(k);
+      key_ = k;
     }
     return true;
   }
