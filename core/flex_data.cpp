@@ -400,13 +400,19 @@ struct FlexDataAccess {
               r = std::to_chars(digits, digits + sizeof digits, *u);
             }
           }
-          if (r.ptr == nullptr) (void)Leaf<ordered_json>(*child);  // throws the leaf's error
+          if (r.ptr == nullptr) {
+            (void)Leaf<ordered_json>(*child);  // throws the leaf's error
+            throw FlexDataError("FlexData: integer leaf \"" + child->name_ + "\" is not an integer");
+          }
           out.append(digits, static_cast<size_t>(r.ptr - digits));
           break;
         }
         case Kind::Boolean: {
           const auto b = stored ? ParseBool(scratch) : std::nullopt;
-          if (!b) (void)Leaf<ordered_json>(*child);  // throws the leaf's error
+          if (!b) {
+            (void)Leaf<ordered_json>(*child);  // throws the leaf's error
+            throw FlexDataError("FlexData: boolean leaf \"" + child->name_ + "\" is not a boolean");
+          }
           if (*b) {
             out.append("true", 4);
           } else {
