@@ -114,10 +114,15 @@ TEST(PacketParser, StreamSplitAnywhereYieldsTheSamePackets) {
 TEST(PacketParser, MixedSizesReachEventAndTakerUnchanged) {
   std::vector<Packet> sent;
   int number = 0;
-  for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 100u})
-    sent.push_back(Packet(3, 1, 2, ++number, static_cast<int32_t>(n), Pattern(n, number)));
+  for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
+    const int at = ++number;
+    sent.push_back(Packet(3, 1, 2, at, static_cast<int32_t>(n), Pattern(n, at)));
+  }
   sent.push_back(Packet::Make(2, 0, ++number, Pattern(70000, 1)));  // beyond the kept room
-  for (size_t n : {16u, 5u, 70000u, 0u, 24u}) sent.push_back(Packet::Make(2, 0, ++number, Pattern(n, number)));
+  for (size_t n : {16u, 5u, 70000u, 0u, 24u}) {
+    const int at = ++number;
+    sent.push_back(Packet::Make(2, 0, at, Pattern(n, at)));
+  }
   std::vector<uint8_t> stream;
   for (const auto& p : sent) p.AppendTo(stream);
 
