@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -123,6 +124,8 @@ std::optional<Int> ParseInteger(std::string_view text) {
 }
 
 std::optional<bool> ParseBool(std::string_view text) {
+  if (text == "True") return true;  // the texts the setters write
+  if (text == "False") return false;
   text = TrimWhite(text);
   const auto equalsIgnoreCase = [](std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -136,8 +139,134 @@ std::optional<bool> ParseBool(std::string_view text) {
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
 
+// Appends text to a string through a cursor, growing the string in large steps; the string has
+// its exact size again when the sink goes.
+class TextSink {
+ public:
+  explicit TextSink(std::string& out) : out_(out), used_(out.size()) {}
+  ~TextSink() { out_.resize(used_); }
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+
+  __attribute__((always_inline)) void append(const char* p, size_t n) { std::memcpy(Room(n), p, n); }
+  __attribute__((always_inline)) void push_back(char c) { *Room(1) = c; }
+  TextSink& operator+=(const std::string& text) {
+    append(text.data(), text.size());
+    return *this;
+  }
+
+ private:
+  __attribute__((always_inline)) char* Room(size_t n) {
+    if (out_.size() - used_ < n) Grow(n);
+    char* at = out_.data() + used_;
+    used_ += n;
+    return at;
+  }
+  __attribute__((noinline)) void Grow(size_t n) { out_.resize(std::max(out_.size() * 2, used_ + n + 256)); }
+  std::string& out_;
+  size_t used_;
+};
+
+// A JSON string: plain ASCII as it stands, anything else through the JSON writer (escapes,
+// invalid UTF-8 replaced).
+inline void AppendQuoted(TextSink& out, std::string_view text) {
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
+      out += ordered_json(std::string(text)).dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+      return;
+    }
+  }
+  out.push_back('"');
+  out.append(text.data(), text.size());
+  out.push_back('"');
+}
+
+inline void AppendSpaces(TextSink& out, size_t n) {
+  static constexpr char kSpaces[] = "                                                                ";
+  constexpr size_t kRun = sizeof kSpaces - 1;
+  for (; n > kRun; n -= kRun) out.append(kSpaces, kRun);
+  out.append(kSpaces, n);
+}
+
+// The JSON writer's indented form (two spaces) of `value` nested `indent` spaces deep, written
+// directly; false for a value holding binary data, which only the writer itself formats.
+template <class Json>
+bool AppendIndented(TextSink& out, const Json& value, size_t indent) {
+  using Type = nlohmann::detail::value_t;
+  switch (value.type()) {
+    case Type::object: {
+      const auto& members = value.template get_ref<const typename Json::object_t&>();
+      if (members.empty()) {
+        out.append("{}", 2);
+        return true;
+      }
+      out.append("{\n", 2);
+      bool first = true;
+      for (const auto& [key, member] : members) {
+        if (!first) out.append(",\n", 2);
+        first = false;
+        AppendSpaces(out, indent + 2);
+        AppendQuoted(out, key);
+        out.append(": ", 2);
+        if (!AppendIndented(out, member, indent + 2)) return false;
+      }
+      out.push_back('\n');
+      AppendSpaces(out, indent);
+      out.push_back('}');
+      return true;
+    }
+    case Type::array: {
+      const auto& items = value.template get_ref<const typename Json::array_t&>();
+      if (items.empty()) {
+        out.append("[]", 2);
+        return true;
+      }
+      out.append("[\n", 2);
+      bool first = true;
+      for (const auto& item : items) {
+        if (!first) out.append(",\n", 2);
+        first = false;
+        AppendSpaces(out, indent + 2);
+        if (!AppendIndented(out, item, indent + 2)) return false;
+      }
+      out.push_back('\n');
+      AppendSpaces(out, indent);
+      out.push_back(']');
+      return true;
+    }
+    case Type::string: AppendQuoted(out, value.template get_ref<const std::string&>()); return true;
+    case Type::boolean:
+      if (value.template get<bool>()) {
+        out.append("true", 4);
+      } else {
+        out.append("false", 5);
+      }
+      return true;
+    case Type::null: out.append("null", 4); return true;
+    case Type::number_integer:
+    case Type::number_unsigned: {
+      char digits[24];
+      const auto r = value.is_number_unsigned()
+                         ? std::to_chars(digits, digits + sizeof digits, value.template get<uint64_t>())
+                         : std::to_chars(digits, digits + sizeof digits, value.template get<int64_t>());
+      out.append(digits, static_cast<size_t>(r.ptr - digits));
+      return true;
+    }
+    case Type::number_float: out += value.dump(); return true;
+    default: return false;
+  }
+}
+
 template <class Json>
 std::string IndentedText(const Json& value) {
+  std::string out;
+  bool written;
+  {
+    TextSink sink(out);
+    written = AppendIndented(sink, value, 0);
+  }
+  if (written) return out;
   return value.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
 }
 
@@ -184,7 +313,7 @@ struct FlexDataAccess {
     node.children_.reserve(obj.size());
     for (auto it = obj.begin(); it != obj.end(); ++it) {
       auto child = Make(it.key());
-      child->parent_ = node.weak_from_this();
+      child->SetParent(&node);
       const Json& value = it.value();
       if (value.is_object()) {
         Fill(*child, value, dates, depth + 1);
@@ -199,16 +328,16 @@ struct FlexDataAccess {
   }
 
   // A fresh child `key` of `parent`, in the place of any earlier one of that key.
-  static FlexData& FreshChild(FlexData& parent, const std::string& key) {
-    auto child = Make(key);
-    child->parent_ = parent.weak_from_this();
+  static FlexData& FreshChild(FlexData& parent, std::string key) {
+    auto child = Make(std::move(key));
+    child->SetParent(&parent);
     FlexData& ref = *child;
     parent.ReplaceOrAppend(std::move(child));
     return ref;
   }
 
-  static void SetLeaf(FlexData& parent, const std::string& key, Kind kind, std::optional<std::string> text) {
-    FlexData& leaf = FreshChild(parent, key);
+  static void SetLeaf(FlexData& parent, std::string key, Kind kind, std::optional<std::string> text) {
+    FlexData& leaf = FreshChild(parent, std::move(key));
     leaf.data_.SetValue(text);
     leaf.type_ = kind;
   }
@@ -238,6 +367,73 @@ struct FlexDataAccess {
     }
   }
 
+  // The indented text of ToJson's object, written straight from the tree: the same characters
+  // as the JSON writer's indented form of that object, and the same error for a bad leaf.
+  static void AppendText(TextSink& out, const FlexData& node, int indent, std::string& scratch) {
+    if (node.children_.empty()) {
+      out.append("{}", 2);
+      return;
+    }
+    out.append("{\n", 2);
+    const size_t inner = static_cast<size_t>(indent) + 2;
+    bool first = true;
+    for (const auto& child : node.children_) {
+      if (!first) out.append(",\n", 2);
+      first = false;
+      AppendSpaces(out, inner);
+      AppendQuoted(out, child->name_);
+      out.append(": ", 2);
+      if (child->type_ == Kind::Object) {
+        AppendText(out, *child, static_cast<int>(inner), scratch);
+        continue;
+      }
+      const auto& stored = child->data_.EncodeValue;
+      if (stored) Core::SVariant::DecodeInto(*stored, scratch);
+      switch (child->type_) {
+        case Kind::Integer: {
+          char digits[24];
+          std::to_chars_result r{};
+          if (stored) {
+            if (const auto v = ParseInteger<int64_t>(scratch)) {
+              r = std::to_chars(digits, digits + sizeof digits, *v);
+            } else if (const auto u = ParseInteger<uint64_t>(scratch)) {
+              r = std::to_chars(digits, digits + sizeof digits, *u);
+            }
+          }
+          if (r.ptr == nullptr) {
+            (void)Leaf<ordered_json>(*child);  // throws the leaf's error
+            throw FlexDataError("FlexData: integer leaf \"" + child->name_ + "\" is not an integer");
+          }
+          out.append(digits, static_cast<size_t>(r.ptr - digits));
+          break;
+        }
+        case Kind::Boolean: {
+          const auto b = stored ? ParseBool(scratch) : std::nullopt;
+          if (!b) {
+            (void)Leaf<ordered_json>(*child);  // throws the leaf's error
+            throw FlexDataError("FlexData: boolean leaf \"" + child->name_ + "\" is not a boolean");
+          }
+          if (*b) {
+            out.append("true", 4);
+          } else {
+            out.append("false", 5);
+          }
+          break;
+        }
+        default:
+          if (stored) {
+            AppendQuoted(out, scratch);
+          } else {
+            out.append("null", 4);
+          }
+          break;
+      }
+    }
+    out.push_back('\n');
+    AppendSpaces(out, static_cast<size_t>(indent));
+    out.push_back('}');
+  }
+
   template <class Json>
   static Json ToJson(const FlexData& node) {
     Json out = Json::object();
@@ -250,14 +446,13 @@ struct FlexDataAccess {
   template <class Json>
   static std::optional<std::string> CheckMergeable(const Json& obj, int depth) {
     if (depth > FlexData::kMaxDepth) return "object nested deeper than the limit";
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-      const Json& v = it.value();
+    for (const auto& [key, v] : obj.template get_ref<const typename Json::object_t&>()) {
       if (v.is_object()) {
         if (auto error = CheckMergeable(v, depth + 1)) return error;
       } else if (v.is_array()) {
-        return "member \"" + it.key() + "\" is an array, which a tree cannot hold";
+        return "member \"" + key + "\" is an array, which a tree cannot hold";
       } else if (v.is_binary() || v.is_discarded()) {
-        return "member \"" + it.key() + "\" has no JSON value";
+        return "member \"" + key + "\" has no JSON value";
       }
     }
     return std::nullopt;
@@ -267,9 +462,8 @@ struct FlexDataAccess {
   static void Merge(FlexData& holder, const Json& obj, const std::string& mergeName, Dates dates) {
     using Type = nlohmann::detail::value_t;
     const FlexData::Ptr keep = holder.shared_from_this();
-    for (auto it = obj.begin(); it != obj.end(); ++it) {
-      const Json& v = it.value();
-      FlexData& child = holder[it.key()];
+    for (const auto& [key, v] : obj.template get_ref<const typename Json::object_t&>()) {
+      FlexData& child = holder[key];
       switch (v.type()) {
         case Type::object: Merge(child, v, mergeName, dates); break;
         case Type::number_integer: child.WriteTyped(Kind::Integer, std::to_string(v.template get<int64_t>())); break;
@@ -306,13 +500,25 @@ struct FlexDataAccess {
 
   // The node of `diff` at the path of `node` (ancestors below the root, then the node's name).
   static FlexData& DiffCounterpart(FlexData& diff, const FlexData& node) {
-    std::vector<FlexData::Ptr> chain;
-    for (auto p = node.parent_.lock(); p; p = p->parent_.lock()) {
-      if (p->parent_.expired()) break;  // the root's name is not part of the path
-      chain.push_back(p);
+    // Ancestors below the root, bottom-up. Nothing runs meanwhile that could drop a node, and a
+    // parent that can be locked is owned elsewhere, so plain pointers stay valid.
+    constexpr size_t kInline = 32;
+    const FlexData* inlineChain[kInline];
+    std::vector<const FlexData*> deepChain;
+    size_t depth = 0;
+    for (const FlexData* p = node.LiveParent(); p != nullptr;) {
+      const FlexData* up = p->LiveParent();
+      if (up == nullptr) break;  // the root's name is not part of the path
+      if (depth < kInline) {
+        inlineChain[depth] = p;
+      } else {
+        deepChain.push_back(p);
+      }
+      ++depth;
+      p = up;
     }
     FlexData* at = &diff;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) at = &(*at)[(*it)->name_];
+    for (size_t i = depth; i-- > 0;) at = &(*at)[(i < kInline ? inlineChain[i] : deepChain[i - kInline])->name_];
     return (*at)[node.name_];
   }
 
@@ -336,12 +542,21 @@ class TreeBuilder {
  public:
   explicit TreeBuilder(FlexData::Ptr root) : root_(std::move(root)) {}
 
-  bool null() { return Leaf(ordered_json(nullptr)); }
-  bool boolean(bool v) { return Leaf(ordered_json(v)); }
-  bool number_integer(int64_t v) { return Leaf(ordered_json(v)); }
-  bool number_unsigned(uint64_t v) { return Leaf(ordered_json(v)); }
-  bool number_float(double v, const std::string&) { return Leaf(ordered_json(v)); }
-  bool string(std::string& v) { return Leaf(ordered_json(std::move(v))); }
+  // Scalars outside a gathered array become leaves at once, as LeafFromJson would make them.
+  bool null() { return capture_.empty() ? Put(Kind::String, std::string()) : Leaf(ordered_json(nullptr)); }
+  bool boolean(bool v) { return capture_.empty() ? Put(Kind::Boolean, BoolText(v)) : Leaf(ordered_json(v)); }
+  bool number_integer(int64_t v) { return capture_.empty() ? Put(Kind::Integer, std::to_string(v)) : Leaf(ordered_json(v)); }
+  bool number_unsigned(uint64_t v) {
+    return capture_.empty() ? Put(Kind::Integer, std::to_string(v)) : Leaf(ordered_json(v));
+  }
+  bool number_float(double v, const std::string&) {
+    return capture_.empty() ? Put(Kind::String, ForceFixUtil::DoubleToString(v)) : Leaf(ordered_json(v));
+  }
+  // Texts are copied, not moved: the reader keeps its token buffer's room for the next token.
+  bool string(std::string& v) {
+    if (!capture_.empty()) return Leaf(ordered_json(v));
+    return Put(Kind::String, StringText(v, Dates::EnUS));
+  }
   bool binary(nlohmann::json::binary_t&) { return false; }
 
   bool start_object(size_t) {
@@ -359,9 +574,9 @@ class TreeBuilder {
   }
   bool key(std::string& k) {
     if (!capture_.empty()) {
-      captureKeys_.back() = std::move(k);
+      captureKeys_.back() = k;
     } else {
-      key_ = std::move(k);
+      key_ = k;
     }
     return true;
   }
@@ -408,6 +623,12 @@ class TreeBuilder {
     FlexData& parent = *nodes_.back();
     auto [kind, text] = LeafFromJson(value, Dates::EnUS);
     FlexDataAccess::SetLeaf(parent, key_, kind, std::move(text));
+    return true;
+  }
+
+  bool Put(Kind kind, std::string text) {
+    if (nodes_.empty()) return false;  // a top-level value that is no object
+    FlexDataAccess::SetLeaf(*nodes_.back(), std::move(key_), kind, std::move(text));
     return true;
   }
 
@@ -497,6 +718,15 @@ FlexData::Ptr FlexData::FromDatetime(DateTime value) {
   return tree;
 }
 
+void FlexData::SetParent(FlexData* parent) {
+  if (parent == nullptr) {
+    parent_.reset();
+  } else {
+    parent_ = parent->weak_from_this();
+  }
+  parentNode_ = parent;
+}
+
 void FlexData::SetDiff(Ptr diff) {
   for (const auto& child : children_) child->SetDiff(diff);
   diff_ = std::move(diff);
@@ -504,13 +734,113 @@ void FlexData::SetDiff(Ptr diff) {
 
 // --- children ---
 
+namespace {
+
+// Key equality without a library call: keys are short.
+inline bool SameKey(const std::string& a, std::string_view b) {
+  size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  for (; n >= 8; p += 8, q += 8, n -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, q, 8);
+    if (x != y) return false;
+  }
+  for (; n != 0; ++p, ++q, --n)
+    if (*p != *q) return false;
+  return true;
+}
+
+}  // namespace
+
+// Keys are short: eight bytes a step, mixed by multiplication.
+uint32_t FlexData::KeyHash(std::string_view key) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  uint64_t h = key.size() * kMul;
+  const char* p = key.data();
+  size_t n = key.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  if (n != 0) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+  }
+  h *= kMul;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+std::optional<size_t> FlexData::IndexFind(std::string_view key) const {
+  const uint32_t hash = KeyHash(key);
+  const auto& slots = index_->slots;
+  const size_t mask = slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = slots[i];
+    if (slot == 0) return std::nullopt;
+    if (static_cast<uint32_t>(slot >> 32) == hash) {
+      const size_t position = static_cast<uint32_t>(slot) - 1;
+      if (SameKey(children_[position]->name_, key)) return position;
+    }
+  }
+}
+
+void FlexData::IndexGrow() {
+  auto& index = *index_;
+  std::vector<uint64_t> old(std::max<size_t>(64, index.slots.size() * 2), 0);
+  old.swap(index.slots);
+  const size_t mask = index.slots.size() - 1;
+  for (const uint64_t slot : old) {
+    if (slot == 0) continue;
+    size_t i = (slot >> 32) & mask;
+    while (index.slots[i] != 0) i = (i + 1) & mask;
+    index.slots[i] = slot;
+  }
+}
+
+void FlexData::IndexInsert(std::string_view key, size_t position) {
+  auto& index = *index_;
+  if ((index.used + 1) * 2 > index.slots.size()) IndexGrow();
+  const uint32_t hash = KeyHash(key);
+  const size_t mask = index.slots.size() - 1;
+  size_t i = hash & mask;
+  while (index.slots[i] != 0) i = (i + 1) & mask;
+  index.slots[i] = (uint64_t{hash} << 32) | (static_cast<uint64_t>(position) + 1);
+  ++index.used;
+}
+
+std::optional<size_t> FlexData::IndexFindOrInsert(std::string_view key, size_t position) {
+  auto& index = *index_;
+  if ((index.used + 1) * 2 > index.slots.size()) IndexGrow();
+  const uint32_t hash = KeyHash(key);
+  const size_t mask = index.slots.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const uint64_t slot = index.slots[i];
+    if (slot == 0) {
+      index.slots[i] = (uint64_t{hash} << 32) | (static_cast<uint64_t>(position) + 1);
+      ++index.used;
+      return std::nullopt;
+    }
+    if (static_cast<uint32_t>(slot >> 32) == hash) {
+      const size_t at = static_cast<uint32_t>(slot) - 1;
+      if (SameKey(children_[at]->name_, key)) return at;
+    }
+  }
+}
+
 FlexData* FlexData::FindChild(std::string_view key) const {
   if (index_) {
-    const auto it = index_->find(key);
-    return it == index_->end() ? nullptr : children_[it->second].get();
+    const auto position = IndexFind(key);
+    return position ? children_[*position].get() : nullptr;
   }
   for (const auto& child : children_) {
-    if (child->name_ == key) return child.get();
+    if (SameKey(child->name_, key)) return child.get();
   }
   return nullptr;
 }
@@ -518,17 +848,16 @@ FlexData* FlexData::FindChild(std::string_view key) const {
 void FlexData::IndexChild(size_t position) {
   if (!index_) {
     if (children_.size() < kIndexThreshold) return;
-    index_ = std::make_unique<std::unordered_map<std::string_view, size_t>>();
-    index_->reserve(children_.size() * 2);
-    for (size_t i = 0; i < children_.size(); ++i) index_->emplace(children_[i]->name_, i);
+    index_ = std::make_unique<ChildIndex>();
+    for (size_t i = 0; i < children_.size(); ++i) IndexInsert(children_[i]->name_, i);
     return;
   }
-  index_->emplace(children_[position]->name_, position);
+  IndexInsert(children_[position]->name_, position);
 }
 
 FlexData::Ptr FlexData::AddChild(std::string name) {
   auto child = FlexDataAccess::Make(std::move(name));
-  child->parent_ = weak_from_this();
+  child->SetParent(this);
   child->diff_ = diff_;
   children_.push_back(child);
   IndexChild(children_.size() - 1);
@@ -536,16 +865,24 @@ FlexData::Ptr FlexData::AddChild(std::string name) {
 }
 
 void FlexData::ReplaceOrAppend(Ptr child) {
-  size_t at = children_.size();
   if (index_) {
-    const auto it = index_->find(child->name_);
-    if (it != index_->end()) at = it->second;
-  } else {
-    for (size_t i = 0; i < children_.size(); ++i) {
-      if (children_[i]->name_ == child->name_) {
-        at = i;
-        break;
-      }
+    // The key views the child's own name, which stays where it is when the child is moved in.
+    const auto position = IndexFindOrInsert(child->name_, children_.size());
+    if (!position) {
+      children_.push_back(std::move(child));
+      return;
+    }
+    // Same key, same position: the index entry stands.
+    Ptr old = std::move(children_[*position]);
+    children_[*position] = std::move(child);
+    old->SetParent(nullptr);
+    return;
+  }
+  size_t at = children_.size();
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (children_[i]->name_ == child->name_) {
+      at = i;
+      break;
     }
   }
   if (at == children_.size()) {
@@ -554,10 +891,8 @@ void FlexData::ReplaceOrAppend(Ptr child) {
     return;
   }
   Ptr old = std::move(children_[at]);
-  if (index_) index_->erase(old->name_);  // its key views the old child's name
   children_[at] = std::move(child);
-  if (index_) index_->emplace(children_[at]->name_, at);
-  old->parent_.reset();
+  old->SetParent(nullptr);
 }
 
 FlexData& FlexData::operator[](std::string_view key) {
@@ -575,7 +910,7 @@ void FlexData::Set(std::string_view key, const FlexData& value) {
   auto node = FlexDataAccess::Make(std::string(key));
   FlexDataAccess::Fill(*node, copy, Dates::Kept);
   const Ptr self = shared_from_this();
-  node->parent_ = weak_from_this();
+  node->SetParent(this);
   ReplaceOrAppend(node);
   node->SetDiff(diff_);
   node->type_ = kind;
@@ -634,7 +969,17 @@ void FlexData::MirrorIntoDiff(const std::optional<std::string>& text) {
 }
 
 void FlexData::RaiseUpward(const std::optional<std::string>& text) {
-  for (Ptr node = shared_from_this(); node; node = node->parent_.lock()) node->RaiseHere(name_, text);
+  // The written node is held by Write. A node with listeners is held while they run (they may
+  // drop it); its parent is looked up after them.
+  for (FlexData* node = this; node != nullptr;) {
+    if (!node->countsChanges_ && !node->OnChange.HasSubscribers()) {
+      node = node->LiveParent();
+      continue;
+    }
+    const Ptr keep = node->shared_from_this();
+    node->RaiseHere(name_, text);
+    node = keep->LiveParent();
+  }
 }
 
 void FlexData::RaiseHere(const std::string& name, const std::optional<std::string>& value) {
@@ -743,7 +1088,15 @@ nlohmann::json FlexData::DiffRemovals() const {
 
 nlohmann::ordered_json FlexData::ToOrderedJObject() const { return FlexDataAccess::ToJson<ordered_json>(*this); }
 
-std::string FlexData::ToString() const { return IndentedText(ToOrderedJObject()); }
+std::string FlexData::ToString() const {
+  std::string out;
+  std::string scratch;
+  {
+    TextSink sink(out);
+    FlexDataAccess::AppendText(sink, *this, 0, scratch);
+  }
+  return out;
+}
 
 // --- merging ---
 

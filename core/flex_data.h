@@ -232,9 +232,25 @@ class FlexData : public std::enable_shared_from_this<FlexData> {
   Ptr diff_;
   Core::SString data_;  // the value text, only in protected form
   std::weak_ptr<FlexData> parent_;
+  FlexData* parentNode_ = nullptr;  // parent_'s node, valid while parent_ has not expired
+  void SetParent(FlexData* parent);
+  // The parent while it lives, without taking ownership (nothing may run in between that could
+  // drop it).
+  FlexData* LiveParent() const { return parent_.expired() ? nullptr : parentNode_; }
   std::vector<Ptr> children_;
-  // Key lookup for nodes with many children; views point into the children's own names.
-  std::unique_ptr<std::unordered_map<std::string_view, size_t>> index_;
+  // Key lookup for nodes with many children: open addressing over the children's positions,
+  // compared by the children's own names.
+  struct ChildIndex {
+    std::vector<uint64_t> slots;  // (32-bit key hash << 32) | (position + 1); 0 is free
+    size_t used = 0;
+  };
+  static uint32_t KeyHash(std::string_view key);
+  std::optional<size_t> IndexFind(std::string_view key) const;
+  void IndexInsert(std::string_view key, size_t position);
+  // The position of `key`, or none after recording it at `position`.
+  std::optional<size_t> IndexFindOrInsert(std::string_view key, size_t position);
+  void IndexGrow();
+  std::unique_ptr<ChildIndex> index_;
   bool countsChanges_ = false;
   bool removed_ = false;  // in a diff tree: the node was written unset since the diff was cleared
 };

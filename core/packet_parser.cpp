@@ -1,6 +1,7 @@
 #include "core/packet_parser.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/byte_codec.h"
 
@@ -25,6 +26,38 @@ void PacketParser::HeaderByte(uint8_t b, int32_t& into, uint8_t nextState) {
   readState = nextState;
 }
 
+namespace {
+
+// Copies a payload into the packet's reused array: no allocation once the array has had room
+// for a payload this size, and no library call for the small ones.
+inline __attribute__((always_inline)) void CopyPayload(std::vector<uint8_t>& to, const uint8_t* from, size_t n) {
+  if (to.size() != n) {
+    if (n > to.capacity()) {
+      to.assign(from, from + n);
+      return;
+    }
+    to.resize(n);
+  }
+  uint8_t* d = to.data();
+  if (n >= 8 && n <= 16) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n > 16 && n <= 32) {
+    uint64_t a[2], b[2];
+    std::memcpy(a, from, 16);
+    std::memcpy(b, from + n - 16, 16);
+    std::memcpy(d, a, 16);
+    std::memcpy(d + n - 16, b, 16);
+  } else if (n != 0) {
+    std::memcpy(d, from, n);
+  }
+}
+
+}  // namespace
+
 void PacketParser::Deliver(const uint8_t* payload, size_t size, std::optional<ON_READY_PACKET::Burst>& handlers) {
   struct Reset {
     PacketParser* p;
@@ -38,27 +71,88 @@ void PacketParser::Deliver(const uint8_t* payload, size_t size, std::optional<ON
     }
   } reset{this};
   readState = 0;
-  if (taker_) {
-    taker_(MakePacket(std::vector<uint8_t>(payload, payload + size)));
-    return;
-  }
   ready_.type = type;
   ready_.meta1 = meta1;
   ready_.meta2 = meta2;
   ready_.packetNumber = packetNumber;
   ready_.payloadLength = payloadLength;
-  ready_.payload.assign(payload, payload + size);
+  if (taker_) {
+    // A large payload is handed over in an array of its own; a small one in the reused array,
+    // which the taker may keep (moved out, the next packet makes a new one).
+    if (size > kKeptPayloadRoom) {
+      taker_(MakePacket(std::vector<uint8_t>(payload, payload + size)));
+      return;
+    }
+    // Room well beyond this payload is not handed to a taker that keeps the array.
+    if (ready_.payload.capacity() > size + kHandedSlack) std::vector<uint8_t>().swap(ready_.payload);
+    CopyPayload(ready_.payload, payload, size);
+    taker_(std::move(ready_));
+    return;
+  }
+  if (size != 0 && payload == bufferBytes.data()) {
+    // A payload collected over several reads changes places with the packet's array instead of
+    // being copied again; the buffer is emptied after the handlers, as always.
+    ready_.payload.swap(bufferBytes);
+  } else {
+    CopyPayload(ready_.payload, payload, size);
+  }
   if (!handlers) handlers = onReadyPacket.Handlers();
   handlers->Raise(ready_);
 }
 
+size_t PacketParser::RaiseWhole(const uint8_t* buffer, size_t count, size_t i,
+                               std::optional<ON_READY_PACKET::Burst>& handlers, const ON_READY_PACKET::Handler*& only) {
+  // The header fields are those of the last packet taken, as the byte-wise rule leaves them;
+  // set once on the way out (an exception included) rather than for every packet.
+  struct LastHeader {
+    PacketParser* p;
+    bool any = false;
+    ~LastHeader() {
+      if (!any) return;
+      p->type = p->ready_.type;
+      p->meta1 = p->ready_.meta1;
+      p->meta2 = p->ready_.meta2;
+      p->packetNumber = p->ready_.packetNumber;
+      p->payloadLength = p->ready_.payloadLength;
+    }
+  } last{this};
+  const int64_t limit = std::min<int64_t>(maxPayloadLength_, static_cast<int64_t>(kKeptPayloadRoom));
+  while (count - i >= Packet::kHeaderSize) {
+    const uint8_t* h = buffer + i;
+    const auto length = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 7, 4));
+    if (length < 0 || length > limit || count - i - Packet::kHeaderSize < static_cast<size_t>(length)) break;
+    ready_.type = h[0];
+    ready_.meta1 = h[1];
+    ready_.meta2 = h[2];
+    ready_.packetNumber = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 3, 4));
+    ready_.payloadLength = length;
+    CopyPayload(ready_.payload, h + Packet::kHeaderSize, static_cast<size_t>(length));
+    i += Packet::kHeaderSize + static_cast<size_t>(length);
+    last.any = true;
+    if (!handlers) {
+      handlers = onReadyPacket.Handlers();
+      only = handlers->Single();
+    }
+    if (only != nullptr) {
+      (*only)(ready_);
+    } else {
+      handlers->Raise(ready_);
+    }
+  }
+  return i;
+}
+
 bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
   std::optional<ON_READY_PACKET::Burst> handlers;  // taken at this call's first packet
+  const ON_READY_PACKET::Handler* only = nullptr;  // the burst's one handler, when it has one
+  const bool taking = static_cast<bool>(taker_);
+  bool backToFast = false;  // a small packet after a large one: whole packets again
   size_t i = 0;
   while (i < count && !broken_) {
     // Fast path, same result as the byte-wise rule: whole packets in this read are taken at
     // once, each payload copied straight into the packet. Between them nothing waits in the
     // parser, so a handler's exception leaves it ready for the next packet.
+    if (readState == 0 && !taking) i = RaiseWhole(buffer, count, i, handlers, only);
     while (readState == 0 && count - i >= Packet::kHeaderSize) {
       const uint8_t* h = buffer + i;
       const auto length = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 7, 4));
@@ -69,20 +163,16 @@ bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
       meta2 = h[2];
       packetNumber = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 3, 4));
       payloadLength = length;
-      const uint8_t* p = h + Packet::kHeaderSize;
       i += Packet::kHeaderSize + static_cast<size_t>(length);
-      if (taker_ || static_cast<size_t>(length) > kKeptPayloadRoom) {
-        Deliver(p, static_cast<size_t>(length), handlers);
-        continue;
+      Deliver(h + Packet::kHeaderSize, static_cast<size_t>(length), handlers);
+      if (!taking && static_cast<size_t>(length) <= kKeptPayloadRoom) {
+        backToFast = true;
+        break;
       }
-      ready_.type = type;
-      ready_.meta1 = meta1;
-      ready_.meta2 = meta2;
-      ready_.packetNumber = packetNumber;
-      ready_.payloadLength = length;
-      ready_.payload.assign(p, p + length);
-      if (!handlers) handlers = onReadyPacket.Handlers();
-      handlers->Raise(ready_);
+    }
+    if (backToFast) {
+      backToFast = false;
+      continue;
     }
     if (i == count) break;
     switch (readState) {

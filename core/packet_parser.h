@@ -49,8 +49,13 @@ class PacketParser {
  private:
   // Payload room kept between packets, so that small packets allocate nothing.
   static constexpr size_t kKeptPayloadRoom = 64 * 1024;
+  // Spare room a packet handed to the taker may carry beyond its payload.
+  static constexpr size_t kHandedSlack = 1024;
 
   void HeaderByte(uint8_t b, int32_t& into, uint8_t nextState);
+  // Raises the whole small packets from `i` on (state 0, no taker); returns where it stopped.
+  size_t RaiseWhole(const uint8_t* buffer, size_t count, size_t i, std::optional<ON_READY_PACKET::Burst>& handlers,
+                    const ON_READY_PACKET::Handler*& only);
   // Hands on the packet of the header read so far with this payload, and resets for the next.
   void Deliver(const uint8_t* payload, size_t size, std::optional<ON_READY_PACKET::Burst>& handlers);
 

@@ -41,7 +41,8 @@ struct SharedRandom {
       draws = 0;
     }
     ++draws;
-    return std::uniform_int_distribution<int>(0, kMaxR)(generator);
+    // Scaled from the generator's 32 bits: one multiplication, no division or retry.
+    return static_cast<int>((uint64_t{generator()} * (kMaxR + 1)) >> 32);
   }
 };
 
@@ -81,26 +82,120 @@ int32_t DrawOldOffset() { return engine::Random::Range(-kOldOffsetRange, kOldOff
 
 // --- SVariant ---
 
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Base64 digit values; 64 marks any other character.
+struct SextetTable {
+  uint8_t value[256];
+  constexpr SextetTable() : value() {
+    for (auto& v : value) v = 64;
+    for (int i = 0; i < 64; ++i) value[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
+  }
+};
+constexpr SextetTable kSextets;
+
+bool AllAscii(const uint8_t* p, size_t n) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    any |= w;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return (any & 0x8080808080808080ull) == 0;
+}
+
+// The protected text's bytes after the prefix, decoded and unshifted into `out` in one pass;
+// false (out unspecified) when the text is not plain padded Base64, which the general path reads.
+bool DecodeBase64Shifted(std::string_view text, int r, std::string& out) {
+  const size_t n = text.size();
+  if (n % 4 != 0) return false;
+  size_t pad = 0;
+  if (n != 0 && text[n - 1] == '=') pad = text[n - 2] == '=' ? 2 : 1;
+  out.resize(n / 4 * 3 - pad);
+  auto* o = reinterpret_cast<uint8_t*>(out.data());
+  const auto* in = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t whole = pad == 0 ? n : n - 4;
+  int amount = r < 0 ? 0 : r % kModulus;
+  const auto put = [&](uint8_t byte) {
+    *o++ = static_cast<uint8_t>(byte - amount);
+    if (r >= 0 && ++amount == kModulus) amount = 0;
+  };
+  for (size_t i = 0; i < whole; i += 4) {
+    const uint32_t a = kSextets.value[in[i]], b = kSextets.value[in[i + 1]], c = kSextets.value[in[i + 2]],
+                   d = kSextets.value[in[i + 3]];
+    if ((a | b | c | d) & 64) return false;
+    const uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+    put(static_cast<uint8_t>(v >> 16));
+    put(static_cast<uint8_t>(v >> 8));
+    put(static_cast<uint8_t>(v));
+  }
+  if (pad != 0) {
+    const size_t i = n - 4;
+    const uint32_t a = kSextets.value[in[i]], b = kSextets.value[in[i + 1]];
+    const uint32_t c = pad == 1 ? kSextets.value[in[i + 2]] : 0;
+    if ((a | b | c) & 64) return false;
+    const uint32_t v = (a << 18) | (b << 12) | (c << 6);
+    put(static_cast<uint8_t>(v >> 16));
+    if (pad == 1) put(static_cast<uint8_t>(v >> 8));
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<std::string> SVariant::Encode(const std::optional<std::string>& text, int r) {
   if (!text) return std::nullopt;
   if (r == -1) r = Shared().Draw();
   if (r < 0 || r > kMaxR) throw std::out_of_range("protection number outside 0..999");
-  std::vector<uint8_t> bytes(text->begin(), text->end());
-  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(bytes[i] + Amount(r, i));
-  std::string out(kPrefix);
-  out += static_cast<char>('0' + r / 100);
-  out += static_cast<char>('0' + r / 10 % 10);
-  out += static_cast<char>('0' + r % 10);
-  out += detail::Base64Encode(bytes);
-  std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+  // Shifted and Base64-encoded in one pass: the shifted bytes never sit in memory.
+  const auto* in = reinterpret_cast<const uint8_t*>(text->data());
+  const size_t n = text->size();
+  std::string out(kPrefix.size() + 3 + (n + 2) / 3 * 4, '\0');
+  char* o = out.data();
+  std::memcpy(o, kPrefix.data(), kPrefix.size());
+  o += kPrefix.size();
+  *o++ = static_cast<char>('0' + r / 100);
+  *o++ = static_cast<char>('0' + r / 10 % 10);
+  *o++ = static_cast<char>('0' + r % 10);
+  int amount = r % kModulus;
+  const auto shifted = [&](size_t i) {
+    const auto b = static_cast<uint8_t>(in[i] + amount);
+    if (++amount == kModulus) amount = 0;
+    return uint32_t{b};
+  };
+  size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const uint32_t b0 = shifted(i), b1 = shifted(i + 1), b2 = shifted(i + 2);
+    const uint32_t v = (b0 << 16) | (b1 << 8) | b2;
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = kAlphabet[(v >> 6) & 63];
+    *o++ = kAlphabet[v & 63];
+  }
+  if (n - i == 1) {
+    const uint32_t v = shifted(i) << 16;
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = '=';
+    *o++ = '=';
+  } else if (n - i == 2) {
+    const uint32_t b0 = shifted(i), b1 = shifted(i + 1);
+    const uint32_t v = (b0 << 16) | (b1 << 8);
+    *o++ = kAlphabet[v >> 18];
+    *o++ = kAlphabet[(v >> 12) & 63];
+    *o++ = kAlphabet[(v >> 6) & 63];
+    *o++ = '=';
+  }
   return out;
 }
 
-std::optional<std::string> SVariant::Decode(const std::optional<std::string>& protectedText) {
-  if (!protectedText) return std::nullopt;
-  std::string_view text = *protectedText;
+void SVariant::DecodeInto(std::string_view text, std::string& out) {
   int r = -1;
-  if (text.starts_with(kPrefix)) {
+  if (text.size() >= kPrefix.size() && text[0] == kPrefix[0] && text[1] == kPrefix[1] && text[2] == kPrefix[2]) {
     if (text.size() < kPrefix.size() + 3) throw std::invalid_argument("protected text too short");
     r = 0;
     for (size_t i = 0; i < 3; ++i) {
@@ -110,11 +205,24 @@ std::optional<std::string> SVariant::Decode(const std::optional<std::string>& pr
     }
     text.remove_prefix(kPrefix.size() + 3);
   }
+  if (DecodeBase64Shifted(text, r, out)) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(out.data());
+    if (!AllAscii(bytes, out.size())) out = detail::Utf8FromBytes(std::span(bytes, out.size()));
+    return;
+  }
+  // Blanks inside, or no Base64 at all: the general reader (which reports the latter).
   auto bytes = detail::Base64Decode(text);
   if (!bytes) throw std::invalid_argument("protected text is no Base64");
   if (r >= 0)
     for (size_t i = 0; i < bytes->size(); ++i) (*bytes)[i] = static_cast<uint8_t>((*bytes)[i] - Amount(r, i));
-  return detail::Utf8FromBytes(*bytes);
+  out = detail::Utf8FromBytes(*bytes);
+}
+
+std::optional<std::string> SVariant::Decode(const std::optional<std::string>& protectedText) {
+  if (!protectedText) return std::nullopt;
+  std::string out;
+  DecodeInto(*protectedText, out);
+  return out;
 }
 
 // --- derived types ---

@@ -28,6 +28,8 @@ class SVariant {
   static std::optional<std::string> Encode(const std::optional<std::string>& text, int r = -1);
   // The plain text; none for none. Throws std::invalid_argument for a malformed protected text.
   static std::optional<std::string> Decode(const std::optional<std::string>& protectedText);
+  // Decode of a present protected text into `out` (its room reused); same results and errors.
+  static void DecodeInto(std::string_view protectedText, std::string& out);
 
   // The value's text in the device's culture.
   virtual std::string ToString() const = 0;

@@ -60,6 +60,8 @@ class SafeEvent {
     void Raise(Args... args) const {
       for (const auto& slot : *list_) (*slot.handler)(args...);
     }
+    // The burst's handler when it has exactly one (to call it without the loop), else none.
+    const Handler* Single() const { return list_->size() == 1 ? list_->front().handler.get() : nullptr; }
 
    private:
     friend class SafeEvent;

@@ -272,6 +272,24 @@ TEST(FlexDataDiff, ManyChildrenKeepOrderAndLookUpByKey) {
   EXPECT_TRUE(t.Exist("42"));
   EXPECT_FALSE(t.Exist("200"));
   EXPECT_EQ((*doc.diff)["wide"].GetProperties().size(), 200u);
+
+  // Emptied and filled again, a wide node finds only its new children.
+  t.Clear();
+  EXPECT_FALSE(t.Exist("150"));
+  for (int i = 0; i < 40; ++i) t["k" + std::to_string(i)].asInt(i);
+  EXPECT_EQ(t.GetProperties().size(), 40u);
+  EXPECT_EQ(t["k39"].asInt(), 39);
+  EXPECT_FALSE(t.Exist("150"));
+
+  // A repeated key in a wide text keeps its first place and its last value.
+  std::string text = "{";
+  for (int i = 0; i < 50; ++i) text += "\"p" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += "\"p7\":\"again\"}";
+  const auto parsed = FlexData::Parse(text);
+  ASSERT_EQ(parsed->GetProperties().size(), 50u);
+  EXPECT_EQ(parsed->GetProperties()[7], "p7");
+  EXPECT_EQ((*parsed)["p7"].asString(), "again");
+  EXPECT_EQ((*parsed)["p49"].asInt(), 49);
 }
 
 // What a sync sends: unset values and cleared nodes as null; a node cleared (or set to an object)

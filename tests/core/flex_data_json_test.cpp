@@ -68,6 +68,36 @@ TEST(FlexDataJson, RoundTripKeepsValuesKindsAndOrder) {
   }
 }
 
+// The tree's text is the JSON writer's indented form of its object, character for character.
+TEST(FlexDataJson, TextIsTheIndentedFormOfTheObject) {
+  const auto tree = FlexData::Parse(R"({"a":{"b":{"c":1},"e":{}},"s":"x\"\\\u0001\u001f\u007f/","fa":"سلام","t":true,"f":false,
+                                        "n":null,"u":18446744073709551615,"neg":-9223372036854775808,"z":{}})");
+  auto& more = (*tree)["more"];
+  more["unset"].asString(std::nullopt);
+  more["bad utf8 \xC3"].asString(std::string("x\xFF\xC3y"));
+  more["padded int"].asInt(0);
+  more["padded int"].Data(std::string(" +007 "));
+  more["bool text"].asBool(true);
+  more["bool text"].Data(std::string("TRUE"));
+  more["leaf with children"].asString(std::string("kept"));
+  more["leaf with children"]["below"].asInt(3);
+  auto* deep = &more["deep"];
+  for (int i = 0; i < 40; ++i) deep = &(*deep)["d" + std::to_string(i)];
+  deep->asInt(-1);
+  const std::string expected =
+      tree->ToOrderedJObject().dump(2, ' ', false, nlohmann::detail::error_handler_t::replace);
+  EXPECT_EQ(tree->ToString(), expected);
+  EXPECT_NE(expected.find("\\u0001"), std::string::npos);
+  EXPECT_NE(expected.find("\"padded int\": 7"), std::string::npos);
+  EXPECT_EQ(FlexData::New()->ToString(), "{}");
+
+  // Texts of embedded objects: the same form for every JSON type.
+  const auto obj = json::parse(R"({"f":1.5,"big":1e20,"tiny":-2.5e-7,"arr":[[],[1,[{}]],{"k":null}],"o":{},
+                                   "q":"\"\u0002é","u":18446744073709551615,"i":-3,"b":false})");
+  more["embedded"].asJobject(obj);
+  EXPECT_EQ(more["embedded"].Data(), obj.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace));
+}
+
 TEST(FlexDataJson, LeafKindsAndTextsFromEachJsonType) {
   // integer, boolean, string, float, null, array, empty object: 6, 9, 8, 8, 8, 8, 1.
   const auto tree =

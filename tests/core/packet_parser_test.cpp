@@ -109,6 +109,46 @@ TEST(PacketParser, StreamSplitAnywhereYieldsTheSamePackets) {
   }
 }
 
+// Payload sizes on both sides of the parser's small-copy steps and of its kept room, to the
+// event and to a taker, whole and in pieces: the packets sent, in order.
+TEST(PacketParser, MixedSizesReachEventAndTakerUnchanged) {
+  std::vector<Packet> sent;
+  int number = 0;
+  for (size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
+    const int at = ++number;
+    sent.push_back(Packet(3, 1, 2, at, static_cast<int32_t>(n), Pattern(n, at)));
+  }
+  sent.push_back(Packet::Make(2, 0, ++number, Pattern(70000, 1)));  // beyond the kept room
+  for (size_t n : {16u, 5u, 70000u, 0u, 24u}) {
+    const int at = ++number;
+    sent.push_back(Packet::Make(2, 0, at, Pattern(n, at)));
+  }
+  std::vector<uint8_t> stream;
+  for (const auto& p : sent) p.AppendTo(stream);
+
+  for (const bool taker : {false, true}) {
+    for (const size_t chunk : {stream.size(), size_t{10240}, size_t{13}}) {
+      SCOPED_TRACE(std::string(taker ? "taker" : "event") + ", reads of " + std::to_string(chunk));
+      PacketParser parser;
+      std::vector<Packet> got;
+      if (taker) {
+        parser.TakePackets([&](Packet&& p) { got.push_back(std::move(p)); });
+      } else {
+        parser.onReadyPacket.Subscribe([&](const Packet& p) { got.push_back(p); });
+      }
+      for (size_t at = 0; at < stream.size(); at += chunk)
+        ASSERT_TRUE(parser.NextParse(stream.data() + at, std::min(chunk, stream.size() - at)));
+      ASSERT_EQ(got.size(), sent.size());
+      for (size_t i = 0; i < sent.size(); ++i) ExpectSame(got[i], sent[i]);
+      // The header read last is the last packet's, as the byte-wise rule leaves it.
+      const Packet last = parser.MakePacket();
+      EXPECT_EQ(last.packetNumber, sent.back().packetNumber);
+      EXPECT_EQ(last.payloadLength, sent.back().payloadLength);
+      EXPECT_EQ(last.type, sent.back().type);
+    }
+  }
+}
+
 TEST(PacketParser, TwoWholePacketsAndPartOfAThirdInOneRead) {
   std::vector<uint8_t> stream;
   Packet::Make(2, 0, 0, Bytes({1})).AppendTo(stream);

@@ -58,7 +58,11 @@ TEST(SVariant, EncodeHasTheVersionedFormAndDecodesBack) {
 TEST(SVariant, DecodeReadsTheOlderFormAndRefusesMalformedTexts) {
   EXPECT_EQ(SVariant::Decode(std::string("aGVsbG8=")), "hello");
   EXPECT_EQ(SVariant::Decode(std::string("2LPZhNin2YU=")), "سلام");
-  for (const char* bad : {"v2_", "v2_12", "v2_1x2QQ==", "v2_000Q", "not base64!", "QQ=A"})
+  // Blanks inside the Base64 are skipped.
+  EXPECT_EQ(SVariant::Decode(std::string("v2_001Qk\nQ=")), "AB");
+  EXPECT_EQ(SVariant::Decode(std::string(" aGVs bG8=")), "hello");
+  for (const char* bad : {"v2_", "v2_12", "v2_1x2QQ==", "v2_000Q", "not base64!", "QQ=A", "====", "QQ==QUJD", "v2_000Q===",
+                          "v2_000QQ=\x80"})
     EXPECT_THROW(SVariant::Decode(std::string(bad)), std::invalid_argument) << bad;
   // Bytes that are no UTF-8 come out as replacement characters, never as invalid text.
   EXPECT_EQ(SVariant::Decode(std::string("/w==")), "\xEF\xBF\xBD");
