@@ -98,6 +98,7 @@ void Lifecycle::RunDestroyCalls(Object& object) {
     auto& siblings = p->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform_), siblings.end());
     object.transform_.parent_ = nullptr;
+    object.transform_.MarkMoved();
   }
   DestroySubtree(object, active);
   world().anyDeadObject = true;
@@ -372,20 +373,36 @@ bool Object::SendMessageUpwards(std::string_view method, const std::any& arg) {
 
 // --- Transform ---------------------------------------------------------------------------------
 
-Matrix4 Transform::localToWorldMatrix() const {
-  Matrix4 trs = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                glm::scale(Matrix4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * trs : trs;
+const Matrix4& Transform::localToWorldMatrix() const {
+  if (moved_) {
+    const Matrix4 trs = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                        glm::scale(Matrix4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorldMatrix() * trs : trs;
+    moved_ = false;
+  }
+  return world_;
+}
+
+const Matrix4& Transform::worldToLocalMatrix() const {
+  if (moved_ || !inverseKept_) {
+    inverse_ = glm::inverse(localToWorldMatrix());
+    inverseKept_ = true;
+  }
+  return inverse_;
 }
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::set_position(const Vector3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::set_position(const Vector3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  MarkMoved();
+}
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::set_rotation(const Quaternion& q) {
   localRotation_ = parent_ ? glm::normalize(Quat::Inverse(parent_->rotation()) * q) : q;
+  MarkMoved();
 }
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
@@ -395,7 +412,7 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-  return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(world, 1.0f));
+  return Vector3(worldToLocalMatrix() * Vector4(world, 1.0f));
 }
 
 Vector3 Transform::TransformVector(const Vector3& local) const {
@@ -411,7 +428,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
   if (worldSpace)
     set_rotation(glm::normalize(q * rotation()));
   else
-    localRotation_ = glm::normalize(localRotation_ * q);
+    set_localRotation(glm::normalize(localRotation_ * q));
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
@@ -435,13 +452,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  MarkMoved();
   if (worldPositionStays) {
     set_position(worldPos);
     set_rotation(worldRot);
     const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
-    localScale_ =
+    set_localScale(
         Vector3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+                ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
   }
   owner_->ActivationChanged(wasActive);
 }

@@ -149,13 +149,22 @@ class Transform {
   Object& gameObject() const { return *owner_; }
 
   Vector3 localPosition() const { return localPosition_; }
-  void set_localPosition(const Vector3& p) { localPosition_ = p; }
+  void set_localPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkMoved();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void set_localRotation(const Quaternion& q) { localRotation_ = q; }
+  void set_localRotation(const Quaternion& q) {
+    localRotation_ = q;
+    MarkMoved();
+  }
   Vector3 localScale() const { return localScale_; }
-  void set_localScale(const Vector3& s) { localScale_ = s; }
+  void set_localScale(const Vector3& s) {
+    localScale_ = s;
+    MarkMoved();
+  }
   Vector3 localEulerAngles() const { return Quat::EulerAngles(localRotation_); }
-  void set_localEulerAngles(const Vector3& e) { localRotation_ = Quat::Euler(e); }
+  void set_localEulerAngles(const Vector3& e) { set_localRotation(Quat::Euler(e)); }
 
   Vector3 position() const;
   void set_position(const Vector3& p);
@@ -178,7 +187,7 @@ class Transform {
   Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
   Vector3 InverseTransformDirection(const Vector3& world) const { return Quat::Inverse(rotation()) * world; }
   Vector3 TransformVector(const Vector3& local) const;
-  Matrix4 localToWorldMatrix() const;
+  const Matrix4& localToWorldMatrix() const;
 
   void Translate(const Vector3& delta, bool worldSpace = false);
   void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
@@ -201,12 +210,25 @@ class Transform {
  private:
   friend class Object;
   friend struct detail::Lifecycle;
+  // The world matrix and its inverse are kept until this transform or an ancestor moves; a
+  // moved transform's descendants are all marked too, so a clean one has clean ancestors.
+  void MarkMoved() {
+    if (moved_) return;
+    moved_ = true;
+    inverseKept_ = false;
+    for (Transform* child : children_) child->MarkMoved();
+  }
+  const Matrix4& worldToLocalMatrix() const;
   Object* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_{0.0f};
   Quaternion localRotation_ = Quat::identity;
   Vector3 localScale_{1.0f};
+  mutable Matrix4 world_{1.0f};
+  mutable Matrix4 inverse_{1.0f};
+  mutable bool moved_ = true;
+  mutable bool inverseKept_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
