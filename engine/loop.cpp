@@ -38,26 +38,35 @@ std::thread::id& MainThreadId() {
 }
 
 // Calls `call` on every enabled component of every active object that existed when the pass began.
+// For a frame pass (not kAllPasses), a started component whose type keeps the base class's
+// method is skipped: the call would do nothing.
 template <class F>
-void ForEachEnabled(F&& call) {
+void ForEachEnabled(uint8_t pass, F&& call) {
+  using detail::Lifecycle;
   auto& objects = detail::world().objects;
   const uint64_t& epoch = detail::world().activationEpoch;
   const size_t count = objects.size();
+  const bool every = pass == detail::kAllPasses;
   for (size_t i = 0; i < count && i < objects.size(); ++i) {
     Object& o = *objects[i];
     if (!o.activeInHierarchy()) continue;
+    if (!every && !Lifecycle::MayNeed(o, pass)) continue;
     // Components are only appended during a pass (and removed after it): the first `n` are the
     // ones the pass began with. A call may deactivate or destroy the object; only then is its
     // activity asked again.
     const auto& comps = o.components();
+    const auto& passes = Lifecycle::Passes(o);
     const size_t n = comps.size();
+    const bool allStarted = Lifecycle::AllStarted(o);  // stays so for the first `n`
     uint64_t seen = epoch;
     for (size_t k = 0; k < n && k < comps.size(); ++k) {
+      if (!every && (passes[k] & pass) == 0 && allStarted) continue;
       if (epoch != seen) {
         seen = epoch;
         if (!o.activeInHierarchy()) break;
       }
       Component* c = comps[k].get();
+      if (!every && (passes[k] & pass) == 0 && Lifecycle::Started(*c)) continue;
       if (!c->destroyed() && c->enabled()) call(*c);
     }
   }
@@ -95,12 +104,15 @@ void Application::NotifyQuit() {
   auto& w = detail::world();
   if (w.quitting) return;
   w.quitting = true;
-  ForEachEnabled([](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+  ForEachEnabled(detail::kAllPasses,
+                 [](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
 }
 
 void Application::SetPaused(bool paused) {
   detail::world().paused = paused;
-  ForEachEnabled([paused](Component& c) { Guarded(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+  ForEachEnabled(detail::kAllPasses, [paused](Component& c) {
+    Guarded(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
+  });
 }
 
 void Loop::Frame(float dt) {
@@ -126,7 +138,7 @@ void Loop::Frame(float dt) {
     t.inPhysicsStep = true;
     const double frameTime = t.time;
     t.time = t.fixedTime;
-    ForEachEnabled([](Component& c) {
+    ForEachEnabled(detail::kFixedUpdatePass, [](Component& c) {
       detail::Lifecycle::EnsureStarted(c);
       if (!c.destroyed() && c.enabled()) Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); });
     });
@@ -137,12 +149,12 @@ void Loop::Frame(float dt) {
     t.inPhysicsStep = false;
   }
 
-  ForEachEnabled([](Component& c) {
+  ForEachEnabled(detail::kUpdatePass, [](Component& c) {
     detail::Lifecycle::EnsureStarted(c);
     if (!c.destroyed() && c.enabled()) Guarded(c, "Update", [&] { c.Update(); });
   });
   detail::RunFrameRoutines();
-  ForEachEnabled([](Component& c) {
+  ForEachEnabled(detail::kLateUpdatePass, [](Component& c) {
     if (detail::Lifecycle::Started(c)) Guarded(c, "LateUpdate", [&] { c.LateUpdate(); });
   });
   detail::RunEndOfFrameRoutines();

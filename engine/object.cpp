@@ -66,6 +66,7 @@ void Lifecycle::ActivationCall(Component& c, bool nowActive) {
 void Lifecycle::EnsureStarted(Component& c) {
   if (c.started_) return;
   c.started_ = true;
+  --c.object_->unstarted_;
   Guarded(c, "Start", [&] { c.Start(); });
 }
 
@@ -133,20 +134,26 @@ void Lifecycle::CollectDead() {
     if (!anyComponent) break;
     if (o->destroyed_) continue;
     auto& comps = o->components_;
-    for (auto it = comps.begin(); it != comps.end();) {
-      if ((*it)->destroyed_) {
-        w.deadComponents.push_back(std::move(*it));
-        it = comps.erase(it);
+    size_t kept = 0;
+    for (size_t k = 0; k < comps.size(); ++k) {
+      if (comps[k]->destroyed_) {
+        if (!comps[k]->started_) --o->unstarted_;
+        w.deadComponents.push_back(std::move(comps[k]));
       } else {
-        ++it;
+        comps[kept] = std::move(comps[k]);
+        o->passes_[kept] = o->passes_[k];
+        ++kept;
       }
     }
+    comps.resize(kept);
+    o->passes_.resize(kept);
   }
   w.deadComponents.clear();
   if (w.anyDeadObject) {
     w.anyDeadObject = false;
     std::vector<std::unique_ptr<Object>> dead;
     auto& objs = w.objects;
+    std::erase_if(w.tagged, [](const Object* o) { return o->destroyed_; });
     for (auto& o : objs)
       if (o->destroyed_) dead.push_back(std::move(o));
     objs.erase(std::remove(objs.begin(), objs.end(), nullptr), objs.end());
@@ -241,6 +248,7 @@ Object* Object::Create(std::string name) {
   auto& w = detail::world();
   std::unique_ptr<Object> o(new Object(std::move(name)));
   o->scene_ = w.buildingScene ? w.buildingScene : w.activeScene;
+  o->serial_ = w.nextObjectSerial++;
   Object* raw = o.get();
   w.objects.push_back(std::move(o));
   return raw;
@@ -281,16 +289,51 @@ Object* Object::Find(std::string_view nameOrPath) {
   return nullptr;
 }
 
+namespace {
+
+constexpr std::string_view kNoTag = "Untagged";
+
+// Calls `f` on every live, active object with the tag, in creation order, until it returns true.
+template <class F>
+void ForEachTagged(std::string_view tag, F&& f) {
+  auto& w = detail::world();
+  const auto visit = [&](Object& o) { return !o.destroyed() && o.CompareTag(tag) && o.activeInHierarchy() && f(o); };
+  if (tag == kNoTag) {
+    for (auto& o : w.objects)
+      if (visit(*o)) return;
+    return;
+  }
+  for (Object* o : w.tagged)
+    if (visit(*o)) return;
+}
+
+}  // namespace
+
+void Object::set_tag(std::string t) {
+  const bool had = tag_ != kNoTag, has = t != kNoTag;
+  tag_ = std::move(t);
+  if (had == has) return;
+  auto& tagged = detail::world().tagged;
+  const auto at = std::lower_bound(tagged.begin(), tagged.end(), serial_,
+                                   [](const Object* o, uint64_t serial) { return o->serial_ < serial; });
+  if (has)
+    tagged.insert(at, this);
+  else if (at != tagged.end() && *at == this)
+    tagged.erase(at);
+}
+
 Object* Object::FindWithTag(std::string_view tag) {
-  for (auto& o : detail::world().objects)
-    if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
-  return nullptr;
+  Object* found = nullptr;
+  ForEachTagged(tag, [&](Object& o) { return (found = &o) != nullptr; });
+  return found;
 }
 
 std::vector<Object*> Object::FindGameObjectsWithTag(std::string_view tag) {
   std::vector<Object*> out;
-  for (auto& o : detail::world().objects)
-    if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
+  ForEachTagged(tag, [&](Object& o) {
+    out.push_back(&o);
+    return false;
+  });
   return out;
 }
 
@@ -327,10 +370,13 @@ int Object::sceneHandle() const {
   return t->owner_->scene_;
 }
 
-Component* Object::Attach(std::unique_ptr<Component> component) {
+Component* Object::Attach(std::unique_ptr<Component> component, uint8_t passes) {
   Component* c = component.get();
   c->object_ = this;
   components_.push_back(std::move(component));
+  passes_.push_back(passes);
+  anyPasses_ |= passes;
+  ++unstarted_;
   if (activeInHierarchy()) detail::Lifecycle::ActivationCall(*c, true);
   return c;
 }

@@ -20,6 +20,9 @@ class Object;
 class Component;
 namespace detail {
 struct Lifecycle;
+// The frame passes whose method a component's type overrides; a component skips the others
+// once it has started.
+enum : uint8_t { kFixedUpdatePass = 1, kUpdatePass = 2, kLateUpdatePass = 4, kAllPasses = 7 };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -293,6 +296,21 @@ class Component {
   std::vector<std::pair<std::string, RoutineHandle>> invokes_;
 };
 
+namespace detail {
+
+// A method counts as overridden unless the type plainly shows the base class's one.
+template <class T>
+constexpr uint8_t PassesOf() {
+  using Plain = void (Component::*)();
+  uint8_t passes = 0;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Plain>; }) passes |= kFixedUpdatePass;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), Plain>; }) passes |= kUpdatePass;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Plain>; }) passes |= kLateUpdatePass;
+  return passes;
+}
+
+}  // namespace detail
+
 // ---------------------------------------------------------------------------------------------
 
 class Object {
@@ -324,7 +342,7 @@ class Object {
   const std::string& name() const { return name_; }
   void set_name(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string t) { tag_ = std::move(t); }
+  void set_tag(std::string t);
   bool CompareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void set_layer(int l) { layer_ = l; }
@@ -366,7 +384,7 @@ class Object {
   friend struct detail::Lifecycle;
   friend class Transform;
   explicit Object(std::string name);
-  Component* Attach(std::unique_ptr<Component> component);
+  Component* Attach(std::unique_ptr<Component> component, uint8_t passes);
   void ActivationChanged(bool wasActive);
   bool ComputeActiveInHierarchy() const;
 
@@ -376,8 +394,14 @@ class Object {
   bool activeSelf_ = true;
   bool hierarchyActive_ = true;
   bool destroyed_ = false;
+  // What the frame passes need to visit: the union of the components' passes (kept while
+  // components go), and how many components have not started.
+  uint8_t anyPasses_ = 0;
+  uint32_t unstarted_ = 0;
   int scene_ = 0;
+  uint64_t serial_ = 0;  // creation order
   Transform transform_{*this};
+  std::vector<uint8_t> passes_;  // of each component, in the same order
   std::vector<std::unique_ptr<Component>> components_;
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
 };
@@ -397,7 +421,7 @@ T* Component::GetComponent() const {
 template <class T, class... Args>
 T* Object::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
-  return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+  return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...), detail::PassesOf<T>()));
 }
 
 template <class T>

@@ -63,17 +63,29 @@ void ResumeRecord(RoutineRecord& r) {
   if (after.done || after.stopRequested || after.kind == WaitKind::None) Finish(id);
 }
 
+// Visits the routines there were when the phase began, in the order they were started. Ids only
+// grow, so those started meanwhile come after `last`; after anything that may have started or
+// stopped routines, the walk goes on from the next id.
 template <class Due>
 void RunPhase(Due&& due) {
-  std::vector<uint64_t> ids;
-  ids.reserve(S().records.size());
-  for (const auto& [id, r] : S().records) ids.push_back(id);
-  for (uint64_t id : ids) {
-    auto it = S().records.find(id);
-    if (it == S().records.end()) continue;
+  auto& records = S().records;
+  if (records.empty()) return;
+  const uint64_t last = records.rbegin()->first;
+  for (auto it = records.begin(); it != records.end() && it->first <= last;) {
+    const uint64_t id = it->first;
     RoutineRecord& r = *it->second;
-    if (r.running || r.kind == WaitKind::None || !r.resume) continue;
-    if (due(r)) ResumeRecord(r);
+    if (r.running || r.kind == WaitKind::None || !r.resume) {
+      ++it;
+      continue;
+    }
+    const bool callsOut = r.kind == WaitKind::Until;  // its condition is the game's code
+    if (due(r))
+      ResumeRecord(r);
+    else if (!callsOut) {
+      ++it;
+      continue;
+    }
+    it = records.upper_bound(id);
   }
 }
 

@@ -25,8 +25,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // The current engine; when none is, one is made and kept until the next Engine or exit.
-  static Engine& Current();
-  static bool HasCurrent();
+  static Engine& Current() { return current_ ? *current_ : MakeCurrent(); }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   // The state of type T of this engine, default-constructed on first use. Main thread only.
   template <class T>
@@ -54,6 +54,7 @@ class Engine {
     explicit operator bool() const { return holder != nullptr; }
   };
 
+  static Engine& MakeCurrent();
   static size_t NextTypeId();
   template <class T>
   static size_t TypeId() {
@@ -62,6 +63,7 @@ class Engine {
   }
   void DropStates();
 
+  static inline Engine* current_ = nullptr;
   std::vector<Slot> states_;
   std::vector<size_t> order_;  // ids in the order their states were made
 };

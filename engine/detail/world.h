@@ -21,6 +21,8 @@ struct PendingLoad {
 
 struct World {
   std::vector<std::unique_ptr<Object>> objects;  // creation order
+  std::vector<Object*> tagged;                    // those with a tag of their own, creation order
+  uint64_t nextObjectSerial = 0;
   std::vector<std::unique_ptr<Component>> deadComponents;
   std::vector<Component*> componentsToDestroy;
   std::vector<std::pair<double, Ref<Object>>> objectsToDestroy;  // game time when due
@@ -57,6 +59,10 @@ struct Lifecycle {
   static void RunDestroyCalls(Object& object);  // the object and its subtree
   static void CollectDead();
   static bool Started(const Component& c) { return c.started_; }
+  // Whether a frame pass has anything to call on the object's components.
+  static bool MayNeed(const Object& o, uint8_t pass) { return (o.anyPasses_ & pass) != 0 || o.unstarted_ != 0; }
+  static bool AllStarted(const Object& o) { return o.unstarted_ == 0; }
+  static const std::vector<uint8_t>& Passes(const Object& o) { return o.passes_; }
 };
 void ProcessSceneLoads();
 void ResetRoutines();
