@@ -44,13 +44,14 @@ template <class F>
 void ForEachEnabled(uint8_t pass, F&& call) {
   using detail::Lifecycle;
   auto& objects = detail::world().objects;
+  const auto& interest = detail::world().interest;  // as long as `objects`
   const uint64_t& epoch = detail::world().activationEpoch;
   const size_t count = objects.size();
   const bool every = pass == detail::kAllPasses;
   for (size_t i = 0; i < count && i < objects.size(); ++i) {
+    if (!every && (interest[i] & pass) == 0) continue;
     Object& o = *objects[i];
     if (!o.activeInHierarchy()) continue;
-    if (!every && !Lifecycle::MayNeed(o, pass)) continue;
     // Components are only appended during a pass (and removed after it): the first `n` are the
     // ones the pass began with. A call may deactivate or destroy the object; only then is its
     // activity asked again.

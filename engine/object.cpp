@@ -66,7 +66,7 @@ void Lifecycle::ActivationCall(Component& c, bool nowActive) {
 void Lifecycle::EnsureStarted(Component& c) {
   if (c.started_) return;
   c.started_ = true;
-  --c.object_->unstarted_;
+  if (--c.object_->unstarted_ == 0) NoteInterest(*c.object_);
   Guarded(c, "Start", [&] { c.Start(); });
 }
 
@@ -147,6 +147,7 @@ void Lifecycle::CollectDead() {
     }
     comps.resize(kept);
     o->passes_.resize(kept);
+    NoteInterest(*o);
   }
   w.deadComponents.clear();
   if (w.anyDeadObject) {
@@ -154,9 +155,19 @@ void Lifecycle::CollectDead() {
     std::vector<std::unique_ptr<Object>> dead;
     auto& objs = w.objects;
     std::erase_if(w.tagged, [](const Object* o) { return o->destroyed_; });
-    for (auto& o : objs)
-      if (o->destroyed_) dead.push_back(std::move(o));
-    objs.erase(std::remove(objs.begin(), objs.end(), nullptr), objs.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      if (objs[i]->destroyed_) {
+        dead.push_back(std::move(objs[i]));
+        continue;
+      }
+      objs[kept] = std::move(objs[i]);
+      w.interest[kept] = w.interest[i];
+      objs[kept]->index_ = kept;
+      ++kept;
+    }
+    objs.resize(kept);
+    w.interest.resize(kept);
     dead.clear();
   }
 }
@@ -242,15 +253,21 @@ bool Component::IsInvoking(const std::string& methodName) const {
 // --- Object ------------------------------------------------------------------------------------
 
 Object::Object(std::string name) : name_(std::move(name)) {}
-Object::~Object() = default;
+Object::~Object() {
+  // The components go first, while the transform they may read still stands.
+  token_.reset();
+  components_.clear();
+}
 
 Object* Object::Create(std::string name) {
   auto& w = detail::world();
   std::unique_ptr<Object> o(new Object(std::move(name)));
   o->scene_ = w.buildingScene ? w.buildingScene : w.activeScene;
   o->serial_ = w.nextObjectSerial++;
+  o->index_ = w.objects.size();
   Object* raw = o.get();
   w.objects.push_back(std::move(o));
+  w.interest.push_back(0);
   return raw;
 }
 
@@ -377,6 +394,7 @@ Component* Object::Attach(std::unique_ptr<Component> component, uint8_t passes) 
   passes_.push_back(passes);
   anyPasses_ |= passes;
   ++unstarted_;
+  detail::Lifecycle::NoteInterest(*this);
   if (activeInHierarchy()) detail::Lifecycle::ActivationCall(*c, true);
   return c;
 }

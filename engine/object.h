@@ -400,9 +400,11 @@ class Object {
   uint32_t unstarted_ = 0;
   int scene_ = 0;
   uint64_t serial_ = 0;  // creation order
-  Transform transform_{*this};
+  size_t index_ = 0;     // place in the world's list, kept as the list closes up
+  // Beside the flags above: what a frame pass reads of every object it visits.
   std::vector<uint8_t> passes_;  // of each component, in the same order
   std::vector<std::unique_ptr<Component>> components_;
+  Transform transform_{*this};
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
 };
 

@@ -21,6 +21,9 @@ struct PendingLoad {
 
 struct World {
   std::vector<std::unique_ptr<Object>> objects;  // creation order
+  // Per object, in the same order: the frame passes it may have calls for (all of them while
+  // one of its components has not started).
+  std::vector<uint8_t> interest;
   std::vector<Object*> tagged;                    // those with a tag of their own, creation order
   uint64_t nextObjectSerial = 0;
   std::vector<std::unique_ptr<Component>> deadComponents;
@@ -59,9 +62,11 @@ struct Lifecycle {
   static void RunDestroyCalls(Object& object);  // the object and its subtree
   static void CollectDead();
   static bool Started(const Component& c) { return c.started_; }
-  // Whether a frame pass has anything to call on the object's components.
-  static bool MayNeed(const Object& o, uint8_t pass) { return (o.anyPasses_ & pass) != 0 || o.unstarted_ != 0; }
   static bool AllStarted(const Object& o) { return o.unstarted_ == 0; }
+  // Brings the object's entry in World::interest up to date.
+  static void NoteInterest(const Object& o) {
+    world().interest[o.index_] = o.unstarted_ != 0 ? uint8_t{kAllPasses} : o.anyPasses_;
+  }
   static const std::vector<uint8_t>& Passes(const Object& o) { return o.passes_; }
 };
 void ProcessSceneLoads();
