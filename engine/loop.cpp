@@ -38,8 +38,9 @@ std::thread::id& MainThreadId() {
 }
 
 // Calls `call` on every enabled component of every active object that existed when the pass began.
-// For a frame pass (not kAllPasses), a started component whose type keeps the base class's
-// method is skipped: the call would do nothing.
+// A frame pass (not kAllPasses) reads the object's passes first and skips, without touching
+// them, disabled components and started ones whose type keeps the base class's method: the
+// call would do nothing.
 template <class F>
 void ForEachEnabled(uint8_t pass, F&& call) {
   using detail::Lifecycle;
@@ -58,16 +59,17 @@ void ForEachEnabled(uint8_t pass, F&& call) {
     const auto& comps = o.components();
     const auto& passes = Lifecycle::Passes(o);
     const size_t n = comps.size();
-    const bool allStarted = Lifecycle::AllStarted(o);  // stays so for the first `n`
     uint64_t seen = epoch;
     for (size_t k = 0; k < n && k < comps.size(); ++k) {
-      if (!every && (passes[k] & pass) == 0 && allStarted) continue;
+      if (!every) {
+        const uint8_t p = passes[k];
+        if ((p & detail::kDisabledBit) || ((p & pass) == 0 && (p & detail::kStartedBit))) continue;
+      }
       if (epoch != seen) {
         seen = epoch;
         if (!o.activeInHierarchy()) break;
       }
       Component* c = comps[k].get();
-      if (!every && (passes[k] & pass) == 0 && Lifecycle::Started(*c)) continue;
       if (!c->destroyed() && c->enabled()) call(*c);
     }
   }

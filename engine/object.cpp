@@ -66,8 +66,27 @@ void Lifecycle::ActivationCall(Component& c, bool nowActive) {
 void Lifecycle::EnsureStarted(Component& c) {
   if (c.started_) return;
   c.started_ = true;
-  if (--c.object_->unstarted_ == 0) NoteInterest(*c.object_);
+  NoteComponent(c, kStartedBit, 0);
   Guarded(c, "Start", [&] { c.Start(); });
+}
+
+void Lifecycle::NoteInterest(const Object& o) {
+  uint8_t interest = 0;
+  for (const uint8_t p : o.passes_) {
+    if (p & kDisabledBit) continue;
+    interest |= (p & kStartedBit) ? (p & kAllPasses) : kAllPasses;
+  }
+  world().interest[o.index_] = interest;
+}
+
+void Lifecycle::NoteComponent(const Component& c, uint8_t set, uint8_t clear) {
+  Object& o = *c.object_;
+  for (size_t k = 0; k < o.components_.size(); ++k)
+    if (o.components_[k].get() == &c) {
+      o.passes_[k] = static_cast<uint8_t>((o.passes_[k] | set) & ~clear);
+      NoteInterest(o);
+      return;
+    }
 }
 
 void Lifecycle::DestroyComponentCalls(Component& c, bool objectActive) {
@@ -137,7 +156,6 @@ void Lifecycle::CollectDead() {
     size_t kept = 0;
     for (size_t k = 0; k < comps.size(); ++k) {
       if (comps[k]->destroyed_) {
-        if (!comps[k]->started_) --o->unstarted_;
         w.deadComponents.push_back(std::move(comps[k]));
       } else {
         comps[kept] = std::move(comps[k]);
@@ -194,6 +212,10 @@ const std::string& Component::name() const { return object_->name(); }
 void Component::set_enabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  if (object_) {
+    const uint8_t bit = detail::kDisabledBit;
+    detail::Lifecycle::NoteComponent(*this, value ? 0 : bit, value ? bit : 0);
+  }
   if (destroyed_ || !awoken_ || !object_->activeInHierarchy()) return;
   if (value)
     Guarded(*this, "OnEnable", [&] { OnEnable(); });
@@ -391,9 +413,7 @@ Component* Object::Attach(std::unique_ptr<Component> component, uint8_t passes) 
   Component* c = component.get();
   c->object_ = this;
   components_.push_back(std::move(component));
-  passes_.push_back(passes);
-  anyPasses_ |= passes;
-  ++unstarted_;
+  passes_.push_back(static_cast<uint8_t>(passes | (c->enabled_ ? 0 : detail::kDisabledBit)));
   detail::Lifecycle::NoteInterest(*this);
   if (activeInHierarchy()) detail::Lifecycle::ActivationCall(*c, true);
   return c;

@@ -21,8 +21,10 @@ class Component;
 namespace detail {
 struct Lifecycle;
 // The frame passes whose method a component's type overrides; a component skips the others
-// once it has started.
+// once it has started, and all of them while disabled. Beside them, an object keeps for each
+// component whether it has started and whether it is disabled.
 enum : uint8_t { kFixedUpdatePass = 1, kUpdatePass = 2, kLateUpdatePass = 4, kAllPasses = 7 };
+enum : uint8_t { kStartedBit = 8, kDisabledBit = 16 };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -394,15 +396,11 @@ class Object {
   bool activeSelf_ = true;
   bool hierarchyActive_ = true;
   bool destroyed_ = false;
-  // What the frame passes need to visit: the union of the components' passes (kept while
-  // components go), and how many components have not started.
-  uint8_t anyPasses_ = 0;
-  uint32_t unstarted_ = 0;
   int scene_ = 0;
   uint64_t serial_ = 0;  // creation order
   size_t index_ = 0;     // place in the world's list, kept as the list closes up
   // Beside the flags above: what a frame pass reads of every object it visits.
-  std::vector<uint8_t> passes_;  // of each component, in the same order
+  std::vector<uint8_t> passes_;  // of each component, in the same order, with its two bits
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_{*this};
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();

@@ -22,7 +22,7 @@ struct PendingLoad {
 struct World {
   std::vector<std::unique_ptr<Object>> objects;  // creation order
   // Per object, in the same order: the frame passes it may have calls for (all of them while
-  // one of its components has not started).
+  // an enabled component of it has not started).
   std::vector<uint8_t> interest;
   std::vector<Object*> tagged;                    // those with a tag of their own, creation order
   uint64_t nextObjectSerial = 0;
@@ -62,11 +62,10 @@ struct Lifecycle {
   static void RunDestroyCalls(Object& object);  // the object and its subtree
   static void CollectDead();
   static bool Started(const Component& c) { return c.started_; }
-  static bool AllStarted(const Object& o) { return o.unstarted_ == 0; }
   // Brings the object's entry in World::interest up to date.
-  static void NoteInterest(const Object& o) {
-    world().interest[o.index_] = o.unstarted_ != 0 ? uint8_t{kAllPasses} : o.anyPasses_;
-  }
+  static void NoteInterest(const Object& o);
+  // Sets or clears bits of the component's entry in its object's passes.
+  static void NoteComponent(const Component& c, uint8_t set, uint8_t clear);
   static const std::vector<uint8_t>& Passes(const Object& o) { return o.passes_; }
 };
 void ProcessSceneLoads();

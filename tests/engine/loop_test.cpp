@@ -321,6 +321,20 @@ TEST_F(TraceTest, ComponentsWithoutStepMethodsStartInOrderAndInheritedOnesRun) {
   trace.clear();
   Loop::Frame(0.01f);
   EXPECT_EQ(trace, (std::vector<std::string>{"r.Update", "b.Update", "r.Late", "b.Late"}));
+  // Disabled components, one of them never started, and the same enabled again.
+  auto* r = a->GetComponent<Recorder>();
+  r->set_enabled(false);
+  auto* late = b->AddComponent<Recorder>("late");
+  late->set_enabled(false);
+  trace.clear();
+  Loop::Frame(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"b.Fixed", "b.Update", "b.Late"}));
+  r->set_enabled(true);
+  late->set_enabled(true);
+  trace.clear();
+  Loop::Frame(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"r.Fixed", "b.Fixed", "late.Start", "late.Fixed", "r.Update", "b.Update",
+                                             "late.Update", "r.Late", "b.Late", "late.Late"}));
 }
 
 TEST_F(EngineTest, TaggedObjectsAreFoundInCreationOrder) {
