@@ -32,12 +32,9 @@ class Engine {
   template <class T>
   T& State() {
     const size_t id = TypeId<T>();
-    if (id >= states_.size()) states_.resize(id + 1);
-    if (!states_[id]) {
-      states_[id] = Slot{std::make_unique<Holder<T>>()};
-      order_.push_back(id);
-    }
-    return static_cast<Holder<T>*>(states_[id].holder.get())->value;
+    if (id < states_.size() && states_[id]) [[likely]]
+      return static_cast<Holder<T>*>(states_[id].holder.get())->value;
+    return MakeState<T>(id);
   }
 
  private:
@@ -55,6 +52,13 @@ class Engine {
   };
 
   static Engine& MakeCurrent();
+  template <class T>
+  [[gnu::noinline]] T& MakeState(size_t id) {
+    if (id >= states_.size()) states_.resize(id + 1);
+    states_[id] = Slot{std::make_unique<Holder<T>>()};
+    order_.push_back(id);
+    return static_cast<Holder<T>*>(states_[id].holder.get())->value;
+  }
   static size_t NextTypeId();
   template <class T>
   static size_t TypeId() {
