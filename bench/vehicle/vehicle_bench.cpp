@@ -3,6 +3,8 @@
 //   reported as times real time and as µs per step and per car per step;
 // - a progress query on the track's centre line beside nanoflann's nearest sample every 0.1 m
 //   (ratio = ours / index) and a brute-force scan of the same samples.
+// With SPEED_HASH set, the AI race also prints a hash of its poses over 3,000 steps (effects off
+// and on), so that builds can be compared pose for pose.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
