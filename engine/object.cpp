@@ -76,7 +76,9 @@ void Lifecycle::NoteInterest(const Object& o) {
     if (p & kDisabledBit) continue;
     interest |= (p & kStartedBit) ? (p & kAllPasses) : kAllPasses;
   }
-  world().interest[o.index_] = interest;
+  // An object left over while its world is dropped is in no list any more.
+  World& w = world();
+  if (o.index_ < w.objects.size() && w.objects[o.index_].get() == &o) w.interest[o.index_] = interest;
 }
 
 void Lifecycle::NoteComponent(const Component& c, uint8_t set, uint8_t clear) {
