@@ -38,21 +38,33 @@ std::thread::id& MainThreadId() {
 }
 
 // Calls `call` on every enabled component of every active object that existed when the pass began.
+// A frame pass (not kAllPasses) reads the object's passes first and skips, without touching
+// them, disabled components and started ones whose type keeps the base class's method: the
+// call would do nothing.
 template <class F>
-void ForEachEnabled(F&& call) {
+void ForEachEnabled(uint8_t pass, F&& call) {
+  using detail::Lifecycle;
   auto& objects = detail::world().objects;
+  const auto& interest = detail::world().interest;  // as long as `objects`
   const uint64_t& epoch = detail::world().activationEpoch;
   const size_t count = objects.size();
+  const bool every = pass == detail::kAllPasses;
   for (size_t i = 0; i < count && i < objects.size(); ++i) {
+    if (!every && (interest[i] & pass) == 0) continue;
     Object& o = *objects[i];
     if (!o.activeInHierarchy()) continue;
     // Components are only appended during a pass (and removed after it): the first `n` are the
     // ones the pass began with. A call may deactivate or destroy the object; only then is its
     // activity asked again.
     const auto& comps = o.components();
+    const auto& passes = Lifecycle::Passes(o);
     const size_t n = comps.size();
     uint64_t seen = epoch;
     for (size_t k = 0; k < n && k < comps.size(); ++k) {
+      if (!every) {
+        const uint8_t p = passes[k];
+        if ((p & detail::kDisabledBit) || ((p & pass) == 0 && (p & detail::kStartedBit))) continue;
+      }
       if (epoch != seen) {
         seen = epoch;
         if (!o.activeInHierarchy()) break;
@@ -95,12 +107,15 @@ void Application::NotifyQuit() {
   auto& w = detail::world();
   if (w.quitting) return;
   w.quitting = true;
-  ForEachEnabled([](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
+  ForEachEnabled(detail::kAllPasses,
+                 [](Component& c) { Guarded(c, "OnApplicationQuit", [&] { c.OnApplicationQuit(); }); });
 }
 
 void Application::SetPaused(bool paused) {
   detail::world().paused = paused;
-  ForEachEnabled([paused](Component& c) { Guarded(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); }); });
+  ForEachEnabled(detail::kAllPasses, [paused](Component& c) {
+    Guarded(c, "OnApplicationPause", [&] { c.OnApplicationPause(paused); });
+  });
 }
 
 void Loop::Frame(float dt) {
@@ -126,7 +141,7 @@ void Loop::Frame(float dt) {
     t.inPhysicsStep = true;
     const double frameTime = t.time;
     t.time = t.fixedTime;
-    ForEachEnabled([](Component& c) {
+    ForEachEnabled(detail::kFixedUpdatePass, [](Component& c) {
       detail::Lifecycle::EnsureStarted(c);
       if (!c.destroyed() && c.enabled()) Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); });
     });
@@ -137,12 +152,12 @@ void Loop::Frame(float dt) {
     t.inPhysicsStep = false;
   }
 
-  ForEachEnabled([](Component& c) {
+  ForEachEnabled(detail::kUpdatePass, [](Component& c) {
     detail::Lifecycle::EnsureStarted(c);
     if (!c.destroyed() && c.enabled()) Guarded(c, "Update", [&] { c.Update(); });
   });
   detail::RunFrameRoutines();
-  ForEachEnabled([](Component& c) {
+  ForEachEnabled(detail::kLateUpdatePass, [](Component& c) {
     if (detail::Lifecycle::Started(c)) Guarded(c, "LateUpdate", [&] { c.LateUpdate(); });
   });
   detail::RunEndOfFrameRoutines();

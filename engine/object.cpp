@@ -66,7 +66,29 @@ void Lifecycle::ActivationCall(Component& c, bool nowActive) {
 void Lifecycle::EnsureStarted(Component& c) {
   if (c.started_) return;
   c.started_ = true;
+  NoteComponent(c, kStartedBit, 0);
   Guarded(c, "Start", [&] { c.Start(); });
+}
+
+void Lifecycle::NoteInterest(const Object& o) {
+  uint8_t interest = 0;
+  for (const uint8_t p : o.passes_) {
+    if (p & kDisabledBit) continue;
+    interest |= (p & kStartedBit) ? (p & kAllPasses) : kAllPasses;
+  }
+  // An object left over while its world is dropped is in no list any more.
+  World& w = world();
+  if (o.index_ < w.objects.size() && w.objects[o.index_].get() == &o) w.interest[o.index_] = interest;
+}
+
+void Lifecycle::NoteComponent(const Component& c, uint8_t set, uint8_t clear) {
+  Object& o = *c.object_;
+  for (size_t k = 0; k < o.components_.size(); ++k)
+    if (o.components_[k].get() == &c) {
+      o.passes_[k] = static_cast<uint8_t>((o.passes_[k] | set) & ~clear);
+      NoteInterest(o);
+      return;
+    }
 }
 
 void Lifecycle::DestroyComponentCalls(Component& c, bool objectActive) {
@@ -98,6 +120,7 @@ void Lifecycle::RunDestroyCalls(Object& object) {
     auto& siblings = p->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), &object.transform_), siblings.end());
     object.transform_.parent_ = nullptr;
+    object.transform_.MarkMoved();
   }
   DestroySubtree(object, active);
   world().anyDeadObject = true;
@@ -132,23 +155,39 @@ void Lifecycle::CollectDead() {
     if (!anyComponent) break;
     if (o->destroyed_) continue;
     auto& comps = o->components_;
-    for (auto it = comps.begin(); it != comps.end();) {
-      if ((*it)->destroyed_) {
-        w.deadComponents.push_back(std::move(*it));
-        it = comps.erase(it);
+    size_t kept = 0;
+    for (size_t k = 0; k < comps.size(); ++k) {
+      if (comps[k]->destroyed_) {
+        w.deadComponents.push_back(std::move(comps[k]));
       } else {
-        ++it;
+        comps[kept] = std::move(comps[k]);
+        o->passes_[kept] = o->passes_[k];
+        ++kept;
       }
     }
+    comps.resize(kept);
+    o->passes_.resize(kept);
+    NoteInterest(*o);
   }
   w.deadComponents.clear();
   if (w.anyDeadObject) {
     w.anyDeadObject = false;
     std::vector<std::unique_ptr<Object>> dead;
     auto& objs = w.objects;
-    for (auto& o : objs)
-      if (o->destroyed_) dead.push_back(std::move(o));
-    objs.erase(std::remove(objs.begin(), objs.end(), nullptr), objs.end());
+    std::erase_if(w.tagged, [](const Object* o) { return o->destroyed_; });
+    size_t kept = 0;
+    for (size_t i = 0; i < objs.size(); ++i) {
+      if (objs[i]->destroyed_) {
+        dead.push_back(std::move(objs[i]));
+        continue;
+      }
+      objs[kept] = std::move(objs[i]);
+      w.interest[kept] = w.interest[i];
+      objs[kept]->index_ = kept;
+      ++kept;
+    }
+    objs.resize(kept);
+    w.interest.resize(kept);
     dead.clear();
   }
 }
@@ -175,6 +214,10 @@ const std::string& Component::name() const { return object_->name(); }
 void Component::set_enabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  if (object_) {
+    const uint8_t bit = detail::kDisabledBit;
+    detail::Lifecycle::NoteComponent(*this, value ? 0 : bit, value ? bit : 0);
+  }
   if (destroyed_ || !awoken_ || !object_->activeInHierarchy()) return;
   if (value)
     Guarded(*this, "OnEnable", [&] { OnEnable(); });
@@ -234,14 +277,21 @@ bool Component::IsInvoking(const std::string& methodName) const {
 // --- Object ------------------------------------------------------------------------------------
 
 Object::Object(std::string name) : name_(std::move(name)) {}
-Object::~Object() = default;
+Object::~Object() {
+  // The components go first, while the transform they may read still stands.
+  token_.reset();
+  components_.clear();
+}
 
 Object* Object::Create(std::string name) {
   auto& w = detail::world();
   std::unique_ptr<Object> o(new Object(std::move(name)));
   o->scene_ = w.buildingScene ? w.buildingScene : w.activeScene;
+  o->serial_ = w.nextObjectSerial++;
+  o->index_ = w.objects.size();
   Object* raw = o.get();
   w.objects.push_back(std::move(o));
+  w.interest.push_back(0);
   return raw;
 }
 
@@ -280,16 +330,51 @@ Object* Object::Find(std::string_view nameOrPath) {
   return nullptr;
 }
 
+namespace {
+
+constexpr std::string_view kNoTag = "Untagged";
+
+// Calls `f` on every live, active object with the tag, in creation order, until it returns true.
+template <class F>
+void ForEachTagged(std::string_view tag, F&& f) {
+  auto& w = detail::world();
+  const auto visit = [&](Object& o) { return !o.destroyed() && o.CompareTag(tag) && o.activeInHierarchy() && f(o); };
+  if (tag == kNoTag) {
+    for (auto& o : w.objects)
+      if (visit(*o)) return;
+    return;
+  }
+  for (Object* o : w.tagged)
+    if (visit(*o)) return;
+}
+
+}  // namespace
+
+void Object::set_tag(std::string t) {
+  const bool had = tag_ != kNoTag, has = t != kNoTag;
+  tag_ = std::move(t);
+  if (had == has) return;
+  auto& tagged = detail::world().tagged;
+  const auto at = std::lower_bound(tagged.begin(), tagged.end(), serial_,
+                                   [](const Object* o, uint64_t serial) { return o->serial_ < serial; });
+  if (has)
+    tagged.insert(at, this);
+  else if (at != tagged.end() && *at == this)
+    tagged.erase(at);
+}
+
 Object* Object::FindWithTag(std::string_view tag) {
-  for (auto& o : detail::world().objects)
-    if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) return o.get();
-  return nullptr;
+  Object* found = nullptr;
+  ForEachTagged(tag, [&](Object& o) { return (found = &o) != nullptr; });
+  return found;
 }
 
 std::vector<Object*> Object::FindGameObjectsWithTag(std::string_view tag) {
   std::vector<Object*> out;
-  for (auto& o : detail::world().objects)
-    if (!o->destroyed_ && o->tag_ == tag && o->activeInHierarchy()) out.push_back(o.get());
+  ForEachTagged(tag, [&](Object& o) {
+    out.push_back(&o);
+    return false;
+  });
   return out;
 }
 
@@ -326,10 +411,12 @@ int Object::sceneHandle() const {
   return t->owner_->scene_;
 }
 
-Component* Object::Attach(std::unique_ptr<Component> component) {
+Component* Object::Attach(std::unique_ptr<Component> component, uint8_t passes) {
   Component* c = component.get();
   c->object_ = this;
   components_.push_back(std::move(component));
+  passes_.push_back(static_cast<uint8_t>(passes | (c->enabled_ ? 0 : detail::kDisabledBit)));
+  detail::Lifecycle::NoteInterest(*this);
   if (activeInHierarchy()) detail::Lifecycle::ActivationCall(*c, true);
   return c;
 }
@@ -372,20 +459,36 @@ bool Object::SendMessageUpwards(std::string_view method, const std::any& arg) {
 
 // --- Transform ---------------------------------------------------------------------------------
 
-Matrix4 Transform::localToWorldMatrix() const {
-  Matrix4 trs = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                glm::scale(Matrix4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * trs : trs;
+const Matrix4& Transform::localToWorldMatrix() const {
+  if (moved_) {
+    const Matrix4 trs = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                        glm::scale(Matrix4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorldMatrix() * trs : trs;
+    moved_ = false;
+  }
+  return world_;
+}
+
+const Matrix4& Transform::worldToLocalMatrix() const {
+  if (moved_ || !inverseKept_) {
+    inverse_ = glm::inverse(localToWorldMatrix());
+    inverseKept_ = true;
+  }
+  return inverse_;
 }
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-void Transform::set_position(const Vector3& p) { localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p; }
+void Transform::set_position(const Vector3& p) {
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  MarkMoved();
+}
 
 Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
 void Transform::set_rotation(const Quaternion& q) {
   localRotation_ = parent_ ? glm::normalize(Quat::Inverse(parent_->rotation()) * q) : q;
+  MarkMoved();
 }
 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
@@ -395,7 +498,7 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-  return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(world, 1.0f));
+  return Vector3(worldToLocalMatrix() * Vector4(world, 1.0f));
 }
 
 Vector3 Transform::TransformVector(const Vector3& local) const {
@@ -411,7 +514,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
   if (worldSpace)
     set_rotation(glm::normalize(q * rotation()));
   else
-    localRotation_ = glm::normalize(localRotation_ * q);
+    set_localRotation(glm::normalize(localRotation_ * q));
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& up) {
@@ -435,13 +538,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  MarkMoved();
   if (worldPositionStays) {
     set_position(worldPos);
     set_rotation(worldRot);
     const Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
-    localScale_ =
+    set_localScale(
         Vector3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x, ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+                ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
   }
   owner_->ActivationChanged(wasActive);
 }

@@ -20,6 +20,11 @@ class Object;
 class Component;
 namespace detail {
 struct Lifecycle;
+// The frame passes whose method a component's type overrides; a component skips the others
+// once it has started, and all of them while disabled. Beside them, an object keeps for each
+// component whether it has started and whether it is disabled.
+enum : uint8_t { kFixedUpdatePass = 1, kUpdatePass = 2, kLateUpdatePass = 4, kAllPasses = 7 };
+enum : uint8_t { kStartedBit = 8, kDisabledBit = 16 };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -149,13 +154,22 @@ class Transform {
   Object& gameObject() const { return *owner_; }
 
   Vector3 localPosition() const { return localPosition_; }
-  void set_localPosition(const Vector3& p) { localPosition_ = p; }
+  void set_localPosition(const Vector3& p) {
+    localPosition_ = p;
+    MarkMoved();
+  }
   Quaternion localRotation() const { return localRotation_; }
-  void set_localRotation(const Quaternion& q) { localRotation_ = q; }
+  void set_localRotation(const Quaternion& q) {
+    localRotation_ = q;
+    MarkMoved();
+  }
   Vector3 localScale() const { return localScale_; }
-  void set_localScale(const Vector3& s) { localScale_ = s; }
+  void set_localScale(const Vector3& s) {
+    localScale_ = s;
+    MarkMoved();
+  }
   Vector3 localEulerAngles() const { return Quat::EulerAngles(localRotation_); }
-  void set_localEulerAngles(const Vector3& e) { localRotation_ = Quat::Euler(e); }
+  void set_localEulerAngles(const Vector3& e) { set_localRotation(Quat::Euler(e)); }
 
   Vector3 position() const;
   void set_position(const Vector3& p);
@@ -178,7 +192,7 @@ class Transform {
   Vector3 TransformDirection(const Vector3& local) const { return rotation() * local; }
   Vector3 InverseTransformDirection(const Vector3& world) const { return Quat::Inverse(rotation()) * world; }
   Vector3 TransformVector(const Vector3& local) const;
-  Matrix4 localToWorldMatrix() const;
+  const Matrix4& localToWorldMatrix() const;
 
   void Translate(const Vector3& delta, bool worldSpace = false);
   void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
@@ -201,12 +215,25 @@ class Transform {
  private:
   friend class Object;
   friend struct detail::Lifecycle;
+  // The world matrix and its inverse are kept until this transform or an ancestor moves; a
+  // moved transform's descendants are all marked too, so a clean one has clean ancestors.
+  void MarkMoved() {
+    if (moved_) return;
+    moved_ = true;
+    inverseKept_ = false;
+    for (Transform* child : children_) child->MarkMoved();
+  }
+  const Matrix4& worldToLocalMatrix() const;
   Object* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vector3 localPosition_{0.0f};
   Quaternion localRotation_ = Quat::identity;
   Vector3 localScale_{1.0f};
+  mutable Matrix4 world_{1.0f};
+  mutable Matrix4 inverse_{1.0f};
+  mutable bool moved_ = true;
+  mutable bool inverseKept_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -271,6 +298,21 @@ class Component {
   std::vector<std::pair<std::string, RoutineHandle>> invokes_;
 };
 
+namespace detail {
+
+// A method counts as overridden unless the type plainly shows the base class's one.
+template <class T>
+constexpr uint8_t PassesOf() {
+  using Plain = void (Component::*)();
+  uint8_t passes = 0;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), Plain>; }) passes |= kFixedUpdatePass;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), Plain>; }) passes |= kUpdatePass;
+  if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), Plain>; }) passes |= kLateUpdatePass;
+  return passes;
+}
+
+}  // namespace detail
+
 // ---------------------------------------------------------------------------------------------
 
 class Object {
@@ -302,7 +344,7 @@ class Object {
   const std::string& name() const { return name_; }
   void set_name(std::string n) { name_ = std::move(n); }
   const std::string& tag() const { return tag_; }
-  void set_tag(std::string t) { tag_ = std::move(t); }
+  void set_tag(std::string t);
   bool CompareTag(std::string_view t) const { return tag_ == t; }
   int layer() const { return layer_; }
   void set_layer(int l) { layer_ = l; }
@@ -344,7 +386,7 @@ class Object {
   friend struct detail::Lifecycle;
   friend class Transform;
   explicit Object(std::string name);
-  Component* Attach(std::unique_ptr<Component> component);
+  Component* Attach(std::unique_ptr<Component> component, uint8_t passes);
   void ActivationChanged(bool wasActive);
   bool ComputeActiveInHierarchy() const;
 
@@ -355,8 +397,12 @@ class Object {
   bool hierarchyActive_ = true;
   bool destroyed_ = false;
   int scene_ = 0;
-  Transform transform_{*this};
+  uint64_t serial_ = 0;  // creation order
+  size_t index_ = 0;     // place in the world's list, kept as the list closes up
+  // Beside the flags above: what a frame pass reads of every object it visits.
+  std::vector<uint8_t> passes_;  // of each component, in the same order, with its two bits
   std::vector<std::unique_ptr<Component>> components_;
+  Transform transform_{*this};
   std::shared_ptr<LifeToken> token_ = std::make_shared<LifeToken>();
 };
 
@@ -375,7 +421,7 @@ T* Component::GetComponent() const {
 template <class T, class... Args>
 T* Object::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>);
-  return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+  return static_cast<T*>(Attach(std::make_unique<T>(std::forward<Args>(args)...), detail::PassesOf<T>()));
 }
 
 template <class T>

@@ -197,7 +197,13 @@ struct Entry {
   Collider* collider;
   Rigidbody* body;
   Bounds bounds;
+  int layer;
 };
+
+// Whether the world's table has layers a and b report no contacts.
+bool Ignored(const World& w, int a, int b) {
+  return a >= 0 && a < 32 && b >= 0 && b < 32 && (w.ignore[static_cast<size_t>(a)] & (1u << b)) != 0;
+}
 
 struct PendingNotice {
   Ref<Collider> a, b;
@@ -245,7 +251,8 @@ void Step() {
   std::vector<Entry> entries;
   entries.reserve(w.colliders.size());
   for (Collider* c : w.colliders)
-    if (c->isActiveAndEnabled() && c->takesContacts()) entries.push_back({c, c->attachedRigidbody(), c->bounds()});
+    if (c->isActiveAndEnabled() && c->takesContacts())
+      entries.push_back({c, c->attachedRigidbody(), c->bounds(), c->gameObject().layer()});
 
   std::map<std::pair<uint64_t, uint64_t>, PairRefs> now;
   std::vector<PendingNotice> notices;
@@ -255,8 +262,7 @@ void Step() {
       const Entry& b = entries[j];
       if (!a.body && !b.body) continue;
       if (a.body == b.body) continue;
-      if (Physics::GetIgnoreLayerCollision(a.collider->gameObject().layer(), b.collider->gameObject().layer()))
-        continue;
+      if (Ignored(w, a.layer, b.layer)) continue;
       if (!Intersects(a.bounds, b.bounds) || !Overlap(*a.collider, *b.collider)) continue;
       const uint64_t ia = a.collider->physicsId(), ib = b.collider->physicsId();
       const auto key = std::minmax(ia, ib);

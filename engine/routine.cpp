@@ -1,8 +1,11 @@
 #include "engine/routine.h"
 
+#include <array>
 #include <exception>
 #include <map>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "engine/detail/world.h"
 #include "engine/log.h"
@@ -63,21 +66,96 @@ void ResumeRecord(RoutineRecord& r) {
   if (after.done || after.stopRequested || after.kind == WaitKind::None) Finish(id);
 }
 
+// Visits the routines there were when the phase began, in the order they were started. Ids only
+// grow, so those started meanwhile come after `last`; after anything that may have started or
+// stopped routines, the walk goes on from the next id.
 template <class Due>
 void RunPhase(Due&& due) {
-  std::vector<uint64_t> ids;
-  ids.reserve(S().records.size());
-  for (const auto& [id, r] : S().records) ids.push_back(id);
-  for (uint64_t id : ids) {
-    auto it = S().records.find(id);
-    if (it == S().records.end()) continue;
+  auto& records = S().records;
+  if (records.empty()) return;
+  const uint64_t last = records.rbegin()->first;
+  for (auto it = records.begin(); it != records.end() && it->first <= last;) {
+    const uint64_t id = it->first;
     RoutineRecord& r = *it->second;
-    if (r.running || r.kind == WaitKind::None || !r.resume) continue;
-    if (due(r)) ResumeRecord(r);
+    if (r.running || r.kind == WaitKind::None || !r.resume) {
+      ++it;
+      continue;
+    }
+    const bool callsOut = r.kind == WaitKind::Until;  // its condition is the game's code
+    if (due(r))
+      ResumeRecord(r);
+    else if (!callsOut) {
+      ++it;
+      continue;
+    }
+    it = records.upper_bound(id);
   }
 }
 
+// Freed routine frames of up to 1 KiB by size class (64 bytes apart), at most 256 of each, for
+// this thread. Under AddressSanitizer every frame is its own allocation, so that a use after
+// free stays visible.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVASK_FRAME_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVASK_FRAME_POOL 0
+#endif
+#endif
+#ifndef KORVASK_FRAME_POOL
+#define KORVASK_FRAME_POOL 1
+#endif
+
+constexpr size_t kFrameGrain = 64;
+constexpr size_t kFrameClasses = 16;
+constexpr size_t kFramesKept = 256;
+
+struct FramePool {
+  std::array<std::vector<void*>, kFrameClasses> free;
+  ~FramePool();
+};
+
+thread_local bool framePoolGone = false;  // the pool was destroyed at the thread's end
+thread_local FramePool framePool;
+
+FramePool::~FramePool() {
+  framePoolGone = true;
+  for (auto& frames : free)
+    for (void* f : frames) ::operator delete(f);
+}
+
+size_t FrameClass(size_t size) { return (size + kFrameGrain - 1) / kFrameGrain; }  // 1.. for size > 0
+
 }  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const size_t c = FrameClass(size);
+  if (!KORVASK_FRAME_POOL || c == 0 || c > kFrameClasses) return ::operator new(size);
+  if (!framePoolGone) {
+    auto& frames = framePool.free[c - 1];
+    if (!frames.empty()) {
+      void* f = frames.back();
+      frames.pop_back();
+      return f;
+    }
+  }
+  return ::operator new(c * kFrameGrain);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const size_t c = FrameClass(size);
+  if (KORVASK_FRAME_POOL && c > 0 && c <= kFrameClasses && !framePoolGone) {
+    auto& frames = framePool.free[c - 1];
+    if (frames.size() < kFramesKept) {
+      try {
+        frames.push_back(frame);
+        return;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  ::operator delete(frame);
+}
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {

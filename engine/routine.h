@@ -16,6 +16,7 @@
 //   const auto done = [request] { return request->isDone(); };
 //   co_await engine::WaitUntil(done);
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,6 +43,9 @@ class [[nodiscard]] Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Frames are made and dropped every physics step; freed ones are kept for the next.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

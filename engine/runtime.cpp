@@ -7,32 +7,29 @@
 namespace engine {
 
 namespace {
-Engine* current = nullptr;
 // The engine made by Current() when none was current. Never destroyed at exit: static
 // destruction order would tear it down after the state it reads.
 Engine* onDemand = nullptr;
 }  // namespace
 
 Engine::Engine() {
-  if (current && current == onDemand) {
+  if (current_ && current_ == onDemand) {
     onDemand = nullptr;
-    delete current;
+    delete current_;
   }
-  if (current) throw std::logic_error("an engine is already running");
-  current = this;
+  if (current_) throw std::logic_error("an engine is already running");
+  current_ = this;
 }
 
 Engine::~Engine() {
   Runtime::Reset();  // objects first (their destroy calls may still read library states), then the states
-  if (current == this) current = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
-Engine& Engine::Current() {
-  if (!current) onDemand = new Engine();
-  return *current;
+Engine& Engine::MakeCurrent() {
+  onDemand = new Engine();
+  return *current_;
 }
-
-bool Engine::HasCurrent() { return current != nullptr; }
 
 size_t Engine::NextTypeId() {
   static std::atomic<size_t> next{0};

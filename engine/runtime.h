@@ -25,19 +25,16 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   // The current engine; when none is, one is made and kept until the next Engine or exit.
-  static Engine& Current();
-  static bool HasCurrent();
+  static Engine& Current() { return current_ ? *current_ : MakeCurrent(); }
+  static bool HasCurrent() { return current_ != nullptr; }
 
   // The state of type T of this engine, default-constructed on first use. Main thread only.
   template <class T>
   T& State() {
     const size_t id = TypeId<T>();
-    if (id >= states_.size()) states_.resize(id + 1);
-    if (!states_[id]) {
-      states_[id] = Slot{std::make_unique<Holder<T>>()};
-      order_.push_back(id);
-    }
-    return static_cast<Holder<T>*>(states_[id].holder.get())->value;
+    if (id < states_.size() && states_[id]) [[likely]]
+      return static_cast<Holder<T>*>(states_[id].holder.get())->value;
+    return MakeState<T>(id);
   }
 
  private:
@@ -54,6 +51,14 @@ class Engine {
     explicit operator bool() const { return holder != nullptr; }
   };
 
+  static Engine& MakeCurrent();
+  template <class T>
+  [[gnu::noinline]] T& MakeState(size_t id) {
+    if (id >= states_.size()) states_.resize(id + 1);
+    states_[id] = Slot{std::make_unique<Holder<T>>()};
+    order_.push_back(id);
+    return static_cast<Holder<T>*>(states_[id].holder.get())->value;
+  }
   static size_t NextTypeId();
   template <class T>
   static size_t TypeId() {
@@ -62,6 +67,7 @@ class Engine {
   }
   void DropStates();
 
+  static inline Engine* current_ = nullptr;
   std::vector<Slot> states_;
   std::vector<size_t> order_;  // ids in the order their states were made
 };

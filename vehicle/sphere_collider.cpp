@@ -72,8 +72,8 @@ void Sphere_Collider::CollisionProcess() {
   }
   if (!collidLineColliders) return;
   const auto& live = physicsObjects_LineCollider();
-  const auto edges = live;
-  for (LineCollider* L : edges) {
+  edges_.assign(live.begin(), live.end());
+  for (LineCollider* L : edges_) {
     if (std::find(live.begin(), live.end(), L) == live.end() || !L->pathCurve || !L->MayTouch(P, radius)) continue;
     const float s = L->pathCurve->PosToProgress(P);
     const Vector3 M = L->pathCurve->ProgressToPos(s);

@@ -26,6 +26,9 @@ class Sphere_Collider : public PhysicsObject {
   void DisableProcess() override;
   void OnDestroyProcess() override;
   void OnRemovedPhysicsObject(PhysicsObject* po) override;
+
+ private:
+  std::vector<LineCollider*> edges_;  // the road edges of the step, reused
 };
 
 }  // namespace vehicle

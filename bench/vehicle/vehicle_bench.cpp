@@ -3,9 +3,14 @@
 //   reported as times real time and as µs per step and per car per step;
 // - a progress query on the track's centre line beside nanoflann's nearest sample every 0.1 m
 //   (ratio = ours / index) and a brute-force scan of the same samples.
+// With SPEED_HASH set, the AI race also prints a hash of its poses over 3,000 steps (effects off
+// and on), so that builds can be compared pose for pose.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -135,6 +140,19 @@ void BM_AiRace(benchmark::State& state) {
   engine::Loop::Frame(dt);
   for (Car* car : race.cars) car->gameObject().SendMessage("GO");
   for (int i = 0; i < 50; ++i) engine::Loop::Frame(dt);
+  if (std::getenv("SPEED_HASH")) {
+    uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < 3000; ++i) {
+      engine::Loop::Frame(dt);
+      for (Car* car : race.cars) {
+        const Vector3 p = car->GetPosition();
+        for (float v : {p.x, p.y, p.z, car->RotationY, car->speed}) {
+          uint32_t b; std::memcpy(&b, &v, 4); h = (h ^ b) * 1099511628211ull;
+        }
+      }
+    }
+    std::printf("ai-hash %d %016llx\n", effects ? 1 : 0, static_cast<unsigned long long>(h));
+  }
   int64_t steps = 0;
   double ours = 0;
   for (auto _ : state) {

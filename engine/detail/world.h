@@ -21,6 +21,11 @@ struct PendingLoad {
 
 struct World {
   std::vector<std::unique_ptr<Object>> objects;  // creation order
+  // Per object, in the same order: the frame passes it may have calls for (all of them while
+  // an enabled component of it has not started).
+  std::vector<uint8_t> interest;
+  std::vector<Object*> tagged;                    // those with a tag of their own, creation order
+  uint64_t nextObjectSerial = 0;
   std::vector<std::unique_ptr<Component>> deadComponents;
   std::vector<Component*> componentsToDestroy;
   std::vector<std::pair<double, Ref<Object>>> objectsToDestroy;  // game time when due
@@ -57,6 +62,11 @@ struct Lifecycle {
   static void RunDestroyCalls(Object& object);  // the object and its subtree
   static void CollectDead();
   static bool Started(const Component& c) { return c.started_; }
+  // Brings the object's entry in World::interest up to date.
+  static void NoteInterest(const Object& o);
+  // Sets or clears bits of the component's entry in its object's passes.
+  static void NoteComponent(const Component& c, uint8_t set, uint8_t clear);
+  static const std::vector<uint8_t>& Passes(const Object& o) { return o.passes_; }
 };
 void ProcessSceneLoads();
 void ResetRoutines();

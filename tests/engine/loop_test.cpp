@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,122 @@ TEST_F(TraceTest, ActivationEnablingAndDestruction) {
   EXPECT_FALSE(ref);
   EXPECT_EQ(Filter(trace, "c.OnD"), (std::vector<std::string>{"c.OnDisable", "c.OnDestroy"}));
   EXPECT_EQ(Object::Find("c"), nullptr);
+}
+
+namespace {
+
+// Overrides none of the per-step methods.
+class StartsOnly : public Component {
+ public:
+  explicit StartsOnly(std::string tag) : tag_(std::move(tag)) {}
+  void Start() override { Trace(tag_ + ".Start"); }
+
+ private:
+  std::string tag_;
+};
+
+// Takes its per-step methods from its base class.
+class InheritsRecorder : public Recorder {
+ public:
+  using Recorder::Recorder;
+};
+
+}  // namespace
+
+TEST_F(TraceTest, ComponentsWithoutStepMethodsStartInOrderAndInheritedOnesRun) {
+  Object* a = Object::Create("a");
+  a->AddComponent<StartsOnly>("q");
+  Object* b = Object::Create("b");
+  b->AddComponent<InheritsRecorder>("b");
+  trace.clear();
+  Loop::Frame(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"q.Start", "b.Start", "b.Fixed", "b.Update", "b.Late"}));
+  // Components added later to an object whose components have all started.
+  a->AddComponent<StartsOnly>("q2");
+  a->AddComponent<Recorder>("r");
+  trace.clear();
+  Loop::Frame(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"q2.Start", "r.Start", "r.Fixed", "b.Fixed", "r.Update", "b.Update",
+                                             "r.Late", "b.Late"}));
+  trace.clear();
+  Loop::Frame(0.01f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"r.Update", "b.Update", "r.Late", "b.Late"}));
+  // Disabled components, one of them never started, and the same enabled again.
+  auto* r = a->GetComponent<Recorder>();
+  r->set_enabled(false);
+  auto* late = b->AddComponent<Recorder>("late");
+  late->set_enabled(false);
+  trace.clear();
+  Loop::Frame(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"b.Fixed", "b.Update", "b.Late"}));
+  r->set_enabled(true);
+  late->set_enabled(true);
+  trace.clear();
+  Loop::Frame(0.02f);
+  EXPECT_EQ(trace, (std::vector<std::string>{"r.Fixed", "b.Fixed", "late.Start", "late.Fixed", "r.Update", "b.Update",
+                                             "late.Update", "r.Late", "b.Late", "late.Late"}));
+}
+
+TEST_F(EngineTest, TaggedObjectsAreFoundInCreationOrder) {
+  Object* a = Object::Create("a");
+  Object* b = Object::Create("b");
+  Object* c = Object::Create("c");
+  c->set_tag("T");
+  b->set_tag("U");
+  a->set_tag("T");
+  EXPECT_EQ(Object::FindGameObjectsWithTag("T"), (std::vector<Object*>{a, c}));
+  EXPECT_EQ(Object::FindWithTag("U"), b);
+  a->set_tag("Untagged");
+  EXPECT_EQ(Object::FindWithTag("T"), c);
+  const auto plain = Object::FindGameObjectsWithTag("Untagged");
+  EXPECT_NE(std::find(plain.begin(), plain.end(), a), plain.end());
+  EXPECT_EQ(std::find(plain.begin(), plain.end(), c), plain.end());
+  c->SetActive(false);
+  EXPECT_EQ(Object::FindWithTag("T"), nullptr);
+  c->SetActive(true);
+  Object::Destroy(c);
+  Loop::Frame(0.02f);
+  EXPECT_TRUE(Object::FindGameObjectsWithTag("T").empty());
+  Object* d = Object::Create("d");
+  d->set_tag("T");
+  b->set_tag("T");
+  a->set_tag("T");
+  EXPECT_EQ(Object::FindGameObjectsWithTag("T"), (std::vector<Object*>{a, b, d}));
+}
+
+TEST_F(EngineTest, WorldPosesFollowEveryMoveOfAnAncestor) {
+  const auto near = [](const Vector3& v, const Vector3& want) {
+    return Vec3::Magnitude(v - want) < 1e-4f;
+  };
+  Object* root = Object::Create("root");
+  Object* mid = Object::Create("mid");
+  Object* leaf = Object::Create("leaf");
+  mid->transform().SetParent(&root->transform(), false);
+  leaf->transform().SetParent(&mid->transform(), false);
+  root->transform().set_position({10, 0, 0});
+  mid->transform().set_localPosition({0, 0, 2});
+  leaf->transform().set_localPosition({1, 0, 0});
+  EXPECT_TRUE(near(leaf->transform().position(), {11, 0, 2}));
+  EXPECT_TRUE(near(root->transform().InverseTransformPoint({11, 0, 2}), {1, 0, 2}));
+  root->transform().set_position({20, 0, 0});
+  EXPECT_TRUE(near(leaf->transform().position(), {21, 0, 2}));
+  root->transform().set_rotation(Quat::Euler(0, 90, 0));  // local +z is world +x, local +x world -z
+  EXPECT_TRUE(near(leaf->transform().position(), {22, 0, -1}));
+  mid->transform().set_localScale({2, 2, 2});
+  EXPECT_TRUE(near(leaf->transform().position(), {22, 0, -2}));
+  EXPECT_TRUE(near(root->transform().InverseTransformPoint({22, 0, -2}), {2, 0, 2}));
+  EXPECT_TRUE(near(leaf->transform().InverseTransformPoint(leaf->transform().position()), {0, 0, 0}));
+  leaf->transform().set_position({0, 0, 0});
+  EXPECT_TRUE(near(leaf->transform().localPosition(), {0, 0, -11}));  // 22 m behind mid, halved
+  leaf->transform().set_localPosition({1, 0, 0});
+  Object* other = Object::Create("other");
+  other->transform().set_position({0, 5, 0});
+  leaf->transform().SetParent(&other->transform(), true);
+  EXPECT_TRUE(near(leaf->transform().position(), {22, 0, -2}));
+  root->transform().set_position({0, 0, 0});
+  EXPECT_TRUE(near(leaf->transform().position(), {22, 0, -2}));
+  other->transform().set_position({0, 6, 0});
+  EXPECT_TRUE(near(leaf->transform().position(), {22, 1, -2}));
 }
 
 TEST_F(TraceTest, ScenesSingleAdditiveAndPersistentObjects) {
