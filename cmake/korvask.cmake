@@ -32,12 +32,17 @@ function(korvask_library folder)
   add_library(korvask::${folder} ALIAS ${target})
 endfunction()
 
-# korvask_test(<name> [DEPS <targets>...] [LABELS <labels>...] [APART <suite>... APART_LABEL <label>])
+# korvask_test(<name> [DEPS <targets>...] [LABELS <labels>...] [APART <suite>... APART_LABEL <label>]
+#              [TIMEOUT <seconds>])
 # One GoogleTest executable test_<name> from every .cpp under tests/<name>. Each APART suite
 # is left out of the discovered tests and registered as one test of its own with the label
-# APART_LABEL, so it can be run alone (ctest -L <label>).
+# APART_LABEL, so it can be run alone (ctest -L <label>). Each test may take TIMEOUT seconds
+# (default 600).
 function(korvask_test name)
-  cmake_parse_arguments(ARG "" "APART_LABEL" "DEPS;LABELS;APART" ${ARGN})
+  cmake_parse_arguments(ARG "" "APART_LABEL;TIMEOUT" "DEPS;LABELS;APART" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
@@ -55,12 +60,12 @@ function(korvask_test name)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
     ${filter}
-    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT 600
+    PROPERTIES LABELS "${name};${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
   foreach(suite IN LISTS ARG_APART)
     add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*
              WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-    set_tests_properties(${suite} PROPERTIES LABELS "${name};${ARG_APART_LABEL}" TIMEOUT 600)
+    set_tests_properties(${suite} PROPERTIES LABELS "${name};${ARG_APART_LABEL}" TIMEOUT ${ARG_TIMEOUT})
   endforeach()
 endfunction()
 
