@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app/login_flow.h"
@@ -21,14 +22,18 @@
 #include "frontend/result_page.h"
 #include "frontend/result_pages.h"
 #include "garage/car_shop_menu.h"
+#include "garage/car_upgrade.h"
 #include "garage/service_car_page.h"
+#include "garage/upgrade_menu.h"
 #include "network/game_network.h"
+#include "network/online_timer.h"
 #include "race/offline_game_manager.h"
 #include "race/online_game_manager.h"
 #include "race/universal_game_mnager.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/loading_manager.h"
 #include "ui/page.h"
+#include "ui/tutorial_window.h"
 
 namespace korvask::app {
 
@@ -306,6 +311,114 @@ engine::Routine CampaignStep(AutoplayRun& run) {
   run.saw = saw.str();
 }
 
+// A garage upgrade from the hub: the upgrade page on the shown car, the first engine level the
+// player can pay for in coins that comes by delivery (else the first one paid for, installed at
+// once), its delivery skipped with gems, installed, and the XP it grants.
+engine::Routine UpgradeStep(AutoplayRun& run) {
+  run.waitingFor = "the hub with the upgrade page";
+  const auto menu = [] {
+    const frontend::FirstMenu* h = frontend::FirstMenu::p();
+    return InMenu() && h && h->popupChainDone && frontend::MenuManager::p()->GetCurrentCarData();
+  };
+  co_await engine::WaitUntil(menu);
+  frontend::FirstMenu* hub = frontend::FirstMenu::p();
+  garage::UpgradeMenu* page = garage::UpgradeMenu::p();
+  const std::string shown = frontend::MenuManager::currentCarCodeName();
+  const auto record = garage::CarData::LoadPlayerCar(shown);
+  if (!page || !hub->upgradeMenu || !record) {
+    run.waitingFor = "the upgrade page of \"" + shown + "\" (" + (record ? "the hub has none" : "no car record") + ")";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  // A hint window over the hub is read and closed first, as a player would.
+  for (ui::TutorialWindowBase* w : engine::Object::FindObjectsOfType<ui::TutorialWindowBase>())
+    if (w->isActive) w->Hide(false);
+  page->SetCarRecord(record);
+  if (hub->isActive && hub->visible) {
+    hub->ShowUpgrade();
+  } else {  // a page the return from the league left in front
+    if (ui::Page* front = ui::Page::currentPage(); front && front != hub && front != page) front->Hide();
+    hub->isActive = false;
+    hub->Hide();
+    page->Show(hub);
+  }
+  engine::Ref<garage::UpgradeMenu> ref(page);
+  run.waitingFor = "the upgrade page with its car";
+  const auto ready = [ref] { return ref && ref->visible && ref->car; };
+  co_await engine::WaitUntil(ready);
+  const int g = garage::UpgradeMenu::GroupOf("engine");
+  garage::UpgradeItemGroup& group = page->car->Group(static_cast<garage::UpgradeGroupId>(g));
+  const int installedBefore = group.selectedIndex;
+  const int64_t coins = GameNetwork::GetCoins(), gems = GameNetwork::GetGems();
+  int chosen = -1, firstAffordable = -1;
+  for (int i = installedBefore + 1; i < group.count() && chosen < 0; ++i) {
+    const garage::UpgradeItem& item = group.items[static_cast<size_t>(i)];
+    if (item.cost.GetCoin() > coins) continue;
+    if (firstAffordable < 0) firstAffordable = i;
+    if (item.cost.deliverTime.TotalSecondes() > 0) chosen = i;
+  }
+  const bool delivered = chosen >= 0;
+  if (!delivered) chosen = firstAffordable;
+  if (chosen < 0) {
+    run.waitingFor = "an engine level above " + std::to_string(installedBefore) + " for " + std::to_string(coins) +
+                     " coins (none is that cheap)";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  const std::string level = std::to_string(chosen);
+  const std::string car = page->CurrentCodeName();
+  const int xp = GameNetwork::GetExperience(), playerLevel = GameNetwork::GetLevel();
+  page->BuyWithCoin(g, level);
+  const int64_t coinsPaid = coins - GameNetwork::GetCoins();
+  const bool onItsWay = delivered && GameNetwork::HasTimer(page->GetTimerName("engine", chosen));
+  if (coinsPaid <= 0 && !(delivered ? onItsWay : group.selectedIndex == chosen)) {
+    const auto running = garage::UpgradeMenu::GetRunningUpgradeTimer();
+    run.waitingFor = "a coin purchase of engine level " + level + " (refused with " + std::to_string(coins) +
+                     " coins" + (running ? "; another delivery under way: " + running->key : std::string()) + ")";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  if (delivered) page->BuyTimeWithGold(g, level);
+  const int64_t gemsPaid = gems - GameNetwork::GetGems();
+  run.waitingFor = "engine level " + level + " installed and its XP";
+  auto closed = std::make_shared<std::string>();
+  const auto installed = [r = &run, ref, g, chosen, xp, playerLevel, level, closed] {
+    // A window that opened over the menus (a delivery's news, a hint) is read and closed.
+    if (!ui::Page::backWork())
+      for (ui::TutorialWindowBase* w : engine::Object::FindObjectsOfType<ui::TutorialWindowBase>())
+        if (w->isActive) {
+          *closed += (closed->empty() ? "" : ", ") + ("\"" + w->gameObject().name() + "\"");
+          w->Hide(false);
+        }
+    if (!ref || !ref->car) return false;
+    const int now = ref->car->Group(static_cast<garage::UpgradeGroupId>(g)).selectedIndex;
+    r->waitingFor = "engine level " + level + " installed and its XP (installed " + std::to_string(now) + ", XP " +
+                    std::to_string(GameNetwork::GetExperience()) +
+                    (ui::Page::backWork() ? "" : ", a window holds the menus") + ")";
+    return now == chosen && (GameNetwork::GetExperience() != xp || GameNetwork::GetLevel() != playerLevel);
+  };
+  co_await engine::WaitUntil(installed);
+  const int xpAfter = GameNetwork::GetExperience();
+  const int stored = [&car] {
+    const auto saved = garage::CarData::LoadPlayerCar(car);
+    return saved ? saved->GetInteger("engine", -1) : -1;
+  }();
+  ref->Back();
+  run.waitingFor = "the hub after the upgrade page";
+  const auto back = [] { return InMenu() && frontend::FirstMenu::p() && frontend::FirstMenu::p()->visible; };
+  co_await engine::WaitUntil(back);
+  std::ostringstream saw;
+  saw << "the upgrade page of " << car << ": engine level " << level << " bought for " << coinsPaid << " coins (coins "
+      << coins << " -> " << coins - coinsPaid << "), ";
+  if (delivered)
+    saw << "its delivery skipped for " << gemsPaid << " gems (gems " << gems << " -> " << gems - gemsPaid << ")";
+  else
+    saw << "installed at once (no level the coins paid for had a delivery)";
+  saw << " and installed, stored as " << stored << "; XP " << xp << " -> " << xpAfter
+      << (closed->empty() ? std::string() : "; closed the window " + *closed) << "; back in the hub";
+  run.saw = saw.str();
+}
+
 // A league race from the hub: the league page (as the game-mode page opens it), the match
 // request for one fuel, the matched screen and its track draw, the race against the matched
 // player (or the server's bot when none came), its result and the way back to the menu.
@@ -418,6 +531,8 @@ void RegisterAutoplaySteps() {
   RegisterAutoplayStep({"campaign", "the first open level of the story map for one fuel, and its stars", 300, CampaignStep});
   RegisterAutoplayStep(
       {"league", "a league race for one fuel against another player on the backend, else its bot", 480, LeagueStep});
+  RegisterAutoplayStep(
+      {"upgrade", "a garage upgrade bought with coins, its delivery skipped with gems, installed", 120, UpgradeStep});
 }
 
 std::optional<std::vector<std::string>> ChooseAutoplaySteps(const std::string& list, std::string* unknown) {

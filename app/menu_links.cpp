@@ -1,12 +1,54 @@
 #include "app/menu_links.h"
 
+#include "engine/object.h"
 #include "frontend/menu_hooks.h"
+#include "frontend/menu_manager.h"
 #include "garage/car_catalog.h"
+#include "garage/car_data.h"
+#include "garage/design_manager.h"
+#include "garage/garage_hooks.h"
 #include "garage/service_car_page.h"
 #include "garage/timer_manager.h"
+#include "garage/upgrade_menu.h"
 #include "social/game_network_social.h"
+#include "ui/step_list.h"
+#include "ui/tutorial_window.h"
 
 namespace korvask::app {
+
+namespace {
+
+engine::Object* Child(engine::Object* parent, const std::string& name) {
+  engine::Object* o = engine::Object::Create(name);
+  o->transform().SetParent(&parent->transform(), false);
+  return o;
+}
+
+// The upgrade page of the menu scene, with its busy window and the watcher of its deliveries.
+ui::Page* MakeUpgradePage() {
+  // The design table prices the levels.
+  if (!garage::DesignManager::p()) engine::Object::Create("Design")->AddComponent<garage::DesignManager>()->LoadContent();
+  engine::Object* o = engine::Object::Create("UpgradeMenu");
+  o->SetActive(false);
+  auto* page = o->AddComponent<garage::UpgradeMenu>();
+  page->rootView = Child(o, "Root");
+  page->list = Child(o, "List")->AddComponent<ui::StepList>();
+  for (size_t g = 0; g < page->timingIcons.size(); ++g) {
+    page->timingIcons[g] = Child(o, "Timing");
+    page->deliverIcons[g] = Child(o, "Delivered");
+  }
+  auto* busy = Child(o, "Busy")->AddComponent<garage::TobrinBusyWindow>();
+  busy->upgradeMenu = page;
+  page->tobrinBusyWindow = busy;
+  engine::Object* w = engine::Object::Create("TimerManager");
+  auto* watcher = w->AddComponent<garage::TimerManager>();
+  watcher->upgradeMenu = page;
+  watcher->messageUpgradeArrived = Child(w, "Arrived")->AddComponent<ui::TutorialWindow>();
+  o->SetActive(true);
+  return page;
+}
+
+}  // namespace
 
 void InstallMenuHooks() {
   auto& hooks = frontend::MenuHooks::Get();
@@ -24,6 +66,25 @@ void InstallMenuHooks() {
   };
   hooks.openGlobalChat = [] { Zandrel::SocialNetwork::OpenGlobalChat(); };
   hooks.closeGlobalChat = [] { Zandrel::SocialNetwork::CloseGlobalChat(); };
+  hooks.makeUpgradePage = MakeUpgradePage;
+
+  // The garage pages work on the menu's shown car.
+  auto& garageHooks = garage::GarageHooks::Get();
+  garageHooks.currentCar = []() -> std::shared_ptr<garage::CarData> {
+    const std::string& shown = frontend::MenuManager::currentCarCodeName();
+    if (auto car = shown.empty() ? nullptr : garage::CarData::LoadPlayerCar(shown)) return car;
+    auto cars = garage::CarData::LoadPlayerCars();
+    return cars.empty() ? nullptr : cars.front();
+  };
+  garageHooks.showMyCar = [](const std::string& codeName) {
+    frontend::MenuManager* menu = frontend::MenuManager::p();
+    if (!menu) return;
+    for (size_t i = 0; i < menu->myCarsData.size(); ++i)
+      if (frontend::MenuManager::CodeName(menu->myCarsData[i]) == codeName) {
+        if (static_cast<int>(i) != menu->currentCarIndex) menu->ShowMyCar(static_cast<int>(i));
+        return;
+      }
+  };
 }
 
 }  // namespace korvask::app

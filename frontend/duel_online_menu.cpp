@@ -146,9 +146,18 @@ engine::Routine DuelOnlineMenu::GiveUpLater() {
   ui::ToastManager::Show("حریفی پیدا نشد");
 }
 
+void DuelOnlineMenu::ShowUpgradeCar() {
+  ui::Page* page = upgradeMenu.get();
+  if (!page) return;
+  page->Show(this);
+  Hide();
+}
+
 const engine::MethodTable& DuelOnlineMenu::methods() const {
   static const engine::MethodTable table =
-      engine::MethodTable(&Page::methods()).Add("StartGame", &DuelOnlineMenu::StartGameHandler);
+      engine::MethodTable(&Page::methods())
+          .Add("StartGame", &DuelOnlineMenu::StartGameHandler)
+          .Add("ShowUpgradeCar", &DuelOnlineMenu::ShowUpgradeCar);
   return table;
 }
 

@@ -51,6 +51,8 @@ class DuelOnlineMenu : public ui::Page {
   // The duel of the table in the middle; false when it was refused (a toast tells why).
   bool StartGame();
   void Match(int stake);
+  // The upgrade page over this one.
+  void ShowUpgradeCar();
   void OnMatchResult(const backend::MatchResult& result);
 
   void Awake() override;

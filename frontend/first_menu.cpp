@@ -242,6 +242,10 @@ void FirstMenu::ShowSettings() {
 
 void FirstMenu::ShowStory() { Open(storyMenu.get()); }
 
+void FirstMenu::ShowUpgrade() {
+  if (isActive) Open(upgradeMenu.get());
+}
+
 void FirstMenu::ShowInbox() {
   if (isActive) Open(inboxMenu.get());
 }
@@ -302,6 +306,7 @@ const engine::MethodTable& FirstMenu::methods() const {
                                                .Add("NextCar", &FirstMenu::NextCar)
                                                .Add("PrevCar", &FirstMenu::PrevCar)
                                                .Add("ShowSettings", &FirstMenu::ShowSettings)
+                                               .Add("ShowUpgrade", &FirstMenu::ShowUpgrade)
                                                .Add("ShowStory", &FirstMenu::ShowStory)
                                                .Add("ShowClub", &FirstMenu::ShowClub)
                                                .Add("ShowInbox", &FirstMenu::ShowInbox)

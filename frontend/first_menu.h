@@ -66,6 +66,7 @@ class FirstMenu : public ui::Page {
   void NextCar();
   void PrevCar();
   void ShowSettings();
+  void ShowUpgrade();
   void ShowStory();
   void ShowClub();
   void ShowInbox();

@@ -114,7 +114,14 @@ void LoginPage::Start() {
     if (size[1] != engine::Screen::height()) engine::Screen::SetResolution(size[0], size[1]);
     resChanged() = true;
   }
-  if (resetGame) engine::PlayerPrefs::DeleteAll();
+  // Deleting every preference also deletes the login token: a developer's switch only.
+  if (resetGame) {
+#ifdef NDEBUG
+    engine::Log::Warning("LoginPage: the preferences are reset only in debug builds");
+#else
+    engine::PlayerPrefs::DeleteAll();
+#endif
+  }
   Zandrel::GameNetwork::SetEventHandler(this);
   if (firstConnect()) {
     Connect();

@@ -68,6 +68,8 @@ void MenuHooks::ShowStoreMenu(ui::Page* back, const std::string& which) {
   if (Get().showStoreMenu) Get().showStoreMenu(back, which);
 }
 
+ui::Page* MenuHooks::MakeUpgradePage() { return Get().makeUpgradePage ? Get().makeUpgradePage() : nullptr; }
+
 engine::Routine LoadSceneAfterLoading(std::string name) {
   const auto free = [] {
     const ui::LoadingManager* m = ui::LoadingManager::instance();

@@ -46,6 +46,8 @@ struct MenuHooks {
   // the cars just loaded, with the selected one current.
   std::function<void(const nlohmann::json& car)> loseOnline;
   std::function<void(const std::vector<nlohmann::json>& cars, int current)> dailyMissionsInit;
+  // The garage's upgrade page, made in the menu scene as it is built; none without a garage.
+  std::function<ui::Page*()> makeUpgradePage;
 
   static MenuHooks& Get();  // the current run's
 
@@ -68,6 +70,7 @@ struct MenuHooks {
   static void IncreaseFuel(int units);
   static void ShowCarService(ui::Page* back);
   static void ShowStoreMenu(ui::Page* back, const std::string& which);
+  static ui::Page* MakeUpgradePage();
 };
 
 // Loads the scene through the loading manager once the load under way (the one that brought the

@@ -14,6 +14,7 @@
 #include "frontend/header_menu.h"
 #include "frontend/login_page.h"
 #include "frontend/match_online_menu.h"
+#include "frontend/menu_hooks.h"
 #include "frontend/menu_manager.h"
 #include "frontend/online_league_manager.h"
 #include "frontend/settings_menu.h"
@@ -177,7 +178,7 @@ T* PageObject(const std::string& name) {
 }
 
 // The league table, the league page, the matched screen and the failed-match page.
-void BuildLeague() {
+void BuildLeague(ui::Page* upgrade) {
   auto* leagues = engine::Object::Create("OnlineLeagueManager")->AddComponent<OnlineLeagueManager>();
   leagues->leagues = {{"برنز", nullptr, 0, 100},   {"نقره", nullptr, 100, 300},  {"طلا", nullptr, 300, 600},
                       {"الماس", nullptr, 600, 1000}, {"قهرمان", nullptr, 1000, 2000}};
@@ -192,12 +193,26 @@ void BuildLeague() {
   auto* duel = PageObject<DuelOnlineMenu>("DuelOnlineMenu");
   duel->matchMenu = match;
   duel->startBtn = Child(&duel->gameObject(), "Start");
+  duel->upgradeMenu = upgrade;
   auto* league = PageObject<OnlineLeagueMenu>("OnlineLeagueMenu");
   league->matchMenu = match;
   league->pageOnlineMatchFailed = PageObject<ui::Page>("MatchOnlineFailed");
+  league->upgradeMenu = upgrade;
   league->trophyProgress = Child(&league->gameObject(), "Trophies")->AddComponent<ui::ProgressBar>();
   for (auto* t : {&league->startTrophy, &league->endTrophy, &league->myTrophy, &league->leagueName, &league->leaguePrize})
     *t = Child(&league->gameObject(), "Text")->AddComponent<ui::CustomTextMesh>();
+  league->trohpyIndicator = Child(&league->gameObject(), "TrophyIndicator");
+  auto* grow = league->trohpyIndicator->AddComponent<engine::Animation>();
+  grow->playAutomatically = false;
+  grow->AddClip("GrowTrophyIndicator", 0.3f);
+  grow->AddClip("SmallTrophyIndicator", 0.2f);
+  if (!league->rootView) league->rootView = Child(&league->gameObject(), "Root");
+  auto* turn = league->rootView->AddComponent<engine::Animation>();
+  turn->playAutomatically = false;
+  turn->AddClip("GotoNextLeague", 0.5f);
+  turn->AddClip("GotoPrevLeague", 0.5f);
+  engine::Object* effect = Child(&league->gameObject(), "LeagueUp");
+  league->particles = {Child(effect, "Particles")->AddComponent<engine::ParticleSystem>()};
 }
 
 void BuildMenu() {
@@ -225,7 +240,9 @@ void BuildMenu() {
   hub->settingsMenu = BuildSettings(hub);
   hub->tutorials = {ReasonlessHint(hubObj, "FirstVisitHint")};
   hub->retentionTitles = {"یه مسابقه منتظرته!", "ماشینت توی گاراژ منتظرته", "لیگ بدون تو صفا نداره"};
-  BuildLeague();
+  ui::Page* upgrade = MenuHooks::MakeUpgradePage();
+  hub->upgradeMenu = upgrade;
+  BuildLeague(upgrade);
 
   manager->firstPage = hub;
   managerObj->SetActive(true);

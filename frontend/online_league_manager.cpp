@@ -1,6 +1,9 @@
 #include "frontend/online_league_manager.h"
 
+#include <algorithm>
+
 #include "backend/velmo_server_match.h"
+#include "engine/animation.h"
 #include "engine/runtime.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
@@ -61,7 +64,11 @@ void OnlineLeagueMenu::Init() {
   ui::TutorialManager::TutorialStep(40, kFunnel);
   ui::MainMenuCamera::SetActive(false);
   if (camera) ui::MainMenuCamera::SetCamera(camera.get(), 10.0f);
-  if (FirstMenu::returninFromGame()) FirstMenu::returninFromGame() = false;
+  if (FirstMenu::returninFromGame()) {
+    FirstMenu::returninFromGame() = false;
+    StartRoutine(ReturnAnimation(), "ReturnAnimation");
+    return;
+  }
   ShowMyLeague();
 }
 
@@ -69,6 +76,10 @@ void OnlineLeagueMenu::SetLeagueData(const OnlineLeagueManager::OnlineLeague& le
   if (auto* t = startTrophy.get()) t->SetText(std::to_string(league.startTrophy));
   if (auto* t = endTrophy.get()) t->SetText(std::to_string(league.endTrohpy));
   if (auto* t = leagueName.get()) t->SetText(league.name);
+  if (auto* bar = trophyProgress.get()) {
+    bar->SetMin(static_cast<float>(league.startTrophy));
+    bar->SetMax(static_cast<float>(league.endTrohpy));
+  }
   const OnlineLeagueManager* m = OnlineLeagueManager::p();
   const int index = m ? m->GetLeagueIndex(league) : 0;
   if (auto* t = leaguePrize.get()) t->SetText("+" + std::to_string(OnlineLeagueManager::GetLeaguePrize(index)));
@@ -80,11 +91,8 @@ void OnlineLeagueMenu::ShowMyLeague() {
   const int trophies = Zandrel::GameNetwork::GetTrophy();
   const auto& league = m->GetLeagueByTrohpy(trophies);
   SetLeagueData(league);
-  if (auto* bar = trophyProgress.get()) {
-    bar->SetMin(static_cast<float>(league.startTrophy));
-    bar->SetMax(static_cast<float>(league.endTrohpy));
-    bar->SetWithoutHideZero(static_cast<float>(trophies));
-  }
+  if (auto* bar = trophyProgress.get()) bar->SetWithoutHideZero(static_cast<float>(trophies));
+  SetParticlesShown(false);
   if (auto* t = myTrophy.get()) t->SetText(std::to_string(trophies));
   if (auto* t = leaguePrize.get())
     t->SetText("+" + std::to_string(OnlineLeagueManager::GetLeaguePrize(m->GetMyLeagueIndex())));
@@ -123,6 +131,14 @@ bool OnlineLeagueMenu::StartGame() {
   return true;
 }
 
+void OnlineLeagueMenu::ShowUpgradeCar() {
+  if (!Zandrel::GameNetwork::GetBoolean("FirstSubmit", false)) return;
+  ui::Page* page = upgradeMenu.get();
+  if (!page) return;
+  page->Show(this);
+  Hide();
+}
+
 void OnlineLeagueMenu::OnMatchResult(const backend::MatchResult& result) {
   if (result.Status != backend::VelmoServer::Status::Faild) return;
   // No race came of it: the fuel it took goes back.
@@ -133,9 +149,91 @@ void OnlineLeagueMenu::OnMatchResult(const backend::MatchResult& result) {
   if (ui::Page* failed = pageOnlineMatchFailed.get()) failed->Show(this);
 }
 
+void OnlineLeagueMenu::ShowTrophies(int trophies, bool moveBar) {
+  if (moveBar)
+    if (auto* bar = trophyProgress.get()) bar->Set(static_cast<float>(trophies));
+  if (auto* t = myTrophy.get()) t->SetText(std::to_string(trophies));
+}
+
+void OnlineLeagueMenu::PlayOn(engine::Object* o, const std::string& clip) {
+  if (auto* anim = o ? o->GetComponent<engine::Animation>() : nullptr) anim->Play(clip);
+}
+
+void OnlineLeagueMenu::SetParticlesShown(bool shown) {
+  if (particles.empty() || !particles.front()) return;
+  if (engine::Transform* parent = particles.front()->transform().parent()) parent->gameObject().SetActive(shown);
+}
+
+engine::Routine OnlineLeagueMenu::Count(int from, int to, float& step, bool moveBar) {
+  const int dir = to >= from ? 1 : -1;
+  for (int v = from; v != to;) {
+    v += dir;
+    ShowTrophies(v, moveBar);
+    co_await engine::WaitSeconds(step);
+    step += 0.001f;
+  }
+}
+
+engine::Routine OnlineLeagueMenu::ReturnAnimation() {
+  const OnlineLeagueManager* m = OnlineLeagueManager::p();
+  if (!m) co_return;
+  SetParticlesShown(false);
+  const int before = beforeTrophy();
+  const int n = Zandrel::GameNetwork::GetTrophy();
+  const OnlineLeagueManager::OnlineLeague from = m->GetLeagueByTrohpy(before);
+  SetLeagueData(from);
+  ShowTrophies(before, true);
+  if (n == before) co_return;
+  co_await engine::WaitSeconds(2.0);
+  PlayOn(trohpyIndicator.get(), "GrowTrophyIndicator");
+  co_await engine::WaitSeconds(0.3);
+  float step = 0.005f;
+  if (n > before) {
+    co_await Count(before, std::min(from.endTrohpy, n), step);
+    if (n > from.endTrohpy) {
+      PlayOn(rootView.get(), "GotoNextLeague");
+      co_await engine::WaitSeconds(0.5);
+      const OnlineLeagueManager::OnlineLeague to = m->GetLeagueByTrohpy(n);
+      SetLeagueData(to);
+      co_await engine::WaitSeconds(2.0);
+      for (const auto& p : particles)
+        if (p) p->Stop();
+      if (auto* bar = trophyProgress.get()) bar->Set(0.0f);
+      ShowTrophies(from.endTrohpy, false);
+      co_await engine::WaitSeconds(2.0);
+      step = 0.005f;
+      co_await Count(to.startTrophy, n, step);
+    }
+  } else {
+    co_await Count(before, std::max(from.startTrophy, n), step);
+    if (n <= from.startTrophy) {
+      if (n >= 1) {
+        PlayOn(rootView.get(), "GotoPrevLeague");
+        co_await engine::WaitSeconds(0.5);
+        if (auto* bar = trophyProgress.get()) bar->Set(static_cast<float>(from.endTrohpy));
+        ShowTrophies(from.startTrophy, false);
+        const OnlineLeagueManager::OnlineLeague to = m->GetLeagueByTrohpy(n);
+        SetLeagueData(to);
+        co_await engine::WaitSeconds(0.7);
+        step = 0.005f;
+        co_await Count(to.endTrohpy, n, step);
+      } else {
+        step = 0.005f;
+        if (auto* bar = trophyProgress.get()) bar->Set(0.0f);
+        ShowTrophies(0, false);
+        co_await Count(0, n, step, false);
+      }
+    }
+  }
+  PlayOn(trohpyIndicator.get(), "SmallTrophyIndicator");
+  co_await engine::WaitSeconds(0.2);
+}
+
 const engine::MethodTable& OnlineLeagueMenu::methods() const {
   static const engine::MethodTable table =
-      engine::MethodTable(&Page::methods()).Add("StartGame", &OnlineLeagueMenu::StartGameHandler);
+      engine::MethodTable(&Page::methods())
+          .Add("StartGame", &OnlineLeagueMenu::StartGameHandler)
+          .Add("ShowUpgradeCar", &OnlineLeagueMenu::ShowUpgradeCar);
   return table;
 }
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/particles.h"
+#include "engine/routine.h"
 #include "engine/sprite.h"
 #include "ui/page.h"
 
@@ -57,6 +59,11 @@ class OnlineLeagueMenu : public ui::Page {
   engine::Ref<ui::Page> upgradeMenu, leaderboardMenu, pageOnlineMatchFailed;
   engine::Ref<ui::ProgressBar> trophyProgress;
   engine::Ref<ui::CustomTextMesh> startTrophy, endTrophy, myTrophy, leagueName, leaguePrize;
+  // The league-up effect (the first system's parent is its root) and the trophy indicator, whose
+  // animation has the clips "GrowTrophyIndicator" and "SmallTrophyIndicator"; the page's root
+  // view animates "GotoNextLeague" and "GotoPrevLeague".
+  std::vector<engine::Ref<engine::ParticleSystem>> particles;
+  engine::Ref<engine::Object> trohpyIndicator;
 
   static int& beforeTrophy();  // 350 at program start
 
@@ -65,11 +72,22 @@ class OnlineLeagueMenu : public ui::Page {
   void SetLeagueData(const OnlineLeagueManager::OnlineLeague& league);
   // The league race; false when it could not be asked for (no profile, no fuel, no car).
   bool StartGame();
+  // The upgrade page over this one, once the first profile is submitted.
+  void ShowUpgradeCar();
   void OnMatchResult(const backend::MatchResult& result);
+  // After a league race: the trophy bar counts from the count at the request to the new one,
+  // across league borders.
+  engine::Routine ReturnAnimation();
 
   const engine::MethodTable& methods() const override;
 
  private:
+  // Steps the bar and the count through the values after `from` up (or down) to `to`, each shown
+  // for `step` seconds, which grows by 1 ms a value.
+  engine::Routine Count(int from, int to, float& step, bool moveBar = true);
+  void ShowTrophies(int trophies, bool moveBar);
+  void PlayOn(engine::Object* o, const std::string& clip);
+  void SetParticlesShown(bool shown);
   void StartGameHandler() { StartGame(); }
   bool fuelTaken_ = false;
 };

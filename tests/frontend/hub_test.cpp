@@ -1,7 +1,10 @@
 // The hub's start-up popups, the league table, and the online track drawn from a session's seed.
 #include <set>
 
+#include "backend/velmo_server.h"
 #include "backend/velmo_server_match.h"
+#include "backend/velmo_server_resource.h"
+#include "engine/animation.h"
 #include "engine/random.h"
 #include "frontend/first_menu.h"
 #include "frontend/menu_hooks.h"
@@ -10,6 +13,8 @@
 #include "frontend/online_track.h"
 #include "frontend_fixture.h"
 #include "ui/local_notification_manager.h"
+#include "ui/custom_text_mesh.h"
+#include "ui/seek_bar.h"
 #include "ui/tutorial_manager.h"
 #include "ui/tutorial_window.h"
 
@@ -205,6 +210,82 @@ TEST_F(HubTest, AFailedLeagueRequestGivesTheFuelBack) {
   frontend::MenuHooks::Get().showCarService = [&](ui::Page*) { ++fuelPages; };
   EXPECT_FALSE(league->StartGame());
   EXPECT_EQ(fuelPages, 1);
+}
+
+// Back from a league race, the page counts from the trophies at the request to the new count:
+// within a league, up across its end into the next, and down onto or below a league's start.
+TEST_F(HubTest, TheLeaguePageCountsTheLastRacesTrophiesAcrossLeagueBorders) {
+  GameNetwork::SetBoolean("FirstSubmit", true);
+  ASSERT_TRUE(LoadThroughLoading("Menu"));
+  auto* league = engine::Object::FindObjectOfType<frontend::OnlineLeagueMenu>(true);
+  ASSERT_TRUE(league && league->myTrophy && league->leagueName && league->trohpyIndicator && league->rootView);
+  auto* indicator = league->trohpyIndicator->GetComponent<engine::Animation>();
+  auto* root = league->rootView->GetComponent<engine::Animation>();
+  ASSERT_TRUE(indicator && root);
+  FirstMenu::p()->Hide();
+  const auto range = [](int from, int to) {
+    std::vector<int> v;
+    for (int i = from;; i += from <= to ? 1 : -1) {
+      v.push_back(i);
+      if (i == to) break;
+    }
+    return v;
+  };
+  const auto join = [](std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    int before, after;
+    std::vector<int> shown;  // the count's values in order
+    const char* turn;        // the root view's clip, "" for none
+    const char* endLeague;
+  };
+  // Leagues of the menu scene: 0-100, 100-300, 300-600, ...
+  const std::vector<Case> cases = {
+      {50, 50, {50}, "", "برنز"},
+      {0, 100, range(0, 100), "", "برنز"},
+      {90, 120, range(90, 120), "GotoNextLeague", "نقره"},
+      {120, 80, range(120, 80), "GotoPrevLeague", "برنز"},
+      // Onto the league's own start: it still belongs there, so the count runs down from its end.
+      {120, 100, join(range(120, 100), range(299, 100)), "GotoPrevLeague", "نقره"},
+  };
+  constexpr float dt = 0.001f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " -> " + std::to_string(c.after));
+    frontend::OnlineLeagueMenu::beforeTrophy() = c.before;
+    backend::VelmoServer::Resource::Set("Trophy", static_cast<float>(c.after));
+    FirstMenu::returninFromGame() = true;
+    league->Show();
+    EXPECT_FALSE(FirstMenu::returninFromGame());
+    std::vector<int> shown;
+    std::string turn;
+    bool grew = false, emptyBarAtOldEnd = false;
+    float t = 0.0f, ended = -1.0f;
+    for (; t < 30.0f && ended < 0; t += dt) {
+      const int value = std::stoi(league->myTrophy->text);
+      if (shown.empty() || shown.back() != value) shown.push_back(value);
+      for (const char* clip : {"GotoNextLeague", "GotoPrevLeague"})
+        if (root->IsPlaying(clip)) turn = clip;
+      grew = grew || indicator->IsPlaying("GrowTrophyIndicator");
+      emptyBarAtOldEnd = emptyBarAtOldEnd || (value == 100 && turn == "GotoNextLeague" && league->trophyProgress->progress <= league->trophyProgress->min);
+      if (indicator->IsPlaying("SmallTrophyIndicator") || (c.before == c.after && t > 3.0f)) ended = t;
+      Step(1, dt);
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(turn, c.turn);
+    EXPECT_EQ(grew, c.before != c.after);
+    EXPECT_EQ(league->leagueName->text, c.endLeague);
+    if (c.after > 100 && c.before < 100) {
+      EXPECT_TRUE(emptyBarAtOldEnd);
+    }
+    // 2.3 s before the count, then 100 values shown from 5 ms each, 1 ms longer every value.
+    if (c.before == 0) {
+      EXPECT_NEAR(ended, 2.3f + 5.45f, 0.15f);
+    }
+    StepSeconds(0.5f);  // the indicator's last clip ends
+    league->Hide();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // animation, the login page connects and shows its progress, and the player's content chooses the
 // first scene; a disconnect in the menus comes back to "Login" with its reason window.
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "frontend/login_page.h"
 #include "frontend/menu_manager.h"
@@ -143,6 +145,50 @@ TEST_F(LoginTest, EveryDisconnectReasonInTheMenuReturnsToLoginWithItsWindow) {
       EXPECT_EQ(Status(), LoginPage::kLost);
       EXPECT_TRUE(Window()->isActive);
     }
+  }
+}
+
+// The backend itself: a link it closes brings the menu back to "Login" with the window of None,
+// and the login asked for by the window's button is refused with each of its reasons.
+TEST_F(LoginTest, TheBackendsDropAndEachRefusalShowTheirWindows) {
+  Connect();
+  LoginPage::firstConnect() = false;
+  const std::string account = Zandrel::GameNetwork::GetAccountId();
+  auto& service = backend->service();
+  struct Case {
+    const char* what;
+    std::function<void(bool on)> set;
+    int window;
+  };
+  // The forced update last: its button never connects again.
+  const std::vector<Case> cases = {
+      {"maintenance", [&](bool on) { service.SetMaintenance(on, "back soon", "2999-01-01T00:00:00Z"); }, 0},
+      {"a limited account", [&](bool on) { service.SetLimited(account, on); }, 1},
+      {"a server error", [&](bool on) { service.FailNextLogins(on ? 1 : 0); }, 4},
+      {"an older version", [&](bool on) { service.SetMinimumVersion(on ? 99.0 : 0.0); }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(LoadThroughLoading("Menu"));
+    backend->server().SendCloseToAll();
+    ASSERT_TRUE(testing_support::PumpUntil([] { return Scene() == "Login"; }, 20));
+    StepSeconds(0.5f);
+    ASSERT_TRUE(Window());
+    EXPECT_TRUE(Window()->isActive);
+    EXPECT_EQ(WindowText(), Window()->texts.at(4));
+
+    c.set(true);
+    LoginPage::p()->Reconnect();
+    ASSERT_TRUE(testing_support::PumpUntil([] { return Window()->isActive; }, 20));
+    StepSeconds(0.5f);  // a link closed after the refusal must not replace its window
+    EXPECT_EQ(Status(), LoginPage::kLost);
+    EXPECT_EQ(WindowText(), Window()->texts.at(c.window));
+    EXPECT_NE(Scene(), "Menu");
+    c.set(false);
+    if (c.window == 3) break;
+    LoginPage::p()->Reconnect();
+    ASSERT_TRUE(testing_support::PumpUntil(Connected, 20));
+    ASSERT_TRUE(testing_support::PumpUntil([] { return !ui::LoadingManager::instance()->loading; }, 20));
   }
 }
 

@@ -70,6 +70,22 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
                                 std::regex(R"re(^matched with the bot "[^"]+" .*places: 1 "[^"]+", 2 "[^"]+"; )re"
                                            R"re(trophies \d+ -> \d+, fuel 3 -> 2)re")))
       << first.out;
+  // After the league, the first engine level the coins pay for that comes by delivery: paid in
+  // coins, the delivery skipped with gems, installed into the stored car, with some XP.
+  const std::regex upgraded(R"re(^the upgrade page of Samand: engine level (\d+) bought for (\d+) coins )re"
+                            R"re(\(coins (\d+) -> (\d+)\), (its delivery skipped for (\d+) gems \(gems \d+ -> \d+\)|)re"
+                            R"re(installed at once \(no level the coins paid for had a delivery\)) and installed, )re"
+                            R"re(stored as (\d+); XP (\d+) -> (\d+)(; closed the window [^;]+)?; back in the hub$)re");
+  std::smatch bought;
+  const std::string upgrade = StepLine(first.out, "upgrade");
+  ASSERT_TRUE(std::regex_search(upgrade, bought, upgraded)) << first.out;
+  const int firstLevel = std::stoi(bought[1].str());
+  EXPECT_GT(std::stoi(bought[2].str()), 0);
+  EXPECT_EQ(std::stoll(bought[3].str()) - std::stoll(bought[4].str()), std::stoll(bought[2].str()));
+  ASSERT_TRUE(bought[6].matched) << "a new account's coins reach a level with a delivery: " << upgrade;
+  EXPECT_GT(std::stoi(bought[6].str()), 0);
+  EXPECT_EQ(bought[7].str(), bought[1].str());
+  EXPECT_NE(bought[8].str(), bought[9].str());
   EXPECT_TRUE(Has(first.out, "korvask: autoplay: done: every step passed")) << first.out;
 
   std::smatch account;
@@ -82,6 +98,10 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
   EXPECT_TRUE(Has(StepLine(second.out, "story"), "fuel 2 -> 1")) << second.out;
   // The story and the campaign emptied the tank: the league step buys its fuel with gems.
   EXPECT_TRUE(Has(StepLine(second.out, "league"), "fuel 1 -> 0, one bought for 5 gems first")) << second.out;
+  // The installed level was kept: the next purchase is above it.
+  const std::string again = StepLine(second.out, "upgrade");
+  ASSERT_TRUE(std::regex_search(again, bought, upgraded)) << second.out;
+  EXPECT_GT(std::stoi(bought[1].str()), firstLevel);
   EXPECT_TRUE(Has(second.out, "korvask: autoplay: done: every step passed")) << second.out;
 }
 
@@ -109,7 +129,7 @@ TEST(AutoplayTest, NamedStepsRunAloneAfterTheLoginAndAFailedStepIsNamedWithExitC
 
   const ProgramResult help = Korvask({"--help"});
   ASSERT_EQ(help.code, 0);
-  for (const char* step : {"login:", "first-scene:", "menu:", "story:", "result:", "campaign:", "league:"})
+  for (const char* step : {"login:", "first-scene:", "menu:", "story:", "result:", "campaign:", "league:", "upgrade:"})
     EXPECT_TRUE(Has(help.out, step)) << step;
 }
 
