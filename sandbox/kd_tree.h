@@ -8,11 +8,14 @@
 // follows them only after UpdatePositions. Nodes
 // are inserted without rebalancing: the shape depends on the insertion order. The searches keep
 // their queue and stack between calls, so they allocate nothing while the item count does not
-// grow. Main thread only.
+// grow. Searches go through an index of the same items in a balanced order, rebuilt with the
+// tree (and when many items were added one by one since); ties are settled by the tree of nodes.
+// Main thread only.
 #include <cstdint>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -74,9 +77,13 @@ class KDTree {
     nodes_.push_back(KdNode{item});
     Insert(static_cast<int32_t>(nodes_.size() - 1));
   }
+  // The same tree as adding them one by one.
   void AddAll(std::span<const T> items) {
-    nodes_.reserve(nodes_.size() + items.size());
-    for (const T& item : items) Add(item);
+    const size_t first = nodes_.size();
+    nodes_.reserve(first + items.size());
+    for (const T& item : items) nodes_.push_back(KdNode{item});
+    std::vector<Rec> recs = InsertBatch(first);
+    if (IndexStale()) BuildIndex(first == 0 ? std::move(recs) : std::vector<Rec>{});
   }
 
   // The nearest item (squared distance, y ignored in the ground plane); none when empty or when
@@ -129,7 +136,12 @@ class KDTree {
     Rebuild();
   }
   // Drops every item; the search queue stays allocated.
-  void Clear() { nodes_.clear(); }
+  void Clear() {
+    nodes_.clear();
+    parent_.clear();
+    index_.clear();
+    indexed_ = 0;
+  }
 
   // Rebuilds the tree from the items' current positions, in insertion order.
   void UpdatePositions() { Rebuild(); }
@@ -175,6 +187,8 @@ class KDTree {
     KdNode& node = nodes_[static_cast<size_t>(index)];
     node.left = node.right = -1;
     node.level = 0;
+    parent_.resize(nodes_.size());
+    parent_[static_cast<size_t>(index)] = -1;
     const engine::Vector3 p = position_(node.component);
     Widen(index == 0, p);
     if (index == 0) return;  // the root
@@ -186,14 +200,89 @@ class KDTree {
       if (child < 0) {
         child = index;
         nodes_[static_cast<size_t>(index)].level = parent.level + 1;
+        parent_[static_cast<size_t>(index)] = at;
         return;
       }
       at = child;
     }
   }
 
+  // A position read once for a batch, with its node.
+  struct Rec {
+    float c[3];
+    int32_t node;
+  };
+  Rec Snapshot(int32_t index) const {
+    const engine::Vector3 p = position_(nodes_[static_cast<size_t>(index)].component);
+    return Rec{{p.x, p.y, p.z}, index};
+  }
+
+  // Inserts nodes first.. in order, as many single insertions would: the items bound for one
+  // subtree are partitioned stably by its root's split, and the first of a side without a child
+  // becomes that child. The positions are read once, before any is compared.
+  // Returns the positions read, in no particular order.
+  std::vector<Rec> InsertBatch(size_t first) {
+    const size_t n = nodes_.size();
+    parent_.resize(n);
+    if (first >= n) return {};
+    std::vector<Rec> recs(n - first);
+    for (size_t i = first; i < n; ++i) {
+      KdNode& node = nodes_[i];
+      node.left = node.right = -1;
+      node.level = 0;
+      parent_[i] = -1;
+      recs[i - first] = Snapshot(static_cast<int32_t>(i));
+      const Rec& r = recs[i - first];
+      Widen(i == 0, engine::Vector3(r.c[0], r.c[1], r.c[2]));
+    }
+    struct Work {
+      int32_t node;
+      size_t lo, hi;  // the items in recs to place below it
+    };
+    std::vector<Work> work;
+    const std::unique_ptr<Rec[]> right(new Rec[recs.size()]);
+    if (first == 0)
+      work.push_back({0, 1, recs.size()});  // node 0 is the root
+    else
+      work.push_back({0, 0, recs.size()});
+    while (!work.empty()) {
+      const Work w = work.back();
+      work.pop_back();
+      if (w.lo >= w.hi) continue;
+      KdNode& at = nodes_[static_cast<size_t>(w.node)];
+      const int axis = AxisIndex(at.level);
+      const float split = position_(at.component)[axis];
+      size_t mid = w.lo, nRight = 0;
+      for (size_t i = w.lo; i < w.hi; ++i) {  // without branches: the sides are unpredictable
+        const Rec r = recs[i];
+        const bool left = r.c[axis] < split;
+        recs[mid] = r;
+        right[nRight] = r;
+        mid += left;
+        nRight += !left;
+      }
+      std::copy_n(right.get(), nRight, recs.begin() + static_cast<std::ptrdiff_t>(mid));
+      const size_t sides[2][2] = {{w.lo, mid}, {mid, w.hi}};
+      for (int side = 0; side < 2; ++side) {
+        size_t lo = sides[side][0];
+        const size_t hi = sides[side][1];
+        if (lo >= hi) continue;
+        int32_t& child = side == 0 ? at.left : at.right;
+        if (child < 0) {
+          child = recs[lo].node;
+          nodes_[static_cast<size_t>(child)].level = at.level + 1;
+          parent_[static_cast<size_t>(child)] = w.node;
+          ++lo;
+        }
+        work.push_back({child, lo, hi});
+      }
+    }
+    return recs;
+  }
+
   void Rebuild() {
-    for (size_t i = 0; i < nodes_.size(); ++i) Insert(static_cast<int32_t>(i));
+    std::vector<Rec> recs = InsertBatch(0);
+    BuildIndex(std::move(recs));
   }
 
   void Average(size_t examined, int32_t foundLevel) {
@@ -235,63 +324,174 @@ class KDTree {
     return found.component;
   }
 
-  // Finds the item the breadth-first search finds, depth first (near side first), which reaches
-  // good candidates sooner and so examines far fewer nodes. Each pending subtree carries the
-  // query's distance, per axis, to the box that holds it, starting from the box of all items, so
-  // a query outside the items prunes from the first node. A subtree is skipped only when its box
-  // is farther than the best distance (strictly), so every item at the smallest distance is
-  // seen; of those the breadth-first search takes the one of least depth and, at equal depth, the
-  // one reached first near side first, which is what this keeps. A box distance is summed in the
-  // order of SqrDistance from per-axis parts no larger than the item's, so it never exceeds an
-  // item's distance by a rounding.
-  std::optional<T> Search(const engine::Vector3& position) {
-    if (nodes_.empty()) return std::nullopt;
-    if (_stack.capacity() < nodes_.size()) _stack.reserve(nodes_.size());
-    _stack.clear();
-    const float q[3] = {position.x, position.y, position.z};
-    Pending start{0, {BoxOffset(q[0], 0), _just2D ? 0.0f : BoxOffset(q[1], 1), BoxOffset(q[2], 2)}};
-    _stack.push_back(start);
-    float best = std::numeric_limits<float>::max();
-    int32_t bestNode = -1, bestLevel = 0;
-    size_t examined = 0;
-    while (!_stack.empty()) {
-      const Pending at = _stack.back();
-      _stack.pop_back();
-      if (Bound(at.offset) > best) continue;
-      for (int32_t index = at.node; index >= 0;) {
-        const KdNode& node = nodes_[static_cast<size_t>(index)];
-        PrefetchBelow(node);
-        ++examined;
-        const engine::Vector3 pv = position_(node.component);
-        const float p[3] = {pv.x, pv.y, pv.z};
-        const float d = SqrDistance(position, pv);
-        if (d < best || (d == best && bestNode >= 0 && node.level < bestLevel)) {
-          best = d;
-          bestNode = index;
-          bestLevel = node.level;
-        }
-        const int axis = AxisIndex(node.level);
-        const float diff = q[axis] - p[axis];
-        const bool nearLeft = diff < 0.0f;
-        const int32_t farChild = nearLeft ? node.right : node.left;
-        index = nearLeft ? node.left : node.right;
-        if (farChild < 0) continue;
-        // The far box lies beyond this split on this axis: the split replaces the axis's share.
-        Pending far{farChild, {at.offset[0], at.offset[1], at.offset[2]}};
-        far.offset[axis] = std::fabs(diff);
-        if (Bound(far.offset) <= best) _stack.push_back(far);
+  // The search index: the items in the order of a balanced tree over ranges of index_. A range
+  // of more than kBucket items has its median item in the middle, split on the axis of its depth
+  // (as the tree of nodes splits), with the items no greater on that axis before it and no
+  // smaller after it; smaller ranges are scanned. Splits are the median items' live positions, as in the tree of nodes.
+  // Nodes added one by one after the index was built (nodes indexed_..) are scanned.
+  static constexpr size_t kBucket = 8;
+  struct Slot {
+    T item;
+    int32_t node;
+  };
+
+  // NaN sorts with +inf, so the order is strict and weak.
+  static float Key(float v) { return v != v ? std::numeric_limits<float>::infinity() : v; }
+
+  // From the positions of every node (read now when not given).
+  void BuildIndex(std::vector<Rec> recs = {}) {
+    const size_t n = nodes_.size();
+    if (recs.size() != n) {
+      recs.resize(n);
+      for (size_t i = 0; i < n; ++i) recs[i] = Snapshot(static_cast<int32_t>(i));
+    }
+    Arrange(recs.data(), 0, n);
+    index_.clear();
+    index_.reserve(n);
+    for (const Rec& r : recs) index_.push_back(Slot{nodes_[static_cast<size_t>(r.node)].component, r.node});
+    indexed_ = n;
+  }
+  // Splits each range at its median, on x, y, z in turn (x and z in the ground plane).
+  void Arrange(Rec* recs, size_t lo, size_t hi, int depth = 0) {
+    while (hi - lo > kBucket) {
+      const int axis = AxisIndex(depth++);
+      const size_t mid = lo + (hi - lo) / 2;
+      Select(recs, lo, hi, mid, axis);
+      Arrange(recs, lo, mid, depth);
+      lo = mid + 1;
+    }
+  }
+  // Puts the item of rank k (on this axis) at k, the smaller before it and the greater after:
+  // partitions without branches while they split the range well, std::nth_element after.
+  static void Select(Rec* recs, size_t lo, size_t hi, size_t k, int axis) {
+    auto key = [axis](const Rec& r) { return Key(r.c[axis]); };
+    while (hi - lo > 12) {
+      const size_t m = lo + (hi - lo) / 2;
+      // The median of three to the end, as the pivot.
+      if (key(recs[m]) < key(recs[lo])) std::swap(recs[m], recs[lo]);
+      if (key(recs[hi - 1]) < key(recs[lo])) std::swap(recs[hi - 1], recs[lo]);
+      if (key(recs[m]) < key(recs[hi - 1])) std::swap(recs[m], recs[hi - 1]);
+      const float pivot = key(recs[hi - 1]);
+      size_t store = lo;
+      for (size_t i = lo; i + 1 < hi; ++i) {
+        const Rec r = recs[i];
+        const bool less = key(r) < pivot;
+        recs[i] = recs[store];
+        recs[store] = r;
+        store += less;
+      }
+      std::swap(recs[store], recs[hi - 1]);
+      if (store == k) return;
+      const size_t n = hi - lo;
+      const bool lopsided = store - lo < n / 16 || hi - store < n / 16;  // many equal keys
+      if (k < store)
+        hi = store;
+      else
+        lo = store + 1;
+      if (lopsided) {
+        std::nth_element(recs + lo, recs + k, recs + hi, [&key](const Rec& a, const Rec& b) { return key(a) < key(b); });
+        return;
       }
     }
-    if (bestNode < 0) return std::nullopt;
-    Average(examined, bestLevel);
-    return nodes_[static_cast<size_t>(bestNode)].component;
+    for (size_t i = lo + 1; i < hi; ++i)  // a short range: sorted
+      for (size_t j = i; j > lo && key(recs[j]) < key(recs[j - 1]); --j) std::swap(recs[j], recs[j - 1]);
   }
 
-  // A pending subtree: its root and the query's per-axis distance to the box holding it.
-  struct Pending {
-    int32_t node;
-    float offset[3];
+  // The index grows stale as nodes are added one by one; rebuilt when the scanned rest is long.
+  bool IndexStale() const {
+    const size_t rest = nodes_.size() - indexed_;
+    return rest > 32 + indexed_ / 8;
+  }
+
+  // The search's running state.
+  struct Query {
+    float q[3];
+    engine::Vector3 point;
+    float best = std::numeric_limits<float>::max();
+    int32_t bestNode = -1;
+    size_t examined = 0;
   };
+
+  // Of two nodes at the same distance, whether a comes before b in the breadth-first search:
+  // less depth first; at equal depth, the one below the near side where their paths part.
+  bool Before(int32_t a, int32_t b, const engine::Vector3& point) const {
+    const int32_t la = nodes_[static_cast<size_t>(a)].level, lb = nodes_[static_cast<size_t>(b)].level;
+    if (la != lb) return la < lb;
+    while (parent_[static_cast<size_t>(a)] != parent_[static_cast<size_t>(b)]) {
+      a = parent_[static_cast<size_t>(a)];
+      b = parent_[static_cast<size_t>(b)];
+    }
+    const KdNode& fork = nodes_[static_cast<size_t>(parent_[static_cast<size_t>(a)])];
+    const int axis = AxisIndex(fork.level);
+    const bool nearLeft = point[axis] - position_(fork.component)[axis] < 0.0f;
+    return (fork.left == a) == nearLeft;
+  }
+
+  engine::Vector3 Consider(Query& s, const T& item, int32_t node) const {
+    const engine::Vector3 p = position_(item);
+    const float d = SqrDistance(s.point, p);
+    ++s.examined;
+    if (d < s.best) {
+      s.best = d;
+      s.bestNode = node;
+    } else if (d == s.best && s.bestNode >= 0 && Before(node, s.bestNode, s.point)) {
+      s.bestNode = node;
+    }
+    return p;
+  }
+
+  void PrefetchItem(size_t at) const {
+    if constexpr (requires { position_.Prefetch(index_[at].item); }) position_.Prefetch(index_[at].item);
+  }
+
+  // Near side first; a far side is skipped only when its box is farther than the best distance
+  // (strictly), so every item at the smallest distance is seen. The box distance is summed in
+  // the order of SqrDistance from per-axis parts no larger than the item's, so it never exceeds
+  // an item's distance by a rounding.
+  void Walk(Query& s, size_t lo, size_t hi, float (&offset)[3], int32_t depth) const {
+    if (hi - lo > kBucket) {
+      const size_t mid = lo + (hi - lo) / 2;
+      const size_t lmid = lo + (mid - lo) / 2, rmid = mid + 1 + (hi - mid - 1) / 2;
+      PrefetchItem(lmid);
+      PrefetchItem(rmid);
+      const Slot& slot = index_[mid];
+      const engine::Vector3 pv = Consider(s, slot.item, slot.node);
+      const int axis = AxisIndex(depth);
+      const float diff = s.q[axis] - pv[axis];
+      const bool nearLeft = diff < 0.0f;
+      const size_t nlo = nearLeft ? lo : mid + 1, nhi = nearLeft ? mid : hi;
+      const size_t flo = nearLeft ? mid + 1 : lo, fhi = nearLeft ? hi : mid;
+      Walk(s, nlo, nhi, offset, depth + 1);
+      // The far box lies beyond this split on this axis: the split replaces the axis's share.
+      const float saved = offset[axis];
+      offset[axis] = std::fabs(diff);
+      if (Bound(offset) <= s.best) Walk(s, flo, fhi, offset, depth + 1);
+      offset[axis] = saved;
+      return;
+    }
+    for (size_t i = lo; i < hi; ++i) PrefetchItem(i);
+    for (size_t i = lo; i < hi; ++i) Consider(s, index_[i].item, index_[i].node);
+  }
+
+  // Finds the item the breadth-first search finds: the nearest, and of items at the same
+  // distance the one of least depth and, at equal depth, the one reached first near side first.
+  // Starts from the box of all items, so a query outside them prunes from the first split.
+  std::optional<T> Search(const engine::Vector3& position) {
+    if (nodes_.empty()) return std::nullopt;
+    if (IndexStale()) BuildIndex();
+    Query s;
+    s.q[0] = position.x, s.q[1] = position.y, s.q[2] = position.z;
+    s.point = position;
+    float offset[3] = {BoxOffset(s.q[0], 0), _just2D ? 0.0f : BoxOffset(s.q[1], 1), BoxOffset(s.q[2], 2)};
+    if (!(Bound(offset) > s.best)) {
+      if (indexed_ > 0) Walk(s, 0, index_.size(), offset, 0);
+      for (size_t k = indexed_; k < nodes_.size(); ++k) Consider(s, nodes_[k].component, static_cast<int32_t>(k));
+    }
+    if (s.bestNode < 0) return std::nullopt;
+    const KdNode& found = nodes_[static_cast<size_t>(s.bestNode)];
+    Average(s.examined, found.level);
+    return found.component;
+  }
 
   float Bound(const float (&offset)[3]) const {
     if (_just2D) return offset[0] * offset[0] + offset[2] * offset[2];
@@ -311,22 +511,6 @@ class KDTree {
     lo_ = glm::min(lo_, p);
     hi_ = glm::max(hi_, p);
   }
-  // Loads ahead while this node is compared: the children's nodes or, when the position reader
-  // can say where an item's position lives (a Prefetch member), the children's positions and the
-  // grandchildren's nodes (the children's nodes were asked for one step earlier).
-  void PrefetchBelow(const KdNode& node) const {
-    for (const int32_t c : {node.left, node.right}) {
-      if (c < 0) continue;
-      const KdNode& child = nodes_[static_cast<size_t>(c)];
-      if constexpr (requires { position_.Prefetch(child.component); }) {
-        position_.Prefetch(child.component);
-        if (child.left >= 0) __builtin_prefetch(&nodes_[static_cast<size_t>(child.left)]);
-        if (child.right >= 0) __builtin_prefetch(&nodes_[static_cast<size_t>(child.right)]);
-      } else {
-        __builtin_prefetch(&child);
-      }
-    }
-  }
 
   std::vector<KdNode> nodes_;  // insertion order; nodes_[0] is the root
   // The box of the items' positions as they were inserted (reset by the root's insertion), so,
@@ -336,7 +520,9 @@ class KDTree {
   bool _just2D;
   float _LastUpdate = -1.0f;
   std::vector<int32_t> _open;
-  std::vector<Pending> _stack;
+  std::vector<int32_t> parent_;  // per node, -1 for the root
+  std::vector<Slot> index_;
+  size_t indexed_ = 0;          // nodes_[0, indexed_) are in index_
   PositionOf position_;
 };
 

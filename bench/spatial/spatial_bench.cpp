@@ -71,9 +71,25 @@ std::vector<Vector3> Queries(uint32_t seed, size_t n, float lo, float hi) {
   return q;
 }
 
-std::unique_ptr<OurTree> BuildOurs(const Cloud& cloud) {
+const std::vector<uint32_t>& Indices() {
+  static const std::vector<uint32_t> indices = [] {
+    std::vector<uint32_t> v(kPoints);
+    for (uint32_t i = 0; i < kPoints; ++i) v[i] = i;
+    return v;
+  }();
+  return indices;
+}
+
+// The whole cloud in one AddAll, or one Add per point followed by the first search (which
+// brings the search index up to date).
+std::unique_ptr<OurTree> BuildOurs(const Cloud& cloud, bool oneByOne = false) {
   auto tree = std::make_unique<OurTree>(false, CloudPosition{&cloud.points});
-  for (uint32_t i = 0; i < cloud.points.size(); ++i) tree->Add(i);
+  if (oneByOne) {
+    for (uint32_t i = 0; i < cloud.points.size(); ++i) tree->Add(i);
+    benchmark::DoNotOptimize(tree->FindClosest(cloud.points[0]));
+  } else {
+    tree->AddAll(Indices());
+  }
   return tree;
 }
 
@@ -83,12 +99,14 @@ void Report(benchmark::State& state, const char* what, double ours, double their
   state.counters["ratio"] = ours / theirs;
 }
 
+// All points in one call (arg 0) or one call per point (arg 1).
 void BM_KdTreeBuild(benchmark::State& state) {
   const Cloud& cloud = Points();
+  Indices();
   double ours = 0, theirs = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    auto tree = BuildOurs(cloud);
+    auto tree = BuildOurs(cloud, state.range(0) == 1);
     const auto t1 = Clock::now();
     TheirTree reference(3, cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
     const auto t2 = Clock::now();
@@ -102,7 +120,7 @@ void BM_KdTreeBuild(benchmark::State& state) {
   }
   Report(state, "build", ours, theirs, static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_KdTreeBuild)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KdTreeBuild)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Queries inside the cloud (arg 0) or around it, up to a half cloud away (arg 1).
 void BM_KdTreeNearest(benchmark::State& state) {

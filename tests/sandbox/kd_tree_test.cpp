@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -196,6 +197,7 @@ struct TreeCase {
   bool just2D;
   float lattice;  // > 0: positions on a lattice of this step (many equal distances)
   bool sorted;    // inserted in x order: a degenerate, deep tree
+  bool batch;     // the first two thirds in one AddAll, the rest one by one
 };
 
 class KDTreeScene : public ::testing::TestWithParam<TreeCase> {};
@@ -218,9 +220,27 @@ TEST_P(KDTreeScene, NearestMatchesABruteForceScanAndTheBreadthFirstSearch) {
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.position.x < b.position.x; });
 
   Tree tree(tc.just2D);
-  for (const Item& i : items) tree.Add(&i);
   std::vector<const Item*> live;
   for (const Item& i : items) live.push_back(&i);
+  if (tc.batch) {
+    // The same shape as adding one by one; items added singly after it are found as well.
+    const size_t split = live.size() * 2 / 3;
+    tree.AddAll(std::span<const Item* const>(live.data(), split));
+    Tree single(tc.just2D);
+    for (size_t k = 0; k < split; ++k) single.Add(live[k]);
+    ASSERT_EQ(tree._getNodes().size(), single._getNodes().size());
+    for (size_t k = 0; k < split; ++k) {
+      const auto &a = tree._getNodes()[k], &b = single._getNodes()[k];
+      ASSERT_EQ(a.component, b.component);
+      ASSERT_EQ(a.level, b.level);
+      ASSERT_EQ(a.left, b.left);
+      ASSERT_EQ(a.right, b.right);
+    }
+    ASSERT_EQ(tree.FindClosest(live[0]->position), single.FindClosest(live[0]->position));
+    for (size_t k = split; k < live.size(); ++k) tree.Add(live[k]);
+  } else {
+    for (const Item* i : live) tree.Add(i);
+  }
 
   auto check = [&](int queries) {
     for (int q = 0; q < queries; ++q) {
@@ -260,8 +280,41 @@ TEST_P(KDTreeScene, NearestMatchesABruteForceScanAndTheBreadthFirstSearch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RandomScenes, KDTreeScene,
-                         ::testing::Values(TreeCase{21, 3000, false, 0.0f, false},
-                                           TreeCase{22, 3000, true, 0.0f, false},
-                                           TreeCase{23, 2000, false, 100.0f, false},
-                                           TreeCase{24, 2000, true, 50.0f, false},
-                                           TreeCase{25, 2500, false, 0.0f, true}));
+                         ::testing::Values(TreeCase{21, 3000, false, 0.0f, false, false},
+                                           TreeCase{22, 3000, true, 0.0f, false, false},
+                                           TreeCase{23, 2000, false, 100.0f, false, false},
+                                           TreeCase{24, 2000, true, 50.0f, false, false},
+                                           TreeCase{25, 2500, false, 0.0f, true, false},
+                                           TreeCase{26, 3000, false, 0.0f, false, true},
+                                           TreeCase{27, 3000, false, 100.0f, false, true},
+                                           TreeCase{28, 2000, true, 50.0f, true, true}));
+
+// Items at NaN or infinite positions are never the nearest and do not disturb the search of the
+// others, on every axis of the index's splits; a flat cloud (equal keys on one axis) as well.
+TEST(KDTreeSearch, UnorderedPositionsAndEqualKeys) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
+  std::vector<Item> items(600);
+  for (size_t k = 0; k < items.size(); ++k) {
+    items[k].position = {coord(rng), 0.0f, coord(rng)};  // y equal everywhere
+    if (k % 50 == 7) items[k].position[static_cast<int>(k % 3)] = nan;
+    if (k % 50 == 19) items[k].position[static_cast<int>(k % 3)] = k % 2 ? inf : -inf;
+  }
+  std::vector<const Item*> all;
+  for (const Item& i : items) all.push_back(&i);
+  Tree tree;
+  tree.AddAll(all);
+  for (int q = 0; q < 200; ++q) {
+    const Vector3 point(coord(rng) * 1.5f, coord(rng) * 0.1f, coord(rng) * 1.5f);
+    const Item* best = nullptr;
+    float bestD = std::numeric_limits<float>::max();
+    for (const Item* i : all) {
+      const float d = SqrDist(i->position, point, false);
+      if (d < bestD) bestD = d, best = i;
+    }
+    const auto found = tree.FindClosest(point);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(SqrDist((*found)->position, point, false), SqrDist(best->position, point, false));
+  }
+}
