@@ -1,6 +1,7 @@
 #include "campaign/race_link.h"
 
 #include "campaign/chapter_level_manager.h"
+#include "campaign/daily_car_mission_manager.h"
 #include "campaign/dialogue_menu.h"
 #include "campaign/mission_manager.h"
 #include "frontend/result_hooks.h"
@@ -90,6 +91,21 @@ void InstallRaceHooks() {
   hooks.missionPerfectLaunch = [] {
     if (MissionManager* tracker = MissionManager::p()) tracker->OnPerfectLaunch();
   };
+
+  // The race's events also count toward today's missions of the raced car.
+  const auto daily = [](auto step) {
+    return [step](auto... amount) {
+      if (DailyCarMissionManager* missions = DailyCarMissionManager::p()) (missions->*step)(amount...);
+    };
+  };
+  auto& progress = MissionManager::daily();
+  progress.addNitroTime = daily(&DailyCarMissionManager::AddNitroTime);
+  progress.addReachedNitro1 = daily(&DailyCarMissionManager::AddReachedNitro1);
+  progress.addReachedNitro2 = daily(&DailyCarMissionManager::AddReachedNitro2);
+  progress.addDrift = daily(&DailyCarMissionManager::AddDrift);
+  progress.addDestroyObject = daily(&DailyCarMissionManager::AddDestroyObject);
+  progress.addPerfectLaunch = daily(&DailyCarMissionManager::AddPerfectLaunch);
+  progress.addSpeedRecord = daily(&DailyCarMissionManager::AddSpeedRecord);
 
   auto& results = frontend::ResultHooks::Get();
   results.raceStats = [] {

@@ -4,9 +4,12 @@
 // that cannot be read replaced.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "campaign/daily_car_mission_manager.h"
+#include "campaign/mission_manager.h"
+#include "campaign/race_link.h"
 #include "campaign/pref_dates.h"
 #include "core/force_fix_util.h"
 #include "engine/random.h"
@@ -14,6 +17,9 @@
 #include "garage/garage_hooks.h"
 #include "race/race_hooks.h"
 #include "platform/device_clock.h"
+#include "vehicle/box.h"
+#include "vehicle/car.h"
+#include "vehicle/physics_object.h"
 #include "progression_fixture.h"
 
 using campaign::DailyCarMission;
@@ -119,6 +125,65 @@ TEST_F(DailyMissionTest, ProgressIsCappedAnnouncedOnceAndAWinStreakIsResetByALos
   EXPECT_FLOAT_EQ(stored.missions[0].value, 500);
   EXPECT_FLOAT_EQ(stored.missions[1].value, 0);
   EXPECT_FLOAT_EQ(stored.missions[3].value, 1);
+}
+
+TEST_F(DailyMissionTest, ARacesEventsCountTowardTodaysMissionsOfTheRacedCarAndAreStored) {
+  campaign::InstallRaceHooks();
+  Manager()->Init(cars);
+  using T = DailyCarMissionType;
+  // Between them the two cars have a mission of each kind a race reports.
+  Manager()->GetDailyCarMissionOfCar("tondar")->missions = {
+      {T::totalDriftDistance, 0, 500, "", 0, 500, false}, {T::destroyObjects, 0, 5, "", 0, 500, false},
+      {T::speedRecord, 0, 500, "", 0, 500, false}, {T::totalNitroTime, 0, 10, "", 0, 500, false}};
+  Manager()->GetDailyCarMissionOfCar("pejvak")->missions = {
+      {T::reachNitro1, 0, 2, "", 0, 500, false}, {T::reachNitro2, 0, 5, "", 0, 500, false},
+      {T::perfectLaunch, 0, 1, "", 3, 0, false}, {T::totalNitroTime, 0, 100, "", 0, 500, false}};
+  for (auto& set : Manager()->dailyMissionSet) set.Save();
+  const std::map<std::string, std::vector<float>> afterOneRace = {{"tondar", {200.5f, 1, 235, 10}},
+                                                                  {"pejvak", {2, 1, 1, 11.5f}}};
+  const auto values = [](const DailyCarMissionSet* set) {
+    std::vector<float> v;
+    for (const auto& m : set ? set->missions : std::vector<DailyCarMission>{}) v.push_back(m.value);
+    return v;
+  };
+  const auto race = [this](garage::CarData& raced) {
+    Manager()->SetCurrentCar(raced);
+    if (auto* old = campaign::MissionManager::p()) engine::Object::DestroyImmediate(&old->gameObject());
+    auto* car = engine::Object::Create("Car")->AddComponent<vehicle::Car>();
+    race::RaceHooks::MissionInit(*car);
+    race::RaceHooks::MissionPerfectLaunch();
+    car->onNitroStart.Raise(1);
+    car->onNitroStart.Raise(1);
+    car->onNitroStart.Raise(2);
+    car->onNitroEnd.Raise(4.0f);
+    car->onNitroEnd.Raise(7.5f);
+    car->onDriftEnd.Raise(120.0f);
+    car->onDriftEnd.Raise(80.5f);
+    engine::Object* prop = engine::Object::Create("Prop");
+    prop->AddComponent<vehicle::Box>();
+    vehicle::CustomCollisionData contact;
+    contact.otherObject = prop;
+    car->onTriggerObjects.Raise(contact);
+    car->onTriggerObjects.Raise(contact);  // the same prop counts once
+    campaign::MissionManager::p()->OnSpeedCamCaptured(140.0f);
+    campaign::MissionManager::p()->OnSpeedCamCaptured(95.0f);
+  };
+
+  race::RaceHooks::SetDailyMissionsInGame(true);
+  race(*cars[1]);
+  EXPECT_EQ(values(Manager()->GetDailyCarMissionOfCar("tondar")), afterOneRace.at("tondar"));
+  EXPECT_EQ(values(Manager()->GetDailyCarMissionOfCar("pejvak")), (std::vector<float>{0, 0, 0, 0}));  // not raced
+  ASSERT_TRUE(Manager()->doneMission);  // completed in the race: kept for the menus
+  EXPECT_EQ(Manager()->doneMission->type, T::totalNitroTime);
+  race(*cars[0]);
+  for (const auto& [car, expected] : afterOneRace)
+    EXPECT_EQ(values(Manager()->GetDailyCarMissionOfCar(car)), expected) << car;
+
+  // Every step was stored with the account.
+  Restart();
+  DailyCarMissionManager::Instance()->Init(cars);
+  for (const auto& [car, expected] : afterOneRace)
+    EXPECT_EQ(values(DailyCarMissionManager::p()->GetDailyCarMissionOfCar(car)), expected) << car << " after a restart";
 }
 
 TEST_F(DailyMissionTest, AClaimPaysOnceThenXp) {
