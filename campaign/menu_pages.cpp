@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "campaign/chapter_level_manager.h"
+#include "campaign/daily_car_mission_manager.h"
 #include "campaign/dialogue_menu.h"
 #include "campaign/game_mode_menu.h"
 #include "campaign/level_detail_menu.h"
+#include "campaign/level_up_menu.h"
 #include "campaign/map_camera.h"
 #include "campaign/map_mapper.h"
 #include "campaign/map_progress_line.h"
@@ -284,6 +286,13 @@ void BuildMenuPages() {
 }
 
 void InstallMenuPages() {
+  // Over the laid-out story page: a pending level-up first, else a daily mission just done.
+  auto& popups = StoryMenu::popups();
+  popups.levelUpShowIfNeed = [] { return LevelUpMenu::ShowIfNeed(); };
+  popups.dailyMissionsShowIfNeed = [] {
+    DailyCarMissionManager* missions = DailyCarMissionManager::p();
+    return missions && missions->ShowIfNeed();
+  };
   engine::SceneManager::sceneLoaded().Subscribe([](engine::Scene scene, engine::LoadSceneMode) {
     if (scene.name == "Menu") return BuildMenuPages();
     for (const char* race : race::kRaceScenes)

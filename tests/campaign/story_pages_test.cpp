@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "campaign/chapter_level_manager.h"
+#include "campaign/daily_car_mission_manager.h"
 #include "campaign/dialogue_menu.h"
 #include "campaign/game_mode_menu.h"
 #include "campaign/level_detail_menu.h"
+#include "campaign/level_up_menu.h"
 #include "campaign/map_camera.h"
 #include "campaign/menu_pages.h"
 #include "campaign/mission_manager.h"
@@ -160,6 +162,39 @@ TEST_F(StoryPages, TheRatingPromptOpensOnceAtEachOfItsLevels) {
     }
   }
   EXPECT_EQ(shown, 3);
+}
+
+TEST_F(StoryPages, APendingLevelUpShowsOverTheMapBeforeADailyMissionJustDone) {
+  InstallMenuPages();
+  auto* levelUp = engine::Object::Create("LevelUp")->AddComponent<LevelUpMenu>();
+  auto* rate = engine::Object::Create("Rate")->AddComponent<ui::Page>();
+  pages.story->rateStarMenu = rate;
+  engine::Loop::Frame(kDt);
+  DailyCarMissionManager* missions = DailyCarMissionManager::Instance();
+  const DailyCarMission done{DailyCarMissionType::totalDriftDistance, 500, 500, "", 0, 1000, false};
+  missions->doneMission = done;
+  LevelUpMenu::AddXP(LevelUpMenu::Entry(GameNetwork::GetLevel()).maxCount);
+
+  pages.story->Show();
+  EXPECT_EQ(ui::Page::currentPage(), levelUp);
+  EXPECT_TRUE(missions->doneMission);  // kept for the next show
+  EXPECT_TRUE(missions->missionDoneTxt.empty());
+
+  levelUp->Hide();
+  pages.story->Show();
+  EXPECT_FALSE(missions->doneMission);
+  EXPECT_EQ(missions->missionDoneTxt, done.ToString());
+
+  // Back from a race with a new star and a mission just done: the banner, not the rating prompt.
+  missions->doneMission = done;
+  StoryMenu::SetLevelEarnedStars(0, 5, 1);
+  frontend::FirstMenu::returninFromGame() = true;
+  pages.story->Show();
+  Frames(5.0);
+  ASSERT_TRUE(pages.story->canOpenGame);
+  EXPECT_FALSE(missions->doneMission);
+  EXPECT_NE(ui::Page::currentPage(), rate);
+  EXPECT_FALSE(GameNetwork::GetBoolean("CafeBazar5StarShow2", false));
 }
 
 TEST_F(StoryPages, TheBossGateHoldsWithItsToast) {
