@@ -13,6 +13,7 @@
 #include "frontend/menu_manager.h"
 #include "garage/atolie.h"
 #include "garage/car_data.h"
+#include "garage/car_logo_name_viewer.h"
 #include "garage/car_upgrade.h"
 #include "garage/service_car_page.h"
 #include "garage/upgrade_menu.h"
@@ -108,6 +109,11 @@ void DetailPage::FocusUpgrade(int32_t recommended) {
     if (auto* anim = upgradeBtn->GetComponent<engine::Animation>()) anim->Play("ButtonFocusLoop");
 }
 
+void DetailPage::ShowCurrentCar() {
+  vehicle::Car* car = CurrentCar();
+  if (garage::CarLogoNameViewer* header = logoNameViewer.get()) header->SetCarObject(car ? &car->gameObject() : nullptr);
+}
+
 bool DetailPage::TakeFuel() {
   if (garage::ServiceCarPage::GetFuel() <= 0) {
     frontend::HeaderMenu::SetProfileView(false, false, false);
@@ -119,7 +125,9 @@ bool DetailPage::TakeFuel() {
     }
     return false;
   }
-  return garage::ServiceCarPage::DecreaseFuel(1);
+  if (!garage::ServiceCarPage::DecreaseFuel(1)) return false;
+  if (garage::CarLogoNameViewer* header = logoNameViewer.get()) header->UpdateFuel();
+  return true;
 }
 
 void DetailPage::Launch(race::GameProperty gp, const std::string& scene, const std::string& dialogue, bool tutorialStep) {
@@ -161,6 +169,7 @@ void LevelDetailMenu::DisplayLevel(ui::Page* back, int32_t c, int32_t l) {
 void LevelDetailMenu::Init() {
   Page::Init();
   ui::MainMenuCamera::SetActive(false);
+  ShowCurrentCar();
   if (engine::Camera* c = camera.get()) ui::MainMenuCamera::SetCamera(c, -1.0f, 8.0f);
   gl = ChapterLevelManager::GetGameLevelData(chapter, level);
   if (!gl) {
@@ -301,6 +310,7 @@ bool SecondaryGameDetailMenu::RightCar() const {
 void SecondaryGameDetailMenu::Init() {
   Page::Init();
   ui::MainMenuCamera::SetActive(false);
+  ShowCurrentCar();
   if (engine::Camera* c = camera.get()) ui::MainMenuCamera::SetCamera(c);
   gl = ChapterLevelManager::GetSecondaryGameLevelData(chapter, index);
   if (!gl) {

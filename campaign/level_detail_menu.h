@@ -18,6 +18,9 @@
 #include "ui/step_list.h"
 #include "ui/tutorial_window.h"
 
+namespace garage {
+class CarLogoNameViewer;
+}
 namespace vehicle {
 class Car;
 }
@@ -30,6 +33,7 @@ class DetailPage : public ui::Page {
  public:
   engine::Ref<engine::Object> upgradeBtn;
   engine::Ref<ui::Page> upgradeMenu, leaderboardMenu, fuelMenu;
+  engine::Ref<garage::CarLogoNameViewer> logoNameViewer;  // the current car's header
   std::vector<engine::Ref<ui::TutorialWindow>> tutorials;
 
   void ShowUpgradeCar();
@@ -38,7 +42,10 @@ class DetailPage : public ui::Page {
   static int32_t CurrentCarScore();
 
  protected:
-  // False (the fuel page shown over this page) when the tank is empty; else one unit is taken.
+  // The header shows the menu's current car.
+  void ShowCurrentCar();
+  // False (the fuel page shown over this page) when the tank is empty; else one unit is taken
+  // and the header's gauge refreshed.
   bool TakeFuel();
   // The request made current and the hub told to come back; then the dialogue (when it has
   // one) and the scene load.

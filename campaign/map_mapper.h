@@ -35,6 +35,8 @@ class MapNode : public engine::Component, public engine::PointerHandler {
 
   // Finds the marker of the node's code name and the UI camera.
   virtual void Init();
+  // A locked node opens with its unlock animation.
+  virtual void SetLockToUnlock() = 0;
   void SetUnlockStars(int);
   void LateUpdate() override;
   void OnMouseDown() override;
@@ -58,7 +60,7 @@ class MapMapper : public MapNode {
   void UpdateStars(int stars);
   void SetCharachter(const std::string& sprite);
   int GetEarnedStars() const { return earnedStars; }
-  void SetLockToUnlock();
+  void SetLockToUnlock() override;
   void SetLocked(int unlockStars);
   void SetFocus(bool on);
   void Focus();
@@ -84,7 +86,7 @@ class MapSecondaryGames : public MapNode {
   void SetScoreRewards();
   void SetLaderGameData();
   void SetUnlocked(bool isNew);
-  void SetLockToUnlock();
+  void SetLockToUnlock() override;
   void SetLocked(int unlockStars);
 
  protected:

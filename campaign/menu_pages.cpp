@@ -19,6 +19,8 @@
 #include "frontend/first_menu.h"
 #include "frontend/match_online_menu.h"
 #include "frontend/online_league_manager.h"
+#include "garage/car_logo_name_viewer.h"
+#include "garage/service_car_page.h"
 #include "race/race_scenes.h"
 #include "ui/tutorial_manager.h"
 
@@ -154,6 +156,77 @@ MapSecondaryGames* SideNode() {
   return n;
 }
 
+// The car header of a detail page: logo, name, score and the fuel gauge of ten segments.
+garage::CarLogoNameViewer* CarHeader(engine::Object* parent, ui::Page* page) {
+  engine::Object* o = Child(parent, "CarHeader");
+  auto* header = o->AddComponent<garage::CarLogoNameViewer>();
+  header->firstPage = page;
+  header->logoRenderer = Child(o, "Logo")->AddComponent<engine::SpriteRenderer>();
+  header->nameText = Shadow(o, "Name");
+  header->scoreTxt = Shadow(o, "Score");
+  Clips(&header->scoreTxt->gameObject(), {"ScoreUp"}, 0.5f);
+  header->upgradeEffect = Child(o, "UpgradeEffect", false);
+  header->InfinityFuelProgress = Child(o, "InfinityFuel", false);
+  header->infinityTimeTxt = Shadow(header->InfinityFuelProgress.get(), "Time");
+  engine::Object* gauge = Child(o, "Fuel");
+  auto* bar = gauge->AddComponent<garage::FuelProgressBar>();
+  for (int i = 0; i < 10; ++i) {
+    engine::Object* segment = Child(gauge, "Segment" + std::to_string(i));
+    segment->transform().set_localPosition({static_cast<float>(i) * 0.7f, 0.0f, 0.0f});
+    bar->barBg.push_back(segment->AddComponent<engine::SpriteRenderer>());
+  }
+  header->fuelProgress = bar;
+  header->autoUpdateScore = true;
+  return header;
+}
+
+// A chapter or level button of the chapter list: its texts, its two views and a tap area.
+template <class T>
+T* ListButton(const std::string& name) {
+  engine::Object* o = engine::Object::Create(name);
+  auto* b = o->AddComponent<T>();
+  b->number = Text(o, "Number");
+  b->title = Text(o, "Title");
+  b->desc = Text(o, "Desc");
+  b->starsCompleted = Mesh(o, "Stars");
+  b->unlockStars = Mesh(o, "UnlockStars");
+  b->normalView = Child(o, "Normal");
+  b->lockedView = Child(o, "Locked", false);
+  auto* box = o->AddComponent<engine::BoxCollider2D>();
+  box->size = {2.0f, 1.2f, 0.0f};
+  return b;
+}
+
+ChapterMenu* ChapterPage(LevelDetailMenu* level) {
+  auto* page = PageObject<ChapterMenu>("ChapterMenu");
+  engine::Object* root = page->rootView.get();
+  page->number = Text(root, "Number");
+  page->title = Text(root, "Title");
+  page->starsCompleted = Mesh(root, "Stars");
+  page->list = Child(root, "Levels")->AddComponent<ui::List>();
+  page->levelBTN = engine::ObjectTemplate([] {
+    auto* b = ListButton<LevelBTN>("LevelBTN");
+    b->isInList = true;
+    return &b->gameObject();
+  });
+  page->levelDetail = level;
+  return page;
+}
+
+// A button per chapter on the story page, each opening that chapter's list.
+void ChapterButtons(StoryMenu* story, ChapterMenu* list) {
+  story->chapterMenu = list;
+  engine::Object* row = Child(story->rootView.get(), "Chapters");
+  const auto& chapters = ChapterLevelManager::GetInstance()->chapters;
+  for (size_t i = 0; i < chapters.size(); ++i) {
+    auto* b = ListButton<ChapterBTN>("ChapterBTN" + std::to_string(i));
+    b->transform().SetParent(&row->transform(), false);
+    b->transform().set_localPosition({static_cast<float>(i) * 2.2f, 0.0f, 0.0f});
+    b->SetObj(&story->gameObject());
+    story->chapterButtons.push_back(b);
+  }
+}
+
 LevelDetailMenu* LevelPage() {
   auto* page = PageObject<LevelDetailMenu>("LevelDetailMenu");
   engine::Object* root = page->rootView.get();
@@ -172,6 +245,7 @@ LevelDetailMenu* LevelPage() {
   engine::Object* boss = Child(root, "Boss", false);
   page->charachter = Child(boss, "Portrait")->AddComponent<engine::SpriteRenderer>();
   page->charachterNameTxt = Text(boss, "Name");
+  page->logoNameViewer = CarHeader(root, page);
   return page;
 }
 
@@ -194,6 +268,7 @@ SecondaryGameDetailMenu* SidePage() {
   Clips(page->upgradeBtn.get(), {"ButtonFocusLoop"});
   page->startBtn = Child(root, "Start")->AddComponent<ui::BTN>();
   page->BG = Child(root, "Background")->AddComponent<engine::SpriteRenderer>();
+  page->logoNameViewer = CarHeader(root, page);
   page->raceBgC = engine::Color(0.3f, 0.4f, 0.8f, 1.0f);
   page->speedBgC = engine::Color(0.9f, 0.5f, 0.2f, 1.0f);
   page->driftBgC = engine::Color(0.7f, 0.2f, 0.6f, 1.0f);
@@ -265,6 +340,7 @@ CampaignPages BuildCampaignPages() {
   auto* side = SidePage();
   story->levelDetail = level;
   story->secondaryGameDetal = side;
+  ChapterButtons(story, ChapterPage(level));
   mode->storyMenu = story;
   story->gameModeMenuCamera = mode->camera;
   BuildDialoguePage();
@@ -276,8 +352,11 @@ void BuildMenuPages() {
   frontend::FirstMenu* hub = engine::Object::FindObjectOfType<frontend::FirstMenu>(true);
   if (!hub) return;
   const CampaignPages pages = BuildCampaignPages();
-  for (DetailPage* page : {static_cast<DetailPage*>(pages.level), static_cast<DetailPage*>(pages.side)})
+  auto* fuel = engine::Object::FindObjectOfType<garage::ServiceCarPage>(true);
+  for (DetailPage* page : {static_cast<DetailPage*>(pages.level), static_cast<DetailPage*>(pages.side)}) {
     page->upgradeMenu = hub->upgradeMenu;
+    if (page->logoNameViewer) page->logoNameViewer->fuelMenu = fuel;
+  }
   pages.mode->clubPage = hub->clubMenu;
   pages.mode->onlineMenu = engine::Object::FindObjectOfType<frontend::OnlineLeagueMenu>(true);
   pages.mode->duelMenu = engine::Object::FindObjectOfType<frontend::DuelOnlineMenu>(true);

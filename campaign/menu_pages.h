@@ -1,6 +1,7 @@
 #pragma once
 // The campaign's pages in the scenes built in code: the game-mode page, the story page over
-// its map, the level and side-game pages and the dialogue page join the menu scene (linked to
+// its map with its chapter buttons and their level lists, the level and side-game pages with
+// the current car's header and the dialogue page join the menu scene (linked to
 // the hub's "ShowStory" and return page); the race scenes get the dialogue page their result
 // pages play win and loss dialogues on; the level-up page or the daily-mission banner may show
 // over the story page. Call once after each engine start, after the menu and race scenes are

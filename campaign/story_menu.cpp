@@ -82,6 +82,9 @@ void StoryMenu::Init() {
     ShowChapter(0);
   }
   frontend::FirstMenu::returninFromGame() = false;
+  auto& chapters = ChapterLevelManager::GetInstance()->chapters;
+  for (size_t i = 0; i < chapterButtons.size() && i < chapters.size(); ++i)
+    if (ChapterBTN* b = chapterButtons[i].get()) b->SetChapter(chapters[i]);
   if (auto* s = Hint("first_StroyMenu"); s && !s->shown) {
     ui::TutorialManager::TutorialStep(30, "FirstSession");
     if (!tutorials.empty() && tutorials[0]) tutorials[0]->Show();
@@ -251,21 +254,16 @@ engine::Routine StoryMenu::ReturnSequence(int32_t c, int32_t L, int32_t added) {
     if (j - 1 < static_cast<int>(earnedStarsList.size()) && earnedStarsList[j - 1]) earnedStarsList[j - 1]->PlayHide();
     co_await engine::WaitSeconds(0.2);
     if (line) line->AddStar();
+    // Every node these stars open, levels first, each with its own animation.
     const int32_t now = before + j;
-    for (size_t k = 0; k < mapItems.size(); ++k) {
-      MapMapper* n = mapItems[k].get();
+    std::vector<engine::Ref<MapNode>> nodes;
+    for (auto& n : mapItems) nodes.emplace_back(n.get());
+    for (auto& n : mapSecondaryItems) nodes.emplace_back(n.get());
+    for (const auto& ref : nodes) {
+      MapNode* n = ref.get();
       if (!n || n->isUnlock || n->unlockStars > now) continue;
       co_await engine::WaitSeconds(0.3);
-      ZoomTo(MarkerPos(n));
-      SetFov(35.0f);
-      n->SetLockToUnlock();
-      co_await engine::WaitSeconds(1.5);
-      SetFov(40.0f);
-    }
-    for (size_t k = 0; k < mapSecondaryItems.size(); ++k) {
-      MapSecondaryGames* n = mapSecondaryItems[k].get();
-      if (!n || n->isUnlock || n->unlockStars > now) continue;
-      co_await engine::WaitSeconds(0.3);
+      if (!ref) continue;
       ZoomTo(MarkerPos(n));
       SetFov(35.0f);
       n->SetLockToUnlock();
@@ -322,6 +320,16 @@ void StoryMenu::ShowLevel(const std::string& text) {
     }
 }
 
+void StoryMenu::GoToChapter(const std::string& text) {
+  if (!canOpenGame) return;
+  const auto index = ParseIndex(text);
+  GameChapter* ch = index ? ChapterLevelManager::GetChapterByIndex(*index) : nullptr;
+  ChapterMenu* list = chapterMenu.get();
+  if (!ch || !list || !ch->IsUnlocked()) return;
+  Hide();
+  list->DisplayChapter(this, *ch);
+}
+
 void StoryMenu::ShowSecondaryGame(int index) {
   if (!canOpenGame) return;
   Hide();
@@ -332,7 +340,8 @@ const engine::MethodTable& StoryMenu::methods() const {
   static const engine::MethodTable table = engine::MethodTable(&Page::methods())
                                                .Add("ShowLevel", &StoryMenu::ShowLevel)
                                                .Add("ShowSecondaryGame", &StoryMenu::ShowSecondaryGame)
-                                               .Add("ShowChapter", &StoryMenu::ShowChapter);
+                                               .Add("ShowChapter", &StoryMenu::ShowChapter)
+                                               .Add("GoToChapter", &StoryMenu::GoToChapter);
   return table;
 }
 

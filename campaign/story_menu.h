@@ -21,6 +21,8 @@
 
 namespace campaign {
 
+class ChapterBTN;
+class ChapterMenu;
 class LevelDetailMenu;
 class SecondaryGameDetailMenu;
 
@@ -74,6 +76,9 @@ class StoryMenu : public ui::Page {
   engine::Ref<engine::Camera> gameModeMenuCamera;
   std::vector<engine::Ref<ui::TutorialWindow>> tutorials;  // 0: first visit, 1: first stars
   engine::Ref<ui::Page> rateStarMenu;
+  // The chapter buttons on the page (refreshed on every show) and the list page they open.
+  std::vector<engine::Ref<ChapterBTN>> chapterButtons;
+  engine::Ref<ChapterMenu> chapterMenu;
   bool animatedCameraToLast = false;
   bool canOpenGame = true;
 
@@ -82,6 +87,8 @@ class StoryMenu : public ui::Page {
   void ShowLevel(const std::string& level);
   void ShowSecondaryGame(int index);
   void ShowChapter(int chapter);
+  // A chapter button's handler: the chapter's list of levels over this page.
+  void GoToChapter(const std::string& chapter);
   void FocusLastMapItem();
   void FisrtShow();
 

@@ -1,0 +1,126 @@
+// The campaign's pages in the menu scene as the game builds it, against the local backend: the
+// hub's story page with its chapter buttons, the chapter's list of levels, and the level page's
+// header with the current car and its fuel.
+#include <gtest/gtest.h>
+
+#include "../frontend/frontend_fixture.h"
+#include "campaign/chapter_level_manager.h"
+#include "campaign/level_detail_menu.h"
+#include "campaign/menu_pages.h"
+#include "campaign/race_link.h"
+#include "campaign/story_menu.h"
+#include "frontend/first_menu.h"
+#include "frontend/menu_manager.h"
+#include "garage/car_logo_name_viewer.h"
+#include "garage/race_link.h"
+#include "garage/service_car_page.h"
+#include "ui/custom_text_mesh.h"
+#include "ui/shadow_text.h"
+
+namespace {
+
+using namespace campaign;
+using Zandrel::GameNetwork;
+
+class CampaignMenuScene : public frontend_test::MenuWorld {
+ protected:
+  void SetUp() override {
+    MenuWorld::SetUp();
+    if (HasFatalFailure()) return;
+    garage::InstallRaceHooks();  // the menu's cars as the game makes them
+    InstallRaceHooks();
+    InstallMenuPages();
+    Connect();
+    if (HasFatalFailure()) return;
+    GameNetwork::SetPublicObject(frontend::MenuManager::kCarTag, "pejvak", nlohmann::json{{"name", "pejvak"}});
+    ASSERT_TRUE(LoadThroughLoading("Menu"));
+    hub = frontend::FirstMenu::p();
+    ASSERT_TRUE(hub);
+    story = dynamic_cast<StoryMenu*>(hub->storyMenu.get());
+    ASSERT_TRUE(story);
+  }
+  static bool Shown(ui::Page* page) { return page && page->rootView && page->rootView->activeSelf(); }
+  static void Tap(ChapterListButton& b) {
+    b.OnMouseDown();
+    b.OnMouseUp();
+  }
+
+  frontend::FirstMenu* hub = nullptr;
+  StoryMenu* story = nullptr;
+};
+
+TEST_F(CampaignMenuScene, AChapterButtonListsItsLevelsAndALevelButtonOpensTheLevelPage) {
+  hub->ShowStory();
+  ASSERT_TRUE(Shown(story));
+  const auto& chapters = ChapterLevelManager::GetInstance()->chapters;
+  ASSERT_GE(chapters.size(), 2u);
+  ASSERT_EQ(story->chapterButtons.size(), chapters.size());
+  ChapterBTN& first = *story->chapterButtons[0];
+  ChapterBTN& second = *story->chapterButtons[1];
+  EXPECT_TRUE(first.normalView->activeSelf());
+  EXPECT_FALSE(second.normalView->activeSelf());  // a fresh player has no stars for it
+  EXPECT_TRUE(second.lockedView->activeSelf());
+  EXPECT_EQ(second.unlockStars->text, std::to_string(chapters[1].unlockStars));
+
+  Tap(second);  // locked: nothing opens
+  EXPECT_TRUE(Shown(story));
+  Tap(first);
+  ChapterMenu* list = story->chapterMenu.get();
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(Shown(story));
+  ASSERT_TRUE(Shown(list));
+  EXPECT_EQ(list->number->GetText(), "Chapter 1");
+  EXPECT_EQ(list->title->GetText(), chapters[0].title);
+  EXPECT_EQ(list->starsCompleted->text, "0/" + std::to_string(chapters[0].totalStars));
+  ASSERT_EQ(list->list->items.size(), chapters[0].levels.size());
+  const auto button = [list](size_t i) { return list->list->items[i]->GetComponent<LevelBTN>(); };
+  EXPECT_EQ(button(0)->number->GetText(), "Level 1");
+  EXPECT_EQ(button(0)->starsCompleted->text, "0/5");
+  EXPECT_TRUE(button(0)->normalView->activeSelf());
+  EXPECT_FALSE(button(1)->normalView->activeSelf());
+
+  Tap(*button(1));  // locked
+  EXPECT_TRUE(Shown(list));
+  LevelDetailMenu* level = story->levelDetail.get();
+  Tap(*button(0));
+  EXPECT_FALSE(Shown(list));
+  ASSERT_TRUE(Shown(level));
+  EXPECT_EQ(level->chapter, 0);
+  EXPECT_EQ(level->level, 0);
+  level->Back();  // back to the list it was opened from
+  EXPECT_TRUE(Shown(list));
+}
+
+TEST_F(CampaignMenuScene, TheLevelPageHeaderShowsTheCurrentCarAndItsFuel) {
+  GameNetwork::SetInteger(garage::ServiceCarPage::FuelPref, 3);
+  vehicle::Car* car = frontend::MenuManager::p()->currentCar.get();
+  ASSERT_TRUE(car);
+  hub->ShowStory();
+  story->ShowLevel("0");
+  LevelDetailMenu* level = story->levelDetail.get();
+  ASSERT_TRUE(Shown(level));
+  garage::CarLogoNameViewer* header = level->logoNameViewer.get();
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->nameText->text(), "pejvak");
+  EXPECT_EQ(header->scoreTxt->text(), std::to_string(car->score));
+  EXPECT_TRUE(header->isUserCar);
+  const int max = garage::ServiceCarPage::GetMaxFuel();
+  ASSERT_GT(max, 0);
+  EXPECT_TRUE(header->fuelProgress->gameObject().activeSelf());
+  EXPECT_FALSE(header->InfinityFuelProgress->activeSelf());
+  EXPECT_EQ(header->fuelProgress->value, 3);
+  EXPECT_EQ(header->fuelProgress->max, max);
+
+  // A score raised on the shown car counts up to its new value.
+  const int before = car->score;
+  car->score = before + 40;
+  StepSeconds(2.0f);
+  EXPECT_EQ(header->scoreTxt->text(), std::to_string(before + 40));
+  EXPECT_TRUE(header->upgradeEffect->activeSelf());
+
+  level->StartGame();  // one fuel taken: the gauge follows at once
+  EXPECT_EQ(garage::ServiceCarPage::GetFuel(), 2);
+  EXPECT_EQ(header->fuelProgress->value, 2);
+}
+
+}  // namespace
