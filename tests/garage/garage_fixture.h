@@ -1,8 +1,6 @@
 #pragma once
 // The garage against the real local backend on loopback: the facade logged in, the design
-// table in the scene, the garage's race hooks filled. Restart() is the game starting again
-// (run state goes, the server and its data stay); AdvanceServer() moves the server's clock and
-// lets the client's clock follow.
+// table in the scene, the garage's race hooks filled.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -17,55 +15,19 @@
 #include "garage/race_link.h"
 #include "network/game_network.h"
 #include "server/local_backend.h"
-#include "../backend/local_backend_test.h"
+#include "../network/logged_in_test.h"
 #include "test_support.h"
 
 namespace garage_test {
 
 using Zandrel::GameNetwork;
 
-class GarageWorld : public testing_support::LocalBackendTest {
+class GarageWorld : public testing_support::LoggedInTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    StartBackend();
-    if (HasFatalFailure()) return;
-    Connect();
-  }
-  void TearDown() override {
-    if (HasFailure())
-      for (const auto& line : log->Lines()) std::cerr << "log: " << line.text << "\n";
-    StopBackend();
-    EngineTest::TearDown();
-  }
-  void Connect() {
-    engine::Application::version = "1.5";
-    Velmo::Core::Util::Init();
-    backend::VelmoServer::Instance();
+  void Install() override {
     design = engine::Object::Create("Design")->AddComponent<garage::DesignManager>();
     ASSERT_TRUE(design->LoadContent());
     garage::InstallRaceHooks();
-    GameNetwork::Connect();
-    ASSERT_TRUE(testing_support::PumpUntil(
-        [] { return GameNetwork::GetStatus() == Zandrel::GameNetoworkStatus::Connected; }, 10));
-  }
-  void Restart() {
-    engine::Runtime::Reset();
-    run.reset();
-    log.reset();
-    EngineTest::SetUp();
-    Connect();
-  }
-  // Frames until the client's sent changes have reached the server and every reply is in.
-  static bool Settle(double seconds = 10) {
-    return testing_support::PumpUntil([] { return backend::VelmoServer::Instance()->PendingRequestCount() == 0; },
-                                      seconds);
-  }
-  void AdvanceServer(int64_t seconds) {
-    backend->service().AdvanceClock(seconds);
-    bool synced = false;
-    backend::VelmoServer::SyncServerTime([&synced] { synced = true; });
-    ASSERT_TRUE(testing_support::PumpUntil([&synced] { return synced; }, 10));
   }
   // The player's account as the backend keeps it.
   nlohmann::json Account() {
