@@ -176,6 +176,9 @@ garage::CarLogoNameViewer* CarHeader(engine::Object* parent, ui::Page* page) {
     bar->barBg.push_back(segment->AddComponent<engine::SpriteRenderer>());
   }
   header->fuelProgress = bar;
+  auto* toFuel = Child(o, "FuelButton")->AddComponent<ui::BTN>();
+  toFuel->obj = o;
+  toFuel->func = "ShowFuelMenu";
   header->autoUpdateScore = true;
   return header;
 }

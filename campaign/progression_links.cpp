@@ -50,6 +50,10 @@ void InstallProgressionHooks() {
     missions->Init(cars);
     if (current >= 0 && current < static_cast<int>(cars.size())) missions->SetCurrentCar(*cars[static_cast<size_t>(current)]);
   };
+  menu.dailyMissionsSetCurrent = [](const nlohmann::json& record) {
+    garage::CarData car(record);
+    if (DailyCarMissionManager* missions = DailyCarMissionManager::p()) missions->SetCurrentCar(car);
+  };
   menu.loseOnline = [](const nlohmann::json&) {
     if (DailyCarMissionManager* missions = DailyCarMissionManager::p()) missions->LoseOnline();
   };

@@ -45,6 +45,10 @@ void MenuHooks::DailyMissionsInit(const std::vector<nlohmann::json>& cars, int c
   if (Get().dailyMissionsInit) Get().dailyMissionsInit(cars, current);
 }
 
+void MenuHooks::DailyMissionsSetCurrent(const nlohmann::json& car) {
+  if (Get().dailyMissionsSetCurrent) Get().dailyMissionsSetCurrent(car);
+}
+
 bool MenuHooks::HasClaimedToday() { return !Get().hasClaimedToday || Get().hasClaimedToday(); }
 bool MenuHooks::CanShowDiscountStartupPage() {
   return Get().canShowDiscountStartupPage && Get().canShowDiscountStartupPage();

@@ -43,9 +43,10 @@ struct MenuHooks {
   // The fly-in of an earned amount ("coin" or "xp").
   std::function<void(const std::string& type, int amount)> addAsset;
   // The daily missions: a lost online race counted for the current car; today's missions of
-  // the cars just loaded, with the selected one current.
+  // the cars just loaded, with the selected one current; the car just selected made current.
   std::function<void(const nlohmann::json& car)> loseOnline;
   std::function<void(const std::vector<nlohmann::json>& cars, int current)> dailyMissionsInit;
+  std::function<void(const nlohmann::json& car)> dailyMissionsSetCurrent;
   // The garage's upgrade page, made in the menu scene as it is built; none without a garage.
   std::function<ui::Page*()> makeUpgradePage;
 
@@ -60,6 +61,7 @@ struct MenuHooks {
   static void CloseGlobalChat();
   static void LoseOnline(const nlohmann::json& car);
   static void DailyMissionsInit(const std::vector<nlohmann::json>& cars, int current);
+  static void DailyMissionsSetCurrent(const nlohmann::json& car);
   static bool HasClaimedToday();  // true without a daily reward
   static bool CanShowDiscountStartupPage();
   static bool HasPromotionBundle();

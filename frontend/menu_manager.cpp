@@ -168,6 +168,7 @@ void MenuManager::ShowMyCar(int index) {
   currentCarIndex = index;
   Zandrel::GameNetwork::SetInteger(kSelectedCar, index);
   currentCarCodeName() = CodeName(myCarsData[index]);
+  MenuHooks::DailyMissionsSetCurrent(myCarsData[index]);  // its missions count from now on
 }
 
 void MenuManager::ShowMyCar() {

@@ -5,8 +5,11 @@
 
 #include "../frontend/frontend_fixture.h"
 #include "campaign/chapter_level_manager.h"
+#include "campaign/daily_car_mission_manager.h"
 #include "campaign/level_detail_menu.h"
 #include "campaign/menu_pages.h"
+#include "campaign/mission_manager.h"
+#include "campaign/progression_links.h"
 #include "campaign/race_link.h"
 #include "campaign/story_menu.h"
 #include "frontend/first_menu.h"
@@ -30,9 +33,11 @@ class CampaignMenuScene : public frontend_test::MenuWorld {
     garage::InstallRaceHooks();  // the menu's cars as the game makes them
     InstallRaceHooks();
     InstallMenuPages();
+    InstallProgressionHooks();
     Connect();
     if (HasFatalFailure()) return;
-    GameNetwork::SetPublicObject(frontend::MenuManager::kCarTag, "pejvak", nlohmann::json{{"name", "pejvak"}});
+    for (const char* car : {"pejvak", "tondar"})
+      GameNetwork::SetPublicObject(frontend::MenuManager::kCarTag, car, nlohmann::json{{"name", car}});
     ASSERT_TRUE(LoadThroughLoading("Menu"));
     hub = frontend::FirstMenu::p();
     ASSERT_TRUE(hub);
@@ -121,6 +126,24 @@ TEST_F(CampaignMenuScene, TheLevelPageHeaderShowsTheCurrentCarAndItsFuel) {
   level->StartGame();  // one fuel taken: the gauge follows at once
   EXPECT_EQ(garage::ServiceCarPage::GetFuel(), 2);
   EXPECT_EQ(header->fuelProgress->value, 2);
+}
+
+TEST_F(CampaignMenuScene, TheCarChosenInTheShowroomIsTheOneWhoseDailyMissionsARaceCounts) {
+  DailyCarMissionManager* missions = DailyCarMissionManager::p();
+  ASSERT_TRUE(missions);
+  ASSERT_TRUE(missions->currentCarDailyMissionSet());
+  EXPECT_EQ(missions->currentCarDailyMissionSet()->carCodeName, frontend::MenuManager::currentCarCodeName());
+  frontend::MenuManager* menu = frontend::MenuManager::p();
+  menu->ShowMyCar(menu->currentCarIndex == 0 ? 1 : 0);
+  DailyCarMissionSet* set = missions->currentCarDailyMissionSet();
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->carCodeName, frontend::MenuManager::currentCarCodeName());
+  set->missions[0] = {DailyCarMissionType::totalDriftDistance, 0, 500, "", 0, 500, false};
+
+  auto* car = engine::Object::Create("RaceCar")->AddComponent<vehicle::Car>();
+  race::RaceHooks::MissionInit(*car);
+  car->onDriftEnd.Raise(75.0f);
+  EXPECT_FLOAT_EQ(set->missions[0].value, 75.0f);
 }
 
 }  // namespace
