@@ -118,41 +118,41 @@ MapProgressLine* BuildMap() {
   return line;
 }
 
-MapMapper* LevelNode() {
-  engine::Object* o = engine::Object::Create("MapItem");
-  auto* n = o->AddComponent<MapMapper>();
+// A map node's open and locked views, new badge, texts and tap area.
+template <class T>
+T* MapNodeObject(const std::string& name, std::initializer_list<const char*> clips) {
+  engine::Object* o = engine::Object::Create(name);
+  auto* n = o->AddComponent<T>();
   n->unlockView = Child(o, "gameEnable");
   n->lockView = Child(o, "gameDisable");
+  n->newBadget = Child(o, "New", false);
+  n->unlockStarTxt = Mesh(o, "UnlockStars");
+  n->stars = Mesh(o, "Stars");
+  auto* box = o->AddComponent<engine::BoxCollider2D>();
+  box->size = {1.2f, 1.2f, 0.0f};
+  Clips(o, clips);
+  return n;
+}
+
+MapMapper* LevelNode() {
+  auto* n = MapNodeObject<MapMapper>("MapItem", {"MapItemClick", "MapItemUnlock"});
+  engine::Object* o = &n->gameObject();
   for (engine::Object* view : {n->unlockView.get(), n->lockView.get()}) {
     Child(view, "default");
     Child(Child(view, "CharachterView", false), "charachter")->AddComponent<engine::SpriteRenderer>();
   }
-  n->newBadget = Child(o, "New", false);
   n->star5 = Child(o, "Star5", false);
   n->focusArrow = Child(o, "Focus", false);
-  n->unlockStarTxt = Mesh(o, "UnlockStars");
-  n->stars = Mesh(o, "Stars");
   n->starsCB = Boxes(o, "Star", 5);
-  auto* box = o->AddComponent<engine::BoxCollider2D>();
-  box->size = {1.2f, 1.2f, 0.0f};
-  Clips(o, {"MapItemClick", "MapItemUnlock"});
   return n;
 }
 
 MapSecondaryGames* SideNode() {
-  engine::Object* o = engine::Object::Create("MapSecondaryItem");
-  auto* n = o->AddComponent<MapSecondaryGames>();
-  n->unlockView = Child(o, "gameEnable");
-  n->lockView = Child(o, "gameDisable");
-  n->newBadget = Child(o, "New", false);
+  auto* n = MapNodeObject<MapSecondaryGames>("MapSecondaryItem", {"MapSecondaryItemUnlock"});
+  engine::Object* o = &n->gameObject();
   n->tik = Child(o, "Tik", false);
-  n->unlockStarTxt = Mesh(o, "UnlockStars");
-  n->stars = Mesh(o, "Stars");
   n->spriteRenderer = Child(o, "Icon")->AddComponent<engine::SpriteRenderer>();
   n->scoreRewardCbs = Boxes(o, "Box", 3);
-  auto* box = o->AddComponent<engine::BoxCollider2D>();
-  box->size = {1.2f, 1.2f, 0.0f};
-  Clips(o, {"MapSecondaryItemUnlock"});
   return n;
 }
 

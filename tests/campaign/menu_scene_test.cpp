@@ -38,11 +38,19 @@ class CampaignMenuScene : public frontend_test::MenuWorld {
     if (HasFatalFailure()) return;
     for (const char* car : {"pejvak", "tondar"})
       GameNetwork::SetPublicObject(frontend::MenuManager::kCarTag, car, nlohmann::json{{"name", car}});
+    ASSERT_TRUE(Settled());
     ASSERT_TRUE(LoadThroughLoading("Menu"));
     hub = frontend::FirstMenu::p();
     ASSERT_TRUE(hub);
+    // The hub's start-up pages have had their turn.
+    ASSERT_TRUE(testing_support::PumpUntil([this] { return hub->popupChainDone; }, 20));
+    ASSERT_TRUE(Settled());
     story = dynamic_cast<StoryMenu*>(hub->storyMenu.get());
     ASSERT_TRUE(story);
+  }
+  // Every request sent has its reply.
+  static bool Settled() {
+    return testing_support::PumpUntil([] { return backend::VelmoServer::Instance()->PendingRequestCount() == 0; }, 20);
   }
   static bool Shown(ui::Page* page) { return page && page->rootView && page->rootView->activeSelf(); }
   static void Tap(ChapterListButton& b) {
@@ -98,15 +106,17 @@ TEST_F(CampaignMenuScene, AChapterButtonListsItsLevelsAndALevelButtonOpensTheLev
 
 TEST_F(CampaignMenuScene, TheLevelPageHeaderShowsTheCurrentCarAndItsFuel) {
   GameNetwork::SetInteger(garage::ServiceCarPage::FuelPref, 3);
-  vehicle::Car* car = frontend::MenuManager::p()->currentCar.get();
-  ASSERT_TRUE(car);
   hub->ShowStory();
   story->ShowLevel("0");
   LevelDetailMenu* level = story->levelDetail.get();
   ASSERT_TRUE(Shown(level));
   garage::CarLogoNameViewer* header = level->logoNameViewer.get();
   ASSERT_TRUE(header);
-  EXPECT_EQ(header->nameText->text(), "pejvak");
+  vehicle::Car* car = header->car.get();
+  ASSERT_TRUE(car);
+  EXPECT_EQ(car, frontend::MenuManager::p()->currentCar.get());
+  ASSERT_FALSE(frontend::MenuManager::currentCarCodeName().empty());
+  EXPECT_EQ(header->nameText->text(), frontend::MenuManager::currentCarCodeName());
   EXPECT_EQ(header->scoreTxt->text(), std::to_string(car->score));
   EXPECT_TRUE(header->isUserCar);
   const int max = garage::ServiceCarPage::GetMaxFuel();
