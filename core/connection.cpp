@@ -48,6 +48,10 @@ int WinSockCode(const boost::system::error_code& ec) {
   return ec.value() != 0 ? ec.value() : kWriteFailed;
 }
 
+// The link whose received packets this thread is raising: its writes wait until they are all
+// raised (acknowledgements then leave together, after the packets were handed on).
+thread_local const Connection* t_raising = nullptr;
+
 double NowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -180,7 +184,42 @@ void Connection::Step(F&& step, bool mainThread) {
 
 void Connection::Perform(LinkState::Actions& actions, bool mainThread) {
   using Kind = LinkState::Action::Kind;
-  for (auto it = actions.begin(); it != actions.end(); ++it) {
+  // Writes queued while this step's packets are raised go out when they are, or before
+  // anything else of the step happens.
+  const Connection* const outer = t_raising;
+  bool holding = false;
+  const auto release = [&] {
+    if (!holding) return;
+    holding = false;
+    t_raising = outer;
+    FlushHeld(mainThread);
+  };
+  try {
+    for (auto it = actions.begin(); it != actions.end(); ++it) {
+      if (it->kind == Kind::Packet) {
+        if (!holding && outer != this) {
+          holding = true;
+          t_raising = this;
+        }
+      } else {
+        release();
+      }
+      PerformOne(actions, it, mainThread);
+    }
+  } catch (...) {
+    try {
+      release();
+    } catch (...) {
+      // The first failure is the one reported.
+    }
+    throw;
+  }
+  release();
+}
+
+void Connection::PerformOne(LinkState::Actions& actions, LinkState::Actions::iterator it, bool mainThread) {
+  using Kind = LinkState::Action::Kind;
+  {
     switch (it->kind) {
       case Kind::Send:
         QueueBytes(std::move(it->bytes));
@@ -196,6 +235,7 @@ void Connection::Perform(LinkState::Actions& actions, bool mainThread) {
         }
         break;
       case Kind::End:
+        FlushHeld(mainThread);  // what was sent before the end still leaves
         Ended();
         if (!it->raise) break;
         try {
@@ -444,6 +484,10 @@ void Connection::QueueBytes(std::vector<uint8_t> bytes) {
 }
 
 void Connection::WriteQueueBytes_Process(bool mainThread) {
+  if (t_raising == this) {  // written once the packets being raised are all handed on
+    writeHeld_ = true;
+    return;
+  }
   // A failed write ends the link, whose handlers may drop the last other owner of this link.
   const auto self = shared_from_this();
   for (;;) {
@@ -612,7 +656,16 @@ void Connection::Disconnect(bool mainThread) {
   Step([mainThread](LinkState& state) { return state.Close(mainThread); }, mainThread);
 }
 
+void Connection::FlushHeld(bool mainThread) {
+  if (!writeHeld_.exchange(false)) return;
+  const Connection* const raising = t_raising;
+  if (raising == this) t_raising = nullptr;
+  WriteQueueBytes_Process(mainThread);
+  t_raising = raising;
+}
+
 void Connection::Dispose() {
+  FlushHeld(false);
   if (disposed_.exchange(true)) return;
   { std::lock_guard lock(sleepMutex_); }
   sleepCv_.notify_all();

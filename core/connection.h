@@ -103,6 +103,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   template <class F>
   void Step(F&& step, bool mainThread);
   void Perform(LinkState::Actions& actions, bool mainThread);
+  void PerformOne(LinkState::Actions& actions, LinkState::Actions::iterator it, bool mainThread);
   void TcpConnectSequence(std::string host, int port);
   void WebSocketConnect(const std::string& url);
   void WebSocketOpened();
@@ -110,6 +111,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Received(std::span<const uint8_t> bytes);
   void QueueBytes(std::vector<uint8_t> bytes);
   void WriteQueueBytes_Process(bool mainThread);
+  // Writes what waited for the packets being raised.
+  void FlushHeld(bool mainThread);
   bool WriteBatch(std::vector<std::vector<uint8_t>> batch, size_t index, size_t offset, bool mainThread, bool wait);
   // Clears `writing`; true when more waits to be written.
   bool FinishBatch();
@@ -143,6 +146,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::mutex writeMutex_;  // guards writeBuffer and the decision to start a batch
   std::deque<std::vector<uint8_t>> writeBuffer;
   bool writing = false;
+  std::atomic<bool> writeHeld_{false};  // a write waits for the packets being raised
 
   std::mutex sleepMutex_;
   std::condition_variable sleepCv_;

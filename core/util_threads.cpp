@@ -21,6 +21,7 @@ thread_local bool t_isVelmo = false;
 struct Queue {
   std::mutex sync;
   std::deque<std::function<void()>> actions;
+  std::atomic<bool> queued{false};  // actions is not empty (set under sync; read without it)
   std::atomic<bool> hostExists{false};
   MainThreadProcess* host = nullptr;  // main thread only
   engine::Ref<MainThreadProcess> hostRef;
@@ -43,6 +44,7 @@ bool HostAlive() {
 void MainThreadProcess::RegisterTask(std::function<void()> action) {
   std::lock_guard lock(Q().sync);
   Q().actions.push_back(std::move(action));
+  Q().queued.store(true, std::memory_order_release);
 }
 
 size_t MainThreadProcess::PendingCount() const {
@@ -52,12 +54,12 @@ size_t MainThreadProcess::PendingCount() const {
 
 void MainThreadProcess::LateUpdate() {
   std::deque<std::function<void()>> batch;
-  {
+  // A frame with nothing posted takes no lock, so workers posting are never held up by it.
+  if (Q().queued.load(std::memory_order_acquire)) {
     std::lock_guard lock(Q().sync);
-    if (!Q().actions.empty()) {
-      batch.swap(Q().actions);
-      Q().actions.shrink_to_fit();
-    }
+    batch.swap(Q().actions);
+    Q().actions.shrink_to_fit();
+    Q().queued.store(false, std::memory_order_relaxed);
   }
   for (auto& action : batch) {
     if (!action) continue;
@@ -82,6 +84,7 @@ void MainThreadProcess::OnDestroy() {
   std::lock_guard lock(q.sync);
   q.hostExists = false;
   q.actions.clear();
+  q.queued = false;
 }
 
 // --- WorkerThread -----------------------------------------------------------------------------
@@ -141,6 +144,7 @@ void Util::Run_mainThread(std::function<void()> action) {
   std::lock_guard lock(q.sync);
   if (!q.hostExists) return;  // nowhere to go before the host exists
   q.actions.push_back(std::move(action));
+  q.queued.store(true, std::memory_order_release);
 }
 
 engine::RoutineHandle Util::StartRoutine(engine::Routine routine) {

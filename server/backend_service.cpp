@@ -177,7 +177,7 @@ void BackendService::Stop() {
     ticker_->cancel();
     ticker_.reset();
   }
-  CommitNow();
+  CommitNow(true);
 }
 
 BackendService::ClientState& BackendService::State(const std::shared_ptr<ClientSession>& session) {
@@ -663,7 +663,10 @@ void BackendService::SetMinimumVersion(double version) {
 }
 
 void BackendService::LimitStoreSize(int64_t pages) {
-  OnIo([&] { db_.LimitPages(pages); });
+  OnIo([&] {
+    WaitForCommit();
+    db_.LimitPages(pages);
+  });
 }
 
 void BackendService::FailNextLogins(int n) {

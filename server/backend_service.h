@@ -43,6 +43,7 @@
 #include "server/server.h"
 #include "server/race_session_service.h"
 #include "server/detail/server_timers.h"
+#include "server/detail/store_committer.h"
 
 namespace korvask::server {
 
@@ -218,13 +219,24 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // The account may have changed; its changes are committed at the end of this io cycle.
   void MarkDirty(const std::string& accountId);
   void ScheduleCommit();
-  // One transaction for every change since the last one, then the replies held meanwhile.
-  void CommitNow();
+  // One transaction for every change since the last one, then the replies held meanwhile. The
+  // rows are written on the io thread and the commit's sync runs on the committer thread (with
+  // `wait`, on this one); one at a time, what changes meanwhile goes into the next.
+  void CommitNow(bool wait = false);
+  // After the commit under way: its changes stored (or all unstored ones undone), its replies
+  // sent, and the next commit started when more waits.
+  void FinishCommit();
+  // Waits for the commit under way, if any, and finishes it.
+  void WaitForCommit();
+  // A failed transaction: memory goes back to what the database holds.
+  void UndoUnstored(bool clubs, bool boards, const std::string& error);
   bool WriteChanges(bool clubs, bool boards, std::string* error);
   void OpenStore();
   bool ImportOldFiles(std::string* error);
   bool LoadClubs(std::string* error);
   bool LoadBoards(std::string* error);
+  // Whether what is sent now must wait: a commit is pending or under way, or replies wait.
+  bool Holding() const { return commitPosted_ || commitRunning_ || !held_.empty(); }
   // A reply that waits for the pending commit.
   Reply Held(Reply reply);
   // A push to a client, sent in order with the replies, so after the pending commit (dropped
@@ -278,6 +290,11 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   std::unique_ptr<AccountStore> accounts_;
   bool commitPosted_ = false;
   std::vector<std::function<void(bool stored)>> held_;  // what leaves after the pending commit
+  std::unique_ptr<StoreCommitter> committer_;  // made at the first commit; declared after db_
+  bool commitRunning_ = false;            // a commit is under way on the committer
+  bool commitAgain_ = false;              // a commit was asked for while one was under way
+  bool flightClubs_ = false, flightBoards_ = false;       // what the commit under way writes
+  std::vector<std::function<void(bool stored)>> flight_;  // what leaves after it
   // Club and board rows as last committed, and as written by the transaction under way.
   std::map<std::string, std::string> clubRows_, boardRows_, stagedClubRows_, stagedBoardRows_;
   std::string clubCounters_, stagedClubCounters_;

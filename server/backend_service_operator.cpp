@@ -59,7 +59,7 @@ std::optional<DateTime> ParseUtc(const std::string& text) {
 }  // namespace
 
 void BackendService::AfterCommit(std::function<void(bool stored)> fn) {
-  if (!commitPosted_ && held_.empty())
+  if (!Holding())
     fn(true);
   else
     held_.push_back(std::move(fn));

@@ -2,6 +2,7 @@
 // and one transaction per io cycle before the replies it holds leave.
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include <boost/asio/post.hpp>
 
@@ -192,7 +193,7 @@ JsonRouter::Reply BackendService::Held(Reply reply) {
   return [weak, reply = std::move(reply)](json result) {
     const auto self = weak.lock();
     if (!self) return;
-    if (self->commitPosted_ || !self->held_.empty())
+    if (self->Holding())
       self->held_.push_back([reply, result = std::move(result)](bool stored) { reply(stored ? result : kNotStored); });
     else
       reply(std::move(result));
@@ -200,7 +201,7 @@ JsonRouter::Reply BackendService::Held(Reply reply) {
 }
 
 void BackendService::Push(const Session& session, const json& message) {
-  if (!commitPosted_ && held_.empty()) {
+  if (!Holding()) {
     JsonRouter::Push(session, message);
     return;
   }
@@ -241,32 +242,89 @@ bool BackendService::WriteChanges(bool clubs, bool boards, std::string* error) {
   return true;
 }
 
-void BackendService::CommitNow() {
+void BackendService::CommitNow(bool wait) {
   commitPosted_ = false;
+  if (commitRunning_) {
+    commitAgain_ = true;
+    if (!wait) return;  // the next one starts when that one is finished
+    WaitForCommit();
+    commitPosted_ = false;  // what it scheduled is done here
+    commitAgain_ = false;
+  }
   if (!db_.IsOpen()) return;
   const bool clubs = clubs_ && clubs_->TakeChanged();
   const bool boards = leaderboards_ && leaderboards_->TakeChanged();
-  bool stored = true;
-  if (accounts_->HasTouched() || clubs || boards) {
-    std::string error;
-    stored = db_.Begin(&error) && WriteChanges(clubs, boards, &error) && db_.Commit(&error);
-    if (stored) {
-      accounts_->Committed();
-      clubRows_ = std::move(stagedClubRows_);
-      boardRows_ = std::move(stagedBoardRows_);
-      clubCounters_ = stagedClubCounters_;
-    } else {
-      db_.Rollback();
-      Util::LogError("Local backend: changes were not stored and are undone: " + error);
-      // Memory goes back to what the database holds, so nothing unstored is shown as done.
-      std::string why;
-      const bool back = accounts_->RollBack(&why) && (!clubs || LoadClubs(&why)) && (!boards || LoadBoards(&why));
-      if (!back) Util::LogError("Local backend: " + why);
-    }
+  if (!accounts_->HasTouched() && !clubs && !boards) {
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& send : held) send(true);
+    return;
   }
+  std::string error;
+  if (!db_.Begin(&error) || !WriteChanges(clubs, boards, &error)) {
+    db_.Rollback();
+    UndoUnstored(clubs, boards, error);
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& send : held) send(false);
+    return;
+  }
+  commitRunning_ = true;
+  flightClubs_ = clubs;
+  flightBoards_ = boards;
+  flight_ = std::move(held_);
+  held_.clear();
+  if (!committer_) committer_ = std::make_unique<StoreCommitter>(db_);
+  std::weak_ptr<BackendService> weak = weak_from_this();
+  auto& io = server_.io();
+  committer_->Start([weak, &io] {
+    boost::asio::post(io, [weak] {
+      if (const auto self = weak.lock()) self->FinishCommit();
+    });
+  });
+  if (wait) WaitForCommit();
+}
+
+void BackendService::WaitForCommit() {
+  if (!commitRunning_) return;
+  committer_->Wait();
+  FinishCommit();
+}
+
+void BackendService::FinishCommit() {
+  if (!commitRunning_) return;
+  const auto result = committer_->Take();
+  if (!result) return;  // still under way
+  commitRunning_ = false;
+  auto sent = std::move(flight_);
+  flight_.clear();
+  if (result->stored) {
+    accounts_->Committed();
+    clubRows_ = std::move(stagedClubRows_);
+    boardRows_ = std::move(stagedBoardRows_);
+    clubCounters_ = stagedClubCounters_;
+    for (auto& send : sent) send(true);
+    // Changes made meanwhile go next, in a commit of their own.
+    if (std::exchange(commitAgain_, false) || accounts_->HasTouched() || !held_.empty()) ScheduleCommit();
+    return;
+  }
+  // Memory goes back to what the database holds: also the changes made meanwhile, which were
+  // never written, so what waited for them is refused as well.
+  const bool clubs = flightClubs_ || (clubs_ && clubs_->TakeChanged());
+  const bool boards = flightBoards_ || (leaderboards_ && leaderboards_->TakeChanged());
+  commitAgain_ = false;
+  UndoUnstored(clubs, boards, result->error);
+  for (auto& send : sent) send(false);
   auto held = std::move(held_);
   held_.clear();
-  for (auto& send : held) send(stored);
+  for (auto& send : held) send(false);
+}
+
+void BackendService::UndoUnstored(bool clubs, bool boards, const std::string& error) {
+  Util::LogError("Local backend: changes were not stored and are undone: " + error);
+  std::string why;
+  const bool back = accounts_->RollBack(&why) && (!clubs || LoadClubs(&why)) && (!boards || LoadBoards(&why));
+  if (!back) Util::LogError("Local backend: " + why);
 }
 
 }  // namespace korvask::server

@@ -34,10 +34,14 @@ class TcpLink final : public Link {
       self->ReadMore();
     });
   }
-  void WriteOne(const std::vector<uint8_t>& bytes, std::function<void(bool)> done) override {
-    asio::async_write(socket_, asio::buffer(bytes),
+  void WriteBatch(const std::vector<std::vector<uint8_t>>& packets, std::function<void(bool)> done) override {
+    std::vector<asio::const_buffer> parts;
+    parts.reserve(packets.size());
+    for (const auto& p : packets) parts.emplace_back(asio::buffer(p));
+    asio::async_write(socket_, parts,
                       [done = std::move(done)](const boost::system::error_code& ec, size_t) { done(!ec); });
   }
+  size_t MaxGather() const override { return 64; }
   void CloseTransport() override {
     boost::system::error_code ec;
     socket_.shutdown(tcp::socket::shutdown_both, ec);
@@ -69,8 +73,9 @@ class WsLink final : public Link {
       self->ReadMore();
     });
   }
-  void WriteOne(const std::vector<uint8_t>& bytes, std::function<void(bool)> done) override {
-    ws.async_write(asio::buffer(bytes),
+  // One message per packet: the client reads each message as one packet.
+  void WriteBatch(const std::vector<std::vector<uint8_t>>& packets, std::function<void(bool)> done) override {
+    ws.async_write(asio::buffer(packets.front()),
                    [done = std::move(done)](const boost::system::error_code& ec, size_t) { done(!ec); });
   }
   void CloseTransport() override {

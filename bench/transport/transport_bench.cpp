@@ -87,7 +87,9 @@ struct Stack {
 
 // The baseline: a raw TCP peer on its own thread that reads length-prefixed payloads in reads
 // of up to 10240 bytes (as the stack's reader does) and counts them or writes each back in one
-// call. The client side writes each message, prefix and payload, in one call too.
+// call. The client side writes each message, prefix and payload, in one call too. With
+// `linkBuffers` the client's socket gets the send and receive buffer sizes the stack's link
+// sets on its own socket (10240 bytes); without, the system's defaults (grown as it sees fit).
 struct RawPeer {
   static constexpr size_t kRead = 10240;
   asio::io_context io;
@@ -113,7 +115,7 @@ struct RawPeer {
     return at;
   }
 
-  explicit RawPeer(bool echoBack) : echo(echoBack) {
+  explicit RawPeer(bool echoBack, bool linkBuffers = false) : echo(echoBack) {
     thread = std::thread([this] {
       tcp::socket s = acceptor.accept();
       s.set_option(tcp::no_delay(true));
@@ -134,6 +136,10 @@ struct RawPeer {
     });
     client.connect(acceptor.local_endpoint());
     client.set_option(tcp::no_delay(true));
+    if (linkBuffers) {
+      client.set_option(asio::socket_base::receive_buffer_size(static_cast<int>(kRead)));
+      client.set_option(asio::socket_base::send_buffer_size(static_cast<int>(kRead)));
+    }
   }
   ~RawPeer() {
     boost::system::error_code ec;
@@ -165,32 +171,40 @@ struct RawPeer {
 };
 
 // One-way: a burst of messages sent through the message connection until the server has them
-// all, beside the same burst over a raw socket.
+// all, beside the same burst over a raw socket with the link's buffer sizes and over one with
+// the system's.
 void BM_OneWayThroughput(benchmark::State& state) {
   Stack& stack = Stack::Get();
-  RawPeer raw(false);
+  RawPeer raw(false, true);
+  RawPeer rawDefault(false);
   const std::vector<uint8_t> payload(static_cast<size_t>(state.range(0)), 0x5A);
   constexpr int kBurst = 200;
-  double stackSeconds = 0, rawSeconds = 0;
+  double stackSeconds = 0, rawSeconds = 0, rawDefaultSeconds = 0;
+  const auto burst = [&](RawPeer& peer) {
+    const auto t0 = Clock::now();
+    const int64_t target = peer.count + kBurst;
+    for (int i = 0; i < kBurst; ++i) peer.Send(payload);
+    while (peer.count < target) std::this_thread::yield();
+    return Seconds(t0, Clock::now());
+  };
   for (auto _ : state) {
     const int64_t target = stack.sink->count + kBurst;
     auto t0 = Clock::now();
     for (int i = 0; i < kBurst; ++i) stack.sinkConnection->Send(payload, false, false);
     while (stack.sink->count < target) engine::Loop::Frame(0.0f);
     auto t1 = Clock::now();
-    const int64_t rawTarget = raw.count + kBurst;
-    for (int i = 0; i < kBurst; ++i) raw.Send(payload);
-    while (raw.count < rawTarget) std::this_thread::yield();
-    auto t2 = Clock::now();
+    rawSeconds += burst(raw);
+    rawDefaultSeconds += burst(rawDefault);
     stackSeconds += Seconds(t0, t1);
-    rawSeconds += Seconds(t1, t2);
     state.SetIterationTime(Seconds(t0, t1));
   }
   const double bytes = static_cast<double>(state.iterations()) * kBurst * static_cast<double>(payload.size());
   state.counters["stack_MBps"] = bytes / stackSeconds / 1e6;
   state.counters["raw_MBps"] = bytes / rawSeconds / 1e6;
+  state.counters["raw_default_MBps"] = bytes / rawDefaultSeconds / 1e6;
   state.counters["stack_msgs_per_s"] = static_cast<double>(state.iterations()) * kBurst / stackSeconds;
   state.counters["ratio_vs_raw"] = rawSeconds / stackSeconds;
+  state.counters["ratio_vs_raw_default_buffers"] = rawDefaultSeconds / stackSeconds;
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_OneWayThroughput)->Arg(64)->Arg(1024)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -199,7 +213,7 @@ BENCHMARK(BM_OneWayThroughput)->Arg(64)->Arg(1024)->Arg(16384)->UseManualTime()-
 // thread, beside one raw write and read of the same payload.
 void BM_RoundTrip(benchmark::State& state) {
   Stack& stack = Stack::Get();
-  RawPeer raw(true);
+  RawPeer raw(true, true);
   const std::vector<uint8_t> payload(static_cast<size_t>(state.range(0)), 0x33);
   double stackSeconds = 0, rawSeconds = 0;
   const int64_t bytesBefore = stack.echoedBytes;

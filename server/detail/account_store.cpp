@@ -339,7 +339,11 @@ bool AccountStore::WritePart(const std::string& id, const Account& account, cons
 
 bool AccountStore::WriteTouched(std::string* error) {
   staged_.clear();
-  for (const auto& id : touched_) {
+  // Touches from here on belong to the next write.
+  writing_.insert(touched_.begin(), touched_.end());
+  touched_.clear();
+  stagedUnique_ = nextUnique_;
+  for (const auto& id : writing_) {
     const auto it = accounts_.find(id);
     if (it == accounts_.end()) continue;
     Parts now = Split(it->second);
@@ -349,27 +353,30 @@ bool AccountStore::WriteTouched(std::string* error) {
     if (!WritePart(id, it->second, now, last, error)) return false;
     staged_[id] = std::move(now);
   }
-  if (nextUnique_ != writtenUnique_ && !db_.SetMeta("NextUniqueId", std::to_string(nextUnique_), error)) return false;
+  if (stagedUnique_ != writtenUnique_ && !db_.SetMeta("NextUniqueId", std::to_string(stagedUnique_), error))
+    return false;
   return true;
 }
 
 void AccountStore::Committed() {
   for (auto& [id, parts] : staged_) written_[id] = std::move(parts);
   staged_.clear();
-  touched_.clear();
-  writtenUnique_ = nextUnique_;
+  writing_.clear();
+  writtenUnique_ = stagedUnique_;
 }
 
 bool AccountStore::RollBack(std::string* error) {
   staged_.clear();
   bool ok = true;
-  for (const auto& id : touched_) {
+  writing_.insert(touched_.begin(), touched_.end());
+  touched_.clear();
+  for (const auto& id : writing_) {
     // Reloaded in place, so pointers to a stored account stay valid.
     written_.erase(id);
     ok = LoadWhere(&id, error) && ok;
     if (!written_.count(id)) accounts_.erase(id);
   }
-  touched_.clear();
+  writing_.clear();
   nextUnique_ = writtenUnique_;
   IndexTokens();
   return ok;

@@ -44,11 +44,12 @@ class AccountStore {
   void Touch(const std::string& accountId) { touched_.insert(accountId); }
   bool HasTouched() const { return !touched_.empty(); }
   // Writes what changed in the touched accounts (inside a transaction the caller holds).
+  // Accounts touched after it are written by the next one, so the commit may finish later.
   bool WriteTouched(std::string* error);
   // After the caller's commit: what was written is now the stored state.
   void Committed();
-  // After a failed transaction: the touched accounts go back to their stored state (a new one
-  // that was never stored is dropped).
+  // After a failed transaction: the accounts written by it and those touched since go back to
+  // their stored state (a new one that was never stored is dropped).
   bool RollBack(std::string* error);
 
   static std::string HashToken(const std::string& token);
@@ -71,8 +72,10 @@ class AccountStore {
   std::map<std::string, Parts> written_;
   std::map<std::string, Parts> staged_;
   std::set<std::string> touched_;
+  std::set<std::string> writing_;  // written by the transaction under way
   uint64_t nextUnique_ = 100000;
   uint64_t writtenUnique_ = 0;
+  uint64_t stagedUnique_ = 0;  // the next unique id the transaction under way stores
 };
 
 }  // namespace korvask::server

@@ -207,6 +207,16 @@ class Link : public std::enable_shared_from_this<Link> {
 
   void Received(std::span<const uint8_t> bytes) {
     if (closed) return;
+    // What the packets of one read cause on this link (acknowledgements, replies) leaves in
+    // one write once they are all handled.
+    struct Gather {
+      Link& link;
+      explicit Gather(Link& l) : link(l) { link.receiving = true; }
+      ~Gather() {
+        link.receiving = false;
+        link.Pump();
+      }
+    } gather(*this);
     const auto in = state.Receive(bytes, Now());
     for (const auto& packet : in.packets) {
       if (closed) return;  // the rest of a read after the link was dropped
@@ -313,7 +323,9 @@ class Link : public std::enable_shared_from_this<Link> {
 
  protected:
   virtual void StartReading() = 0;
-  virtual void WriteOne(const std::vector<uint8_t>& bytes, std::function<void(bool)> done) = 0;
+  // Writes the packets in order, as one write when MaxGather allows more than one.
+  virtual void WriteBatch(const std::vector<std::vector<uint8_t>>& packets, std::function<void(bool)> done) = 0;
+  virtual size_t MaxGather() const { return 1; }
   virtual void CloseTransport() = 0;
 
  private:
@@ -333,19 +345,27 @@ class Link : public std::enable_shared_from_this<Link> {
   }
 
   void Pump() {
-    if (closed || writing) return;
+    if (closed || writing || receiving) return;
     if (out.empty()) {
       if (closeAfterWrites) Abort();
       return;
     }
     writing = true;
-    auto buffer = std::make_shared<std::vector<uint8_t>>(std::move(out.front()));
-    out.pop_front();
-    WriteOne(*buffer, [self = shared_from_this(), buffer](bool ok) {
+    // Queued packets leave together where the transport allows it (one write per packet with
+    // the split-writes fault, which exists to cut the stream into single bytes).
+    const size_t most = core.faults.splitWrites ? 1 : MaxGather();
+    auto batch = std::make_shared<std::vector<std::vector<uint8_t>>>();
+    size_t bytes = 0;
+    while (!out.empty() && batch->size() < most) {
+      bytes += out.front().size();
+      batch->push_back(std::move(out.front()));
+      out.pop_front();
+    }
+    WriteBatch(*batch, [self = shared_from_this(), batch, bytes](bool ok) {
       self->writing = false;
       if (!self->closed) {
-        self->outBytes -= buffer->size();
-        self->core.buffered -= buffer->size();
+        self->outBytes -= bytes;
+        self->core.buffered -= bytes;
       }
       if (!ok) return self->Abort();
       self->Pump();
@@ -367,6 +387,7 @@ class Link : public std::enable_shared_from_this<Link> {
   std::optional<std::vector<uint8_t>> held;
   std::deque<std::vector<uint8_t>> out;
   bool writing = false;
+  bool receiving = false;  // a read's packets are being handled: writes wait for the end
   bool closeAfterWrites = false;
 };
 
