@@ -48,8 +48,8 @@ int WinSockCode(const boost::system::error_code& ec) {
   return ec.value() != 0 ? ec.value() : kWriteFailed;
 }
 
-// The link whose received packets this thread is raising: its writes wait until they are all
-// raised (acknowledgements then leave together, after the packets were handed on).
+// The link whose writes this thread holds: while its received packets are raised (their
+// acknowledgements then leave together, after the packets were handed on) or a HeldWrites lives.
 thread_local const Connection* t_raising = nullptr;
 
 double NowSeconds() {
@@ -654,6 +654,32 @@ void Connection::Disconnect(bool mainThread) {
   if (status_ == ConnectionStatus::Disconnected) return;
   closeQueued_ = true;
   Step([mainThread](LinkState& state) { return state.Close(mainThread); }, mainThread);
+}
+
+Connection::HeldWrites::HeldWrites(std::shared_ptr<Connection> link) : link_(std::move(link)), outer_(t_raising) {
+  if (!link_ || outer_ == link_.get()) {
+    link_.reset();  // held already further out
+    return;
+  }
+  t_raising = link_.get();
+}
+
+Connection::HeldWrites::~HeldWrites() {
+  try {
+    Release();
+  } catch (const std::exception& e) {
+    Util::LogError(e);
+  } catch (...) {
+    Util::LogError(std::string_view("held writes failed"));
+  }
+}
+
+void Connection::HeldWrites::Release() {
+  if (!link_) return;
+  const auto link = std::move(link_);
+  link_.reset();
+  t_raising = outer_;
+  link->FlushHeld(false);
 }
 
 void Connection::FlushHeld(bool mainThread) {

@@ -78,6 +78,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Tells the link's worker threads to stop and shuts its sockets.
   void Dispose();
 
+  // While one lives, this thread's sends on the link are queued in order and written together
+  // when it goes (or at Release), so a caller can queue under its own lock and write after it.
+  class HeldWrites {
+   public:
+    explicit HeldWrites(std::shared_ptr<Connection> link);
+    ~HeldWrites();
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+    void Release();
+
+   private:
+    std::shared_ptr<Connection> link_;
+    const Connection* outer_ = nullptr;
+  };
+
   void SetConfig(int bufferSize, bool NoDelay);
   // More than KeepAliveTime × 1.5 since the last packet arrived.
   bool IsLowConnection() const;

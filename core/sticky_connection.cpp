@@ -210,22 +210,39 @@ bool StickyConnection::MaySendGuaranteed() const {
   return !resumeing_ && status_ == ConnectionStatus::Connected;
 }
 
+// The frame is numbered and queued on the link under the session lock, so frames leave in
+// their numbering order; the write itself happens after the lock is let go.
 void StickyConnection::Send(std::span<const uint8_t> Bytes, bool ctrPacket) {
+  std::optional<Connection::HeldWrites> held;
   Lock lock(sessionLock_);
   const auto frame = session_.Guaranteed(Bytes, ctrPacket);
-  if (MaySendGuaranteed()) current_->Send(frame);
+  if (!MaySendGuaranteed()) return;
+  held.emplace(current_);
+  current_->Send(frame);
+  lock.unlock();
+  held->Release();
 }
 
 void StickyConnection::BulkSend(const std::vector<std::vector<uint8_t>>& Packets, bool ctrPacket) {
+  std::optional<Connection::HeldWrites> held;
   Lock lock(sessionLock_);
   const auto frame = session_.Bulk(Packets, ctrPacket);
-  if (MaySendGuaranteed()) current_->Send(frame);
+  if (!MaySendGuaranteed()) return;
+  held.emplace(current_);
+  current_->Send(frame);
+  lock.unlock();
+  held->Release();
 }
 
 void StickyConnection::SendNoGuaranty(std::span<const uint8_t> Bytes) {
+  std::optional<Connection::HeldWrites> held;
   Lock lock(sessionLock_);
   const auto frame = StickySession::NoGuaranty(Bytes);
-  if (!resumeing_) current_->Send(frame);
+  if (resumeing_) return;
+  held.emplace(current_);
+  current_->Send(frame);
+  lock.unlock();
+  held->Release();
 }
 
 void StickyConnection::UDPSend(std::span<const uint8_t> Bytes) { CurrentConnection()->UDPSend(Bytes); }

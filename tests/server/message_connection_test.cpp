@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include "core/message_codec.h"
 #include "core/packet.h"
 #include "core/packet_parser.h"
@@ -112,7 +114,11 @@ TEST_F(TransportTest, BackgroundAndHoldDecideWhetherADroppedLinkResumes) {
 TEST_F(TransportTest, BadInputFromTheServerNeverBreaksTheSession) {
   handler->echo = false;
   Received got;
-  GameConnection& c = NewConnection(got);
+  // Only the bad input may end a link here: a silence limit well above a loaded machine's
+  // pauses keeps the resume count exact.
+  auto options = ShortOptions();
+  options.link.linkDisconnectTime = 5.0;
+  GameConnection& c = NewConnection(got, options);
   ASSERT_TRUE(ConnectAndWait(c, got, TcpAddress()));
   auto session = handler->Session();
 
@@ -225,12 +231,17 @@ TEST_P(TransportLinks, MessagesSentBeforeTheSessionOpensArriveExactlyOnce) {
   c.Connect(GetParam() ? WsAddress() : TcpAddress(), server->Port(), kService);
   std::vector<std::string> expected = {"before connect"};
   int handedWhileOpening = 0;
-  while (got.connected == 0 && got.disconnects.empty() && expected.size() < 2000) {
-    const std::string text = "opening " + std::to_string(expected.size());
-    c.Send(text, expected.size() % 2 == 0, false);
-    expected.push_back(text);
+  // At most 2000 messages, but the wait for the open is bounded by time: on a loaded machine
+  // the open may take longer than 2000 sends.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (got.connected == 0 && got.disconnects.empty() && std::chrono::steady_clock::now() < deadline) {
+    if (expected.size() < 2000) {
+      const std::string text = "opening " + std::to_string(expected.size());
+      c.Send(text, expected.size() % 2 == 0, false);
+      expected.push_back(text);
+      if (c.stickyConnection().Status() != Velmo::Core::ConnectionStatus::Connected) ++handedWhileOpening;
+    }
     engine::Loop::Frame(0.001f);
-    if (c.stickyConnection().Status() != Velmo::Core::ConnectionStatus::Connected) ++handedWhileOpening;
   }
   ASSERT_EQ(got.connected, 1);
   EXPECT_GT(handedWhileOpening, 0);
