@@ -35,8 +35,9 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
     double resumeWindow;
     std::string host;  // overrides the address when not empty
     int port;          // overrides the port when not 0
+    double silence;    // the link's silence limit, which also bounds a connection attempt
     Case(const char* n, bool w, bool first, std::function<void()> f, DisconnectReason e, double window = 3.0,
-         std::string h = "", int p = 0)
+         std::string h = "", int p = 0, double s = ShortOptions().link.linkDisconnectTime)
         : name(n),
           ws(w),
           connectFirst(first),
@@ -44,7 +45,8 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
           expected(e),
           resumeWindow(window),
           host(std::move(h)),
-          port(p) {}
+          port(p),
+          silence(s) {}
   };
   const ClosedPort closedPort;
   const uint16_t closed = closedPort.port;
@@ -53,7 +55,9 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
       {"closed port", false, false, [] {}, DisconnectReason::ServerDown, 3.0, "", closed},
       {"closed port (ws)", true, false, [] {}, DisconnectReason::None, 3.0, "", closed},
       {"secure socket against a plain server", true, false, [] {}, DisconnectReason::None, 3.0, "wss://127.0.0.1"},
-      {"unknown host", false, false, [] {}, DisconnectReason::NotFoundHost, 3.0, "no-such-host.invalid"},
+      // The name lookup may take longer than the short silence limit on a loaded machine, which
+      // would end the attempt as silent before the resolver answers.
+      {"unknown host", false, false, [] {}, DisconnectReason::NotFoundHost, 3.0, "no-such-host.invalid", 0, 10.0},
       {"refused listener", false, false, [&] { faults.refuseListener = true; },
        DisconnectReason::NotFoundInstanceListener},
       {"refused listener (ws)", true, false, [&] { faults.refuseListener = true; },
@@ -85,6 +89,7 @@ TEST_F(TransportTest, EachEndGivesItsReasonOnce) {
     Received got;
     auto options = ShortOptions();
     options.resumeWindow = tc.resumeWindow;
+    options.link.linkDisconnectTime = tc.silence;
     GameConnection& c = NewConnection(got, options);
     const std::string host = !tc.host.empty() ? tc.host : tc.ws ? WsAddress() : TcpAddress();
     const int port = tc.port ? tc.port : server->Port();
