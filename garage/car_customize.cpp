@@ -731,14 +731,22 @@ void CarCustomize::Update() {
 }
 
 void CarCustomize::Randomize(int seed) {
-  engine::Random::InitState(seed);
+  // A given seed draws the same looks on every client and leaves the shared generator where it
+  // was; -1 draws on from the generator's current sequence.
+  const int32_t oldSeed = engine::Random::seed();
+  const engine::RandomGenerator::State oldState = engine::Random::state();
+  if (seed != -1) engine::Random::InitState(seed);
   pelak.Randomize();
-  carColor.Randomize();
   hoods.Randomize();
   spoilers.Randomize();
   bodyKitFront.Randomize();
   bodyKitBack.Randomize();
+  carColor.Randomize();
   wheels.Randomize();
+  if (seed != -1) {
+    engine::Random::InitState(oldSeed);
+    engine::Random::set_state(oldState);
+  }
 }
 
 void CarCustomize::SetLayer(int layer) {

@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "engine/log.h"
+#include "engine/object.h"
+#include "garage/car_customize.h"
+#include "garage/create_car.h"
 #include "network/game_network.h"
 
 namespace garage {
@@ -125,6 +128,16 @@ std::shared_ptr<CarData> CarData::LoadPlayerCar(const std::string& codeName) {
   for (auto& record : LoadPlayerCars())
     if (record->CodeName() == wanted) return record;
   return nullptr;
+}
+
+std::shared_ptr<CarData> CarData::GetRandomCarDataOf(const std::string& codeName) {
+  auto record = std::make_shared<CarData>();
+  record->SetCodeName(codeName);
+  engine::Object* car = CreateCar::Create(record, {0.0f, 0.0f, 0.0f}, 0.0f);
+  if (!car) return record;
+  if (auto* customize = car->GetComponent<CarCustomize>()) customize->Randomize(-1);
+  engine::Object::DestroyImmediate(car);
+  return record;
 }
 
 }  // namespace garage

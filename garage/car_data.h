@@ -51,6 +51,9 @@ class CarData {
   static std::vector<std::shared_ptr<CarData>> LoadPlayerCars();
   // One stored record by code name; none when the player does not own it.
   static std::shared_ptr<CarData> LoadPlayerCar(const std::string& codeName);
+  // A new record of that model with a random look (paint, sticker, parts, wheels, plate) and no
+  // upgrade levels; the car object built for it is gone again on return.
+  static std::shared_ptr<CarData> GetRandomCarDataOf(const std::string& codeName);
 
  private:
   const nlohmann::json* Find(const std::string& key) const;

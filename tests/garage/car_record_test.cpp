@@ -5,6 +5,9 @@
 
 #include <memory>
 
+#include "engine/loop.h"
+#include "engine/random.h"
+#include "garage/car_customize.h"
 #include "garage/car_data.h"
 #include "garage/car_property.h"
 #include "garage/car_upgrade.h"
@@ -117,6 +120,43 @@ TEST_F(CarRecordTest, TheCarsDriveCountersGoIntoItsRecord) {
   counters->AddDriveTime(3.0f);
   EXPECT_FLOAT_EQ(record->GetFloat("DriveDistance", -1), 130.5f);
   EXPECT_FLOAT_EQ(o->GetComponent<CarProperty>()->GetDriveTime(), 3.0f);
+}
+
+TEST_F(CarRecordTest, ARandomRecordHoldsOnlyLooksAndLeavesNoCarBehind) {
+  const size_t carsBefore = engine::Object::FindObjectsOfType<vehicle::Car>(true).size();
+  auto record = CarData::GetRandomCarDataOf("pejvak");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(engine::Object::FindObjectsOfType<vehicle::Car>(true).size(), carsBefore);
+  engine::Loop::Frame(1.0f / 60.0f);
+  EXPECT_EQ(engine::Object::FindObjectsOfType<vehicle::Car>(true).size(), carsBefore);
+
+  const json j = record->GetJson();
+  EXPECT_EQ(j["name"], "pejvak");
+  for (const char* look : {"pelak", "pelak.cityNo", "hood", "spoiler", "bodyKitFront", "bodyKitBack", "baseMaterial",
+                           "baseMaterial.sticker", "wheels.selectedWheel"})
+    EXPECT_TRUE(j.contains(look)) << look;
+  for (const char* upgrade : {"engine", "gearbox", "wheels", "nitros", "body"}) EXPECT_FALSE(j.contains(upgrade)) << upgrade;
+
+  // Unseeded draws continue the generator's sequence: the next record is another look.
+  EXPECT_NE(CarData::GetRandomCarDataOf("pejvak")->GetJson().dump(), j.dump());
+}
+
+TEST_F(CarRecordTest, ASeededRandomLookRepeatsAndLeavesTheGeneratorWhereItWas) {
+  const auto seeded = [] {
+    auto record = std::make_shared<CarData>(json{{"name", "tondar"}});
+    engine::Object* o = CreateCar::Create(record, {0, 0, 0}, 0);
+    engine::Random::InitState(77);
+    engine::Random::value();
+    const auto state = engine::Random::state();
+    o->GetComponent<garage::CarCustomize>()->Randomize(5);
+    EXPECT_EQ(engine::Random::state(), state);
+    EXPECT_EQ(engine::Random::seed(), 77);
+    engine::Object::DestroyImmediate(o);
+    return record->GetJson().dump();
+  };
+  const std::string first = seeded();
+  engine::Random::value();
+  EXPECT_EQ(seeded(), first);
 }
 
 class PlayerCarTest : public GarageWorld {};
