@@ -24,6 +24,7 @@
 
 #include "app/autoplay.h"
 #include "app/campaign_links.h"
+#include "app/garage_links.h"
 #include "app/facade_services.h"
 #include "app/game_options.h"
 #include "app/login_flow.h"
@@ -41,6 +42,7 @@
 #include "frontend/menu_scenes.h"
 #include "frontend/result_pages.h"
 #include "garage/car_shop_menu.h"
+#include "garage/menu_pages.h"
 #include "garage/race_link.h"
 #include "garage/result_link.h"
 #include "legacy/convertor_util.h"
@@ -407,9 +409,11 @@ int main(int argc, char** argv) {
   garage::InstallResultHooks();
   frontend::RegisterMenuScenes();
   campaign::InstallMenuPages();
+  garage::InstallMenuPages();
   garage::RegisterCarShopScene();  // the car shop in place of the menus' first-car stand-in
   korvask::app::InstallMenuHooks();
   campaign::InstallProgressionHooks();
+  korvask::app::InstallGarageHooks();
   korvask::app::InstallOnlineRaceHooks();
   korvask::app::LoginFlow login(servers.target, say);
   std::optional<korvask::app::Autoplay> autoplay;

@@ -265,6 +265,14 @@ void FirstMenu::ShowCarShop() {
   isActive = false;
 }
 
+void FirstMenu::ShowCustomize() {
+  if (isActive) Open(customizeMenu.get());
+}
+
+void FirstMenu::GotoOrbitCameraMenu() {
+  if (isActive) Open(orbitMenu.get());
+}
+
 void FirstMenu::OnFrame() {
   if (engine::Input::GetKeyDown("escape") && currentPage() == this && isActive) {
     if (ui::TutorialWindow* exit = exitWindow.get()) {
@@ -311,6 +319,8 @@ const engine::MethodTable& FirstMenu::methods() const {
                                                .Add("ShowClub", &FirstMenu::ShowClub)
                                                .Add("ShowInbox", &FirstMenu::ShowInbox)
                                                .Add("ShowCarShop", &FirstMenu::ShowCarShop)
+                                               .Add("ShowCustomize", &FirstMenu::ShowCustomize)
+                                               .Add("GotoOrbitCameraMenu", &FirstMenu::GotoOrbitCameraMenu)
                                                .Add("ExitYes", &FirstMenu::ExitYes)
                                                .Add("ExitNo", &FirstMenu::ExitNo)
                                                .Add("Invite_OK", &FirstMenu::Invite_OK);

@@ -71,6 +71,8 @@ class FirstMenu : public ui::Page {
   void ShowClub();
   void ShowInbox();
   void ShowCarShop();
+  void ShowCustomize();
+  void GotoOrbitCameraMenu();
   void ExitYes();
   void ExitNo();
   void Invite_OK();

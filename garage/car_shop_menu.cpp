@@ -11,6 +11,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "engine/mesh.h"
+#include "engine/quality_settings.h"
 #include "engine/scene.h"
 #include "engine/text_mesh.h"
 #include "frontend/header_menu.h"
@@ -22,8 +23,10 @@
 #include "garage/car_data.h"
 #include "garage/create_car.h"
 #include "garage/garage_hooks.h"
+#include "garage/menu_pages.h"
 #include "garage/orbit_menu.h"
 #include "network/game_network.h"
+#include "network/settings_menu.h"
 #include "platform/analytics.h"
 #include "ui/btn.h"
 #include "ui/custom_text_mesh.h"
@@ -35,7 +38,6 @@
 #include "ui/tutorial_manager.h"
 #include "ui/tutorial_window.h"
 #include "vehicle/car.h"
-#include "vehicle/share_resource.h"
 
 namespace garage {
 
@@ -297,11 +299,13 @@ void CarShopMenu::SyncProgressWithCar() {
 
 void CarShopMenu::FirstShow() {
   auto* hint = Hint(kFirstBought);
-  if (!buyTutorial) return;
-  if (hint && hint->shown)
-    buyTutorial->Hide(false);
-  else
-    buyTutorial->Show();
+  if (hint && hint->shown) {
+    if (buyTutorial) buyTutorial->Hide(false);
+    return;
+  }
+  if (auto settings = Zandrel::SettingsMenu::GetSettings())
+    engine::QualitySettings::SetQualityLevel(settings->graphicLevel);
+  if (buyTutorial) buyTutorial->Show();
 }
 
 void CarShopMenu::NextCar() {
@@ -491,17 +495,7 @@ void BuildCarShop() {
   bought->shop = shop;
   shop->newCarBoghtMenu = bought;
 
-  engine::Object* orbitObj = Child(showroom, "Orbit");
-  auto* orbit = orbitObj->AddComponent<OrbitMenu>();
-  orbit->rootView = Child(orbitObj, "Root");
-  orbit->header = Child(orbitObj, "Header");
-  orbit->capturedView = Child(orbitObj, "Captured");
-  orbit->captureOverlay = Child(orbitObj, "Overlay");
-  orbit->shutterBtn = Child(orbit->rootView.get(), "Shutter");
-  orbit->prizeTxt = Child(orbit->capturedView.get(), "Prize");
-  orbit->capturedImagePlace = Child(orbit->capturedView.get(), "Image")->AddComponent<engine::MeshRenderer>();
-  orbit->shareTitle = vehicle::ShareResource::instance().shareTitleCafe;
-  orbit->shareTitleMyket = vehicle::ShareResource::instance().shareTitleMyket;
+  OrbitMenu* orbit = BuildOrbitPage(showroom);
   shop->orbitMenu = orbit;
 
   engine::Object::Create("Atolie")->AddComponent<Atolie>();

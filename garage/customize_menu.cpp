@@ -75,9 +75,11 @@ void PlayPaint(bool buy) {
 
 CarCustomize* CurrentCustomize() {
   if (CS().target) return CS().target.get();
-  if (frontend::MenuManager* m = frontend::MenuManager::p())
-    if (m->currentCarObj) return m->currentCarObj->GetComponent<CarCustomize>();
-  return nullptr;
+  frontend::MenuManager* m = frontend::MenuManager::p();
+  if (!m || !m->currentCarObj) return nullptr;
+  // The menu's car is the player's own: what the pages change on it is stored.
+  if (auto* property = m->currentCarObj->GetComponent<CarProperty>()) property->SetToMyCar();
+  return m->currentCarObj->GetComponent<CarCustomize>();
 }
 
 void SetCustomizeTarget(CarCustomize* car) { CS().target = car; }
@@ -212,37 +214,22 @@ void CustomizeChoicePage::SetViewing() {
   UpdateUI();
 }
 
-void CustomizeChoicePage::BuyWithCoin() {
-  if (!car || IsBought(previewIndex)) return;
-  const int price = CostOf(previewIndex).coin;
-  if (!GameNetwork::HasCoins(price)) {
-    engine::Log::Info("NotEnoughCoins");
-    GarageHooks::ShowStoreMenu(this, "ShowCoins");
-    return;
-  }
-  GameNetwork::UseCoins(price);
-  CustomizeMenu::SpendResourceAnalytics(price, Label(), previewIndex, "Coin");
-  if (BuyThroughSetViewing()) {
-    MarkBought(previewIndex);
-    SetViewing();
-  } else {
-    ApplyChoice(previewIndex);
-    MarkBought(previewIndex);
-    UpdateUI();
-  }
-  StartRoutine(ManageAfterUpdateAsync());
-}
+void CustomizeChoicePage::BuyWithCoin() { Buy(false); }
+void CustomizeChoicePage::BuyWithGold() { Buy(true); }
 
-void CustomizeChoicePage::BuyWithGold() {
+void CustomizeChoicePage::Buy(bool withGems) {
   if (!car || IsBought(previewIndex)) return;
-  const int price = dynamic_cast<StickerMenu*>(this) ? 1 : CostOf(previewIndex).gold;
-  if (!GameNetwork::HasGems(price)) {
-    engine::Log::Info("NotEnoughGold");
+  const int price = !withGems ? CostOf(previewIndex).coin : dynamic_cast<StickerMenu*>(this) ? 1 : CostOf(previewIndex).gold;
+  if (!(withGems ? GameNetwork::HasGems(price) : GameNetwork::HasCoins(price))) {
+    engine::Log::Info(withGems ? "NotEnoughGold" : "NotEnoughCoins");
     GarageHooks::ShowStoreMenu(this, "ShowCoins");
     return;
   }
-  GameNetwork::UseGems(price);
-  CustomizeMenu::SpendResourceAnalytics(price, Label(), previewIndex, "Gem");
+  if (withGems)
+    GameNetwork::UseGems(price);
+  else
+    GameNetwork::UseCoins(price);
+  CustomizeMenu::SpendResourceAnalytics(price, Label(), previewIndex, withGems ? "Gem" : "Coin");
   if (BuyThroughSetViewing()) {
     MarkBought(previewIndex);
     SetViewing();
@@ -259,6 +246,9 @@ engine::Routine CustomizeChoicePage::ManageAfterUpdateAsync() {
   const int xp = engine::Random::Range(10, 25);
   frontend::MenuHooks::AddAsset("xp", xp);
   GarageHooks::AddXP(xp);
+  if (!GarageHooks::LevelUpWaiting()) co_return;
+  co_await engine::WaitSeconds(1.7f);
+  GarageHooks::ShowLevelUp();
 }
 
 void CustomizeChoicePage::Back() {

@@ -91,6 +91,9 @@ class CustomizeChoicePage : public ui::Page {
   virtual void AfterPreview() {}
   virtual void DressButton(ui::BTN& button, int index);
   virtual void FillCar();
+
+ private:
+  void Buy(bool withGems);
 };
 
 // Hood, spoiler, front and rear kits: one part group each.

@@ -37,4 +37,8 @@ void GarageHooks::ShowMyCar(const std::string& codeName) {
   if (Get().showMyCar) Get().showMyCar(codeName);
 }
 
+bool GarageHooks::LevelUpWaiting() { return Get().levelUpWaiting && Get().levelUpWaiting(); }
+
+bool GarageHooks::ShowLevelUp() { return Get().showLevelUp && Get().showLevelUp(); }
+
 }  // namespace garage

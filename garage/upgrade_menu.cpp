@@ -508,6 +508,9 @@ engine::Routine UpgradeMenu::AfterInstall() {
   co_await engine::WaitSeconds(0.7f);
   const int xp = engine::Random::Range(10, 25);
   GarageHooks::AddXP(xp);
+  if (!GarageHooks::LevelUpWaiting()) co_return;
+  co_await engine::WaitSeconds(1.7f);
+  GarageHooks::ShowLevelUp();
 }
 
 const engine::MethodTable& UpgradeMenu::methods() const {

@@ -210,6 +210,32 @@ TEST_F(CustomizeTest, NotEnoughCoinsChangesNothingAndOpensTheStore) {
   EXPECT_FALSE(GameNetwork::GetBoolean("pejvak.bodyKitFront.1", false));
 }
 
+TEST_F(CustomizeTest, APurchaseOpensAWaitingLevelUpPageAfterItsXp) {
+  bool waiting = true;
+  int shown = 0;
+  GarageHooks::Get().levelUpWaiting = [&waiting] { return waiting; };
+  GarageHooks::Get().showLevelUp = [&shown] { return ++shown, true; };
+  auto* page = Open<garage::CustomizeMenuBodyKitBack>();
+  page->Preview("1");
+  page->BuyWithCoin();
+  Step(0.8);
+  EXPECT_EQ(xp_.size(), 1u);
+  EXPECT_EQ(shown, 0);
+  Step(1.4);
+  EXPECT_EQ(shown, 0);
+  Step(0.4);
+  EXPECT_EQ(shown, 1);
+
+  // Without a level reached the sequence ends with the XP.
+  waiting = false;
+  auto* hood = Open<garage::CustomizeMenuHood>();
+  hood->Preview("1");
+  hood->BuyWithCoin();
+  Step(3.0);
+  EXPECT_EQ(xp_.size(), 2u);
+  EXPECT_EQ(shown, 1);
+}
+
 TEST_F(CustomizeTest, WheelsTyresOffsetAndCamber) {
   auto* page = Open<garage::CustomizeMenuWheels>();
   auto* tyres = engine::Object::Create("Tyres")->AddComponent<garage::CustomizeMenuTires>();

@@ -13,6 +13,7 @@
 #include "engine/mesh.h"
 #include "engine/object_template.h"
 #include "engine/picture_maker.h"
+#include "engine/quality_settings.h"
 #include "engine/scene.h"
 #include "engine/text_mesh.h"
 #include "garage/atolie.h"
@@ -265,6 +266,21 @@ TEST_F(ShopTest, BuyingStoresANewRecordWithAPlateAndRefusesOwnedOrLockedCars) {
   shop->Back();
   Step(0.1);
   EXPECT_EQ(ui::LoadingManager::levelName(), "Menu");
+}
+
+TEST_F(ShopTest, TheShowBeforeTheFirstPurchaseSetsThePlayersGraphicLevel) {
+  GameNetwork::SetInteger("Settings.graphicLevel", 2);
+  engine::QualitySettings::SetQualityLevel(0);
+  Open();
+  EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 2);
+  shop->BuyCoin();
+  Step(6.0);
+  // Once the first car is bought the level is left as the game set it.
+  engine::QualitySettings::SetQualityLevel(0);
+  shop->Hide();
+  Step(0.1);
+  Open();
+  EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 0);
 }
 
 TEST_F(ShopTest, APurchasePaysOnlyItsOwnCurrency) {
