@@ -271,24 +271,38 @@ const engine::MethodTable& CustomizeChoicePage::methods() const {
   return table;
 }
 
-// Part pages.
-int CustomizePartPage::Count() const { return Group() ? Group()->count() : 0; }
-int CustomizePartPage::Applied() const { return Group() ? Group()->selectedIndex : 0; }
-void CustomizePartPage::PreviewChoice(int index) {
+// Group pages.
+template <class G>
+int CustomizeGroupPage<G>::Count() const {
+  return Group() ? Group()->count() : 0;
+}
+template <class G>
+int CustomizeGroupPage<G>::Applied() const {
+  return Group() ? Group()->selectedIndex : 0;
+}
+template <class G>
+void CustomizeGroupPage<G>::PreviewChoice(int index) {
   if (Group()) Group()->Preview(index);
 }
-void CustomizePartPage::ApplyChoice(int index) {
+template <class G>
+void CustomizeGroupPage<G>::ApplyChoice(int index) {
   if (Group()) Group()->Set(index);
 }
-bool CustomizePartPage::IsBought(int index) const {
+template <class G>
+bool CustomizeGroupPage<G>::IsBought(int index) const {
   return index == 0 || (Group() && index < Group()->count() && Group()->items[static_cast<size_t>(index)].bought);
 }
-void CustomizePartPage::MarkBought(int index) {
+template <class G>
+void CustomizeGroupPage<G>::MarkBought(int index) {
   if (Group()) Group()->SetBought(index, true);
 }
-Cost CustomizePartPage::CostOf(int index) const {
+template <class G>
+Cost CustomizeGroupPage<G>::CostOf(int index) const {
   return Group() && index < Group()->count() ? Group()->items[static_cast<size_t>(index)].cost : Cost();
 }
+template class CustomizeGroupPage<CustomizeItemGroup>;
+template class CustomizeGroupPage<CustomizeCarColorItemGroup>;
+
 CustomizeItemGroup* CustomizeMenuHood::Group() const { return car ? &car->hoods : nullptr; }
 CustomizeItemGroup* CustomizeMenuSpoiler::Group() const { return car ? &car->spoilers : nullptr; }
 CustomizeItemGroup* CustomizeMenuBodyKitFront::Group() const { return car ? &car->bodyKitFront : nullptr; }
@@ -296,17 +310,7 @@ CustomizeItemGroup* CustomizeMenuBodyKitBack::Group() const { return car ? &car-
 
 // Paint.
 void CustomizeMenuCarPaint::FillCar() { car = CurrentCustomize(); }
-int CustomizeMenuCarPaint::Count() const { return car ? car->carColor.count() : 0; }
-int CustomizeMenuCarPaint::Applied() const { return car ? car->carColor.selectedIndex : 0; }
-void CustomizeMenuCarPaint::PreviewChoice(int index) { car->carColor.Preview(index); }
-void CustomizeMenuCarPaint::ApplyChoice(int index) { car->carColor.Set(index); }
-bool CustomizeMenuCarPaint::IsBought(int index) const {
-  return index == 0 || (index < Count() && car->carColor.items[static_cast<size_t>(index)].bought);
-}
-void CustomizeMenuCarPaint::MarkBought(int index) { car->carColor.SetBought(index, true); }
-Cost CustomizeMenuCarPaint::CostOf(int index) const {
-  return index < Count() ? car->carColor.items[static_cast<size_t>(index)].cost : Cost();
-}
+CustomizeCarColorItemGroup* CustomizeMenuCarPaint::Group() const { return car ? &car->carColor : nullptr; }
 void CustomizeMenuCarPaint::AfterPreview() {
   if (list) list->ShowIndex(previewIndex, true);
   PlayPaint(false);

@@ -23,6 +23,7 @@ class SeekBar;
 namespace garage {
 
 class CarCustomize;
+class CustomizeCarColorItemGroup;
 class CustomizeItemGroup;
 
 // The car the pages work on: the one set here, else the menu's current car.
@@ -96,10 +97,12 @@ class CustomizeChoicePage : public ui::Page {
   void Buy(bool withGems);
 };
 
-// Hood, spoiler, front and rear kits: one part group each.
-class CustomizePartPage : public CustomizeChoicePage {
+// A page over one group of choices that keeps them in `items`, each with its price and bought
+// flag: the part groups and the paints.
+template <class G>
+class CustomizeGroupPage : public CustomizeChoicePage {
  protected:
-  virtual CustomizeItemGroup* Group() const = 0;
+  virtual G* Group() const = 0;
   int Count() const override;
   int Applied() const override;
   void PreviewChoice(int index) override;
@@ -107,6 +110,13 @@ class CustomizePartPage : public CustomizeChoicePage {
   bool IsBought(int index) const override;
   void MarkBought(int index) override;
   Cost CostOf(int index) const override;
+};
+extern template class CustomizeGroupPage<CustomizeItemGroup>;
+extern template class CustomizeGroupPage<CustomizeCarColorItemGroup>;
+
+// Hood, spoiler, front and rear kits: one part group each.
+class CustomizePartPage : public CustomizeGroupPage<CustomizeItemGroup> {
+ protected:
   bool BuyThroughSetViewing() const override { return false; }
 };
 
@@ -135,15 +145,9 @@ class CustomizeMenuBodyKitBack : public CustomizePartPage {
   const char* Label() const override { return "BodyKitBack"; }
 };
 
-class CustomizeMenuCarPaint : public CustomizeChoicePage {
+class CustomizeMenuCarPaint : public CustomizeGroupPage<CustomizeCarColorItemGroup> {
  protected:
-  int Count() const override;
-  int Applied() const override;
-  void PreviewChoice(int index) override;
-  void ApplyChoice(int index) override;
-  bool IsBought(int index) const override;
-  void MarkBought(int index) override;
-  Cost CostOf(int index) const override;
+  CustomizeCarColorItemGroup* Group() const override;
   const char* Label() const override { return "Color"; }
   const char* MissionStep() const override { return "Color"; }
   float CameraSpeed() const override { return 7.0f; }

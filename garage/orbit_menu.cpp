@@ -35,6 +35,28 @@ void SetShown(const engine::Ref<engine::Object>& o, bool on) {
   if (o) o->SetActive(on);
 }
 constexpr uintmax_t kMaxPictureBytes = 64u << 20;
+
+// The left mouse button's drag: pressed, it starts from the pointer; held, the motion follows
+// the pointer; released, the last motion coasts.
+void MouseDrag(Vector3& oldMousePos, Vector3& deltaPos, bool& filling) {
+  const Vector3 mouse = engine::Input::mousePosition();
+  if (engine::Input::GetMouseButtonDown(0)) {
+    oldMousePos = mouse;
+    filling = false;
+  } else if (engine::Input::GetMouseButton(0)) {
+    deltaPos = mouse - oldMousePos;
+    filling = false;
+  } else if (engine::Input::GetMouseButtonUp(0)) {
+    deltaPos = mouse - oldMousePos;
+    filling = true;
+  }
+  oldMousePos = mouse;
+}
+
+// A coasting motion fades toward rest by that share of what is left.
+void Coast(Vector3& deltaPos, bool filling, float share) {
+  if (filling) deltaPos += (Vector3(0.0f) - deltaPos) * engine::Mathf::Clamp01(share);
+}
 }  // namespace
 
 // ---- photo mode ------------------------------------------------------------------------------
@@ -162,21 +184,22 @@ void MenuOrbitCurve::Update() {
     } else {
       oldTouchesDistance = 0.0f;
     }
-  } else {
-    const Vector3 mouse = engine::Input::mousePosition();
-    if (engine::Input::GetMouseButtonDown(0)) {
-      oldMousePos = mouse;
-      filling = false;
-    } else if (engine::Input::GetMouseButton(0)) {
-      deltaPos = mouse - oldMousePos;
-      filling = false;
-    } else if (engine::Input::GetMouseButtonUp(0)) {
-      deltaPos = mouse - oldMousePos;
+    // One finger drags like the mouse: it moves while down and coasts once lifted.
+    if (touches == 1) {
+      const Vector3 at = engine::Input::GetTouchPosition(0);
+      if (lastTouches_ == 1 && at != oldMousePos) {
+        deltaPos = Vector3(at.x - oldMousePos.x, at.y - oldMousePos.y, 0.0f);
+        filling = false;
+      }
+      oldMousePos = at;
+    } else if (touches == 0 && lastTouches_ == 1) {
       filling = true;
     }
-    oldMousePos = mouse;
+    lastTouches_ = touches;
+  } else {
+    MouseDrag(oldMousePos, deltaPos, filling);
   }
-  if (filling) deltaPos += (Vector3(0.0f) - deltaPos) * engine::Mathf::Clamp01(dt * 3.0f);
+  Coast(deltaPos, filling, dt * 3.0f);
   const float w = static_cast<float>(engine::Screen::width());
   x += touchWeigth * deltaPos.x * speedX / w;
   y += touchWeigth * deltaPos.y * speedY / w;
@@ -244,19 +267,8 @@ const engine::MethodTable& MenuOrbitCurve::methods() const {
 void MenuOrbit::Update() {
   const float dt = engine::Time::deltaTime();
   touchWeigth = engine::Mathf::Lerp(touchWeigth, 1.0f, 2.0f * dt);
-  const Vector3 mouse = engine::Input::mousePosition();
-  if (engine::Input::GetMouseButtonDown(0)) {
-    oldMousePos = mouse;
-    filling = false;
-  } else if (engine::Input::GetMouseButton(0)) {
-    deltaPos = mouse - oldMousePos;
-    filling = false;
-  } else if (engine::Input::GetMouseButtonUp(0)) {
-    deltaPos = mouse - oldMousePos;
-    filling = true;
-  }
-  oldMousePos = mouse;
-  if (filling) deltaPos += (Vector3(0.0f) - deltaPos) * engine::Mathf::Clamp01(dt * 5.0f);
+  MouseDrag(oldMousePos, deltaPos, filling);
+  Coast(deltaPos, filling, dt * 5.0f);
   rotationY += touchWeigth * deltaPos.x * speed / static_cast<float>(engine::Screen::width());
   if (!target) return;
   const Vector3 c = target->transform().position();

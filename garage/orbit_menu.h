@@ -71,6 +71,9 @@ class MenuOrbitCurve : public engine::Component {
   void OnActiveCamera();
   void OnDeactiveCamera(engine::Camera* next);
   const engine::MethodTable& methods() const override;
+
+ private:
+  int lastTouches_ = 0;  // the touches of the last frame: a lone finger lifted starts the coast
 };
 
 class MenuOrbit : public engine::Component {

@@ -25,8 +25,10 @@
 #include "garage/create_car.h"
 #include "garage/customize_menu.h"
 #include "garage/customize_spots.h"
+#include "garage/menu_pages.h"
 #include "garage/orbit_menu.h"
 #include "garage_fixture.h"
+#include "ui/main_menu_camera.h"
 #include "platform/android_bridge.h"
 #include "ui/btn.h"
 #include "ui/custom_text_mesh.h"
@@ -417,6 +419,36 @@ TEST(ShowroomPiecesTest, AnchorsHotSpotsAndTheOrbitDistance) {
 }  // namespace
 
 namespace {
+
+TEST(ShowroomPiecesTest, OneFingerTurnsTheFreeCameraAroundTheCarAndCoastsWhenLifted) {
+  engine::Engine run;
+  const std::string platform = engine::Application::platform;
+  engine::Application::platform = "Android";
+  engine::Object* menuCam = engine::Object::Create("MenuCamera");
+  menuCam->AddComponent<engine::Camera>();
+  menuCam->AddComponent<ui::MainMenuCamera>();
+  garage::OrbitMenu* orbit = garage::BuildOrbitPage(nullptr);
+  auto* free = orbit->camera->gameObject().GetComponent<garage::MenuOrbitCurve>();
+  ui::MainMenuCamera::SetCamera(orbit->camera.get());
+  Step(2.0);  // the input takes hold once the camera is the menu's
+  const float start = free->x;
+  const engine::Vector3 before = orbit->camera->transform().position();
+  for (int i = 0; i <= 20; ++i) {
+    engine::Input::SetTouches({{100.0f + 20.0f * static_cast<float>(i), 300.0f, 0.0f}});
+    Step(1.0 / 60.0);
+  }
+  EXPECT_GT(free->x, start);
+  EXPECT_FALSE(free->filling);
+  engine::Input::SetTouches({});
+  Step(1.0 / 60.0);
+  EXPECT_TRUE(free->filling);
+  const float lifted = free->x;
+  Step(3.0);
+  EXPECT_GT(free->x, lifted);  // the motion coasts out
+  EXPECT_LT(glm::length(free->deltaPos), 1.0f);
+  EXPECT_GT(glm::length(orbit->camera->transform().position() - before), 0.5f);
+  engine::Application::platform = platform;
+}
 
 TEST(ShowroomPiecesTest, AHotSpotOpensItsPageOnATapNotOnADragAndHidesWhenFacingAway) {
   testing_support::TempDir data;
