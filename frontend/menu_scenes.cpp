@@ -14,6 +14,7 @@
 #include "frontend/header_menu.h"
 #include "frontend/login_page.h"
 #include "frontend/match_online_menu.h"
+#include "frontend/match_table_view_item.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/menu_manager.h"
 #include "frontend/online_league_manager.h"
@@ -26,6 +27,7 @@
 #include "ui/push_btn.h"
 #include "ui/seek_bar.h"
 #include "ui/shadow_text.h"
+#include "ui/step_list.h"
 #include "ui/toast_manager.h"
 #include "ui/tutorial_manager.h"
 #include "ui/tutorial_window.h"
@@ -193,6 +195,20 @@ void BuildLeague(ui::Page* upgrade) {
   auto* duel = PageObject<DuelOnlineMenu>("DuelOnlineMenu");
   duel->matchMenu = match;
   duel->startBtn = Child(&duel->gameObject(), "Start");
+  duel->list = Child(&duel->gameObject(), "Tables")->AddComponent<ui::StepList>();
+  duel->list->rootView = Child(&duel->list->gameObject(), "Root");
+  duel->itemTemplate = engine::ObjectTemplate([] {
+    engine::Object* o = engine::Object::Create("MatchTable");
+    auto* table = o->AddComponent<MatchTableViewItem>();
+    table->rootView = Child(o, "Root");
+    table->lockView = Child(table->rootView.get(), "Lock");
+    table->bg = Child(table->rootView.get(), "Bg")->AddComponent<engine::SpriteRenderer>();
+    for (auto* t : {&table->costTxt, &table->prizeTxt, &table->unlockLevelText})
+      *t = Child(table->rootView.get(), "Text")->AddComponent<ui::ShadowText>();
+    return o;
+  });
+  duel->remainRoot = Child(&duel->gameObject(), "CoolDown");
+  duel->remainTimeTxt = Child(duel->remainRoot.get(), "Time")->AddComponent<ui::ShadowText>();
   duel->upgradeMenu = upgrade;
   auto* league = PageObject<OnlineLeagueMenu>("OnlineLeagueMenu");
   league->matchMenu = match;
