@@ -50,6 +50,11 @@ void InstallProgressionHooks() {
     missions->Init(cars);
     if (current >= 0 && current < static_cast<int>(cars.size())) missions->SetCurrentCar(*cars[static_cast<size_t>(current)]);
   };
+  menu.showLevelUpIfNeed = [] { return LevelUpMenu::ShowIfNeed(); };
+  menu.showDailyMissionIfNeed = [] {
+    DailyCarMissionManager* missions = DailyCarMissionManager::p();
+    return missions && missions->ShowIfNeed();
+  };
   menu.loseOnline = [](const nlohmann::json&) {
     if (DailyCarMissionManager* missions = DailyCarMissionManager::p()) missions->LoseOnline();
   };

@@ -15,6 +15,7 @@
 #include "network/shop_items.h"
 #include "race/race_hooks.h"
 #include "race/universal_game_mnager.h"
+#include "ui/budget_count.h"
 #include "ui/detail/scene_static.h"
 #include "ui/main_menu_camera.h"
 #include "ui/shadow_text.h"
@@ -80,7 +81,12 @@ void DuelOnlineMenu::Init() {
     tables->ShowIndex(showingIndex, true);
     tables->gameObject().SetActive(true);
   }
+  if (FirstMenu::returninFromGame() && !MenuHooks::ShowLevelUpIfNeed()) MenuHooks::ShowDailyMissionIfNeed();
   FirstMenu::returninFromGame() = false;
+  if (auto* badge = availabeUpgradeBidget.get()) {
+    const int count = MenuHooks::AvailableUpgradeCount();
+    badge->Set(count > 0 ? std::to_string(count) : std::string());
+  }
   const Velmo::Core::TimeSpan remain = remainTime();
   const bool coolingDown = remain.TotalMinutes() > 0.0;
   if (engine::Object* view = remainRoot.get()) view->SetActive(coolingDown);

@@ -19,6 +19,7 @@ class MatchResult;
 }
 
 namespace ui {
+class BudgetCount;
 class ShadowText;
 class StepList;
 }  // namespace ui
@@ -42,6 +43,7 @@ class DuelOnlineMenu : public ui::Page {
   engine::Ref<engine::Object> startBtn;
   engine::Ref<engine::Object> remainRoot;  // the cool-down view
   engine::Ref<ui::ShadowText> remainTimeTxt;
+  engine::Ref<ui::BudgetCount> availabeUpgradeBidget;
 
   std::vector<std::shared_ptr<Zandrel::GameNetwork::GambleItem>> items;
   int showingIndex = 0;  // the table in the middle of the list

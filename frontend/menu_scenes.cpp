@@ -21,6 +21,7 @@
 #include "frontend/settings_menu.h"
 #include "legacy/convertor_util.h"
 #include "ui/btn.h"
+#include "ui/budget_count.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/loading_manager.h"
 #include "ui/menu_sound_manager.h"
@@ -169,6 +170,14 @@ ui::TutorialWindow* ReasonlessHint(engine::Object* parent, const std::string& na
   return window;
 }
 
+// The count of upgrades the shown car could buy, over a page's upgrade button.
+ui::BudgetCount* UpgradeBadge(engine::Object* page) {
+  auto* badge = Child(page, "UpgradeBadge")->AddComponent<ui::BudgetCount>();
+  badge->root = Child(&badge->gameObject(), "Root");
+  badge->txt = Child(badge->root.get(), "Text")->AddComponent<ui::CustomTextMesh>();
+  return badge;
+}
+
 template <class T>
 T* PageObject(const std::string& name) {
   engine::Object* o = engine::Object::Create(name);
@@ -207,6 +216,7 @@ void BuildLeague(ui::Page* upgrade) {
       *t = Child(table->rootView.get(), "Text")->AddComponent<ui::ShadowText>();
     return o;
   });
+  duel->availabeUpgradeBidget = UpgradeBadge(&duel->gameObject());
   duel->remainRoot = Child(&duel->gameObject(), "CoolDown");
   duel->remainTimeTxt = Child(duel->remainRoot.get(), "Time")->AddComponent<ui::ShadowText>();
   duel->upgradeMenu = upgrade;
@@ -227,6 +237,9 @@ void BuildLeague(ui::Page* upgrade) {
   turn->playAutomatically = false;
   turn->AddClip("GotoNextLeague", 0.5f);
   turn->AddClip("GotoPrevLeague", 0.5f);
+  for (auto* t : {&league->totalTrophyTxt, &league->leagueTrophyTxt, &league->dailyFlagTxt})
+    *t = Child(&league->gameObject(), "Count")->AddComponent<ui::ShadowText>();
+  league->availabeUpgradeBidget = UpgradeBadge(&league->gameObject());
   engine::Object* effect = Child(&league->gameObject(), "LeagueUp");
   league->particles = {Child(effect, "Particles")->AddComponent<engine::ParticleSystem>()};
 }

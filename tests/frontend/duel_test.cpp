@@ -1,12 +1,14 @@
 // The duel page against the local backend: its tables from the remote gamble entries, the
 // cool-down between duels, the fuel, and a search that finds no one given up after a minute.
 #include "frontend/duel_online_menu.h"
+#include "frontend/first_menu.h"
 #include "frontend/match_online_menu.h"
 #include "frontend/match_table_view_item.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/menu_manager.h"
 #include "frontend_fixture.h"
 #include "network/shop_items.h"
+#include "ui/budget_count.h"
 #include "ui/shadow_text.h"
 #include "ui/step_list.h"
 
@@ -109,12 +111,21 @@ TEST_F(DuelTest, EachEntryIsATableAndTheOneInTheMiddleGrowsAndDecidesTheStartBut
   EXPECT_FALSE(duel->StartGame());
   EXPECT_EQ(fuel, 3);
 
-  // After a duel the page opens on its table, with the cool-down's time left.
+  // Back from a duel, the page shows the cool-down's time left, the banner of a pending daily
+  // mission when no level-up opened, and the upgrade badge.
   duel->list->ShowIndex(0, false);
   StepSeconds(0.2f);
   ASSERT_TRUE(duel->StartGame());
   frontend::MatchOnlineMenu::p()->Back();
+  duel->Hide();
+  int banners = 0;
+  frontend::MenuHooks::Get().showDailyMissionIfNeed = [&] { return ++banners, true; };
+  frontend::MenuHooks::Get().availableUpgradeCount = [] { return 0; };
+  frontend::FirstMenu::returninFromGame() = true;  // as the hub's return from the race leaves it
   duel->Show(nullptr);
+  EXPECT_FALSE(frontend::FirstMenu::returninFromGame());
+  EXPECT_EQ(banners, 1);
+  EXPECT_FALSE(duel->availabeUpgradeBidget->visible);
   EXPECT_TRUE(duel->remainRoot->activeSelf());
   EXPECT_FALSE(duel->remainTimeTxt->text().empty());
 }
