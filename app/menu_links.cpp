@@ -5,6 +5,7 @@
 #include "frontend/menu_manager.h"
 #include "garage/car_catalog.h"
 #include "garage/car_data.h"
+#include "garage/car_upgrade.h"
 #include "garage/design_manager.h"
 #include "garage/garage_hooks.h"
 #include "garage/service_car_page.h"
@@ -13,6 +14,7 @@
 #include "social/game_network_social.h"
 #include "ui/step_list.h"
 #include "ui/tutorial_window.h"
+#include "vehicle/car.h"
 
 namespace korvask::app {
 
@@ -67,6 +69,13 @@ void InstallMenuHooks() {
   hooks.openGlobalChat = [] { Zandrel::SocialNetwork::OpenGlobalChat(); };
   hooks.closeGlobalChat = [] { Zandrel::SocialNetwork::CloseGlobalChat(); };
   hooks.makeUpgradePage = MakeUpgradePage;
+  hooks.availableUpgradeCount = [] {
+    // The menu's shown car carries its upgrade ladders.
+    const frontend::MenuManager* menu = frontend::MenuManager::p();
+    const vehicle::Car* car = menu ? menu->currentCar.get() : nullptr;
+    auto* upgrade = car ? car->gameObject().GetComponent<garage::CarUpgrade>() : nullptr;
+    return upgrade ? garage::UpgradeMenu::GetAvailableUpgradeCount(*upgrade) : 0;
+  };
 
   // The garage pages work on the menu's shown car.
   auto& garageHooks = garage::GarageHooks::Get();

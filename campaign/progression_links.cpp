@@ -54,6 +54,11 @@ void InstallProgressionHooks() {
     garage::CarData car(record);
     if (DailyCarMissionManager* missions = DailyCarMissionManager::p()) missions->SetCurrentCar(car);
   };
+  menu.showLevelUpIfNeed = [] { return LevelUpMenu::ShowIfNeed(); };
+  menu.showDailyMissionIfNeed = [] {
+    DailyCarMissionManager* missions = DailyCarMissionManager::p();
+    return missions && missions->ShowIfNeed();
+  };
   menu.loseOnline = [](const nlohmann::json&) {
     if (DailyCarMissionManager* missions = DailyCarMissionManager::p()) missions->LoseOnline();
   };

@@ -4,17 +4,22 @@
 
 #include "backend/velmo_server_match.h"
 #include "core/force_fix_util.h"
+#include "core/util_old.h"
 #include "engine/runtime.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
 #include "frontend/match_online_menu.h"
+#include "frontend/match_table_view_item.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/menu_manager.h"
 #include "network/shop_items.h"
 #include "race/race_hooks.h"
 #include "race/universal_game_mnager.h"
+#include "ui/budget_count.h"
 #include "ui/detail/scene_static.h"
 #include "ui/main_menu_camera.h"
+#include "ui/shadow_text.h"
+#include "ui/step_list.h"
 #include "ui/toast_manager.h"
 #include "vehicle/car.h"
 
@@ -63,10 +68,35 @@ void DuelOnlineMenu::Init() {
   if (camera) ui::MainMenuCamera::SetCamera(camera.get(), 10.0f);
   items = Zandrel::GameNetwork::GetGambleItems();
   showingIndex = items.empty() ? 0 : std::clamp(lastPlayngItemIndex(), 0, static_cast<int>(items.size()) - 1);
+  if (ui::StepList* tables = list.get()) {
+    tables->Clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+      engine::Object* o = itemTemplate ? itemTemplate.Instantiate() : nullptr;
+      auto* table = o ? o->GetComponent<MatchTableViewItem>() : nullptr;
+      if (!table) continue;
+      table->SetItem(items[i], static_cast<int>(i));
+      if (!leagueIcons.empty()) table->SetBG(leagueIcons[i % leagueIcons.size()]);
+      tables->AddItem(o);
+    }
+    tables->ShowIndex(showingIndex, true);
+    tables->gameObject().SetActive(true);
+  }
+  if (FirstMenu::returninFromGame() && !MenuHooks::ShowLevelUpIfNeed()) MenuHooks::ShowDailyMissionIfNeed();
   FirstMenu::returninFromGame() = false;
+  if (auto* badge = availabeUpgradeBidget.get()) {
+    const int count = MenuHooks::AvailableUpgradeCount();
+    badge->Set(count > 0 ? std::to_string(count) : std::string());
+  }
+  const Velmo::Core::TimeSpan remain = remainTime();
+  const bool coolingDown = remain.TotalMinutes() > 0.0;
+  if (engine::Object* view = remainRoot.get()) view->SetActive(coolingDown);
+  if (coolingDown)
+    if (ui::ShadowText* t = remainTimeTxt.get()) t->SetText(Velmo::Core::Util_old::GetRemainTime(remain));
 }
 
 void DuelOnlineMenu::OnFrame() {
+  if (const ui::StepList* tables = list.get(); tables && !items.empty())
+    showingIndex = std::clamp(tables->GetShowingIndex(), 0, static_cast<int>(items.size()) - 1);
   const bool open = !items.empty() && Zandrel::GameNetwork::GetLevel() >= items[showingIndex]->level.GetValue();
   if (engine::Object* start = startBtn.get()) start->SetActive(open);
   Page::OnFrame();

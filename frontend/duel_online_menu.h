@@ -8,13 +8,21 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "engine/object_template.h"
 #include "engine/routine.h"
+#include "engine/sprite.h"
 #include "network/game_network.h"
 #include "ui/page.h"
 
 namespace backend {
 class MatchResult;
 }
+
+namespace ui {
+class BudgetCount;
+class ShadowText;
+class StepList;
+}  // namespace ui
 
 namespace frontend {
 
@@ -28,8 +36,14 @@ class DuelOnlineMenu : public ui::Page {
 
   // Scene data.
   engine::Ref<MatchOnlineMenu> matchMenu;
+  engine::ObjectTemplate itemTemplate;  // makes an object with a MatchTableViewItem
+  engine::Ref<ui::StepList> list;       // the tables, side by side
+  std::vector<std::shared_ptr<const engine::Sprite>> leagueIcons;  // table backgrounds, in turn
   engine::Ref<ui::Page> upgradeMenu;
   engine::Ref<engine::Object> startBtn;
+  engine::Ref<engine::Object> remainRoot;  // the cool-down view
+  engine::Ref<ui::ShadowText> remainTimeTxt;
+  engine::Ref<ui::BudgetCount> availabeUpgradeBidget;
 
   std::vector<std::shared_ptr<Zandrel::GameNetwork::GambleItem>> items;
   int showingIndex = 0;  // the table in the middle of the list

@@ -73,6 +73,9 @@ void MenuHooks::ShowStoreMenu(ui::Page* back, const std::string& which) {
 }
 
 ui::Page* MenuHooks::MakeUpgradePage() { return Get().makeUpgradePage ? Get().makeUpgradePage() : nullptr; }
+bool MenuHooks::ShowLevelUpIfNeed() { return Get().showLevelUpIfNeed && Get().showLevelUpIfNeed(); }
+bool MenuHooks::ShowDailyMissionIfNeed() { return Get().showDailyMissionIfNeed && Get().showDailyMissionIfNeed(); }
+int MenuHooks::AvailableUpgradeCount() { return Get().availableUpgradeCount ? Get().availableUpgradeCount() : 0; }
 
 engine::Routine LoadSceneAfterLoading(std::string name) {
   const auto free = [] {

@@ -49,6 +49,11 @@ struct MenuHooks {
   std::function<void(const nlohmann::json& car)> dailyMissionsSetCurrent;
   // The garage's upgrade page, made in the menu scene as it is built; none without a garage.
   std::function<ui::Page*()> makeUpgradePage;
+  // After a race: the level-up page when a level was reached, else the daily-mission banner
+  // when one is pending; each true when it opened.
+  std::function<bool()> showLevelUpIfNeed, showDailyMissionIfNeed;
+  // The upgrade levels the current car could buy now (the pages' upgrade badge).
+  std::function<int()> availableUpgradeCount;
 
   static MenuHooks& Get();  // the current run's
 
@@ -73,6 +78,9 @@ struct MenuHooks {
   static void ShowCarService(ui::Page* back);
   static void ShowStoreMenu(ui::Page* back, const std::string& which);
   static ui::Page* MakeUpgradePage();
+  static bool ShowLevelUpIfNeed();
+  static bool ShowDailyMissionIfNeed();
+  static int AvailableUpgradeCount();  // 0 without a garage
 };
 
 // Loads the scene through the loading manager once the load under way (the one that brought the

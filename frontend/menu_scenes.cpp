@@ -14,18 +14,21 @@
 #include "frontend/header_menu.h"
 #include "frontend/login_page.h"
 #include "frontend/match_online_menu.h"
+#include "frontend/match_table_view_item.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/menu_manager.h"
 #include "frontend/online_league_manager.h"
 #include "frontend/settings_menu.h"
 #include "legacy/convertor_util.h"
 #include "ui/btn.h"
+#include "ui/budget_count.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/loading_manager.h"
 #include "ui/menu_sound_manager.h"
 #include "ui/push_btn.h"
 #include "ui/seek_bar.h"
 #include "ui/shadow_text.h"
+#include "ui/step_list.h"
 #include "ui/toast_manager.h"
 #include "ui/tutorial_manager.h"
 #include "ui/tutorial_window.h"
@@ -167,6 +170,14 @@ ui::TutorialWindow* ReasonlessHint(engine::Object* parent, const std::string& na
   return window;
 }
 
+// The count of upgrades the shown car could buy, over a page's upgrade button.
+ui::BudgetCount* UpgradeBadge(engine::Object* page) {
+  auto* badge = Child(page, "UpgradeBadge")->AddComponent<ui::BudgetCount>();
+  badge->root = Child(&badge->gameObject(), "Root");
+  badge->txt = Child(badge->root.get(), "Text")->AddComponent<ui::CustomTextMesh>();
+  return badge;
+}
+
 template <class T>
 T* PageObject(const std::string& name) {
   engine::Object* o = engine::Object::Create(name);
@@ -193,6 +204,21 @@ void BuildLeague(ui::Page* upgrade) {
   auto* duel = PageObject<DuelOnlineMenu>("DuelOnlineMenu");
   duel->matchMenu = match;
   duel->startBtn = Child(&duel->gameObject(), "Start");
+  duel->list = Child(&duel->gameObject(), "Tables")->AddComponent<ui::StepList>();
+  duel->list->rootView = Child(&duel->list->gameObject(), "Root");
+  duel->itemTemplate = engine::ObjectTemplate([] {
+    engine::Object* o = engine::Object::Create("MatchTable");
+    auto* table = o->AddComponent<MatchTableViewItem>();
+    table->rootView = Child(o, "Root");
+    table->lockView = Child(table->rootView.get(), "Lock");
+    table->bg = Child(table->rootView.get(), "Bg")->AddComponent<engine::SpriteRenderer>();
+    for (auto* t : {&table->costTxt, &table->prizeTxt, &table->unlockLevelText})
+      *t = Child(table->rootView.get(), "Text")->AddComponent<ui::ShadowText>();
+    return o;
+  });
+  duel->availabeUpgradeBidget = UpgradeBadge(&duel->gameObject());
+  duel->remainRoot = Child(&duel->gameObject(), "CoolDown");
+  duel->remainTimeTxt = Child(duel->remainRoot.get(), "Time")->AddComponent<ui::ShadowText>();
   duel->upgradeMenu = upgrade;
   auto* league = PageObject<OnlineLeagueMenu>("OnlineLeagueMenu");
   league->matchMenu = match;
@@ -211,6 +237,9 @@ void BuildLeague(ui::Page* upgrade) {
   turn->playAutomatically = false;
   turn->AddClip("GotoNextLeague", 0.5f);
   turn->AddClip("GotoPrevLeague", 0.5f);
+  for (auto* t : {&league->totalTrophyTxt, &league->leagueTrophyTxt, &league->dailyFlagTxt})
+    *t = Child(&league->gameObject(), "Count")->AddComponent<ui::ShadowText>();
+  league->availabeUpgradeBidget = UpgradeBadge(&league->gameObject());
   engine::Object* effect = Child(&league->gameObject(), "LeagueUp");
   league->particles = {Child(effect, "Particles")->AddComponent<engine::ParticleSystem>()};
 }

@@ -13,10 +13,12 @@
 #include "network/game_network.h"
 #include "race/race_hooks.h"
 #include "race/universal_game_mnager.h"
+#include "ui/budget_count.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/detail/scene_static.h"
 #include "ui/main_menu_camera.h"
 #include "ui/seek_bar.h"
+#include "ui/shadow_text.h"
 #include "ui/tutorial_manager.h"
 #include "vehicle/car.h"
 
@@ -67,9 +69,16 @@ void OnlineLeagueMenu::Init() {
   if (FirstMenu::returninFromGame()) {
     FirstMenu::returninFromGame() = false;
     StartRoutine(ReturnAnimation(), "ReturnAnimation");
-    return;
+  } else {
+    ShowMyLeague();
   }
-  ShowMyLeague();
+  if (auto* badge = availabeUpgradeBidget.get()) {
+    const int count = MenuHooks::AvailableUpgradeCount();
+    badge->Set(count > 0 ? std::to_string(count) : std::string());
+  }
+  if (auto* t = totalTrophyTxt.get()) t->SetText(std::to_string(Zandrel::GameNetwork::GetTrophy()));
+  if (auto* t = leagueTrophyTxt.get()) t->SetText(std::to_string(Zandrel::GameNetwork::GetLeagueTrophy()));
+  if (auto* t = dailyFlagTxt.get()) t->SetText(std::to_string(Zandrel::GameNetwork::GetLeagueFlag()));
 }
 
 void OnlineLeagueMenu::SetLeagueData(const OnlineLeagueManager::OnlineLeague& league) {
@@ -227,6 +236,7 @@ engine::Routine OnlineLeagueMenu::ReturnAnimation() {
   }
   PlayOn(trohpyIndicator.get(), "SmallTrophyIndicator");
   co_await engine::WaitSeconds(0.2);
+  if (!MenuHooks::ShowLevelUpIfNeed()) MenuHooks::ShowDailyMissionIfNeed();
 }
 
 const engine::MethodTable& OnlineLeagueMenu::methods() const {

@@ -16,8 +16,10 @@ class MatchResult;
 }
 
 namespace ui {
+class BudgetCount;
 class CustomTextMesh;
 class ProgressBar;
+class ShadowText;
 }  // namespace ui
 
 namespace frontend {
@@ -64,6 +66,8 @@ class OnlineLeagueMenu : public ui::Page {
   // view animates "GotoNextLeague" and "GotoPrevLeague".
   std::vector<engine::Ref<engine::ParticleSystem>> particles;
   engine::Ref<engine::Object> trohpyIndicator;
+  engine::Ref<ui::ShadowText> totalTrophyTxt, leagueTrophyTxt, dailyFlagTxt;
+  engine::Ref<ui::BudgetCount> availabeUpgradeBidget;
 
   static int& beforeTrophy();  // 350 at program start
 

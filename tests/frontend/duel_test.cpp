@@ -1,11 +1,16 @@
 // The duel page against the local backend: its tables from the remote gamble entries, the
 // cool-down between duels, the fuel, and a search that finds no one given up after a minute.
 #include "frontend/duel_online_menu.h"
+#include "frontend/first_menu.h"
 #include "frontend/match_online_menu.h"
+#include "frontend/match_table_view_item.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/menu_manager.h"
 #include "frontend_fixture.h"
 #include "network/shop_items.h"
+#include "ui/budget_count.h"
+#include "ui/shadow_text.h"
+#include "ui/step_list.h"
 
 using frontend::DuelOnlineMenu;
 using Zandrel::GameNetwork;
@@ -68,6 +73,61 @@ TEST_F(DuelTest, AStartWithoutFuelOpensTheFuelPageAndStillStartsTheCoolDown) {
   EXPECT_EQ(fuelPages, 1);
   EXPECT_GT(duel->remainTime().TotalSeconds(), 0.0);
   EXPECT_FALSE(frontend::MatchOnlineMenu::p()->visible);
+}
+
+TEST_F(DuelTest, EachEntryIsATableAndTheOneInTheMiddleGrowsAndDecidesTheStartButton) {
+  ASSERT_TRUE(duel->list && duel->startBtn && duel->remainRoot);
+  ASSERT_EQ(duel->list->items.size(), duel->items.size());
+  ASSERT_GE(duel->items.size(), 2u);
+  std::vector<frontend::MatchTableViewItem*> tables;
+  for (size_t i = 0; i < duel->items.size(); ++i) {
+    auto* t = duel->list->items[i]->GetComponent<frontend::MatchTableViewItem>();
+    ASSERT_TRUE(t && t->costTxt && t->prizeTxt && t->unlockLevelText && t->lockView);
+    const auto& entry = *duel->items[i];
+    EXPECT_EQ(t->index, static_cast<int>(i));
+    EXPECT_EQ(t->costTxt->text(), DuelOnlineMenu::StakeText(entry.coins.GetValue()));
+    EXPECT_EQ(t->prizeTxt->text(), DuelOnlineMenu::StakeText(2 * entry.coins.GetValue()));
+    EXPECT_EQ(t->unlockLevelText->text(), std::to_string(entry.level.GetValue()));
+    EXPECT_EQ(t->locked, GameNetwork::GetLevel() < entry.level.GetValue());
+    EXPECT_EQ(t->lockView->activeSelf(), t->locked);
+    tables.push_back(t);
+  }
+  ASSERT_FALSE(tables[0]->locked);
+  ASSERT_TRUE(tables[1]->locked);  // the backend's second entry wants a higher level
+  EXPECT_FALSE(duel->remainRoot->activeSelf());  // no duel yet
+
+  const auto scale = [](const frontend::MatchTableViewItem* t) { return t->rootView->transform().localScale().x; };
+  StepSeconds(2.0f);
+  EXPECT_NEAR(scale(tables[0]), frontend::MatchTableViewItem::kFocusedScale, 0.01f);
+  EXPECT_NEAR(scale(tables[1]), frontend::MatchTableViewItem::kUnfocusedScale, 0.01f);
+  EXPECT_TRUE(duel->startBtn->activeSelf());
+  // The list moves on to the locked table: it grows, the first shrinks, and the start is hidden.
+  duel->list->ShowIndex(1, true);
+  StepSeconds(2.0f);
+  EXPECT_EQ(duel->showingIndex, 1);
+  EXPECT_NEAR(scale(tables[1]), frontend::MatchTableViewItem::kFocusedScale, 0.01f);
+  EXPECT_NEAR(scale(tables[0]), frontend::MatchTableViewItem::kUnfocusedScale, 0.01f);
+  EXPECT_FALSE(duel->startBtn->activeSelf());
+  EXPECT_FALSE(duel->StartGame());
+  EXPECT_EQ(fuel, 3);
+
+  // Back from a duel, the page shows the cool-down's time left, the banner of a pending daily
+  // mission when no level-up opened, and the upgrade badge.
+  duel->list->ShowIndex(0, false);
+  StepSeconds(0.2f);
+  ASSERT_TRUE(duel->StartGame());
+  frontend::MatchOnlineMenu::p()->Back();
+  duel->Hide();
+  int banners = 0;
+  frontend::MenuHooks::Get().showDailyMissionIfNeed = [&] { return ++banners, true; };
+  frontend::MenuHooks::Get().availableUpgradeCount = [] { return 0; };
+  frontend::FirstMenu::returninFromGame() = true;  // as the hub's return from the race leaves it
+  duel->Show(nullptr);
+  EXPECT_FALSE(frontend::FirstMenu::returninFromGame());
+  EXPECT_EQ(banners, 1);
+  EXPECT_FALSE(duel->availabeUpgradeBidget->visible);
+  EXPECT_TRUE(duel->remainRoot->activeSelf());
+  EXPECT_FALSE(duel->remainTimeTxt->text().empty());
 }
 
 TEST(DuelStakeTest, StakesShowWithAtLeastThreeDigitsAndGrouping) {

@@ -13,7 +13,9 @@
 #include "frontend/online_track.h"
 #include "frontend_fixture.h"
 #include "ui/local_notification_manager.h"
+#include "ui/budget_count.h"
 #include "ui/custom_text_mesh.h"
+#include "ui/shadow_text.h"
 #include "ui/seek_bar.h"
 #include "ui/tutorial_manager.h"
 #include "ui/tutorial_window.h"
@@ -223,6 +225,11 @@ TEST_F(HubTest, TheLeaguePageCountsTheLastRacesTrophiesAcrossLeagueBorders) {
   auto* root = league->rootView->GetComponent<engine::Animation>();
   ASSERT_TRUE(indicator && root);
   FirstMenu::p()->Hide();
+  // What may open after the count: no level-up here, so the daily-mission banner.
+  int levelUps = 0, banners = 0;
+  frontend::MenuHooks::Get().showLevelUpIfNeed = [&] { return ++levelUps, false; };
+  frontend::MenuHooks::Get().showDailyMissionIfNeed = [&] { return ++banners, true; };
+  frontend::MenuHooks::Get().availableUpgradeCount = [] { return 2; };
   const auto range = [](int from, int to) {
     std::vector<int> v;
     for (int i = from;; i += from <= to ? 1 : -1) {
@@ -256,8 +263,12 @@ TEST_F(HubTest, TheLeaguePageCountsTheLastRacesTrophiesAcrossLeagueBorders) {
     frontend::OnlineLeagueMenu::beforeTrophy() = c.before;
     backend::VelmoServer::Resource::Set("Trophy", static_cast<float>(c.after));
     FirstMenu::returninFromGame() = true;
+    levelUps = banners = 0;
     league->Show();
     EXPECT_FALSE(FirstMenu::returninFromGame());
+    EXPECT_EQ(league->totalTrophyTxt->text(), std::to_string(c.after));
+    EXPECT_TRUE(league->availabeUpgradeBidget->visible);
+    EXPECT_EQ(league->availabeUpgradeBidget->txt->text, "2");
     std::vector<int> shown;
     std::string turn;
     bool grew = false, emptyBarAtOldEnd = false;
@@ -284,6 +295,8 @@ TEST_F(HubTest, TheLeaguePageCountsTheLastRacesTrophiesAcrossLeagueBorders) {
       EXPECT_NEAR(ended, 2.3f + 5.45f, 0.15f);
     }
     StepSeconds(0.5f);  // the indicator's last clip ends
+    EXPECT_EQ(levelUps, c.before != c.after ? 1 : 0);
+    EXPECT_EQ(banners, levelUps);
     league->Hide();
   }
 }

@@ -12,6 +12,7 @@
 
 using namespace std::chrono_literals;
 using testing_support::ChildProgram;
+using testing_support::Has;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -22,8 +23,7 @@ namespace {
 constexpr auto kDeadline = 600s;
 
 ProgramResult Korvask(std::vector<std::string> args) {
-  args.insert(args.begin(), KORVASK_BINARY);
-  return RunProgram(std::move(args), {}, kDeadline);
+  return testing_support::RunKorvask(std::move(args), {}, kDeadline);
 }
 
 // The text after "korvask: autoplay: STEP: ", empty when the step has no line.
@@ -32,8 +32,6 @@ std::string StepLine(const std::string& out, const std::string& step) {
   const std::regex line("korvask: autoplay: " + step + ": ([^\n]*)");
   return std::regex_search(out, m, line) ? m[1].str() : std::string();
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 

@@ -52,6 +52,25 @@ struct ProgramResult {
 ProgramResult RunProgram(std::vector<std::string> argv, std::vector<std::string> env = {},
                          std::chrono::seconds deadline = std::chrono::seconds(120));
 
+// Whether the text holds `part` (a program's output, a line of it).
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The game's and the server's executables, run to their end with these arguments.
+#ifdef KORVASK_BINARY
+inline ProgramResult RunKorvask(std::vector<std::string> args, std::vector<std::string> env = {},
+                                std::chrono::seconds deadline = std::chrono::seconds(120)) {
+  args.insert(args.begin(), KORVASK_BINARY);
+  return RunProgram(std::move(args), std::move(env), deadline);
+}
+#endif
+#ifdef KORVASK_SERVER_BINARY
+inline ProgramResult RunKorvaskServer(std::vector<std::string> args, std::vector<std::string> env = {},
+                                      std::chrono::seconds deadline = std::chrono::seconds(120)) {
+  args.insert(args.begin(), KORVASK_SERVER_BINARY);
+  return RunProgram(std::move(args), std::move(env), deadline);
+}
+#endif
+
 // A loopback TCP port that was free a moment ago (for a server that must be started twice on
 // the same port).
 int FreeLoopbackPort();

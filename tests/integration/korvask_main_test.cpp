@@ -25,6 +25,7 @@
 
 using namespace std::chrono_literals;
 using testing_support::ChildProgram;
+using testing_support::Has;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -35,8 +36,7 @@ namespace {
 constexpr auto kDeadline = 120s;
 
 ProgramResult Korvask(std::vector<std::string> args, std::vector<std::string> env = {}) {
-  args.insert(args.begin(), KORVASK_BINARY);
-  return RunProgram(std::move(args), std::move(env), kDeadline);
+  return testing_support::RunKorvask(std::move(args), std::move(env), kDeadline);
 }
 
 std::string AccountOf(const std::string& out) {
@@ -44,8 +44,6 @@ std::string AccountOf(const std::string& out) {
   static const std::regex account("logged in: account (\\S+)");
   return std::regex_search(out, m, account) ? m[1].str() : std::string();
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // An older server on an io thread of its own.
 struct OlderServer {

@@ -28,14 +28,13 @@ using backend::VelmoServer;
 using nlohmann::json;
 using namespace std::chrono_literals;
 using testing_support::ChildProgram;
+using testing_support::Has;
 using testing_support::ProgramResult;
 using testing_support::PumpUntil;
 
 namespace {
 
 constexpr auto kDeadline = 120s;
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 class KorvaskServerAdminTest : public testing_support::EngineTest {
  protected:

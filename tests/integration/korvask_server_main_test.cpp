@@ -13,6 +13,7 @@
 
 using namespace std::chrono_literals;
 using testing_support::ChildProgram;
+using testing_support::Has;
 using testing_support::ProgramResult;
 using testing_support::RunProgram;
 using testing_support::TempDir;
@@ -22,11 +23,8 @@ namespace {
 constexpr auto kDeadline = 120s;
 
 ProgramResult Server(std::vector<std::string> args, std::vector<std::string> env = {}) {
-  args.insert(args.begin(), KORVASK_SERVER_BINARY);
-  return RunProgram(std::move(args), std::move(env), kDeadline);
+  return testing_support::RunKorvaskServer(std::move(args), std::move(env), kDeadline);
 }
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 }  // namespace
 
