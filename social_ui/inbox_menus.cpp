@@ -114,6 +114,7 @@ void PublicInboxItem::Init(const InboxPtr& message, engine::Object* menu, int in
   if (!message->gift.car.empty()) {
     Place(carRoot, {1.7f * static_cast<float>(icons), 0, 0});
     carData = message->gift.car;
+    detail::ShowGiftCar(carRoot.get(), carData, 200);
     ++icons;
   }
   SetActive(plus0, icons > 1);
@@ -200,6 +201,7 @@ void InboxDetailMenu::Init() {
   SetActive(carRoot, !m->gift.car.empty());
   if (!m->gift.car.empty()) {
     Place(carRoot, {0, -2.0f * static_cast<float>(n), 0});
+    detail::ShowGiftCar(carRoot.get(), m->gift.car, 300);
     ++n;
   }
   SetActive(plus0, n > 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/car_record.h"
+#include "campaign/promotion_bundle_menu.h"
 #include "core/util_old.h"
 #include "engine/animation.h"
 #include "engine/random.h"
@@ -106,7 +107,8 @@ std::optional<std::string> InviteToGameMenu::GetRewardRandomCar() {
     std::vector<std::string> candidates;
     for (const auto& car : cars) {
       const bool levelOk = near ? car.unlockLevel >= level - 2 && car.unlockLevel <= level + 2 : car.unlockLevel <= level + 1;
-      if (levelOk && !detail::OwnsCar(car.codeName)) candidates.push_back(car.codeName);
+      if (levelOk && !detail::OwnsCar(car.codeName) && !campaign::PromotionBundleMenu::IsInAvailabePromoteList(car.codeName))
+        candidates.push_back(car.codeName);
     }
     if (!candidates.empty())
       return candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(candidates.size())))];
