@@ -8,6 +8,8 @@
 #include "engine/sprite.h"
 #include "engine/text_mesh.h"
 #include "frontend/first_menu.h"
+#include "frontend/header_menu.h"
+#include "frontend/match_online_menu.h"
 #include "frontend/online_league_manager.h"
 #include "garage/car_logo_name_viewer.h"
 #include "social_ui/club_chat_rows.h"
@@ -627,6 +629,12 @@ SocialPages BuildSocialMenuPages() {
   hub->inboxMenu = pages.inbox;
   hub->globalChatPage = pages.globalChat;
   hub->profileImageViewer = &Avatar(hub->rootView.get(), "MyAvatar")->gameObject();
+  if (auto* header = engine::Object::FindObjectOfType<frontend::HeaderMenu>(true); header && !header->profileImageViewer)
+    header->profileImageViewer = &Avatar(header->profileView.get(), "MyAvatar")->gameObject();
+  if (auto* match = engine::Object::FindObjectOfType<frontend::MatchOnlineMenu>(true)) {
+    if (!match->myImage) match->myImage = &Avatar(&match->gameObject(), "MyAvatar")->gameObject();
+    if (!match->opponentImage) match->opponentImage = &Avatar(&match->gameObject(), "OpponentAvatar")->gameObject();
+  }
   if (auto* league = engine::Object::FindObjectOfType<frontend::OnlineLeagueMenu>(true)) {
     league->leaderboardMenu = pages.leaderboards;
     if (!league->myProfile) league->myProfile = &Avatar(&league->gameObject(), "MyAvatar")->gameObject();

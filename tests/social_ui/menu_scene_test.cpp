@@ -3,8 +3,14 @@
 // league page asks for the first profile submit through the editor placed here.
 #include <gtest/gtest.h>
 
+#include "backend/velmo_server.h"
 #include "engine/engine.h"
+#include "engine/renderer.h"
+#include "garage/car_logo_name_viewer.h"
+#include "social/velmo_server_clan.h"
+#include "social_ui/club_chat_rows.h"
 #include "frontend/first_menu.h"
+#include "frontend/header_menu.h"
 #include "frontend/menu_scenes.h"
 #include "frontend/online_league_manager.h"
 #include "network/game_network.h"
@@ -169,6 +175,53 @@ TEST_F(SocialMenuSceneTest, TheLeaguePageAsksForTheFirstProfileAndASubmitLetsItR
   league->Show(hub);
   GameSeconds(2.0f);
   EXPECT_EQ(ui::Page::currentPage(), league);
+}
+
+TEST_F(SocialMenuSceneTest, TheSceneRowsShowTheirCarsPictureAndBadge) {
+  ASSERT_TRUE(Login());
+  GameNetwork::SetAvatar("default:3");
+  FirstMenu* hub = LoadMenu();
+  ASSERT_TRUE(hub);
+  // The header's avatar viewer, placed here, shows the player's avatar.
+  auto* header = engine::Object::FindObjectOfType<frontend::HeaderMenu>(true);
+  ASSERT_TRUE(header && header->profileImageViewer);
+  EXPECT_EQ(header->profileImageViewer->GetComponent<social_ui::ProfileImageViewer>()->picture()->name,
+            "ProfileDefaults/3");
+  auto* club = static_cast<social_ui::ClubMenu*>(hub->clubMenu.get());
+  social_ui::MyClubPage* page = club->myClubPage.get();
+  const json car = {{"name", "pejvak"}, {"score", 321}};
+  const auto Picture = [](const engine::Renderer* r) { return r ? r->material.GetTexture("_MainTex") : nullptr; };
+
+  // A friendly-race offer in the chat: the offered car on the request bubble.
+  const json flex = {{"carData", car.dump()}};
+  const auto offer = std::make_shared<Zandrel::Club::ChatMessage>(backend::VelmoServer::Clan::MessageInClan::Parse(
+      {{"Id", "M1"}, {"FromUser", "someone"}, {"Type", "MatchRequest"}, {"SysMessageType", 1}, {"FlexData", flex.dump()},
+       {"MetaData", json{{"Status", "InMatching"}, {"Members", json::array()}}.dump()}}));
+  auto* bubble = page->chatItemTemplate.Instantiate()->GetComponent<social_ui::ClubChatItemView>();
+  bubble->SetMessage(offer);
+  ASSERT_TRUE(bubble->carLogo);
+  EXPECT_EQ(bubble->carLogo->nameText->text(), "pejvak");
+  EXPECT_EQ(bubble->carLogo->scoreTxt->text(), "321");
+  const auto offered = Picture(bubble->carImge.get());
+  ASSERT_TRUE(offered);
+  EXPECT_EQ(offered->width, 200);
+
+  // A finished race's player slot.
+  auto* result = page->matchResultItemTemplate.Instantiate()->GetComponent<social_ui::MatchResultChatMessage>();
+  social_ui::MatchResultChatMessage::PlayerData player;
+  player.accountId = "someone";
+  player.order = 1;
+  player.carData = car;
+  result->FillUserViewIndex(player, 1);
+  EXPECT_EQ(result->carLogoes[1]->nameText->text(), "pejvak");
+  EXPECT_EQ(Picture(result->carImges[1].get()), offered) << "the same look and size is one picture";
+  EXPECT_FALSE(Picture(result->carImges[0].get())) << "the other slot is untouched";
+  // A record without a code name leaves the slot as it was.
+  const std::string name = result->carLogoes[0]->nameText->text();
+  player.carData = json::object();
+  result->FillUserViewIndex(player, 0);
+  EXPECT_FALSE(Picture(result->carImges[0].get()));
+  EXPECT_EQ(result->carLogoes[0]->nameText->text(), name);
 }
 
 }  // namespace
