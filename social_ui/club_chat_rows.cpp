@@ -339,4 +339,9 @@ const engine::MethodTable& MatchResultChatMessage::methods() const {
   return table;
 }
 
+void ChatMessageView::SetItem(const std::string& nickname, const std::string& text) {
+  SetText(nickNameText, nickname);
+  SetText(textText, text);
+}
+
 }  // namespace social_ui

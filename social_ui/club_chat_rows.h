@@ -107,4 +107,12 @@ class MatchResultChatMessage : public engine::Component {
   const engine::MethodTable& methods() const override;
 };
 
+// A plain row of a nickname and a text.
+class ChatMessageView : public engine::Component {
+ public:
+  engine::Ref<ui::CustomTextMesh> nickNameText, textText;
+
+  void SetItem(const std::string& nickname, const std::string& text);
+};
+
 }  // namespace social_ui

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/util_old.h"
+#include "engine/json_reader.h"
 #include "engine/utf8.h"
 #include "engine/animation.h"
 #include "engine/routine.h"
@@ -231,9 +232,9 @@ void InboxDetailMenu::Collect() {
       }
       if (got.granted && !got.car.empty()) {
         if (ui::MenuSoundManager* sound = ui::MenuSoundManager::p()) sound->PlayFx(4);
+        if (InboxDetailMenu* p = me.get()) detail::ShowUnlockCar(p->unlockCarTemplate, p->gameObject(), got.car);
         // A short text is a code name, a longer one a whole car record.
-        const nlohmann::json car = got.car.size() < 20 ? nlohmann::json(got.car)
-                                                       : nlohmann::json::parse(got.car, nullptr, false);
+        const nlohmann::json car = got.car.size() < 20 ? nlohmann::json(got.car) : engine::ReadJson(got.car);
         detail::GiveCar(car);
         co_await engine::WaitSeconds(kGiftWait);
       }

@@ -17,6 +17,7 @@
 #include "social_ui/detail/reward_car.h"
 #include "social_ui/detail/view.h"
 #include "ui/android_bridge.h"
+#include "ui/menu_sound_manager.h"
 #include "ui/seek_bar.h"
 
 namespace social_ui {
@@ -136,6 +137,8 @@ void InviteToGameMenu::ClaimPrizeOfInvite(int number) {
       }
       if (!tier->carJson.empty()) {
         if (const auto codeName = GetRewardRandomCar()) {
+          if (ui::MenuSoundManager* sound = ui::MenuSoundManager::p()) sound->PlayFx(4);
+          detail::ShowUnlockCar(unlockCarTemplate, gameObject(), *codeName);
           detail::GiveCar(*codeName);
         } else {
           Toast("شما همه ماشین ها را دارید");

@@ -12,6 +12,7 @@
 #include "frontend/match_online_menu.h"
 #include "frontend/online_league_manager.h"
 #include "garage/car_logo_name_viewer.h"
+#include "garage/car_shop_menu.h"
 #include "social_ui/club_chat_rows.h"
 #include "social_ui/club_menu.h"
 #include "social_ui/club_pages.h"
@@ -113,6 +114,15 @@ engine::Animation* Clips(engine::Object* o, std::initializer_list<const char*> n
   for (const char* n : names) anim->AddClip(n, length);
   if (names.size()) anim->defaultClip = *names.begin();
   return anim;
+}
+
+// The won-car pop-up; it removes itself after its time.
+engine::ObjectTemplate UnlockCarPopup() {
+  return engine::ObjectTemplate([] {
+    engine::Object* o = engine::Object::Create("UnlockCar");
+    o->AddComponent<garage::UnlockCarView>()->carPlane = Child(o, "Plane")->AddComponent<engine::Renderer>();
+    return o;
+  });
 }
 
 // A page whose object wakes once it is wired: the caller activates it.
@@ -380,6 +390,7 @@ ProfileViewMenu* BuildProfiles() {
   progress->progressView = Child(bar, "Fill");
   invite->progressBar = progress;
   invite->inviteTxt = "با این کد به بازی بیا: ";
+  invite->unlockCarTemplate = UnlockCarPopup();
   struct Tier {
     int count, coins, gems;
     bool car;
@@ -471,6 +482,7 @@ InboxMenu* BuildInbox() {
   detail->okBtn = Child(d, "Ok", false);
   detail->collectBtn = Child(d, "Collect", false);
   detail->openLinkBtn = Child(d, "OpenLink", false);
+  detail->unlockCarTemplate = UnlockCarPopup();
 
   auto* inbox = PageObject<InboxMenu>("InboxMenu");
   inbox->list = VList(inbox->rootView.get(), "Messages");

@@ -6,6 +6,7 @@
 #include "garage/atolie.h"
 #include "garage/car_data.h"
 #include "garage/car_logo_name_viewer.h"
+#include "garage/car_shop_menu.h"
 
 namespace social_ui::detail {
 
@@ -25,6 +26,12 @@ void ShowGiftCar(engine::Object* root, const std::string& car, int size) {
   nlohmann::json record = car.size() < 20 ? nlohmann::json{{"name", car}} : engine::ReadJson(car);
   if (!record.is_object() || !record.contains("name") || !record["name"].is_string()) return;
   picture->material.SetTexture("_MainTex", garage::Atolie::GetImage(std::make_shared<garage::CarData>(record), size));
+}
+
+void ShowUnlockCar(const engine::ObjectTemplate& popup, const engine::Object& page, const std::string& car) {
+  if (!popup) return;
+  engine::Object* o = popup.Instantiate(page.transform().position(), engine::Quat::identity);
+  if (auto* view = o ? o->GetComponent<garage::UnlockCarView>() : nullptr) view->SetCarJson(car);
 }
 
 std::string Trim(const std::string& text) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/object.h"
+#include "engine/object_template.h"
 #include "engine/renderer.h"
 #include "engine/text_mesh.h"
 #include "ui/custom_text_mesh.h"
@@ -46,6 +47,10 @@ void ShowCar(engine::Renderer* picture, garage::CarLogoNameViewer* logo, const n
 // The picture of a gift's car (a code name when shorter than 20 characters, else a car record
 // in JSON) on the renderer of the root's child "image".
 void ShowGiftCar(engine::Object* root, const std::string& car, int size);
+
+// A copy of the won-car pop-up at the page's position showing the car (a code name or, from 15
+// characters, a car record in JSON); nothing without a template.
+void ShowUnlockCar(const engine::ObjectTemplate& popup, const engine::Object& page, const std::string& car);
 
 // The text without blanks at either end.
 std::string Trim(const std::string& text);

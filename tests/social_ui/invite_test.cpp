@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "campaign/promotion_bundle_menu.h"
+#include "engine/renderer.h"
 #include "garage/car_catalog.h"
+#include "garage/car_shop_menu.h"
 #include "network/game_network.h"
 #include "social/velmo_server_invite.h"
 #include "social_ui/invite_menu.h"
@@ -118,10 +120,19 @@ TEST_F(InviteTest, ACarTierWithEveryCarOwnedStillGrantsItsCoinsAndCountsAsClaime
   GameNetwork::SetPublicObject("CAR", freed, json::object());
   ASSERT_LE(garage::CarCatalog::Get().cars().front().unlockLevel, GameNetwork::GetLevel() + 1);
   InviteToGameMenu* again = Page({{{2, 0, 1}}});
+  again->unlockCarTemplate = engine::ObjectTemplate([] {
+    engine::Object* o = Obj("UnlockCar");
+    o->AddComponent<garage::UnlockCarView>()->carPlane = Obj("Plane")->AddComponent<engine::Renderer>();
+    return o;
+  });
   again->ClaimPrizeOfInvite(2);
   const json car = GameNetwork::GetPublicObject("CAR", freed);
   EXPECT_EQ(car.value("name", ""), freed);
   EXPECT_TRUE(car.contains("pelak")) << car;
+  // The won car pops up.
+  const auto popups = engine::Object::FindObjectsOfType<garage::UnlockCarView>();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_TRUE(popups[0]->carPlane->material.GetTexture("_MainTex"));
 }
 
 TEST_F(InviteTest, ACarARunningPromotionBundleOffersIsNoRewardCar) {
