@@ -70,6 +70,7 @@ void FirstMenu::Init() {
   UpdateUI();
   if (engine::Object* o = garageObj.get()) o->SetActive(true);
   if (engine::Object* o = shopObj.get()) o->SetActive(false);
+  if (engine::Object* viewer = profileImageViewer.get()) MenuHooks::SetAvatar(*viewer, Zandrel::GameNetwork::GetAvatar());
   isActive = true;
   ManageRetentionNotifications();
   popupChainDone = false;
@@ -250,6 +251,21 @@ void FirstMenu::ShowInbox() {
   if (isActive) Open(inboxMenu.get());
 }
 
+void FirstMenu::ShowLeaderBoard() {
+  if (isActive) Open(leaderBoard.get());
+}
+
+void FirstMenu::OpenGlobalChat() {
+  if (isActive) Open(globalChatPage.get());
+}
+
+void FirstMenu::ShowMyProfile() {
+  if (!isActive || currentPage() != this || !MenuHooks::Get().showProfile) return;
+  Hide();
+  MenuHooks::ShowProfile(Zandrel::GameNetwork::GetAccountId(), this);
+  isActive = false;
+}
+
 void FirstMenu::ShowClub() {
   if (!isActive) return;
   if (Zandrel::GameNetwork::GetLevel() < clubUnlockLvl) {
@@ -318,6 +334,9 @@ const engine::MethodTable& FirstMenu::methods() const {
                                                .Add("ShowStory", &FirstMenu::ShowStory)
                                                .Add("ShowClub", &FirstMenu::ShowClub)
                                                .Add("ShowInbox", &FirstMenu::ShowInbox)
+                                               .Add("ShowLeaderBoard", &FirstMenu::ShowLeaderBoard)
+                                               .Add("OpenGlobalChat", &FirstMenu::OpenGlobalChat)
+                                               .Add("ShowMyProfile", &FirstMenu::ShowMyProfile)
                                                .Add("ShowCarShop", &FirstMenu::ShowCarShop)
                                                .Add("ShowCustomize", &FirstMenu::ShowCustomize)
                                                .Add("GotoOrbitCameraMenu", &FirstMenu::GotoOrbitCameraMenu)

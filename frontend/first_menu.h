@@ -23,6 +23,7 @@ class FirstMenu : public ui::Page {
       settingsMenu, storeMenu, inboxMenu, dailyRewardMenu, discountMenu, carMissionsMenu, promotionBundleMenu,
       nativeAdMenu, globalChatPage, noruzBundleMenu;
   engine::Ref<engine::Object> garageObj, shopObj, nextBtn, prevBtn;
+  engine::Ref<engine::Object> profileImageViewer;  // the player's avatar
   engine::Ref<ui::ShadowText> inboxCountTxt;
   engine::Ref<ui::TutorialWindow> exitWindow;
   std::vector<engine::Ref<ui::TutorialWindow>> tutorials;  // index 0: the first-visit hint
@@ -70,6 +71,9 @@ class FirstMenu : public ui::Page {
   void ShowStory();
   void ShowClub();
   void ShowInbox();
+  void ShowLeaderBoard();
+  void OpenGlobalChat();
+  void ShowMyProfile();
   void ShowCarShop();
   void ShowCustomize();
   void GotoOrbitCameraMenu();

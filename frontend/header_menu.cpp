@@ -88,6 +88,7 @@ void HeaderMenu::RefreshHeader() {
     if (t->text != name) t->SetText(name);
   }
   if (auto* t = levelText.get()) t->SetText(std::to_string(GameNetwork::GetLevel()));
+  if (engine::Object* viewer = profileImageViewer.get()) MenuHooks::SetAvatar(*viewer, GameNetwork::GetAvatar());
   if (auto* bar = levelBar.get()) {
     const int max = MenuHooks::MaxXp(GameNetwork::GetLevel());
     bar->SetMax(static_cast<float>(max));

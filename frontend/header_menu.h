@@ -30,6 +30,7 @@ class HeaderMenu : public engine::Component {
   // Scene data (the optional ones may be none).
   engine::Ref<engine::TextMesh> goldText, coinText;
   engine::Ref<ui::CustomTextMesh> nameText, xpTxt;
+  engine::Ref<engine::Object> profileImageViewer;  // the player's avatar (optional)
   engine::Ref<ui::ShadowText> levelText;
   engine::Ref<ui::ProgressBar> levelBar;
   engine::Ref<ui::Page> storeMenu;

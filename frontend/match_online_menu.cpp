@@ -5,6 +5,7 @@
 
 #include "engine/random.h"
 #include "frontend/first_menu.h"
+#include "frontend/menu_hooks.h"
 #include "frontend/menu_manager.h"
 #include "network/game_session.h"
 #include "race/online_game_manager.h"
@@ -88,6 +89,8 @@ void MatchOnlineMenu::OnMathed(const std::shared_ptr<Zandrel::GameNetwork::GameS
   }
   if (auto* t = myName.get()) t->SetText(Trimmed(Zandrel::GameNetwork::GetNickname()));
   if (auto* t = opponentName.get()) t->SetText(opponent ? Trimmed(opponent->nickname()) : std::string());
+  if (engine::Object* viewer = myImage.get()) MenuHooks::SetAvatar(*viewer, Zandrel::GameNetwork::GetAvatar());
+  if (engine::Object* viewer = opponentImage.get(); viewer && opponent) MenuHooks::SetAvatar(*viewer, opponent->avatar());
   if (engine::Object* v = searchingView.get()) v->SetActive(false);
 
   // The player's car for the race: the shown car's record.

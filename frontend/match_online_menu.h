@@ -31,6 +31,7 @@ class MatchOnlineMenu : public ui::Page {
   // Scene data.
   engine::Ref<engine::Object> matchZone, searchingView, vsView;
   engine::Ref<ui::CustomTextMesh> myName, opponentName, duelPrizeTxt;
+  engine::Ref<engine::Object> myImage, opponentImage;  // the two avatars
 
   Zandrel::MatchType type = Zandrel::MatchType::Leauge;
   int coinBet = 0, prizeBet = 0;

@@ -29,6 +29,22 @@ void MenuHooks::UpdateInviteBadges() {
   if (Get().updateInviteBadges) Get().updateInviteBadges();
 }
 
+bool MenuHooks::RequestSubmit(ui::Page* back) {
+  if (!Get().requestSubmit) return false;
+  Get().requestSubmit(back);
+  return true;
+}
+
+bool MenuHooks::ShowProfile(const std::string& accountId, ui::Page* back) {
+  if (!Get().showProfile) return false;
+  Get().showProfile(accountId, back);
+  return true;
+}
+
+void MenuHooks::SetAvatar(engine::Object& viewer, const std::string& avatar) {
+  if (Get().setAvatar) Get().setAvatar(viewer, avatar);
+}
+
 void MenuHooks::OpenGlobalChat() {
   if (Get().openGlobalChat) Get().openGlobalChat();
 }

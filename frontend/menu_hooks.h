@@ -12,6 +12,9 @@
 #include "engine/routine.h"
 #include "network/zandrel_types.h"
 
+namespace engine {
+class Object;
+}
 namespace ui {
 class Page;
 }
@@ -28,6 +31,11 @@ struct MenuHooks {
   // Social views: a global chat bubble, the invite badges, the avatar shown by a viewer.
   std::function<void(const Zandrel::ChatMessage& message)> addGlobalChatMessage;
   std::function<void()> updateInviteBadges;
+  // The profile pages over a page: the editor as the required first submit, a player's profile.
+  std::function<void(ui::Page* back)> requestSubmit;
+  std::function<void(const std::string& accountId, ui::Page* back)> showProfile;
+  // An avatar text shown by the avatar viewer on the object.
+  std::function<void(engine::Object& viewer, const std::string& avatar)> setAvatar;
   // The global chat room (joined and left through the social services).
   std::function<void()> openGlobalChat, closeGlobalChat;
   // The hub's start-up popups: today's daily reward claimed, the store's start-up discount, a
@@ -62,6 +70,10 @@ struct MenuHooks {
   static nlohmann::json FirstCatalogueCar();
   static void AddGlobalChatMessage(const Zandrel::ChatMessage& message);
   static void UpdateInviteBadges();
+  // False (nothing shown) without the social pages.
+  static bool RequestSubmit(ui::Page* back);
+  static bool ShowProfile(const std::string& accountId, ui::Page* back);
+  static void SetAvatar(engine::Object& viewer, const std::string& avatar);
   static void OpenGlobalChat();
   static void CloseGlobalChat();
   static void LoseOnline(const nlohmann::json& car);

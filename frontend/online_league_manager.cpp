@@ -71,6 +71,7 @@ void OnlineLeagueMenu::Init() {
     StartRoutine(ReturnAnimation(), "ReturnAnimation");
   } else {
     ShowMyLeague();
+    FirstVisitStep();
   }
   if (auto* badge = availabeUpgradeBidget.get()) {
     const int count = MenuHooks::AvailableUpgradeCount();
@@ -79,6 +80,34 @@ void OnlineLeagueMenu::Init() {
   if (auto* t = totalTrophyTxt.get()) t->SetText(std::to_string(Zandrel::GameNetwork::GetTrophy()));
   if (auto* t = leagueTrophyTxt.get()) t->SetText(std::to_string(Zandrel::GameNetwork::GetLeagueTrophy()));
   if (auto* t = dailyFlagTxt.get()) t->SetText(std::to_string(Zandrel::GameNetwork::GetLeagueFlag()));
+}
+
+bool OnlineLeagueMenu::FirstVisitStep() {
+  if (Zandrel::GameNetwork::GetBoolean("FirstSubmit", false)) return false;
+  ui::TutorialManager::TutorialStep(41, kFunnel);
+  StartRoutine(
+      [](engine::Ref<OnlineLeagueMenu> self) -> engine::Routine {
+        co_await engine::WaitSeconds(1.3);
+        // Not when the player has left the page or submitted meanwhile.
+        OnlineLeagueMenu* page = self.get();
+        if (!page || !page->rootView || !page->rootView->activeSelf() ||
+            Zandrel::GameNetwork::GetBoolean("FirstSubmit", false))
+          co_return;
+        MenuHooks::RequestSubmit(page);
+      }(engine::Ref<OnlineLeagueMenu>(this)),
+      "FirstVisitStep");
+  return true;
+}
+
+void OnlineLeagueMenu::ShowLeaderboard() {
+  if (!Zandrel::GameNetwork::GetBoolean("FirstSubmit", false)) return;
+  if (ui::TutorialManager* hints = ui::TutorialManager::p())
+    if (auto* hint = hints->GetState("second2_OnlineLeagueMenu"); hint && !hint->shown) hint->SetShowed(true);
+  ui::Page* board = leaderboardMenu.get();
+  if (!board) return;
+  board->SetBackPage(this);
+  board->Show();
+  Hide();
 }
 
 void OnlineLeagueMenu::SetLeagueData(const OnlineLeagueManager::OnlineLeague& league) {
@@ -103,6 +132,7 @@ void OnlineLeagueMenu::ShowMyLeague() {
   if (auto* bar = trophyProgress.get()) bar->SetWithoutHideZero(static_cast<float>(trophies));
   SetParticlesShown(false);
   if (auto* t = myTrophy.get()) t->SetText(std::to_string(trophies));
+  if (engine::Object* viewer = myProfile.get()) MenuHooks::SetAvatar(*viewer, Zandrel::GameNetwork::GetAvatar());
   if (auto* t = leaguePrize.get())
     t->SetText("+" + std::to_string(OnlineLeagueManager::GetLeaguePrize(m->GetMyLeagueIndex())));
 }
@@ -192,6 +222,7 @@ engine::Routine OnlineLeagueMenu::ReturnAnimation() {
   const OnlineLeagueManager::OnlineLeague from = m->GetLeagueByTrohpy(before);
   SetLeagueData(from);
   ShowTrophies(before, true);
+  if (engine::Object* viewer = myProfile.get()) MenuHooks::SetAvatar(*viewer, Zandrel::GameNetwork::GetAvatar());
   if (n == before) co_return;
   co_await engine::WaitSeconds(2.0);
   PlayOn(trohpyIndicator.get(), "GrowTrophyIndicator");
@@ -243,7 +274,8 @@ const engine::MethodTable& OnlineLeagueMenu::methods() const {
   static const engine::MethodTable table =
       engine::MethodTable(&Page::methods())
           .Add("StartGame", &OnlineLeagueMenu::StartGameHandler)
-          .Add("ShowUpgradeCar", &OnlineLeagueMenu::ShowUpgradeCar);
+          .Add("ShowUpgradeCar", &OnlineLeagueMenu::ShowUpgradeCar)
+          .Add("ShowLeaderboard", &OnlineLeagueMenu::ShowLeaderboard);
   return table;
 }
 

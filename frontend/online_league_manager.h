@@ -68,6 +68,7 @@ class OnlineLeagueMenu : public ui::Page {
   engine::Ref<engine::Object> trohpyIndicator;
   engine::Ref<ui::ShadowText> totalTrophyTxt, leagueTrophyTxt, dailyFlagTxt;
   engine::Ref<ui::BudgetCount> availabeUpgradeBidget;
+  engine::Ref<engine::Object> myProfile;  // the player's avatar
 
   static int& beforeTrophy();  // 350 at program start
 
@@ -82,6 +83,9 @@ class OnlineLeagueMenu : public ui::Page {
   // After a league race: the trophy bar counts from the count at the request to the new one,
   // across league borders.
   engine::Routine ReturnAnimation();
+  // Until the first profile is submitted: the editor over this page after 1.3 s; true when asked.
+  bool FirstVisitStep();
+  void ShowLeaderboard();
 
   const engine::MethodTable& methods() const override;
 

@@ -98,6 +98,11 @@ void BackendService::InstallSocialHandlers() {
   races.post = [this](const std::string& clanId, json line) { return clubs_->PostMessage(clanId, std::move(line)); };
   races.update = [this](const std::string& clanId, const json& line) { clubs_->UpdateMessage(clanId, line); };
   races.matches = &matches_;
+  races.finishResult = [this](const std::string& sessionId) -> std::optional<json> {
+    const auto snapshot = races_->Inspect(sessionId);
+    if (!snapshot) return std::nullopt;
+    return snapshot->closed ? snapshot->finishResult : json();
+  };
   friendlyRaces_ = std::make_unique<FriendlyRaces>(options_.friendlyRaces, std::move(races));
   Friends::Context people;
   people.findAccount = [this](const std::string& id) { return accounts_->FindById(id); };

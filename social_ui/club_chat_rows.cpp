@@ -7,6 +7,7 @@
 #include "core/util_old.h"
 #include "engine/log.h"
 #include "frontend/menu_manager.h"
+#include "garage/car_logo_name_viewer.h"
 #include "network/session_member.h"
 #include "race/game_property.h"
 #include "race/universal_game_mnager.h"
@@ -67,7 +68,7 @@ void ClubChatItemView::SetSide(bool mine) {
   ScaleOf(imageViewer, {x, 1, 1});
   Scale(requestFriendlyMatchView, {x, 1, 1});
   Scale(textMessageView, {x, 1, 1});
-  Scale(carLogo, {0.7f * x, 0.7f, 0.7f});
+  ScaleOf(carLogo, {0.7f * x, 0.7f, 0.7f});
   const auto upper = mine ? engine::TextAnchor::UpperRight : engine::TextAnchor::UpperLeft;
   Anchor(userNameTxt, upper);
   Anchor(messageTxt, upper);
@@ -126,6 +127,7 @@ void ClubChatItemView::SetFriendlyMatchMessage(const Club::ChatPtr& message) {
   SetActive(cancelFriendlyMatchRequestBTN, isMine);
   SetActive(acceptFriendlyMatchRequestBTN, !isMine);
   try {
+    if (const auto car = message->carData()) detail::ShowCar(carImge.get(), carLogo.get(), *car);
     h = 2.0f;
     const Velmo::Core::DateTime local = message->datetime().ToLocalTime();
     char clock[8];
@@ -307,6 +309,7 @@ void MatchResultChatMessage::FillUserViewIndex(const PlayerData& player, int slo
   else
     outcome[i] = player.order == 1 ? kWinner : kLoser;
   SetText(recordTxts[i], ui::Farsi_old::ToFarsi_old(outcome[i]));
+  detail::ShowCar(carImges[i].get(), carLogoes[i].get(), player.carData);
   slotAccount[i] = player.accountId;
   SetActive(WinMedals[i], player.order == 1);
 }
@@ -334,6 +337,11 @@ const engine::MethodTable& MatchResultChatMessage::methods() const {
     return t;
   }();
   return table;
+}
+
+void ChatMessageView::SetItem(const std::string& nickname, const std::string& text) {
+  SetText(nickNameText, nickname);
+  SetText(textText, text);
 }
 
 }  // namespace social_ui

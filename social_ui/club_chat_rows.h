@@ -14,6 +14,10 @@
 #include "ui/custom_text_mesh.h"
 #include "ui/shadow_text.h"
 
+namespace garage {
+class CarLogoNameViewer;
+}
+
 namespace social_ui {
 
 class ProfileImageViewer;
@@ -32,7 +36,7 @@ class ClubChatItemView : public engine::Component {
   engine::Ref<engine::Object> textMessageView, requestFriendlyMatchView, carDataArea;
   engine::Ref<engine::Object> cancelFriendlyMatchRequestBTN, acceptFriendlyMatchRequestBTN;
   engine::Ref<engine::Renderer> carImge;
-  engine::Ref<engine::Object> carLogo;
+  engine::Ref<garage::CarLogoNameViewer> carLogo;
   bool isMine = false;
   float h = 0.0f;
   Zandrel::Club::ChatPtr item;
@@ -72,11 +76,13 @@ class MatchResultChatMessage : public engine::Component {
   static constexpr const char* kWinner = "برنده";
   static constexpr const char* kLoser = "بازنده";
 
+  engine::Ref<engine::Renderer> carImges[2];
   engine::Ref<ui::ShadowText> recordTxts[2];
   engine::Ref<ui::CustomTextMesh> nameTxts[2];
   engine::Ref<ui::CustomTextMesh> timeTxt;
   engine::Ref<ProfileImageViewer> profileImages[2];
   engine::Ref<engine::Object> WinMedals[2];
+  engine::Ref<garage::CarLogoNameViewer> carLogoes[2];
   std::optional<Zandrel::Club::GameResultMessage> item;
   Zandrel::Club::ChatPtr chatItem;
   engine::Ref<MatchRequestChatItemView> _matchRequestChatItemView;
@@ -99,6 +105,14 @@ class MatchResultChatMessage : public engine::Component {
   static std::vector<PlayerData> BuildPlayers(const Zandrel::Club::ChatPtr& message);
 
   const engine::MethodTable& methods() const override;
+};
+
+// A plain row of a nickname and a text.
+class ChatMessageView : public engine::Component {
+ public:
+  engine::Ref<ui::CustomTextMesh> nickNameText, textText;
+
+  void SetItem(const std::string& nickname, const std::string& text);
 };
 
 }  // namespace social_ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "campaign/daily_car_mission_manager.h"
 #include "engine/input.h"
 #include "engine/runtime.h"
 #include "engine/prefs.h"
@@ -74,6 +75,8 @@ void ClubMenu::Init() {
   ui::Page::Init();
   if (engine::Camera* c = camera.get()) ui::MainMenuCamera::SetCamera(c, 10.0f);
   UpdateView();
+  if (frontend::FirstMenu::returninFromGame())
+    if (campaign::DailyCarMissionManager* missions = campaign::DailyCarMissionManager::p()) missions->ShowIfNeed();
   frontend::FirstMenu::returninFromGame() = false;
   if (ui::TutorialManager* hints = ui::TutorialManager::p())
     if (auto* hint = hints->GetState("clubUnlock_FirstNenu"); hint && !hint->shown) hint->SetShowed(true);

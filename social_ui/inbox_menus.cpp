@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/util_old.h"
+#include "engine/json_reader.h"
 #include "engine/utf8.h"
 #include "engine/animation.h"
 #include "engine/routine.h"
@@ -114,6 +115,7 @@ void PublicInboxItem::Init(const InboxPtr& message, engine::Object* menu, int in
   if (!message->gift.car.empty()) {
     Place(carRoot, {1.7f * static_cast<float>(icons), 0, 0});
     carData = message->gift.car;
+    detail::ShowGiftCar(carRoot.get(), carData, 200);
     ++icons;
   }
   SetActive(plus0, icons > 1);
@@ -200,6 +202,7 @@ void InboxDetailMenu::Init() {
   SetActive(carRoot, !m->gift.car.empty());
   if (!m->gift.car.empty()) {
     Place(carRoot, {0, -2.0f * static_cast<float>(n), 0});
+    detail::ShowGiftCar(carRoot.get(), m->gift.car, 300);
     ++n;
   }
   SetActive(plus0, n > 1);
@@ -229,9 +232,9 @@ void InboxDetailMenu::Collect() {
       }
       if (got.granted && !got.car.empty()) {
         if (ui::MenuSoundManager* sound = ui::MenuSoundManager::p()) sound->PlayFx(4);
+        if (InboxDetailMenu* p = me.get()) detail::ShowUnlockCar(p->unlockCarTemplate, p->gameObject(), got.car);
         // A short text is a code name, a longer one a whole car record.
-        const nlohmann::json car = got.car.size() < 20 ? nlohmann::json(got.car)
-                                                       : nlohmann::json::parse(got.car, nullptr, false);
+        const nlohmann::json car = got.car.size() < 20 ? nlohmann::json(got.car) : engine::ReadJson(got.car);
         detail::GiveCar(car);
         co_await engine::WaitSeconds(kGiftWait);
       }

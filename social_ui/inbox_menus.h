@@ -69,6 +69,7 @@ class InboxDetailMenu : public ui::Page {
   engine::Ref<ui::CustomTextMesh> title, desc, coinCount, gemCount;
   engine::Ref<engine::Object> gemRoot, coinRoot, carRoot, plus0, plus1, okBtn, collectBtn, openLinkBtn;
   InboxPtr inboxMessage;
+  engine::ObjectTemplate unlockCarTemplate;  // the won-car pop-up
   bool hasGift = false;
   bool collecting = false;
 

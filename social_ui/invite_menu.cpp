@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/car_record.h"
+#include "campaign/promotion_bundle_menu.h"
 #include "core/util_old.h"
 #include "engine/animation.h"
 #include "engine/random.h"
@@ -16,6 +17,7 @@
 #include "social_ui/detail/reward_car.h"
 #include "social_ui/detail/view.h"
 #include "ui/android_bridge.h"
+#include "ui/menu_sound_manager.h"
 #include "ui/seek_bar.h"
 
 namespace social_ui {
@@ -106,7 +108,8 @@ std::optional<std::string> InviteToGameMenu::GetRewardRandomCar() {
     std::vector<std::string> candidates;
     for (const auto& car : cars) {
       const bool levelOk = near ? car.unlockLevel >= level - 2 && car.unlockLevel <= level + 2 : car.unlockLevel <= level + 1;
-      if (levelOk && !detail::OwnsCar(car.codeName)) candidates.push_back(car.codeName);
+      if (levelOk && !detail::OwnsCar(car.codeName) && !campaign::PromotionBundleMenu::IsInAvailabePromoteList(car.codeName))
+        candidates.push_back(car.codeName);
     }
     if (!candidates.empty())
       return candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int32_t>(candidates.size())))];
@@ -134,6 +137,8 @@ void InviteToGameMenu::ClaimPrizeOfInvite(int number) {
       }
       if (!tier->carJson.empty()) {
         if (const auto codeName = GetRewardRandomCar()) {
+          if (ui::MenuSoundManager* sound = ui::MenuSoundManager::p()) sound->PlayFx(4);
+          detail::ShowUnlockCar(unlockCarTemplate, gameObject(), *codeName);
           detail::GiveCar(*codeName);
         } else {
           Toast("شما همه ماشین ها را دارید");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/object.h"
+#include "engine/object_template.h"
 #include "ui/page.h"
 
 namespace ui {
@@ -38,6 +39,7 @@ class InviteToGameMenu : public ui::Page {
   engine::Ref<ui::ProgressBar> progressBar;
   std::string inviteTxt;
   engine::Ref<engine::Object> loadingView, content, fullView;
+  engine::ObjectTemplate unlockCarTemplate;  // the won-car pop-up
 
   static InviteToGameMenu* p();
   // Friends who joined with the player's code: the backend's list (or the facade's count when

@@ -7,12 +7,16 @@
 #include "core/ctime.h"
 #include "core/util_old.h"
 #include "engine/animation.h"
+#include "engine/log.h"
+#include "engine/renderer.h"
+#include "engine/texture2d.h"
 #include "engine/math.h"
 #include "engine/routine.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "garage/car_data.h"
 #include "network/game_network.h"
+#include "network/image_transfer.h"
 #include "network/shop_items.h"
 #include "social_ui/detail/view.h"
 #include "social_ui/profile_image_viewer.h"
@@ -107,6 +111,36 @@ void BoardRowBase::ShowInTime(float seconds) {
 
 void BoardRowBase::ShowProfile() {
   if (engine::Object* page = leaderboardMenu.get()) page->SendMessage("ShowProfile", row.userId);
+}
+
+std::optional<std::string> BoardRowBase::ImageIdOfLink(const std::string& link) {
+  const std::string prefix = Zandrel::ImageTransfer::DownloadUrl(Zandrel::ImageTransfer::ServerUrl(), "");
+  // DownloadUrl ends an id with ".jpg": what stands between the files folder and it is the id.
+  const std::string folder = prefix.substr(0, prefix.size() - 4);
+  if (link.size() <= folder.size() + 4 || link.compare(0, folder.size(), folder) != 0 ||
+      link.compare(link.size() - 4, 4, ".jpg") != 0)
+    return std::nullopt;
+  std::string id = link.substr(folder.size(), link.size() - folder.size() - 4);
+  if (Zandrel::ImageTransfer::DownloadUrl(Zandrel::ImageTransfer::ServerUrl(), id) != link) return std::nullopt;
+  return id;
+}
+
+void BoardRowBase::SetAvatar(const std::string& link) {
+  const auto id = ImageIdOfLink(link);
+  if (!id) {
+    engine::Log::Warning("Avatar link not on the image server: ignored");
+    return;
+  }
+  engine::Ref<BoardRowBase> self(this);
+  GameNetwork::ImageDownloader(
+      *id,
+      [self](const std::shared_ptr<engine::Texture2D>& image) {
+        BoardRowBase* r = self.get();
+        if (!r || !image) return;
+        r->picture = image;
+        if (engine::Renderer* shown = r->avatar.get()) shown->material.SetTexture("_MainTex", image);
+      },
+      [](const std::string& error) { engine::Log::Warning("Image Download :" + error); });
 }
 
 void BoardRowBase::Update() {
@@ -229,6 +263,7 @@ void LeaguePrizeRow::Init(const std::shared_ptr<Zandrel::GameNetwork::LeagueGift
     std::string codeName = car;
     if (car.size() >= 20) codeName = garage::CarData::FromText(car)->CodeName();
     SetText(carNameTxt, codeName);
+    detail::ShowGiftCar(carRoot.get(), car, 200);
   }
   SetActive(plus0, shown >= 2);
   SetActive(plus1, shown >= 3);

@@ -13,6 +13,8 @@
 #include "engine/object.h"
 #include "engine/object_template.h"
 #include "engine/pointer.h"
+#include "engine/renderer.h"
+#include "engine/texture2d.h"
 #include "engine/sprite.h"
 #include "network/leaderboard_request.h"
 #include "social_ui/club_pages.h"
@@ -45,6 +47,8 @@ class BoardRowBase : public engine::Component, public engine::PointerHandler {
   engine::Ref<engine::SpriteRenderer> rowBG;
   engine::Color myColor = engine::Color::white();
   engine::Ref<ProfileImageViewer> profileImageViewer;
+  engine::Ref<engine::Renderer> avatar;  // shows a picture downloaded by SetAvatar
+  std::shared_ptr<engine::Texture2D> picture;
   bool isMe = false;
   float colorPingPong = 1.0f;
   engine::Ref<engine::Object> leaderboardMenu;
@@ -57,6 +61,11 @@ class BoardRowBase : public engine::Component, public engine::PointerHandler {
   void ShowInTime(float seconds);
   void SetLeaderboardPage(engine::Object* page) { leaderboardMenu = page; }
   void ShowProfile();
+  // Downloads the picture at the link and shows it on `avatar`; a failed download changes
+  // nothing. Only links into the image server's files are followed.
+  void SetAvatar(const std::string& link);
+  // The image id of a link into the image server's files; none for any other link.
+  static std::optional<std::string> ImageIdOfLink(const std::string& link);
 
   void Update() override;
   void OnMouseDown() override { touch.Press(TapTracker::PointerWorld()); }

@@ -118,6 +118,8 @@ void FriendlyRaces::Accept(const json& account, const json& input, Reply reply, 
   taken.meta["Members"].push_back({{"AccountId", accountId}, {"MatchInputFlexData", *matchInput}});
   taken.line["MetaData"] = taken.meta.dump();
   context_.update(taken.clanId, taken.line);
+  if (!sessionId.empty() && context_.finishResult)
+    racing_[sessionId] = Race{taken.clanId, std::move(taken.line), std::move(taken.meta), now};
 }
 
 json FriendlyRaces::Cancel(const std::string& accountId) {
@@ -139,6 +141,21 @@ void FriendlyRaces::Tick(Clock::time_point now) {
     auto next = std::next(it);
     if (now - it->second.since >= options_.wait) End(it, "TimeOut");
     it = next;
+  }
+  for (auto it = racing_.begin(); it != racing_.end();) {
+    const auto result = context_.finishResult ? context_.finishResult(it->first) : std::nullopt;
+    if (result && result->is_object()) {
+      Race& race = it->second;
+      race.meta["Status"] = "Result";
+      race.meta["Result"] = *result;
+      race.line["MetaData"] = race.meta.dump();
+      context_.update(race.clanId, race.line);
+      it = racing_.erase(it);
+    } else if (!result || now - it->second.since >= options_.raceWait) {
+      it = racing_.erase(it);
+    } else {
+      ++it;
+    }
   }
 }
 

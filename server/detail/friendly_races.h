@@ -6,7 +6,8 @@
 // one session of the two is formed with that seed and scene, both requests are answered with
 // it and the line turns "InGame". An offer withdrawn, left behind (its member gone from the
 // club or offline) or not accepted within the wait is answered "Faild" and matches nobody; the
-// line then reads "TimeOut". Offers live in memory only. Not thread-safe: the io thread's.
+// line then reads "TimeOut". When the race's session has finished, the line turns "Result"
+// with the session's finish result. Offers and races live in memory only. Not thread-safe: the io thread's.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,7 @@ struct FriendlyRaceOptions {
   std::chrono::milliseconds wait{120000};  // an offer not accepted by then expires
   size_t maxInputBytes = 16384;            // JSON of a member's match input
   size_t maxNameLength = 32;               // characters of the match name and the line's tag
+  std::chrono::milliseconds raceWait{1800000};  // a race without a result by then is forgotten
 };
 
 class FriendlyRaces {
@@ -37,6 +39,8 @@ class FriendlyRaces {
     // Posts a line into the club and returns it as stored (with its "Id"); null when the club is gone.
     std::function<nlohmann::json(const std::string& clanId, nlohmann::json line)> post;
     std::function<void(const std::string& clanId, const nlohmann::json& line)> update;
+    // The finish result of a hosted session: null while it runs, none for an unknown session.
+    std::function<std::optional<nlohmann::json>(const std::string& sessionId)> finishResult;
     MatchMaker* matches = nullptr;
   };
 
@@ -52,9 +56,10 @@ class FriendlyRaces {
   nlohmann::json Cancel(const std::string& accountId);
   // The account left its club or went offline: its offer ends.
   void Drop(const std::string& accountId);
-  // Ends the offers older than the wait.
+  // Ends the offers older than the wait; writes the results of finished races on their lines.
   void Tick(Clock::time_point now = Clock::now());
   size_t Open() const { return offers_.size(); }
+  size_t Racing() const { return racing_.size(); }
 
  private:
   struct Pending {
@@ -68,6 +73,11 @@ class FriendlyRaces {
     std::string scene;
     Clock::time_point since;
   };
+  struct Race {
+    std::string clanId;
+    nlohmann::json line, meta;
+    Clock::time_point since;
+  };
   // Ends the offer with a failure; its line shows "TimeOut".
   void End(std::map<std::string, Pending>::iterator it, const std::string& error);
   static nlohmann::json Failure(const std::string& error);
@@ -76,6 +86,7 @@ class FriendlyRaces {
   FriendlyRaceOptions options_;
   Context context_;
   std::map<std::string, Pending> offers_;  // by the line's id
+  std::map<std::string, Race> racing_;     // by the session's id
 };
 
 }  // namespace korvask::server

@@ -56,6 +56,7 @@ class RawClient {
     return replies_[id];
   }
   void SendOneWay(const json& message) { connection_.Send(message.dump(), true, false); }
+  void SendBytes(std::vector<uint8_t> bytes) { connection_.Send(std::move(bytes), false, false); }
   void SendClan(const std::string& type, const json& data) {
     SendOneWay({{"type", "Clan"}, {"Data", {{"Type", type}, {"Data", data}}}});
   }

@@ -2,7 +2,10 @@
 // refused, the tiers offered and claimed once, and the badge of friends added since the visit.
 #include <gtest/gtest.h>
 
+#include "campaign/promotion_bundle_menu.h"
+#include "engine/renderer.h"
 #include "garage/car_catalog.h"
+#include "garage/car_shop_menu.h"
 #include "network/game_network.h"
 #include "social/velmo_server_invite.h"
 #include "social_ui/invite_menu.h"
@@ -117,10 +120,34 @@ TEST_F(InviteTest, ACarTierWithEveryCarOwnedStillGrantsItsCoinsAndCountsAsClaime
   GameNetwork::SetPublicObject("CAR", freed, json::object());
   ASSERT_LE(garage::CarCatalog::Get().cars().front().unlockLevel, GameNetwork::GetLevel() + 1);
   InviteToGameMenu* again = Page({{{2, 0, 1}}});
+  again->unlockCarTemplate = engine::ObjectTemplate([] {
+    engine::Object* o = Obj("UnlockCar");
+    o->AddComponent<garage::UnlockCarView>()->carPlane = Obj("Plane")->AddComponent<engine::Renderer>();
+    return o;
+  });
   again->ClaimPrizeOfInvite(2);
   const json car = GameNetwork::GetPublicObject("CAR", freed);
   EXPECT_EQ(car.value("name", ""), freed);
   EXPECT_TRUE(car.contains("pelak")) << car;
+  // The won car pops up.
+  const auto popups = engine::Object::FindObjectsOfType<garage::UnlockCarView>();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_TRUE(popups[0]->carPlane->material.GetTexture("_MainTex"));
+}
+
+TEST_F(InviteTest, ACarARunningPromotionBundleOffersIsNoRewardCar) {
+  ASSERT_TRUE(Login());
+  const auto& cars = garage::CarCatalog::Get().cars();
+  ASSERT_GE(cars.size(), 2u);
+  for (const auto& car : cars) GameNetwork::SetPublicObject("CAR", car.codeName, json{{"name", car.codeName}});
+  const std::string offered = cars[0].codeName, free = cars[1].codeName;
+  for (const auto* name : {&offered, &free}) {
+    GameNetwork::SetPublicObject("CAR", *name, json::object());
+    while (garage::CarCatalog::Get().Find(*name)->unlockLevel > GameNetwork::GetLevel() + 1) GameNetwork::LevelUp();
+  }
+  ASSERT_TRUE(campaign::PromotionBundleMenu::AddPromotionBundle(campaign::PromotionBundleMenu::CreatePromotionBundleOf(offered)));
+  ASSERT_TRUE(campaign::PromotionBundleMenu::IsInAvailabePromoteList(offered));
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(InviteToGameMenu::GetRewardRandomCar(), free);
 }
 
 }  // namespace

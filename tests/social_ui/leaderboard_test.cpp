@@ -7,7 +7,18 @@
 #include "core/ctime.h"
 #include "core/util_old.h"
 #include "engine/loop.h"
+#include <optional>
+#include <thread>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include "engine/renderer.h"
+#include "engine/texture2d.h"
 #include "network/game_network.h"
+#include "network/image_transfer.h"
+#include "network/zandrel_resource.h"
+#include "server/image_server.h"
 #include "network/shop_items.h"
 #include "social_ui/leaderboard_menus.h"
 #include "social_ui_fixture.h"
@@ -254,6 +265,59 @@ TEST_F(LeaderboardTest, LevelTimeBoardsShowTheStoredTimesFastestFirst) {
   EXPECT_EQ(times, (std::vector<std::string>{"41\"", "45.23\"", "50\""}));
   EXPECT_EQ(mine, (std::vector<bool>{false, true, false})) << "the player's row pulses in place";
   EXPECT_EQ(LevelLeaderBoardMenu1::SideGameTag(0, 3), "TimeScoreSecondary.Chapter0.Level3");
+}
+
+TEST_F(LeaderboardTest, ARowShowsAnAvatarFromALinkOnTheImageServerOnly) {
+  boost::asio::io_context io;
+  auto work = boost::asio::make_work_guard(io);
+  korvask::server::ImageServer images(io, korvask::server::ImageServerOptions{"127.0.0.1", 0, serverData.path() / "pictures"});
+  images.Start();
+  std::thread thread([&] { io.run(); });
+  struct Stop {
+    korvask::server::ImageServer& images;
+    boost::asio::io_context& io;
+    std::thread& thread;
+    ~Stop() {
+      images.Stop();
+      io.stop();
+      thread.join();
+    }
+  } stop{images, io, thread};
+  ZandrelResource::instance()->serverAddress = "127.0.0.1";
+  ZandrelResource::instance()->fileServerPort = images.port();
+  ASSERT_TRUE(Login());
+  std::optional<std::string> id;
+  auto picture = std::make_shared<engine::Texture2D>(32, 32);
+  GameNetwork::ImageUploader(picture, [&](const std::string& uploaded) { id = uploaded; });
+  ASSERT_TRUE(PumpUntil([&] { return id.has_value(); }));
+  const std::string files = Zandrel::ImageTransfer::ServerUrl() + "/zandrel/files/";
+
+  struct Case {
+    std::string link;
+    std::optional<std::string> id;
+  } cases[] = {{files + *id + ".jpg", *id},
+               {"http://198.51.100.7:80/zandrel/files/" + *id + ".jpg", std::nullopt},
+               {files + *id + ".png", std::nullopt},
+               {files + "../" + *id + ".jpg", std::nullopt},
+               {files + "..%2F" + *id + ".jpg", std::nullopt},
+               {files + ".jpg", std::nullopt}};
+  for (const Case& c : cases) EXPECT_EQ(LeaderBoardRow::ImageIdOfLink(c.link), c.id) << c.link;
+
+  auto* row = RowTemplate().Instantiate()->GetComponent<LeaderBoardRow>();
+  row->avatar = Obj("Picture")->AddComponent<engine::Renderer>();
+  const int before = images.downloads();
+  row->SetAvatar("http://198.51.100.7:80/zandrel/files/" + *id + ".jpg");
+  Frames(5);
+  EXPECT_FALSE(row->picture);
+  EXPECT_EQ(images.downloads(), before) << "no request leaves for another host";
+  // A failed download keeps what the row shows.
+  row->SetAvatar(files + "missing.jpg");
+  ASSERT_TRUE(PumpUntil([&] { return Warned("Image Download :"); }));
+  EXPECT_FALSE(row->picture);
+  row->SetAvatar(files + *id + ".jpg");
+  ASSERT_TRUE(PumpUntil([&] { return row->picture != nullptr; }));
+  EXPECT_EQ(row->picture->width, 32);
+  EXPECT_EQ(row->avatar->material.GetTexture("_MainTex"), row->picture);
 }
 
 }  // namespace

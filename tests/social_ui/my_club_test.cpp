@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "club_scene.h"
+#include "backend/binary_frame.h"
+#include "backend/binary_frame_channel.h"
+#include "core/byte_codec.h"
+#include "core/util.h"
 #include "engine/prefs.h"
 #include "social/velmo_server_clan.h"
 
@@ -19,6 +23,16 @@ namespace {
 // A member of a finished session as the backend records it.
 json Member(const std::string& accountId, int team) {
   return {{"AccountId", accountId}, {"TeamId", team}, {"PlayerId", team}, {"Type", 0}, {"Left", false}, {"Giveup", false}};
+}
+
+// A member's "Finish" control frame with its team's time.
+std::vector<uint8_t> FinishFrame(int team, float time) {
+  const std::string text = json{{"Type", "Finish"}, {"Info", {{"TeamsScore", {{{"TeamId", team}, {"Score", time}}}}}}}.dump();
+  Velmo::Core::ByteWriter w;
+  w.WriteByte(2);
+  w.WriteInt32(static_cast<int32_t>(text.size()));
+  w.WriteBytes(std::string_view(text));
+  return w.Take();
 }
 
 class MyClubTest : public SocialUiTest {
@@ -161,21 +175,22 @@ TEST_F(MyClubTest, AFriendlyRaceRowMovesFromTheOfferToTheRaceToTheWinnerByFinish
   EXPECT_EQ(row->outcome[1], MatchResultChatMessage::kPlaying);
   EXPECT_TRUE(row->userIds.empty()) << "no profile opens from a race still on";
 
-  // The race's end as the backend records it on the line: the other player finished first.
-  json line;
-  const json stored = service().Club(Clan::ClanId()).value_or(json::object());
-  for (const auto& m : stored.value("Messages", json::array()))
-    if (m.value("Id", "") == lineId) line = m;
-  ASSERT_TRUE(line.is_object());
-  json meta = line["MetaData"].is_string() ? json::parse(line["MetaData"].get<std::string>()) : line["MetaData"];
-  meta["Status"] = "Result";
-  meta["Result"] = {{"SessionId", meta.value("SessionId", "")},
-                    {"TeamsInfo", {{{"TeamId", 1}, {"Score", 41.2}}, {{"TeamId", 2}, {"Score", 38.7}}}},
-                    {"MembersInfo",
-                     {Member(VelmoServer::AccountId(), 1), Member(other.accountId, 2)}}};
-  line["MetaData"] = meta.dump();
-  ASSERT_TRUE(service().PushTo(VelmoServer::AccountId(),
-                               {{"type", "Clan"}, {"Data", {{"Type", "UpdateMessage"}, {"Data", line}}}}));
+  // Both finish the race on the backend's session, the other player first: the backend writes
+  // the result on the club line.
+  const json session = accepted["GameSession"];
+  const std::string sessionId = session.value("Id", "");
+  int myTeam = 0, otherTeam = 0;
+  for (const auto& m : session["Members"])
+    (m.value("AccountId", "") == other.accountId ? otherTeam : myTeam) = m.value("TeamId", 0);
+  ASSERT_NE(myTeam, otherTeam);
+  ASSERT_TRUE(PumpUntil([&] {
+    const auto s = service().RaceSessions().Inspect(sessionId);
+    return s && s->started;
+  }));
+  const int32_t hash = Velmo::Core::Util::CalculateHash(sessionId);
+  other.SendBytes(Velmo::BinaryFrame::WriteSessionFrame(hash, FinishFrame(otherTeam, 38.7f)));
+  const auto mine = FinishFrame(myTeam, 41.2f);
+  Velmo::BinaryFrameChannel::Current().SendSessionFrame(hash, mine, false);
   ASSERT_TRUE(PumpUntil([&] { return row->outcome[0] != MatchResultChatMessage::kPlaying; }));
   EXPECT_EQ(row->slotAccount[0], VelmoServer::AccountId()) << "the player is shown first";
   EXPECT_EQ(row->outcome[0], MatchResultChatMessage::kLoser);
