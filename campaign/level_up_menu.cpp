@@ -186,10 +186,20 @@ engine::Routine LevelUpMenu::ClaimSequence() {
     GiveCar(car);
     co_await engine::WaitSeconds(4.8f);
   }
+  if (!carsWon.empty()) {
+    // The new car stands in the showroom: the way out leads to the hub.
+    if (ui::Page* back = backPage.get(); back && back != firstMenu.get()) back->Hide();
+    if (firstMenu) SetBackPage(firstMenu.get());
+  }
   fade = false;
   co_await engine::WaitSeconds(0.7f);
   claiming_ = false;
   const int i = left.empty() ? -1 : left.back();
+  if (i == 2 && gameModeMenu) {
+    if (ui::Page* back = backPage.get(); back && back != gameModeMenu.get()) back->Hide();
+    if (firstMenu) gameModeMenu->SetBackPage(firstMenu.get());
+    SetBackPage(gameModeMenu.get());
+  }
   if (i == 3 || i == 5 || i >= 7) {
     const auto bundle = PromotionBundleMenu::CreatePromotionBundleOfLevelUp(i);
     if (bundle) {

@@ -28,6 +28,8 @@ class LevelUpMenu : public ui::Page {
   static constexpr int kMaxLevelUpsPerCall = 1000;
 
   bool fade = false;
+  // Scene data: the main menu hub and the game-mode hub that reaching level 3 leads to.
+  engine::Ref<ui::Page> firstMenu, gameModeMenu;
 
   static LevelUpMenu* p();
   static bool instanted();

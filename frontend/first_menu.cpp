@@ -265,6 +265,30 @@ void FirstMenu::ShowCarShop() {
   isActive = false;
 }
 
+void FirstMenu::ShowStore() {
+  if (MenuManager::IsIR()) Open(storeMenu.get());
+}
+
+void FirstMenu::ShowCarMissions() {
+  if (isActive && currentPage() == this) Open(carMissionsMenu.get());
+}
+
+void FirstMenu::ShowPromotionBundle() {
+  if (isActive && currentPage() == this) Open(promotionBundleMenu.get());
+}
+
+void FirstMenu::ShowNoruzBundlePage() {
+  if (isActive) Open(noruzBundleMenu.get());
+}
+
+void FirstMenu::ShowVideoAd() {
+  ui::Page* store = storeMenu.get();
+  if (!store) return;
+  store->Show(this);
+  store->gameObject().SendMessage("ShowFreeCoinsVideo");
+  Hide();
+}
+
 void FirstMenu::OnFrame() {
   if (engine::Input::GetKeyDown("escape") && currentPage() == this && isActive) {
     if (ui::TutorialWindow* exit = exitWindow.get()) {
@@ -311,6 +335,11 @@ const engine::MethodTable& FirstMenu::methods() const {
                                                .Add("ShowClub", &FirstMenu::ShowClub)
                                                .Add("ShowInbox", &FirstMenu::ShowInbox)
                                                .Add("ShowCarShop", &FirstMenu::ShowCarShop)
+                                               .Add("ShowStore", &FirstMenu::ShowStore)
+                                               .Add("ShowCarMissions", &FirstMenu::ShowCarMissions)
+                                               .Add("ShowPromotionBundle", &FirstMenu::ShowPromotionBundle)
+                                               .Add("ShowNoruzBundlePage", &FirstMenu::ShowNoruzBundlePage)
+                                               .Add("ShowVideoAd", &FirstMenu::ShowVideoAd)
                                                .Add("ExitYes", &FirstMenu::ExitYes)
                                                .Add("ExitNo", &FirstMenu::ExitNo)
                                                .Add("Invite_OK", &FirstMenu::Invite_OK);

@@ -71,6 +71,11 @@ class FirstMenu : public ui::Page {
   void ShowClub();
   void ShowInbox();
   void ShowCarShop();
+  void ShowStore();
+  void ShowCarMissions();
+  void ShowPromotionBundle();
+  void ShowNoruzBundlePage();
+  void ShowVideoAd();
   void ExitYes();
   void ExitNo();
   void Invite_OK();
