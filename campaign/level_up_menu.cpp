@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,8 @@
 #include "campaign/owned_cars.h"
 #include "campaign/promotion_bundle_list.h"
 #include "campaign/promotion_bundle_menu.h"
+#include "core/util_old.h"
+#include "engine/curve.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
@@ -43,6 +47,12 @@ int ReadInt(const json& j, const char* key, int alter) {
   return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
+// Toward zero, held to the int range.
+int Truncated(float v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::trunc(std::clamp<double>(v, -2147483648.0, 2147483647.0)));
+}
+
 void EnsureLoaded() {
   if (State().loaded) return;
   State().loaded = true;
@@ -63,6 +73,23 @@ bool LevelUpMenu::LoadTable(const json& table) {
     engine::Log::Error("Level table: no list of 1.." + std::to_string(kMaxLevels) + " levels");
     return false;
   }
+  // The thresholds and coin prizes follow two curves by level number (entry k at k + 1) when
+  // the table has them; otherwise each entry's own values hold.
+  std::optional<engine::AnimationCurve> xpCurve, coinCurve;
+  if (table.contains("xpCountCurve") || table.contains("coinCurve")) {
+    xpCurve.emplace();
+    coinCurve.emplace();
+    const auto read = [&table](const char* key, engine::AnimationCurve& curve) {
+      const auto it = table.find(key);
+      return it != table.end() && it->is_object() && it->contains("keys") && (*it)["keys"].is_array() &&
+             (*it)["keys"].size() <= kMaxCurveKeys && curve.FromJson(*it) && curve.length() > 0;
+    };
+    if (!read("xpCountCurve", *xpCurve) || !read("coinCurve", *coinCurve)) {
+      engine::Log::Error("Level table: the XP and coin curves must both be lists of 1.." +
+                         std::to_string(kMaxCurveKeys) + " keys");
+      return false;
+    }
+  }
   std::vector<LevelProperty> levels;
   for (const auto& e : *list) {
     if (!e.is_object()) {
@@ -76,6 +103,11 @@ bool LevelUpMenu::LoadTable(const json& table) {
     if (const auto cars = e.find("cars"); cars != e.end() && cars->is_array())
       for (const auto& c : *cars)
         if (c.is_string() && level.cars.size() < kMaxCarsPerLevel) level.cars.push_back(c.get<std::string>());
+    if (xpCurve) {
+      const float x = static_cast<float>(levels.size() + 1);
+      level.maxCount = std::max(1, Truncated(xpCurve->Evaluate(x)));
+      level.coinCount = std::max(0, Velmo::Core::Util_old::ReoundCost(Truncated(coinCurve->Evaluate(x)), 50));
+    }
     levels.push_back(std::move(level));
   }
   State().levels = std::move(levels);

@@ -24,6 +24,7 @@ class LevelUpMenu : public ui::Page {
   static constexpr const char* kContent = "progression/levels";
   static constexpr size_t kMaxLevels = 1000;
   static constexpr size_t kMaxCarsPerLevel = 16;
+  static constexpr size_t kMaxCurveKeys = 256;
   // Level raises of one AddXP call; what is left over stays as XP for the next call.
   static constexpr int kMaxLevelUpsPerCall = 1000;
 
@@ -36,7 +37,9 @@ class LevelUpMenu : public ui::Page {
   static bool showNeed();
 
   // The run's table; false (logged, unchanged) when the JSON is not a table. Entry 0 is never
-  // used; a threshold below 1 is read as 1.
+  // used; a threshold below 1 is read as 1. With "xpCountCurve" and "coinCurve", entry k's
+  // threshold is the first curve at k + 1 and its coins the second, both truncated, the coins
+  // then rounded down to a multiple of 50.
   static bool LoadTable(const nlohmann::json& table);
   static const std::vector<LevelProperty>& levels();
   // The entry of that level, clamped to the table.
