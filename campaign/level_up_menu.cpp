@@ -14,9 +14,11 @@
 #include "campaign/promotion_bundle_menu.h"
 #include "core/util_old.h"
 #include "engine/curve.h"
+#include "engine/animation.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
+#include "engine/time.h"
 #include "frontend/menu_manager.h"
 #include "network/game_network.h"
 #include "platform/analytics.h"
@@ -170,14 +172,29 @@ void LevelUpMenu::Init() {
   if (level == 3) ui::TutorialManager::TutorialStep(39, "FirstSession");
   const int shown = std::clamp(level, 0, std::max(0, static_cast<int>(levels().size()) - 1));
   State().showNeed = false;
+  if (engine::Object* button = showPrizesBtn.get()) button->SetActive(false);
+  StartRoutine(ShowClaimButtonLater(), "ShowClaimButtonLater");
   if (auto* sound = ui::MenuSoundManager::p()) sound->PlayFx(7);
   char id[32];
   std::snprintf(id, sizeof id, "LevelUp:Level%02d", shown);
   platform::Analytics::DesignEvent(id);
 }
 
+engine::Routine LevelUpMenu::ShowClaimButtonLater() {
+  co_await engine::WaitSeconds(1.7f);
+  if (claiming_) co_return;
+  if (engine::Object* button = showPrizesBtn.get()) button->SetActive(true);
+  if (auto* sound = ui::MenuSoundManager::p()) sound->PlayClick(4);
+}
+
 // The back key does not close the page: the claim button is the way out.
-void LevelUpMenu::OnFrame() {}
+void LevelUpMenu::OnFrame() {
+  if (!visible) return;
+  if (engine::SpriteRenderer* bg = bg2.get()) {
+    const float target = fade ? 0.8f : 0.0f;
+    bg->color.a += (target - bg->color.a) * std::clamp(5.0f * engine::Time::deltaTime(), 0.0f, 1.0f);
+  }
+}
 
 void LevelUpMenu::ClaimPrizes() {
   if (claiming_) return;
@@ -209,6 +226,7 @@ engine::Routine LevelUpMenu::ClaimSequence() {
   AssetAdder::Play(AssetAdder::AddingAssetType::coin, coins);
   GameNetwork::EarnCoins(coins);
   co_await engine::WaitSeconds(0.5f);
+  if (engine::Object* button = showPrizesBtn.get()) button->SetActive(false);
   co_await engine::WaitSeconds(1.2f);
   AssetAdder::Play(AssetAdder::AddingAssetType::gem, gems);
   GameNetwork::EarnGems(gems);
@@ -224,6 +242,8 @@ engine::Routine LevelUpMenu::ClaimSequence() {
     if (firstMenu) SetBackPage(firstMenu.get());
   }
   fade = false;
+  if (engine::Object* root = rootView.get())
+    if (auto* anim = root->GetComponent<engine::Animation>()) anim->Play(kHideClip);
   co_await engine::WaitSeconds(0.7f);
   claiming_ = false;
   const int i = left.empty() ? -1 : left.back();

@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/routine.h"
+#include "engine/sprite.h"
 #include "ui/page.h"
 
 namespace campaign {
@@ -29,8 +30,12 @@ class LevelUpMenu : public ui::Page {
   static constexpr int kMaxLevelUpsPerCall = 1000;
 
   bool fade = false;
-  // Scene data: the main menu hub and the game-mode hub that reaching level 3 leads to.
+  // Scene data: the main menu hub and the game-mode hub that reaching level 3 leads to; the
+  // claim button; the dark background whose alpha follows `fade` (any may be none).
   engine::Ref<ui::Page> firstMenu, gameModeMenu;
+  engine::Ref<engine::Object> showPrizesBtn;
+  engine::Ref<engine::SpriteRenderer> bg2;
+  static constexpr const char* kHideClip = "LevelUpPageHide";
 
   static LevelUpMenu* p();
   static bool instanted();
@@ -65,6 +70,7 @@ class LevelUpMenu : public ui::Page {
  private:
   void Idle() {}
   engine::Routine ClaimSequence();
+  engine::Routine ShowClaimButtonLater();
   bool claiming_ = false;
 };
 

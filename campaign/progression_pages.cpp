@@ -10,10 +10,13 @@
 #include "campaign/offer_pages.h"
 #include "campaign/promotion_bundle_menu.h"
 #include "campaign/store_menu.h"
+#include "engine/animation.h"
 #include "engine/scene.h"
+#include "engine/sprite.h"
 #include "engine/text_mesh.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
+#include "ui/btn.h"
 
 namespace campaign {
 
@@ -49,6 +52,19 @@ ProgressionPages BuildProgressionPages() {
   pages.notEnough = PageObject<NotEnoughPage>("NotEnoughPage");
   pages.rate = PageObject<Rate5StarMenu>("Rate5StarMenu");
   pages.levelUp = PageObject<LevelUpMenu>("LevelUpMenu");
+  {
+    engine::Object* root = pages.levelUp->rootView.get();
+    auto* hide = root->AddComponent<engine::Animation>();
+    hide->playAutomatically = false;
+    hide->AddClip(LevelUpMenu::kHideClip, 0.7f);
+    pages.levelUp->bg2 = Child(root, "Background")->AddComponent<engine::SpriteRenderer>();
+    pages.levelUp->bg2->color.a = 0.0f;
+    engine::Object* claim = Child(root, "ClaimPrizes", false);
+    auto* button = claim->AddComponent<ui::BTN>();
+    button->obj = &pages.levelUp->gameObject();
+    button->func = "ClaimPrizes";
+    pages.levelUp->showPrizesBtn = claim;
+  }
   pages.daily->onClaimed = [] {
     if (StoreMenu* store = StoreMenu::p()) store->UpdateBudgets();
   };
@@ -74,6 +90,13 @@ void BuildMenuProgressionPages() {
   pages.levelUp->gameModeMenu = hub->gameModeMenu;
   if (frontend::HeaderMenu* header = engine::Object::FindObjectOfType<frontend::HeaderMenu>(true)) {
     header->storeMenu = pages.store;
+    // The coin and gem displays are the store's buttons.
+    for (engine::TextMesh* display : {header->coinText.get(), header->goldText.get()}) {
+      if (!display || display->gameObject().GetComponent<ui::BTN>()) continue;
+      auto* button = display->gameObject().AddComponent<ui::BTN>();
+      button->obj = &header->gameObject();
+      button->func = "ShowStore";
+    }
     if (engine::TextMesh* coins = header->coinText.get()) pages.flyIn->posCoinGem = &coins->gameObject();
     pages.flyIn->posXp = header->profileView;
   }

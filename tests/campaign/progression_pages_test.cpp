@@ -14,8 +14,10 @@
 #include "frontend/header_menu.h"
 #include "frontend/menu_manager.h"
 #include "frontend/menu_scenes.h"
+#include "engine/text_mesh.h"
 #include "platform/billing.h"
 #include "progression_fixture.h"
+#include "ui/btn.h"
 #include "ui/loading_manager.h"
 #include "ui/ui_services.h"
 
@@ -103,8 +105,12 @@ TEST_F(ProgressionPagesTest, TheHeaderAndTheHubOpenTheStoreWhosePackIsPaidThenGr
   ASSERT_TRUE(Shown(hub));
   frontend::HeaderMenu* header = frontend::HeaderMenu::instance();
   ASSERT_TRUE(header);
-  ASSERT_TRUE(header->gameObject().SendMessage("ShowStore"));
-  Pump(0.1);
+  // The header's gem display is a store button.
+  ASSERT_TRUE(header->goldText);
+  ui::BTN* gems = header->goldText->gameObject().GetComponent<ui::BTN>();
+  ASSERT_TRUE(gems);
+  gems->Click();
+  Pump(0.5);
   ASSERT_TRUE(Shown(store));
   EXPECT_EQ(store->backPage.get(), hub);
   EXPECT_EQ(store->shownTab, "ShowCoins");
@@ -158,8 +164,16 @@ TEST_F(ProgressionPagesTest, ReachingLevelThreeLeadsFromTheLevelUpPageToTheGameM
   Pump(0.1);
   ASSERT_TRUE(Shown(levelUp));
   EXPECT_EQ(levelUp->backPage.get(), hub);
+  // The claim button comes after a moment and goes with the claim; the background darkens meanwhile.
+  ASSERT_TRUE(levelUp->showPrizesBtn);
+  EXPECT_FALSE(levelUp->showPrizesBtn->activeSelf());
+  Pump(2.0);
+  EXPECT_TRUE(levelUp->showPrizesBtn->activeSelf());
   levelUp->ClaimPrizes();
-  Pump(5.0);
+  Pump(1.0);
+  EXPECT_FALSE(levelUp->showPrizesBtn->activeSelf());
+  EXPECT_GT(levelUp->bg2->color.a, 0.5f);
+  Pump(4.0);
   EXPECT_TRUE(Shown(hub));
   // Level 2 -> 3 leads to the game-mode page, whose way back is the hub.
   LevelUpMenu::AddXP(LevelUpMenu::Entry(2).maxCount);
