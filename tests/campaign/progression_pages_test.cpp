@@ -55,6 +55,10 @@ class ProgressionPagesTest : public ProgressionWorld {
     Pump(0.3);  // the hub's popup chain has run
     return loaded;
   }
+  // Frames of game time, without waiting on the wall clock.
+  static void Frames(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) engine::Loop::Frame(1.0f / 60.0f);
+  }
   static bool Shown(ui::Page* page) { return page && page->visible && ui::Page::currentPage() == page; }
 };
 
@@ -161,16 +165,16 @@ TEST_F(ProgressionPagesTest, ReachingLevelThreeLeadsFromTheLevelUpPageToTheGameM
   // Level 1 -> 2 goes back to where it was shown.
   LevelUpMenu::AddXP(LevelUpMenu::Entry(1).maxCount);
   ASSERT_TRUE(LevelUpMenu::ShowIfNeed());
-  Pump(0.1);
+  Frames(0.1f);
   ASSERT_TRUE(Shown(levelUp));
   EXPECT_EQ(levelUp->backPage.get(), hub);
   // The claim button comes after a moment and goes with the claim; the background darkens meanwhile.
   ASSERT_TRUE(levelUp->showPrizesBtn);
   EXPECT_FALSE(levelUp->showPrizesBtn->activeSelf());
-  Pump(2.0);
+  Frames(1.8f);
   EXPECT_TRUE(levelUp->showPrizesBtn->activeSelf());
   levelUp->ClaimPrizes();
-  Pump(1.0);
+  Frames(1.0f);
   EXPECT_FALSE(levelUp->showPrizesBtn->activeSelf());
   EXPECT_GT(levelUp->bg2->color.a, 0.5f);
   Pump(4.0);
