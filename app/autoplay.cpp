@@ -9,6 +9,7 @@
 
 #include "app/login_flow.h"
 #include "backend/velmo_server.h"
+#include "campaign/daily_reward_page.h"
 #include "campaign/dialogue_menu.h"
 #include "campaign/level_detail_menu.h"
 #include "campaign/mission_manager.h"
@@ -191,6 +192,52 @@ engine::Routine MenuStep(AutoplayRun& run) {
     saw << (i ? ", " : "") << frontend::MenuManager::CodeName(m->myCarsData[i]);
   saw << "), showing " << frontend::MenuManager::currentCarCodeName() << "; coins " << GameNetwork::GetCoins()
       << ", fuel " << garage::ServiceCarPage::GetFuel();
+  run.saw = saw.str();
+}
+
+// Today's daily reward, claimed on the calendar page the hub's start-up popups open (or the hub
+// itself when another popup came first); done once the page has gone back to the hub.
+engine::Routine DailyRewardStep(AutoplayRun& run) {
+  run.waitingFor = "the hub's start-up popups";
+  const auto chained = [] {
+    const frontend::FirstMenu* h = frontend::FirstMenu::p();
+    return InMenu() && h && h->popupChainDone;
+  };
+  co_await engine::WaitUntil(chained);
+  frontend::FirstMenu* hub = frontend::FirstMenu::p();
+  campaign::DailyRewardPage* page = campaign::DailyRewardPage::p();
+  if (!page) {
+    run.waitingFor = "the daily reward page (the menu has none)";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  if (page->HasClaimedToday()) {
+    run.saw = "already claimed today (day " + std::to_string(page->GetTodayRewardItem().dayNumber) + ")";
+    co_return;
+  }
+  const bool byPopup = hub->lastPopup == frontend::FirstMenu::Popup::DailyReward;
+  if (!page->visible) {
+    hub->Hide();
+    page->Show(hub);
+  }
+  page->LoadData();
+  int index = -1;
+  for (size_t i = 0; i < page->dailyRewards.size(); ++i)
+    if (page->dailyRewards[i].isToday) index = static_cast<int>(i);
+  const int64_t coins = GameNetwork::GetCoins(), gems = GameNetwork::GetGems();
+  const int day = index >= 0 ? page->dailyRewards[static_cast<size_t>(index)].dayNumber : 0;
+  if (!page->ClaimDay(index)) {
+    run.waitingFor = "a claimable day on the daily reward page";
+    const auto never = [] { return false; };
+    co_await engine::WaitUntil(never);
+  }
+  run.waitingFor = "the hub after the daily reward";
+  const auto back = [hub] { return ui::Page::currentPage() == hub; };
+  co_await engine::WaitUntil(back);
+  std::ostringstream saw;
+  saw << "day " << day << " of " << page->dailyRewards.size() << " claimed from "
+      << (byPopup ? "the hub's start-up popup" : "the hub") << "; coins " << coins << " -> " << GameNetwork::GetCoins()
+      << ", gems " << gems << " -> " << GameNetwork::GetGems();
   run.saw = saw.str();
 }
 
@@ -526,6 +573,8 @@ void RegisterAutoplaySteps() {
   RegisterAutoplayStep(
       {"first-scene", "the first scene: on a new account the tutorial race, then the first car", 300, FirstSceneStep});
   RegisterAutoplayStep({"menu", "the menu with the player's car list", 120, MenuStep});
+  RegisterAutoplayStep({"daily-reward", "today's daily reward claimed from the hub, and the balance it changed", 120,
+                        DailyRewardStep});
   RegisterAutoplayStep({"story", "a story race for one fuel, the player's car driven by the AI", 300, StoryStep});
   RegisterAutoplayStep({"result", "the story race's result page and the coins it granted", 300, ResultStep});
   RegisterAutoplayStep({"campaign", "the first open level of the story map for one fuel, and its stars", 300, CampaignStep});

@@ -34,6 +34,7 @@
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
 #include "campaign/menu_pages.h"
+#include "campaign/progression_pages.h"
 #include "campaign/race_link.h"
 #include "core/backend_address.h"
 #include "core/util.h"
@@ -410,6 +411,7 @@ int main(int argc, char** argv) {
   frontend::RegisterMenuScenes();
   campaign::InstallMenuPages();
   garage::InstallMenuPages();
+  campaign::InstallProgressionPages();
   garage::RegisterCarShopScene();  // the car shop in place of the menus' first-car stand-in
   korvask::app::InstallMenuHooks();
   campaign::InstallProgressionHooks();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "campaign/pref_dates.h"
+#include "campaign/record_fields.h"
 #include "core/util_old.h"
 #include "engine/json_reader.h"
 #include "engine/log.h"
@@ -78,22 +79,7 @@ int DeviceDayOfYear() {
 
 template <class T>
 bool Read(const nlohmann::json& j, const char* key, T& out) {
-  const auto it = j.find(key);
-  if (it == j.end()) return false;
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
-  } else if constexpr (std::is_same_v<T, bool>) {
-    if (!it->is_boolean()) return false;
-    out = it->get<bool>();
-  } else if constexpr (std::is_same_v<T, float>) {
-    if (!it->is_number()) return false;
-    out = static_cast<float>(std::clamp(it->get<double>(), -1e9, 1e9));
-  } else {
-    if (!it->is_number()) return false;
-    out = static_cast<int>(std::clamp(it->get<double>(), -1e9, 1e9));
-  }
-  return true;
+  return ReadField(j, key, out) == FieldRead::Read;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -10,9 +12,13 @@
 #include "campaign/owned_cars.h"
 #include "campaign/promotion_bundle_list.h"
 #include "campaign/promotion_bundle_menu.h"
+#include "core/util_old.h"
+#include "engine/curve.h"
+#include "engine/animation.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/runtime.h"
+#include "engine/time.h"
 #include "frontend/menu_manager.h"
 #include "network/game_network.h"
 #include "platform/analytics.h"
@@ -43,6 +49,12 @@ int ReadInt(const json& j, const char* key, int alter) {
   return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
+// Toward zero, held to the int range.
+int Truncated(float v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::trunc(std::clamp<double>(v, -2147483648.0, 2147483647.0)));
+}
+
 void EnsureLoaded() {
   if (State().loaded) return;
   State().loaded = true;
@@ -63,6 +75,23 @@ bool LevelUpMenu::LoadTable(const json& table) {
     engine::Log::Error("Level table: no list of 1.." + std::to_string(kMaxLevels) + " levels");
     return false;
   }
+  // The thresholds and coin prizes follow two curves by level number (entry k at k + 1) when
+  // the table has them; otherwise each entry's own values hold.
+  std::optional<engine::AnimationCurve> xpCurve, coinCurve;
+  if (table.contains("xpCountCurve") || table.contains("coinCurve")) {
+    xpCurve.emplace();
+    coinCurve.emplace();
+    const auto read = [&table](const char* key, engine::AnimationCurve& curve) {
+      const auto it = table.find(key);
+      return it != table.end() && it->is_object() && it->contains("keys") && (*it)["keys"].is_array() &&
+             (*it)["keys"].size() <= kMaxCurveKeys && curve.FromJson(*it) && curve.length() > 0;
+    };
+    if (!read("xpCountCurve", *xpCurve) || !read("coinCurve", *coinCurve)) {
+      engine::Log::Error("Level table: the XP and coin curves must both be lists of 1.." +
+                         std::to_string(kMaxCurveKeys) + " keys");
+      return false;
+    }
+  }
   std::vector<LevelProperty> levels;
   for (const auto& e : *list) {
     if (!e.is_object()) {
@@ -76,6 +105,11 @@ bool LevelUpMenu::LoadTable(const json& table) {
     if (const auto cars = e.find("cars"); cars != e.end() && cars->is_array())
       for (const auto& c : *cars)
         if (c.is_string() && level.cars.size() < kMaxCarsPerLevel) level.cars.push_back(c.get<std::string>());
+    if (xpCurve) {
+      const float x = static_cast<float>(levels.size() + 1);
+      level.maxCount = std::max(1, Truncated(xpCurve->Evaluate(x)));
+      level.coinCount = std::max(0, Velmo::Core::Util_old::ReoundCost(Truncated(coinCurve->Evaluate(x)), 50));
+    }
     levels.push_back(std::move(level));
   }
   State().levels = std::move(levels);
@@ -138,14 +172,29 @@ void LevelUpMenu::Init() {
   if (level == 3) ui::TutorialManager::TutorialStep(39, "FirstSession");
   const int shown = std::clamp(level, 0, std::max(0, static_cast<int>(levels().size()) - 1));
   State().showNeed = false;
+  if (engine::Object* button = showPrizesBtn.get()) button->SetActive(false);
+  StartRoutine(ShowClaimButtonLater(), "ShowClaimButtonLater");
   if (auto* sound = ui::MenuSoundManager::p()) sound->PlayFx(7);
   char id[32];
   std::snprintf(id, sizeof id, "LevelUp:Level%02d", shown);
   platform::Analytics::DesignEvent(id);
 }
 
+engine::Routine LevelUpMenu::ShowClaimButtonLater() {
+  co_await engine::WaitSeconds(1.7f);
+  if (claiming_) co_return;
+  if (engine::Object* button = showPrizesBtn.get()) button->SetActive(true);
+  if (auto* sound = ui::MenuSoundManager::p()) sound->PlayClick(4);
+}
+
 // The back key does not close the page: the claim button is the way out.
-void LevelUpMenu::OnFrame() {}
+void LevelUpMenu::OnFrame() {
+  if (!visible) return;
+  if (engine::SpriteRenderer* bg = bg2.get()) {
+    const float target = fade ? 0.8f : 0.0f;
+    bg->color.a += (target - bg->color.a) * std::clamp(5.0f * engine::Time::deltaTime(), 0.0f, 1.0f);
+  }
+}
 
 void LevelUpMenu::ClaimPrizes() {
   if (claiming_) return;
@@ -177,6 +226,7 @@ engine::Routine LevelUpMenu::ClaimSequence() {
   AssetAdder::Play(AssetAdder::AddingAssetType::coin, coins);
   GameNetwork::EarnCoins(coins);
   co_await engine::WaitSeconds(0.5f);
+  if (engine::Object* button = showPrizesBtn.get()) button->SetActive(false);
   co_await engine::WaitSeconds(1.2f);
   AssetAdder::Play(AssetAdder::AddingAssetType::gem, gems);
   GameNetwork::EarnGems(gems);
@@ -186,10 +236,22 @@ engine::Routine LevelUpMenu::ClaimSequence() {
     GiveCar(car);
     co_await engine::WaitSeconds(4.8f);
   }
+  if (!carsWon.empty()) {
+    // The new car stands in the showroom: the way out leads to the hub.
+    if (ui::Page* back = backPage.get(); back && back != firstMenu.get()) back->Hide();
+    if (firstMenu) SetBackPage(firstMenu.get());
+  }
   fade = false;
+  if (engine::Object* root = rootView.get())
+    if (auto* anim = root->GetComponent<engine::Animation>()) anim->Play(kHideClip);
   co_await engine::WaitSeconds(0.7f);
   claiming_ = false;
   const int i = left.empty() ? -1 : left.back();
+  if (i == 2 && gameModeMenu) {
+    if (ui::Page* back = backPage.get(); back && back != gameModeMenu.get()) back->Hide();
+    if (firstMenu) gameModeMenu->SetBackPage(firstMenu.get());
+    SetBackPage(gameModeMenu.get());
+  }
   if (i == 3 || i == 5 || i >= 7) {
     const auto bundle = PromotionBundleMenu::CreatePromotionBundleOfLevelUp(i);
     if (bundle) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/routine.h"
+#include "engine/sprite.h"
 #include "ui/page.h"
 
 namespace campaign {
@@ -24,17 +25,26 @@ class LevelUpMenu : public ui::Page {
   static constexpr const char* kContent = "progression/levels";
   static constexpr size_t kMaxLevels = 1000;
   static constexpr size_t kMaxCarsPerLevel = 16;
+  static constexpr size_t kMaxCurveKeys = 256;
   // Level raises of one AddXP call; what is left over stays as XP for the next call.
   static constexpr int kMaxLevelUpsPerCall = 1000;
 
   bool fade = false;
+  // Scene data: the main menu hub and the game-mode hub that reaching level 3 leads to; the
+  // claim button; the dark background whose alpha follows `fade` (any may be none).
+  engine::Ref<ui::Page> firstMenu, gameModeMenu;
+  engine::Ref<engine::Object> showPrizesBtn;
+  engine::Ref<engine::SpriteRenderer> bg2;
+  static constexpr const char* kHideClip = "LevelUpPageHide";
 
   static LevelUpMenu* p();
   static bool instanted();
   static bool showNeed();
 
   // The run's table; false (logged, unchanged) when the JSON is not a table. Entry 0 is never
-  // used; a threshold below 1 is read as 1.
+  // used; a threshold below 1 is read as 1. With "xpCountCurve" and "coinCurve", entry k's
+  // threshold is the first curve at k + 1 and its coins the second, both truncated, the coins
+  // then rounded down to a multiple of 50.
   static bool LoadTable(const nlohmann::json& table);
   static const std::vector<LevelProperty>& levels();
   // The entry of that level, clamped to the table.
@@ -60,6 +70,7 @@ class LevelUpMenu : public ui::Page {
  private:
   void Idle() {}
   engine::Routine ClaimSequence();
+  engine::Routine ShowClaimButtonLater();
   bool claiming_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "campaign/pref_dates.h"
+#include "campaign/record_fields.h"
 #include "engine/json_reader.h"
 #include "engine/log.h"
 #include "network/game_network.h"
@@ -15,21 +16,10 @@ using Zandrel::GameNetwork;
 
 namespace {
 
+// A missing field keeps its default; one of the wrong kind fails the bundle.
 template <class T>
 bool Read(const nlohmann::json& j, const char* key, T& out) {
-  const auto it = j.find(key);
-  if (it == j.end()) return true;
-  if constexpr (std::is_same_v<T, std::string>) {
-    if (!it->is_string()) return false;
-    out = it->get<std::string>();
-  } else if constexpr (std::is_same_v<T, bool>) {
-    if (!it->is_boolean()) return false;
-    out = it->get<bool>();
-  } else {
-    if (!it->is_number()) return false;
-    out = static_cast<int>(std::clamp(it->get<double>(), -2147483648.0, 2147483647.0));
-  }
-  return true;
+  return ReadField(j, key, out) != FieldRead::Wrong;
 }
 
 }  // namespace

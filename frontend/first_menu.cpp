@@ -289,6 +289,30 @@ void FirstMenu::GotoOrbitCameraMenu() {
   if (isActive) Open(orbitMenu.get());
 }
 
+void FirstMenu::ShowStore() {
+  if (MenuManager::IsIR()) Open(storeMenu.get());
+}
+
+void FirstMenu::ShowCarMissions() {
+  if (isActive && currentPage() == this) Open(carMissionsMenu.get());
+}
+
+void FirstMenu::ShowPromotionBundle() {
+  if (isActive && currentPage() == this) Open(promotionBundleMenu.get());
+}
+
+void FirstMenu::ShowNoruzBundlePage() {
+  if (isActive) Open(noruzBundleMenu.get());
+}
+
+void FirstMenu::ShowVideoAd() {
+  ui::Page* store = storeMenu.get();
+  if (!store) return;
+  store->Show(this);
+  store->gameObject().SendMessage("ShowFreeCoinsVideo");
+  Hide();
+}
+
 void FirstMenu::OnFrame() {
   if (engine::Input::GetKeyDown("escape") && currentPage() == this && isActive) {
     if (ui::TutorialWindow* exit = exitWindow.get()) {
@@ -340,6 +364,11 @@ const engine::MethodTable& FirstMenu::methods() const {
                                                .Add("ShowCarShop", &FirstMenu::ShowCarShop)
                                                .Add("ShowCustomize", &FirstMenu::ShowCustomize)
                                                .Add("GotoOrbitCameraMenu", &FirstMenu::GotoOrbitCameraMenu)
+                                               .Add("ShowStore", &FirstMenu::ShowStore)
+                                               .Add("ShowCarMissions", &FirstMenu::ShowCarMissions)
+                                               .Add("ShowPromotionBundle", &FirstMenu::ShowPromotionBundle)
+                                               .Add("ShowNoruzBundlePage", &FirstMenu::ShowNoruzBundlePage)
+                                               .Add("ShowVideoAd", &FirstMenu::ShowVideoAd)
                                                .Add("ExitYes", &FirstMenu::ExitYes)
                                                .Add("ExitNo", &FirstMenu::ExitNo)
                                                .Add("Invite_OK", &FirstMenu::Invite_OK);

@@ -77,6 +77,11 @@ class FirstMenu : public ui::Page {
   void ShowCarShop();
   void ShowCustomize();
   void GotoOrbitCameraMenu();
+  void ShowStore();
+  void ShowCarMissions();
+  void ShowPromotionBundle();
+  void ShowNoruzBundlePage();
+  void ShowVideoAd();
   void ExitYes();
   void ExitNo();
   void Invite_OK();

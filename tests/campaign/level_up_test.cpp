@@ -8,6 +8,7 @@
 #include "campaign/asset_adder.h"
 #include "campaign/level_up_menu.h"
 #include "campaign/owned_cars.h"
+#include "engine/resources.h"
 #include "progression_fixture.h"
 
 using campaign::LevelUpMenu;
@@ -109,10 +110,43 @@ TEST_F(LevelTest, OneCallIsBoundedAndNegativeAmountsAreIgnored) {
 }
 
 TEST_F(LevelTest, AnUnreadableTableIsRefusedAndTheOldOneKept) {
-  for (const char* text : {"[]", "{\"levels\": []}", "{\"levels\": [1, 2]}", "{\"levels\": 5}"}) {
+  for (const char* text : {"[]", "{\"levels\": []}", "{\"levels\": [1, 2]}", "{\"levels\": 5}",
+                           "{\"levels\": [{}], \"xpCountCurve\": {\"keys\": [[1, 5]]}}",
+                           "{\"levels\": [{}], \"xpCountCurve\": {\"keys\": []}, \"coinCurve\": {\"keys\": [[1, 5]]}}",
+                           "{\"levels\": [{}], \"xpCountCurve\": {\"keys\": [[1, \"a\"]]}, \"coinCurve\": {\"keys\": [[1, 5]]}}"}) {
     EXPECT_FALSE(LevelUpMenu::LoadTable(nlohmann::json::parse(text))) << text;
     EXPECT_EQ(LevelUpMenu::Entry(2).maxCount, 200) << text;
   }
+}
+
+TEST_F(LevelTest, ThresholdsAndCoinPrizesFollowTheTwoCurves) {
+  // The shipped table.
+  const auto content = engine::Resources::LoadJson(LevelUpMenu::kContent);
+  ASSERT_TRUE(content);
+  ASSERT_TRUE(LevelUpMenu::LoadTable(*content));
+  const std::vector<int> thresholds = {100,  100,  250,  450,  700,  1000, 1350, 1750,
+                                       2200, 2700, 3250, 3850, 4500, 5200, 6000};
+  ASSERT_EQ(LevelUpMenu::levels().size(), thresholds.size());
+  for (size_t k = 0; k < thresholds.size(); ++k) {
+    EXPECT_EQ(LevelUpMenu::levels()[k].maxCount, thresholds[k]) << k;
+    EXPECT_EQ(LevelUpMenu::levels()[k].coinCount, 500 * static_cast<int>(k)) << k;
+  }
+  EXPECT_EQ(LevelUpMenu::levels()[3].cars, std::vector<std::string>{"pejvak"});
+  // Curve values are truncated, coins rounded down to 50s, a threshold held at 1 at least; the
+  // entries' own thresholds and coins give way to the curves, their gems and cars stay.
+  ASSERT_TRUE(LevelUpMenu::LoadTable(nlohmann::json::parse(R"({
+    "xpCountCurve": {"keys": [[1, 0.6], [3, 240.9]]},
+    "coinCurve": {"keys": [[1, 149.9], [2, 49.9], [3, -20]]},
+    "levels": [{"maxCount": 7, "coinCount": 7}, {"gemCount": 4, "cars": ["tondar"]}, {}]})")));
+  struct Row {
+    int maxCount, coinCount;
+  } rows[] = {{1, 100}, {120, 0}, {240, 0}};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(LevelUpMenu::levels()[k].maxCount, rows[k].maxCount) << k;
+    EXPECT_EQ(LevelUpMenu::levels()[k].coinCount, rows[k].coinCount) << k;
+  }
+  EXPECT_EQ(LevelUpMenu::levels()[1].gemCount, 4);
+  EXPECT_EQ(LevelUpMenu::levels()[1].cars, std::vector<std::string>{"tondar"});
 }
 
 }  // namespace

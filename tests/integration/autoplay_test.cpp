@@ -47,6 +47,14 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
       << first.out;
   EXPECT_TRUE(std::regex_search(StepLine(first.out, "menu"), std::regex("^1 car \\(\\w+\\), showing \\w+; coins \\d+, fuel 5")))
       << first.out;
+  // The first day of the calendar pays its coins once, at the claim.
+  std::smatch daily;
+  const std::string dailyLine = StepLine(first.out, "daily-reward");
+  ASSERT_TRUE(std::regex_search(dailyLine, daily,
+                                std::regex(R"(^day 1 of \d+ claimed from the hub.*; coins (\d+) -> (\d+), gems (\d+) -> (\d+)$)")))
+      << first.out;
+  EXPECT_EQ(std::stoll(daily[2].str()) - std::stoll(daily[1].str()), 500);
+  EXPECT_EQ(daily[3].str(), daily[4].str());
   const std::string story = StepLine(first.out, "story");
   EXPECT_TRUE(Has(story, "place 1 (won)")) << first.out;
   EXPECT_TRUE(Has(story, "fuel 5 -> 4; back in \"Menu\"")) << first.out;
@@ -93,6 +101,10 @@ TEST(AutoplayTest, AFreshFolderPlaysThroughAndASecondRunLogsInAndPlaysOnFromTheM
   EXPECT_TRUE(Has(StepLine(second.out, "login"), "logged in with the stored token as account " + account[1].str()))
       << second.out;
   EXPECT_EQ(StepLine(second.out, "first-scene"), "first scene \"Menu\" (tutorial and first car done before)");
+  // The same server day pays nothing more (the next one would pay its second day).
+  EXPECT_TRUE(std::regex_search(StepLine(second.out, "daily-reward"),
+                                std::regex(R"(^(already claimed today \(day 1\)|day 2 of .*)$)")))
+      << second.out;
   EXPECT_TRUE(Has(StepLine(second.out, "story"), "fuel 2 -> 1")) << second.out;
   // The story and the campaign emptied the tank: the league step buys its fuel with gems.
   EXPECT_TRUE(Has(StepLine(second.out, "league"), "fuel 1 -> 0, one bought for 5 gems first")) << second.out;
@@ -127,7 +139,8 @@ TEST(AutoplayTest, NamedStepsRunAloneAfterTheLoginAndAFailedStepIsNamedWithExitC
 
   const ProgramResult help = Korvask({"--help"});
   ASSERT_EQ(help.code, 0);
-  for (const char* step : {"login:", "first-scene:", "menu:", "story:", "result:", "campaign:", "league:", "upgrade:"})
+  for (const char* step :
+       {"login:", "first-scene:", "menu:", "daily-reward:", "story:", "result:", "campaign:", "league:", "upgrade:"})
     EXPECT_TRUE(Has(help.out, step)) << step;
 }
 

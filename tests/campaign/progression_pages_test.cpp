@@ -1,0 +1,195 @@
+// The progression's pages in the menu scene against the local backend: the hub's popup chain
+// opens the daily reward on each new server day, the header and the hub open the store, whose
+// pack is paid through the local billing and granted once verified, and reaching level 3 leads
+// from the level-up page to the game-mode page.
+#include <gtest/gtest.h>
+
+#include "campaign/daily_reward_page.h"
+#include "campaign/game_mode_menu.h"
+#include "campaign/level_up_menu.h"
+#include "campaign/menu_pages.h"
+#include "campaign/progression_pages.h"
+#include "campaign/store_menu.h"
+#include "frontend/first_menu.h"
+#include "frontend/header_menu.h"
+#include "frontend/menu_manager.h"
+#include "frontend/menu_scenes.h"
+#include "engine/text_mesh.h"
+#include "platform/billing.h"
+#include "progression_fixture.h"
+#include "ui/btn.h"
+#include "ui/loading_manager.h"
+#include "ui/ui_services.h"
+
+using campaign::DailyRewardPage;
+using campaign::LevelUpMenu;
+using campaign::StoreMenu;
+using frontend::FirstMenu;
+using Popup = frontend::FirstMenu::Popup;
+using namespace progression_test;
+
+namespace {
+
+class ProgressionPagesTest : public ProgressionWorld {
+ protected:
+  void SetUp() override {
+    ProgressionWorld::SetUp();
+    if (HasFatalFailure()) return;
+    GameNetwork::SetPublicObject(frontend::MenuManager::kCarTag, "pejvak", nlohmann::json{{"name", "pejvak"}});
+  }
+  // The menu scene as the game's start-up registers it, shown through the loading scene.
+  static bool LoadMenu() {
+    auto& services = ui::UiServices::Get();
+    services.facadeConnected = [] { return GameNetwork::GetStatus() == Zandrel::GameNetoworkStatus::Connected; };
+    services.getBoolean = [](const std::string& key, bool def) { return GameNetwork::GetBoolean(key, def); };
+    services.setBoolean = [](const std::string& key, bool value) { GameNetwork::SetBoolean(key, value); };
+    GameNetwork::SetBoolean("Tutorial.first_FirstMenu", true);  // the first-visit hint seen
+    frontend::RegisterMenuScenes();
+    campaign::InstallMenuPages();
+    campaign::InstallProgressionPages();
+    ui::LoadingManager::LoadScene("Menu");
+    const bool loaded = testing_support::PumpUntil([] {
+      const auto* m = ui::LoadingManager::instance();
+      return engine::SceneManager::GetActiveScene().name == "Menu" && m && !m->loading && FirstMenu::p();
+    }, 20);
+    Pump(0.3);  // the hub's popup chain has run
+    return loaded;
+  }
+  // Frames of game time, without waiting on the wall clock.
+  static void Frames(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) engine::Loop::Frame(1.0f / 60.0f);
+  }
+  static bool Shown(ui::Page* page) { return page && page->visible && ui::Page::currentPage() == page; }
+};
+
+TEST_F(ProgressionPagesTest, TheHubOpensTheDailyRewardOnEachNewServerDay) {
+  ASSERT_TRUE(LoadMenu());
+  FirstMenu* hub = FirstMenu::p();
+  DailyRewardPage* daily = DailyRewardPage::p();
+  ASSERT_TRUE(daily);
+  EXPECT_EQ(hub->dailyRewardMenu.get(), daily);
+  EXPECT_EQ(hub->lastPopup, Popup::DailyReward);
+  EXPECT_TRUE(Shown(daily));
+  EXPECT_EQ(daily->backPage.get(), hub);
+  const auto claim = [](DailyRewardPage* page) {
+    const auto today = page->GetTodayRewardItem();
+    int index = -1;
+    for (size_t i = 0; i < page->dailyRewards.size(); ++i)
+      if (page->dailyRewards[i].isToday) index = static_cast<int>(i);
+    const int64_t coins = GameNetwork::GetCoins(), gems = GameNetwork::GetGems();
+    EXPECT_TRUE(page->ClaimDay(index));
+    EXPECT_EQ(GameNetwork::GetCoins() - coins, today.gems() ? 0 : today.rewardCount);
+    EXPECT_EQ(GameNetwork::GetGems() - gems, today.gems() ? today.rewardCount : 0);
+    return index;
+  };
+  EXPECT_EQ(claim(daily), 0);
+  Pump(1.5);  // the page goes back to the hub
+  EXPECT_TRUE(Shown(hub));
+  // The same server day: the next start opens no daily reward.
+  Restart();
+  ASSERT_TRUE(LoadMenu());
+  EXPECT_NE(FirstMenu::p()->lastPopup, Popup::DailyReward);
+  EXPECT_FALSE(DailyRewardPage::p()->visible);
+  // The next server day: the calendar's second day waits.
+  AdvanceToNextServerDay();
+  Restart();
+  ASSERT_TRUE(LoadMenu());
+  EXPECT_EQ(FirstMenu::p()->lastPopup, Popup::DailyReward);
+  ASSERT_TRUE(Shown(DailyRewardPage::p()));
+  EXPECT_EQ(claim(DailyRewardPage::p()), 1);
+}
+
+TEST_F(ProgressionPagesTest, TheHeaderAndTheHubOpenTheStoreWhosePackIsPaidThenGranted) {
+  FirstMenu::hasDailyPrizeShown() = true;
+  ASSERT_TRUE(LoadMenu());
+  ASSERT_TRUE(frontend::MenuManager::IsIR());
+  FirstMenu* hub = FirstMenu::p();
+  StoreMenu* store = StoreMenu::p();
+  ASSERT_TRUE(store);
+  ASSERT_TRUE(Shown(hub));
+  frontend::HeaderMenu* header = frontend::HeaderMenu::instance();
+  ASSERT_TRUE(header);
+  // The header's gem display is a store button.
+  ASSERT_TRUE(header->goldText);
+  ui::BTN* gems = header->goldText->gameObject().GetComponent<ui::BTN>();
+  ASSERT_TRUE(gems);
+  gems->Click();
+  Pump(0.5);
+  ASSERT_TRUE(Shown(store));
+  EXPECT_EQ(store->backPage.get(), hub);
+  EXPECT_EQ(store->shownTab, "ShowCoins");
+  size_t row = store->rows.size();
+  for (size_t i = 0; i < store->rows.size(); ++i)
+    if (store->rows[i].item && store->rows[i].item->sku == "coin_pack_1" && !store->rows[i].discounted) row = i;
+  ASSERT_LT(row, store->rows.size());
+  const int count = store->rows[row].item->count;
+  // Cancelled at the payment page: nothing; paid: the pack, once the backend verified it.
+  for (const auto answer : {platform::Billing::Answer::Cancel, platform::Billing::Answer::Purchase}) {
+    platform::Billing::behaviour().answer = answer;
+    const int64_t coins = GameNetwork::GetCoins();
+    const size_t purchases = GameNetwork::GetPurchases().size();
+    store->Buy(row);
+    EXPECT_EQ(GameNetwork::GetCoins(), coins);  // nothing before the answer
+    ASSERT_TRUE(Settle());
+    Pump(1.0);
+    const bool paid = answer == platform::Billing::Answer::Purchase;
+    EXPECT_EQ(GameNetwork::GetCoins() - coins, paid ? count : 0);
+    EXPECT_EQ(GameNetwork::GetPurchases().size() - purchases, paid ? 1u : 0u);
+    EXPECT_TRUE(platform::Billing::Owned().empty());
+  }
+  EXPECT_TRUE(GameNetwork::GetBoolean("UserBoughtCoin", false));
+  // Back to the hub; its own store button and its video button open the store as well.
+  store->Back();
+  Pump(0.1);
+  ASSERT_TRUE(Shown(hub));
+  hub->isActive = true;
+  ASSERT_TRUE(hub->gameObject().SendMessage("ShowStore"));
+  Pump(0.1);
+  EXPECT_TRUE(Shown(store));
+  store->Back();
+  Pump(0.1);
+  ASSERT_TRUE(hub->gameObject().SendMessage("ShowVideoAd"));
+  Pump(0.1);
+  EXPECT_TRUE(Shown(store));
+  EXPECT_EQ(store->shownTab, "ShowFreeCoins");
+}
+
+TEST_F(ProgressionPagesTest, ReachingLevelThreeLeadsFromTheLevelUpPageToTheGameModePage) {
+  FirstMenu::hasDailyPrizeShown() = true;
+  ASSERT_TRUE(LoadMenu());
+  FirstMenu* hub = FirstMenu::p();
+  LevelUpMenu* levelUp = LevelUpMenu::p();
+  ASSERT_TRUE(levelUp);
+  ASSERT_TRUE(hub->gameModeMenu);
+  ASSERT_EQ(GameNetwork::GetLevel(), 1);
+  // Level 1 -> 2 goes back to where it was shown.
+  LevelUpMenu::AddXP(LevelUpMenu::Entry(1).maxCount);
+  ASSERT_TRUE(LevelUpMenu::ShowIfNeed());
+  Frames(0.1f);
+  ASSERT_TRUE(Shown(levelUp));
+  EXPECT_EQ(levelUp->backPage.get(), hub);
+  // The claim button comes after a moment and goes with the claim; the background darkens meanwhile.
+  ASSERT_TRUE(levelUp->showPrizesBtn);
+  EXPECT_FALSE(levelUp->showPrizesBtn->activeSelf());
+  Frames(1.8f);
+  EXPECT_TRUE(levelUp->showPrizesBtn->activeSelf());
+  levelUp->ClaimPrizes();
+  Frames(1.0f);
+  EXPECT_FALSE(levelUp->showPrizesBtn->activeSelf());
+  EXPECT_GT(levelUp->bg2->color.a, 0.5f);
+  Pump(4.0);
+  EXPECT_TRUE(Shown(hub));
+  // Level 2 -> 3 leads to the game-mode page, whose way back is the hub.
+  LevelUpMenu::AddXP(LevelUpMenu::Entry(2).maxCount);
+  ASSERT_EQ(GameNetwork::GetLevel(), 3);
+  ASSERT_TRUE(LevelUpMenu::ShowIfNeed());
+  Pump(0.1);
+  levelUp->ClaimPrizes();
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !levelUp->claiming(); }, 15));
+  Pump(0.1);
+  EXPECT_TRUE(Shown(hub->gameModeMenu.get()));
+  EXPECT_EQ(hub->gameModeMenu->backPage.get(), hub);
+  EXPECT_FALSE(hub->visible);
+}
+
+}  // namespace
