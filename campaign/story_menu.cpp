@@ -215,10 +215,11 @@ engine::Routine StoryMenu::ReturnSequence(int32_t c, int32_t L, int32_t added) {
   if (engine::TextMesh* t = chapterPogress.get()) t->text = std::to_string(earned) + "/" + std::to_string(ch->totalStars);
   returning().stars = 0;
   BuildNodes(*ch, before);
-  MapMapper* node = nullptr;
+  // Held by reference: the page may rebuild its nodes (shown again) while the flight waits.
+  engine::Ref<MapMapper> node;
   for (auto& n : mapItems)
     if (n && n->codeName == std::to_string(L)) node = n.get();
-  const engine::Vector3 start = MarkerPos(node);
+  const engine::Vector3 start = MarkerPos(node.get());
   const int32_t nodeBefore = node ? node->GetEarnedStars() - added : 0;
   PlaceCamera(start);
   SetFov(30.0f);
@@ -228,7 +229,7 @@ engine::Routine StoryMenu::ReturnSequence(int32_t c, int32_t L, int32_t added) {
   if (node) node->UpdateStars(nodeBefore);
   co_await engine::WaitSeconds(0.5);
 
-  MapProgressLine* line = mapProgressLine.get();
+  const engine::Ref<MapProgressLine> line = mapProgressLine;
   const auto starMarker = [line](int k) -> MapDummy* {
     if (!line || k < 0 || k >= static_cast<int>(line->stages.size())) return nullptr;
     return line->stages[k].get();
