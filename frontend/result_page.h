@@ -11,6 +11,7 @@
 #include "engine/object.h"
 #include "engine/object_template.h"
 #include "engine/random.h"
+#include "engine/renderer.h"
 #include "engine/routine.h"
 #include "engine/text_mesh.h"
 #include "race/game_property.h"
@@ -60,6 +61,7 @@ class ResultPage : public ui::Page {
   engine::Ref<engine::Object> win, lose, myWindMedal, opponentWinMedal, VideoCoinObj;
   engine::Ref<ui::ShadowText> myRecord, OpponentRecord, trophyText, totalCoinTxt, totalXpTxt;
   engine::Ref<ui::CustomTextMesh> myName, opponentName;
+  engine::Ref<engine::Renderer> myCarImg, opponentCarImg;  // the two cars' pictures ("_MainTex")
   engine::ObjectTemplate prizeItemTemplate;
   engine::Ref<ui::ListVertical> prizeList;
 

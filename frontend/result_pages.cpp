@@ -27,6 +27,7 @@ namespace {
 
 struct OpenPage {
   engine::Ref<ResultPage> page;
+  std::shared_ptr<engine::Texture> myCar, opponentCar;  // for the next page opened
 };
 OpenPage& S() { return engine::State<OpenPage>(); }
 
@@ -64,6 +65,8 @@ void BuildCommon(ResultPage& page, engine::Object* root) {
   page.trophyText = ChildWith<ui::ShadowText>(root, "trophy");
   page.myName = ChildWith<ui::CustomTextMesh>(root, "myName");
   page.opponentName = ChildWith<ui::CustomTextMesh>(root, "opponentName");
+  page.myCarImg = ChildWith<engine::Renderer>(root, "myCarImg");
+  page.opponentCarImg = ChildWith<engine::Renderer>(root, "opponentCarImg");
   engine::Object* coinBadge = Child(root, "coinBadge");
   engine::Object* xpBadge = Child(root, "xpBadge");
   page.totalCoinTxt = ChildWith<ui::ShadowText>(coinBadge, "totalCoin");
@@ -235,8 +238,19 @@ ResultPage* ResultPages::Open(const race::RaceResult& r) {
       engine::Log::Warning(std::string("Result: no result page for ") + race::GameTypeName(r.mode));
       return nullptr;
   }
+  if (S().myCar || S().opponentCar) {
+    if (engine::Renderer* r = opened->myCarImg.get()) r->material.SetTexture("_MainTex", S().myCar);
+    if (engine::Renderer* r = opened->opponentCarImg.get()) r->material.SetTexture("_MainTex", S().opponentCar);
+    S().myCar = nullptr;
+    S().opponentCar = nullptr;
+  }
   S().page = opened;
   return opened;
+}
+
+void ResultPages::SetCarImages(std::shared_ptr<engine::Texture> mine, std::shared_ptr<engine::Texture> theirs) {
+  S().myCar = std::move(mine);
+  S().opponentCar = std::move(theirs);
 }
 
 ResultPage* ResultPages::Current() { return S().page.get(); }

@@ -2,7 +2,13 @@
 // Opens the result page of the race that just ended: the page of the race's mode, made in the
 // race scene on first use, shown and entered with the outcome. InstallResultPages() makes the
 // race's result hooks open these pages; call it once after each engine start.
+#include <memory>
+
 #include "race/race_hooks.h"
+
+namespace engine {
+class Texture;
+}  // namespace engine
 
 namespace Zandrel {
 class ZandrelPlayer;
@@ -26,6 +32,9 @@ class ResultPages {
   // or the opponent asked for a rematch.
   static void RacerLeft();
   static void RematchRequestedByOpponent(const Zandrel::ZandrelPlayer* player);
+  // The two car pictures of the race being set up (the player's, the opponent's); the next page
+  // opened shows them.
+  static void SetCarImages(std::shared_ptr<engine::Texture> mine, std::shared_ptr<engine::Texture> theirs);
 };
 
 }  // namespace frontend

@@ -13,10 +13,14 @@
 #include "network/online_game_session_handler.h"
 #include "network/profile_request.h"
 #include "platform/analytics.h"
+#include "race/car_follow.h"
 #include "race/game_player.h"
 #include "race/game_starter.h"
+#include "race/hud_page.h"
 #include "race/in_game_chat_menu.h"
 #include "race/level_object.h"
+#include "race/main_camera.h"
+#include "race/map_viewer.h"
 #include "race/network_car.h"
 #include "race/offline_game_manager.h"
 #include "race/race_hooks.h"
@@ -195,8 +199,11 @@ void OnlineGameManager::InitGame(const GameProperty& gp) {
   }
   InitLevel();
   switch (gameProperty.type) {
+    case Type::onlineFriendly:
+    case Type::onlineDuel: RaceHooks::RenderCarImages(gameProperty.type); break;
     case Type::onlineLeague:
       SetLastMode("OnGame");
+      RaceHooks::RenderCarImages(gameProperty.type);
       if (UniversalGameMnager* d = UniversalGameMnager::p()) d->CreateFlags(3);
       break;
     default: break;
@@ -211,9 +218,11 @@ bool OnlineGameManager::MakePlayerCar() {
     engine::Log::Error("Race: the player's car could not be made from its record; no race");
     return false;
   }
+  if (MapViewer* m = map.get()) m->AddTarget(&car->gameObject(), true);
   currentCar = car;
   car->PlaceOnGround();
   UniversalGameMnager::SetCurrentCar(car, GameNetwork::GetNickname(), me_);
+  if (CarFollow* chase = followCamera.get()) chase->SetCar(car);
   NetworkCar* own = car->GetComponent<NetworkCar>();
   ownNetworkCar = own ? own : car->gameObject().AddComponent<NetworkCar>();
   ownNetworkCar->SetSession(onlineGameSessionHandler());
@@ -239,6 +248,7 @@ bool OnlineGameManager::MakeOpponentCar() {
   car->ctrlType = vehicle::Car::CarCtrlType::craft;
   car->PlaceOnGround();
   AvatarViewerMnager::AddTarget(&car->gameObject(), opponent_->nickname(), opponent_->avatar());
+  if (MapViewer* m = map.get()) m->AddTarget(&car->gameObject(), false);
   withBot = opponent_->type() == Zandrel::PlayerType::Bot;
   if (withBot) {
     if (auto* ai = car->GetComponent<vehicle::AICAR>()) {
@@ -246,6 +256,7 @@ bool OnlineGameManager::MakeOpponentCar() {
       ai->SetDeltaPowerThanPlayer(opponent_->carPower() - currentCar->score);
     }
     car->SetScoreForAi(opponent_->carPower(), car->minCarStatus, car->maxCarStatus);
+    RaceHooks::RandomizeCar(*car, session_->seed);
   } else {
     NetworkCar* net = car->GetComponent<NetworkCar>();
     networkCar = net ? net : car->gameObject().AddComponent<NetworkCar>();
@@ -363,7 +374,10 @@ void OnlineGameManager::SetGameRunning(std::string startMode) {
   startTime = SessionTime();
   if (StartGamePage* page = startPage.get()) page->Hide();
   if (ui::Page* h = hud.get()) h->Show();
+  if (HUDTimeOfGame* clock = hudTimeGame.get()) clock->Show(true);
   isGameRunning = true;
+  if (MainCamera* main = MainCamera::p(); main && followCamera)
+    main->SetCamera(followCamera->GetComponent<engine::Camera>(), kChaseBlendSpeed);
   Cinematic(false);
   UniversalGameMnager::StartGamePlayers();
   if (me) RaceHooks::MissionInit(*me);
@@ -469,6 +483,7 @@ void OnlineGameManager::Hurry() {
 void OnlineGameManager::SetGameEnd() {
   if (!isGameRunning) return;
   if (ui::Page* h = hud.get()) h->Hide();
+  if (HUDTimeOfGame* clock = hudTimeGame.get()) clock->Hide();
   isGameRunning = false;
   AvatarViewerMnager::SetShow(false);
   if (vehicle::Car* me = currentCar.get()) me->UpdateDriveTimeDistance();
@@ -511,6 +526,7 @@ engine::Routine OnlineGameManager::EndSequence() {
     else
       anim->StartAnim(theirs, mine);
   }
+  if (CarFollow* chase = followCamera.get()) chase->speed = 0.0f;
   co_await engine::WaitSeconds(kEndSceneSeconds);
   if (myRank == 1)
     ShowEndWin(result);

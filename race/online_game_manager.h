@@ -31,8 +31,11 @@ class Car;
 
 namespace race {
 
+class CarFollow;
 class GamePlayer;
 class GameStarter;
+class HUDTimeOfGame;
+class MapViewer;
 class NetworkCar;
 class StartGamePage;
 
@@ -61,6 +64,7 @@ class OnlineGameManager : public BaseGameManager {
   static constexpr float kWaitSeconds = 59.0f;
   static constexpr float kMaxSessionSeconds = 300.0f;
   static constexpr float kEndSceneSeconds = 4.35f;
+  static constexpr float kChaseBlendSpeed = 2.0f;
   static constexpr float kBlinkMetres = 12.0f;
   // m/s: a bot standing still when the player finishes still gets a finite predicted time.
   static constexpr float kMinBotSpeed = 1.0f;
@@ -71,6 +75,9 @@ class OnlineGameManager : public BaseGameManager {
   static nlohmann::json& myCarData();
 
   // --- scene references ---
+  engine::Ref<CarFollow> followCamera;
+  engine::Ref<MapViewer> map;  // none in a scene without a minimap
+  engine::Ref<HUDTimeOfGame> hudTimeGame;
   engine::Ref<ui::Page> hud;
   engine::Ref<StartGamePage> startPage;
   engine::Ref<ui::CustomTextMesh> waitingForPlayersTimeTxt;

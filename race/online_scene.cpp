@@ -6,12 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/animation.h"
+#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/sprite.h"
 #include "engine/text_mesh.h"
+#include "race/car_follow.h"
 #include "race/game_starter.h"
 #include "race/hud_page.h"
 #include "race/in_game_chat_menu.h"
+#include "race/map_viewer.h"
 #include "race/online_game_manager.h"
 #include "race/universal_game_mnager.h"
 #include "ui/custom_text_mesh.h"
@@ -81,6 +84,9 @@ void BuildOnlineRace(UniversalGameMnager& director, ui::Page* hud, engine::Objec
   mode->hud = hud;
   mode->startPage = start;
   mode->hudPosLap = hudPosLap;
+  if (engine::Camera* chase = director.followCamera.get()) mode->followCamera = chase->GetComponent<CarFollow>();
+  if (hud) mode->hudTimeGame = hud->gameObject().GetComponentInChildren<HUDTimeOfGame>(true);
+  mode->map = engine::Object::FindObjectOfType<MapViewer>(true);
   mode->waitingForPlayersTimeTxt = Text(startObj, "WaitTime");
   director.onlineGameNanager = mode;
 

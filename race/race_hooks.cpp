@@ -119,4 +119,12 @@ void RaceHooks::SetAvatar(engine::Object& viewer, const std::string& avatar) {
   if (Get().setAvatar) Get().setAvatar(viewer, avatar);
 }
 
+void RaceHooks::RandomizeCar(vehicle::Car& car, int32_t seed) {
+  if (Get().randomizeCar) Get().randomizeCar(car, seed);
+}
+
+void RaceHooks::RenderCarImages(GameProperty::GameType mode) {
+  if (Get().renderCarImages) Get().renderCarImages(mode);
+}
+
 }  // namespace race

@@ -4,7 +4,8 @@
 // start-up from app/. Unset hooks answer as a race without those layers would: cars come from
 // the catalogue by the record's "name", there are no missions, the result and a lost link's
 // reason are logged, fuel is free (one unit always left, no fuel page), badges and balloons get
-// no pictures, a level without a record races the request's `others` (or no one) and the side
+// no pictures, an online opponent keeps its record's look, the result page gets no car
+// pictures, a level without a record races the request's `others` (or no one) and the side
 // games' done counts are kept in the player's prefs. Each engine run has its own.
 #include <cstdint>
 #include <functional>
@@ -109,6 +110,11 @@ struct RaceHooks {
   std::function<void(int32_t playerId)> rematchRequested;
   std::function<void(Zandrel::DisconnectReason reason)> setLoginReason;
   std::function<void(engine::Object& viewer, const std::string& avatar)> setAvatar;
+  // Online races: a car's look drawn from `seed` (the same draws on every client, the shared
+  // generator left as it was), and the result page's pictures of the player's car and racer
+  // slot 1's, made while the race of that mode is set up.
+  std::function<void(vehicle::Car& car, int32_t seed)> randomizeCar;
+  std::function<void(GameProperty::GameType mode)> renderCarImages;
 
   static RaceHooks& Get();  // the current run's
 
@@ -134,6 +140,8 @@ struct RaceHooks {
   static void RematchRequested(int32_t playerId);
   static void SetLoginReason(Zandrel::DisconnectReason reason);
   static void SetAvatar(engine::Object& viewer, const std::string& avatar);
+  static void RandomizeCar(vehicle::Car& car, int32_t seed);
+  static void RenderCarImages(GameProperty::GameType mode);
 };
 
 }  // namespace race

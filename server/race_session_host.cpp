@@ -128,6 +128,8 @@ void RaceSessionHost::Start(double now) {
 
 void RaceSessionHost::Advance(double now) {
   if (started_ && !closed_) {
+    // Ticks missed by a late turn (or a clock moved ahead) would all carry this one time: one goes.
+    if (nextTick_ + settings_.tickPeriod < now) nextTick_ = now;
     while (nextTick_ <= now) {
       nextTick_ += settings_.tickPeriod;
       Velmo::Core::ByteWriter w;

@@ -8,7 +8,15 @@ RaceSessionService::RaceSessionService() : RaceSessionService(Options{}) {}
 RaceSessionService::RaceSessionService(Options options) : options_(options) {}
 
 double RaceSessionService::Now() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count() +
+         advanced_.load(std::memory_order_relaxed);
+}
+
+void RaceSessionService::AdvanceClock(double seconds) {
+  if (!(seconds > 0.0)) return;
+  double seen = advanced_.load(std::memory_order_relaxed);
+  while (!advanced_.compare_exchange_weak(seen, seen + seconds, std::memory_order_relaxed)) {
+  }
 }
 
 void RaceSessionService::SetDelivery(double delay, double jitter) {

@@ -4,7 +4,8 @@
 // session's hash, drives every session's clock and deliveries on a timer of the server's
 // io_context, and tells a session when a member's connection ends. Members are known by
 // account; the login side ties each client session to its account (BindAccount). A switch
-// delays and jitters what the sessions send, for tests.
+// delays and jitters what the sessions send, and another moves their clock ahead, for tests.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -46,6 +47,9 @@ class RaceSessionService : public MessageHandler,
 
   // Any thread. The delivery delay and jitter of the sessions hosted from now on.
   void SetDelivery(double delay, double jitter);
+  // Any thread. Moves the sessions' clock ahead by `seconds` (not above 0: nothing), for tests
+  // of a race's time limit.
+  void AdvanceClock(double seconds);
   // Any thread. A session to host; it starts once every human member has a connection.
   void Host(std::string sessionId, nlohmann::json config, std::vector<nlohmann::json> members);
   // Any thread. The client session belongs to the account.
@@ -67,6 +71,7 @@ class RaceSessionService : public MessageHandler,
 
   Options options_;
   const std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+  std::atomic<double> advanced_{0.0};
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<RaceSessionHost>> hosts_;
   std::map<const ClientSession*, std::string> accountOf_;

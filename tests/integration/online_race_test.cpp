@@ -11,13 +11,22 @@
 
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
+#include "app/online_race_links.h"
+#include "campaign/daily_car_mission_manager.h"
+#include "campaign/progression_links.h"
 #include "core/util.h"
 #include "core/util_old.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/sprite.h"
+#include "frontend/result_page.h"
+#include "frontend/result_pages.h"
+#include "garage/car_customize.h"
+#include "garage/car_property.h"
+#include "garage/race_link.h"
 #include "network/game_network.h"
 #include "network/online_game_session_handler.h"
+#include "race/hud_page.h"
 #include "race/in_game_chat_menu.h"
 #include "race/level_object.h"
 #include "race/network_car.h"
@@ -135,6 +144,9 @@ class OnlineRaceTest : public testing_support::LocalBackendTest {
       return n;
     });
     auto* hud = engine::Object::Create("HUD")->AddComponent<ui::Page>();
+    engine::Object* clock = engine::Object::Create("TimeOfGame");
+    clock->transform().SetParent(&hud->transform(), false);
+    clock->AddComponent<race::HUDTimeOfGame>();
     engine::Object* root = engine::Object::Create("UniversalGameMnager");
     root->SetActive(false);
     director = root->AddComponent<UniversalGameMnager>();
@@ -206,6 +218,40 @@ class OnlineRaceTest : public testing_support::LocalBackendTest {
     return true;
   }
 
+  // The game's own hooks as the program installs them: garage cars, the result pages, the
+  // online race's links and the daily missions, with a set for the player's car whose winning
+  // streak stands at 1. The results still reach `results`.
+  void InstallGameHooks() {
+    garage::InstallRaceHooks();
+    frontend::InstallResultPages();
+    korvask::app::InstallOnlineRaceHooks();
+    campaign::InstallProgressionHooks();
+    auto& hooks = race::RaceHooks::Get();
+    hooks.showResult = [this, open = hooks.showResult](const race::RaceResult& r) {
+      results.push_back(r);
+      open(r);
+    };
+    missions = campaign::DailyCarMissionManager::Instance();
+    campaign::DailyCarMissionSet set;
+    set.carCodeName = "simorgh";
+    using T = campaign::DailyCarMissionType;
+    for (T type : {T::playOnline, T::winOnline, T::winOnlineRepatedly, T::winCar}) {
+      campaign::DailyCarMission m;
+      m.type = type;
+      m.total = 5;
+      m.value = type == T::winOnlineRepatedly ? 1.0f : 0.0f;
+      set.missions.push_back(m);
+    }
+    missions->dailyMissionSet = {set};
+    missions->current = 0;
+  }
+  // The progress of the daily mission of that type; -1 without one.
+  float Mission(campaign::DailyCarMissionType type) const {
+    for (const auto& m : missions->dailyMissionSet.at(0).missions)
+      if (m.type == type) return m.value;
+    return -1.0f;
+  }
+
   std::string LogText() const {
     std::string all;
     for (const auto& line : log->Lines()) all += line.text + "\n";
@@ -227,6 +273,7 @@ class OnlineRaceTest : public testing_support::LocalBackendTest {
   std::vector<std::string> bMessages;
   std::vector<race::RaceResult> results;
   std::vector<Zandrel::DisconnectReason> reasons;
+  campaign::DailyCarMissionManager* missions = nullptr;
 };
 
 // Two players race a lap: both replay the other, chat both ways, finish once each and agree on
@@ -403,6 +450,7 @@ TEST_F(BotRace, StartsAtOncePredictsTheBotsFinishAndSendsItOnce) {
 // A bot faster than the player: its finish goes when it completes its laps, before the player's,
 // once; the player's own finish predicts nothing more, and the race is lost in second place.
 TEST_F(BotRace, ABotFinishingFirstIsSentAtItsLapsAndThePlayerLoses) {
+  InstallGameHooks();
   ASSERT_NO_FATAL_FAILURE(Match(false));
   ASSERT_NO_FATAL_FAILURE(LoadRace());
   ASSERT_TRUE(mode->withBot);
@@ -431,6 +479,70 @@ TEST_F(BotRace, ABotFinishingFirstIsSentAtItsLapsAndThePlayerLoses) {
   EXPECT_EQ(mode->myRank, 2);
   EXPECT_FALSE(results[0].win);
   EXPECT_EQ(results[0].place, 2);
+  // A lost league race counts as played and ends the winning streak.
+  using T = campaign::DailyCarMissionType;
+  EXPECT_EQ(Mission(T::playOnline), 1.0f);
+  EXPECT_EQ(Mission(T::winOnline), 0.0f);
+  EXPECT_EQ(Mission(T::winOnlineRepatedly), 0.0f);
+  EXPECT_EQ(Mission(T::winCar), 0.0f);
+}
+
+// The race's time limit on the session clock, which follows the server's: the server's clock
+// is moved to just before 300 s while the race runs (the player's car held at the start), the
+// race ends there with the player's finish sent once with the time since GO, the bot's finish
+// is predicted, and the won race reaches the daily missions. The bot's car took a look drawn
+// from the session seed, and the result page shows both cars' pictures.
+TEST_F(BotRace, TheRaceEndsAtThreeHundredSecondsOfSessionTime) {
+  InstallGameHooks();
+  ASSERT_NO_FATAL_FAILURE(Match(false));
+  ASSERT_NO_FATAL_FAILURE(LoadRace());
+  ASSERT_TRUE(mode->withBot);
+  const auto bot = mode->session()->otherPlayers()[0];
+  const std::string botModel = bot->car().value("name", std::string());
+  missions->dailyMissionSet[0].missions.back().param = botModel;
+
+  // The bot's look: the same draws as another car of its model randomised with the seed.
+  auto* botLook = mode->opponent->GetComponent<garage::CarProperty>();
+  ASSERT_TRUE(botLook && botLook->carData);
+  vehicle::Car* twin = race::RaceHooks::CreateCar(json{{"name", botModel}}, engine::Vector3(500, 0, 500), 0);
+  ASSERT_NE(twin, nullptr);
+  twin->GetComponent<garage::CarCustomize>()->Randomize(mode->session()->seed);
+  EXPECT_EQ(botLook->carData->GetJson(), twin->GetComponent<garage::CarProperty>()->carData->GetJson());
+  EXPECT_NE(botLook->carData->GetJson(), garage::CarData(bot->car()).GetJson()) << "no look drawn";
+
+  ASSERT_TRUE(Run([&] { return mode->isGameRunning; }, 10));
+  ASSERT_NE(mode->hudTimeGame.get(), nullptr);
+  EXPECT_TRUE(mode->hudTimeGame->showing && mode->hudTimeGame->isOnline);
+  mode->currentCar->canMove = false;
+  const float jump = OnlineGameManager::kMaxSessionSeconds - 1.0f - mode->SessionTime();
+  backend->service().RaceSessions().AdvanceClock(jump);
+  ASSERT_TRUE(Run([&] { return !mode->isGameRunning; }, 20, [&] { mode->currentCar->canMove = false; }));
+  EXPECT_GE(mode->SessionTime(), OnlineGameManager::kMaxSessionSeconds);
+  EXPECT_LT(mode->SessionTime(), OnlineGameManager::kMaxSessionSeconds + 0.5f);
+  EXPECT_EQ(mode->finishesSent(), 1);
+  const float raceTime = mode->OwnerPlayer()->time;
+  EXPECT_NEAR(raceTime, OnlineGameManager::kMaxSessionSeconds - mode->startTime, 0.5f);
+  EXPECT_GT(mode->predictBotEndTime, raceTime);
+  EXPECT_FALSE(mode->hudTimeGame->showing);
+
+  ASSERT_TRUE(Run([&] { return !results.empty(); }, 30)) << LogText();
+  Run([] { return false; }, 1.0);
+  EXPECT_EQ(mode->finishesSent(), 1) << "the finish went again after the time limit";
+  EXPECT_EQ(mode->botFinishesSent(), 1);
+  EXPECT_FLOAT_EQ(mode->session()->me()->finishTime, raceTime);
+  EXPECT_EQ(mode->myRank, 1);
+  EXPECT_TRUE(results[0].win);
+  using T = campaign::DailyCarMissionType;
+  EXPECT_EQ(Mission(T::playOnline), 1.0f);
+  EXPECT_EQ(Mission(T::winOnline), 1.0f);
+  EXPECT_EQ(Mission(T::winOnlineRepatedly), 2.0f);
+  EXPECT_EQ(Mission(T::winCar), 1.0f);
+
+  frontend::ResultPage* page = frontend::ResultPages::Current();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->myCarImg && page->opponentCarImg);
+  EXPECT_NE(page->myCarImg->material.GetTexture("_MainTex"), nullptr);
+  EXPECT_NE(page->opponentCarImg->material.GetTexture("_MainTex"), nullptr);
 }
 
 // A human who never sends a ready sample: after 59 s of waiting the player's finish of time 0

@@ -18,6 +18,7 @@
 #include "engine/engine.h"
 #include "network/game_session_relay.h"
 #include "network/online_game_session_handler.h"
+#include "raw_race_client.h"
 #include "server/local_backend.h"
 #include "../backend/local_backend_test.h"
 #include "test_support.h"
@@ -28,56 +29,6 @@ using backend::VelmoServer;
 namespace {
 
 using nlohmann::json;
-using Velmo::Core::GameConnection;
-
-// Client B: requests and session frames over its own message connection.
-struct RawClient {
-  std::unique_ptr<GameConnection> connection = std::make_unique<GameConnection>(Options());
-  Velmo::BinaryFrameChannel channel;
-  Zandrel::GameSessionRelay relay;
-  std::map<std::string, json> results;
-  int next = 0;
-  bool connected = false;
-  double trophy = 3;
-  Velmo::Data::FlexData::Ptr profile = Velmo::Data::FlexData::New();
-  std::string accountId;
-
-  static GameConnection::Options Options() {
-    GameConnection::Options o;
-    o.senderIdleTime = 0.5;
-    return o;
-  }
-  RawClient() {
-    connection->OnConnectedToServer.Subscribe([this] { connected = true; });
-    connection->OnRecievedString.Subscribe([this](const std::string& text) {
-      const auto message = json::parse(text, nullptr, false);
-      if (message.is_object() && message.value("type", "") == "Response")
-        results[message["data"].value("id", "")] = message["data"]["result"];
-    });
-    connection->OnRecievedBytes.Subscribe([this](const std::vector<uint8_t>& bytes) {
-      if (!bytes.empty() && bytes[0] == 10) channel.Receive(bytes);
-    });
-    channel.send = [this](std::vector<uint8_t> bytes, bool compress, bool addToFlush) {
-      connection->Send(std::move(bytes), compress, addToFlush);
-    };
-    relay.account.ProfileFlexData = [this] { return profile; };
-    relay.account.GetResource = [this](const std::string&, double) { return trophy; };
-    relay.account.SetResource = [this](const std::string&, double v) { trophy = v; };
-    relay.account.EarnResource = [this](const std::string&, double v) { trophy += v; };
-  }
-  std::string Request(const std::string& name, json input) {
-    const std::string id = "B" + std::to_string(++next);
-    connection->Send(
-        json{{"type", "Request"}, {"data", {{"name", name}, {"id", id}, {"input", std::move(input)}}}}.dump(), true,
-        false);
-    return id;
-  }
-  // Waits for the reply while the frames run.
-  json Await(const std::string& id) {
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return results.count(id) != 0; }, 10.0)) << id;
-    return results.count(id) ? results[id] : json();
-  }
-};
 
 class RaceBackendTest : public testing_support::LocalBackendTest {
  protected:
@@ -102,38 +53,17 @@ class RaceBackendTest : public testing_support::LocalBackendTest {
     // A: the game's client logs in and asks for a match through the facade's relay.
     VelmoServer::Connect();
     ASSERT_TRUE(testing_support::PumpUntil([] { return VelmoServer::IsOnline(); }, 10.0));
-    // B: register, log in, read its account id.
-    b.connection->Connect("127.0.0.1", backend->Port(), "");
-    ASSERT_TRUE(testing_support::PumpUntil([&] { return b.connected; }, 10.0));
-    const json token = b.Await(b.Request("Register", {{"Language", "Farsi"}}));
-    ASSERT_TRUE(token.contains("LoginToken"));
-    ASSERT_EQ(b.Await(b.Request("Login", {{"LoginToken", token["LoginToken"]}, {"Version", 1.5}}))["Status"],
-              "Success");
-    b.accountId = b.Await(b.Request("Content", json::object())).value("AccountId", "");
-    ASSERT_FALSE(b.accountId.empty());
+    ASSERT_NO_FATAL_FAILURE(b.LogIn(backend->Port()));
 
     auto& relayA = Zandrel::GameSessionRelay::Current();
     bool matchedA = false;
     relayA.handler.OnMatched = [&](const std::shared_ptr<Zandrel::GameSession>&) { matchedA = true; };
     relayA.Match(100, 40, json{{"name", "car1"}},
                  [](const VelmoServer::MatchResult& r) { ADD_FAILURE() << "match failed: " << r.Error; });
-    const std::string matchB =
-        b.Request("Match.Make", {{"MatchName", "MainMatch"},
-                                 {"flexData", Zandrel::GameSessionRelay::BuildMatchInput(
-                                                  100, 35, json{{"name", "car2"}}, Zandrel::MatchType::Leauge)
-                                                  ->ToJObject()}});
-    const json reply = b.Await(matchB);
-    ASSERT_EQ(reply.value("Status", ""), "Success") << reply.dump();
+    const std::string matchB = b.AskMatch(json{{"name", "car2"}});
     ASSERT_TRUE(testing_support::PumpUntil([&] { return matchedA; }, 10.0));
-    // B does what the backend client and the facade do with a successful reply.
-    const json& session = reply["GameSession"];
-    b.channel.IsOnline = true;
-    b.channel.AccountId = b.accountId;
-    b.channel.NameSession(session["Id"], session["Config"]);
-    std::vector<SessionMember::Ptr> members;
-    for (const auto& m : session["Members"]) members.push_back(SessionMember::Parse(m, b.accountId));
-    b.relay.OnMatchSucceeded(session["Id"], members);
-    sessionId = session["Id"];
+    ASSERT_NO_FATAL_FAILURE(b.Matched(matchB));
+    sessionId = b.results[matchB]["GameSession"]["Id"];
     ASSERT_EQ(relayA.gameSession->id, sessionId);
   }
 
@@ -225,7 +155,7 @@ class RaceBackendTest : public testing_support::LocalBackendTest {
     EXPECT_FALSE(VelmoServer::HasGameSession());
   }
 
-  RawClient b;
+  testing_support::RawRaceClient b;
   std::string sessionId;
 };
 

@@ -271,3 +271,29 @@ TEST_F(RaceProtocolTest, ADroppedMemberIsReportedToTheOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A late turn of the host's timer, or its clock moved far ahead, sends one time tick carrying the
+// new time rather than one per period missed.
+TEST(RaceSessionHostClock, MissedTicksCollapseIntoOne) {
+  auto a = MemberJson(1, 1, "acc-A", "A");
+  auto bot = MemberJson(2, 2, "", "B", 2);
+  int sent = 0;
+  RaceSessionHost host("race-clock", nlohmann::json{{"Name", "MainMatch"}, {"Teams", 2}}, {a, bot},
+                       RaceSessionSettings{}, [&](const std::string& account, std::vector<uint8_t>) {
+                         if (account == "acc-A") ++sent;
+                       });
+  host.Start(0.0);
+  host.Advance(0.0);
+  const int setUp = sent;
+  for (double t : {0.1, 0.2, 0.3}) host.Advance(t + 1e-6);  // one tick each, on time
+  EXPECT_EQ(sent, setUp + 3);
+  host.Advance(295.0);
+  EXPECT_EQ(sent, setUp + 4);
+  EXPECT_FLOAT_EQ(host.SessionTime(295.0), 295.0f);
+  host.Advance(295.1 + 1e-6);
+  EXPECT_EQ(sent, setUp + 5);
+}
+
+}  // namespace
