@@ -20,6 +20,7 @@
 #include "engine/runtime.h"
 #include "frontend/menu_manager.h"
 #include "garage/car_catalog.h"
+#include "garage/car_data.h"
 #include "network/game_network.h"
 #include "network/shop_items.h"
 #include "platform/analytics.h"
@@ -151,9 +152,10 @@ std::optional<PromotionBundle> PromotionBundleMenu::CreatePromotionBundleOf(cons
   if (tiers.size() < 5) return std::nullopt;
   PromotionBundle b;
   b.carCodeName = codeName;
-  json car = {{"name", codeName}};
-  JsonRecord plate(car);
-  Velmo::Core::Util_old::SetRandomPelak(plate, engine::Random::seed() ^ Draw(0, INT32_MAX));
+  // A record of that model with a random look (paint, parts, wheels and a plate).
+  json car = garage::CarData::GetRandomCarDataOf(codeName)->GetJson();
+  if (!car.is_object()) car = json::object();
+  car["name"] = codeName;
   b.carDataJson = car.dump();
   int64_t spent = 0;
   for (const auto& purchase : GameNetwork::GetPurchases()) spent += purchase.priceRials;

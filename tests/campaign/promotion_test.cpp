@@ -6,6 +6,7 @@
 #include "campaign/owned_cars.h"
 #include "campaign/pref_dates.h"
 #include "campaign/promotion_bundle_menu.h"
+#include "campaign/store_menu.h"
 #include "progression_fixture.h"
 
 using campaign::PromotionBundleList;
@@ -60,6 +61,28 @@ TEST_F(PromotionTest, NoCandidateCarGivesNoBundleAndUnreadableBundlesAreReplaced
   ASSERT_TRUE(PromotionBundleMenu::AddPromotionBundle(bundle));
   EXPECT_EQ(PromotionBundleList::Load().list.size(), 1u);
   EXPECT_EQ(PromotionBundleMenu::LoadPromotions().size(), 1u);
+}
+
+TEST_F(PromotionTest, ABundlesCarHasARandomLookThatTheGrantOwns) {
+  const auto first = PromotionBundleMenu::CreatePromotionBundleOf("simorgh");
+  const auto second = PromotionBundleMenu::CreatePromotionBundleOf("simorgh");
+  ASSERT_TRUE(first && second);
+  const nlohmann::json car = nlohmann::json::parse(first->carDataJson);
+  EXPECT_EQ(car.value("name", ""), "simorgh");
+  for (const char* look : {"pelak", "hood", "spoiler", "bodyKitFront", "bodyKitBack", "baseMaterial",
+                           "baseMaterial.sticker", "wheels.selectedWheel"})
+    EXPECT_TRUE(car.contains(look)) << look << " in " << car.dump();
+  EXPECT_FALSE(car.contains("engine")) << car.dump();
+  EXPECT_NE(first->carDataJson, second->carDataJson);  // each offer draws its own look
+
+  campaign::StoreMenu::GrantBundle(*first);
+  const nlohmann::json stored = GameNetwork::GetPublicObject("CAR", "simorgh");
+  EXPECT_EQ(stored.value("hood", nlohmann::json()), car["hood"]);
+  const auto item = [&car](const char* key) {
+    return car[key].is_string() ? car[key].get<std::string>() : car[key].dump();
+  };
+  EXPECT_TRUE(GameNetwork::GetBoolean("simorgh.hood." + item("hood"), false));
+  EXPECT_TRUE(GameNetwork::GetBoolean("simorgh.wheels.wheel." + item("wheels.selectedWheel"), false));
 }
 
 }  // namespace
