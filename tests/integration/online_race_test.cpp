@@ -526,6 +526,11 @@ TEST_F(BotRace, TheRaceEndsAtThreeHundredSecondsOfSessionTime) {
   EXPECT_FALSE(mode->hudTimeGame->showing);
 
   ASSERT_TRUE(Run([&] { return !results.empty(); }, 30)) << LogText();
+  // The server answers once every human finished; the bot's finish goes at its predicted time,
+  // which may come after that answer.
+  const float botWait = mode->predictBotEndTime - raceTime;
+  ASSERT_TRUE(Run([&] { return mode->botFinishesSent() > 0; }, 3.0 * botWait + 10.0))
+      << "predicted after " << botWait << " s";
   Run([] { return false; }, 1.0);
   EXPECT_EQ(mode->finishesSent(), 1) << "the finish went again after the time limit";
   EXPECT_EQ(mode->botFinishesSent(), 1);
