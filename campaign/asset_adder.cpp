@@ -85,6 +85,15 @@ void AssetAdder::Play(AddingAssetType type, int count) {
   if (AssetAdder* adder = p()) adder->AddAsset(type, count);
 }
 
+void AssetAdder::Play(AddingAssetType type, int count, float delay) {
+  if (AssetAdder* adder = p()) adder->StartRoutine(adder->Later(type, count, delay), "FlyInLater");
+}
+
+engine::Routine AssetAdder::Later(AddingAssetType type, int count, float delay) {
+  co_await engine::WaitSeconds(delay);
+  AddAsset(type, count);
+}
+
 void AssetAdder::Play(const std::string& type, int count) {
   if (type == "coin") Play(AddingAssetType::coin, count);
   if (type == "gem") Play(AddingAssetType::gem, count);

@@ -57,6 +57,8 @@ class AssetAdder : public engine::Component {
   static AssetAdder* p();
   // The scene's fly-in, when it has one; nothing otherwise.
   static void Play(AddingAssetType type, int count);
+  // The same after `delay` seconds of game time, when the scene still has its fly-in then.
+  static void Play(AddingAssetType type, int count, float delay);
   // "coin", "gem" or "xp"; other names play nothing.
   static void Play(const std::string& type, int count);
 
@@ -68,6 +70,7 @@ class AssetAdder : public engine::Component {
   void OnDestroy() override;
 
  private:
+  engine::Routine Later(AddingAssetType type, int count, float delay);
   engine::Routine Sequence(AddingAssetType type, int count, engine::Vector3 start, engine::Ref<engine::Object> end);
   int effectsStarted_ = 0;
 };

@@ -53,6 +53,7 @@ void CarMissionsMenu::OnDestroy() {
 
 void CarMissionsMenu::Init() {
   ui::MainMenuCamera::SetCarCamera(true);
+  if (camera) ui::MainMenuCamera::SetCamera(camera.get(), 5.0f, 10.0f);
   if (frontend::MenuManager* menu = frontend::MenuManager::p()) {
     const int cars = static_cast<int>(GameNetwork::GetPublicObjectsByTag("CAR").size());
     if (cars > 0) {
@@ -65,6 +66,8 @@ void CarMissionsMenu::Init() {
   if (auto* missions = DailyCarMissionManager::p())
     if (missions->missionDoneObj) missions->missionDoneObj->SetActive(false);
 }
+
+void CarMissionsMenu::OnHideMenu() { ui::MainMenuCamera::SetCarCamera(false); }
 
 void CarMissionsMenu::Refresh() {
   dailyMissionRows.clear();

@@ -34,6 +34,7 @@ class CarMissionsMenu : public ui::Page {
   void Awake() override;
   void OnDestroy() override;
   void Init() override;
+  void OnHideMenu() override;
   void OnFrame() override;
   void NextCar();
   void PrevCar();

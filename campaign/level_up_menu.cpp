@@ -20,6 +20,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "frontend/menu_manager.h"
+#include "garage/car_shop_menu.h"
 #include "network/game_network.h"
 #include "platform/analytics.h"
 #include "ui/menu_sound_manager.h"
@@ -105,6 +106,8 @@ bool LevelUpMenu::LoadTable(const json& table) {
     if (const auto cars = e.find("cars"); cars != e.end() && cars->is_array())
       for (const auto& c : *cars)
         if (c.is_string() && level.cars.size() < kMaxCarsPerLevel) level.cars.push_back(c.get<std::string>());
+    if (const auto number = e.find("numberSprite"); number != e.end() && number->is_string())
+      level.numberSprite = number->get<std::string>();
     if (xpCurve) {
       const float x = static_cast<float>(levels.size() + 1);
       level.maxCount = std::max(1, Truncated(xpCurve->Evaluate(x)));
@@ -171,6 +174,11 @@ void LevelUpMenu::Init() {
   const int level = GameNetwork::GetLevel();
   if (level == 3) ui::TutorialManager::TutorialStep(39, "FirstSession");
   const int shown = std::clamp(level, 0, std::max(0, static_cast<int>(levels().size()) - 1));
+  if (engine::SpriteRenderer* number = levelNumber.get()) {
+    const std::string& path = Entry(shown).numberSprite;
+    number->sprite = path.empty() ? nullptr : engine::Sprites::Load(path);
+  }
+  SetParticles(true);
   State().showNeed = false;
   if (engine::Object* button = showPrizesBtn.get()) button->SetActive(false);
   StartRoutine(ShowClaimButtonLater(), "ShowClaimButtonLater");
@@ -196,6 +204,11 @@ void LevelUpMenu::OnFrame() {
   }
 }
 
+void LevelUpMenu::SetParticles(bool on) {
+  for (const auto& ref : particles)
+    if (engine::ParticleSystem* effect = ref.get()) on ? effect->Play() : effect->Stop();
+}
+
 void LevelUpMenu::ClaimPrizes() {
   if (claiming_) return;
   claiming_ = true;
@@ -219,6 +232,7 @@ engine::Routine LevelUpMenu::ClaimSequence() {
       break;
     }
   }
+  SetParticles(false);
   fade = true;
   using platform::Analytics;
   Analytics::ResourceEvent(Analytics::FlowType::Source, "Coin", coins, "Gift", "LevelUp");
@@ -233,6 +247,10 @@ engine::Routine LevelUpMenu::ClaimSequence() {
   co_await engine::WaitSeconds(1.7f);
   for (const auto& car : carsWon) {
     if (auto* sound = ui::MenuSoundManager::p()) sound->PlayFx(4);
+    if (unlockCarView) {
+      engine::Object* popup = unlockCarView.Instantiate(transform().position(), engine::Quat::identity);
+      if (auto* view = popup ? popup->GetComponent<garage::UnlockCarView>() : nullptr) view->SetCar(car);
+    }
     GiveCar(car);
     co_await engine::WaitSeconds(4.8f);
   }

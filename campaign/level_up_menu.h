@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/object_template.h"
+#include "engine/particles.h"
 #include "engine/routine.h"
 #include "engine/sprite.h"
 #include "ui/page.h"
@@ -18,6 +20,7 @@ struct LevelProperty {
   int coinCount = 0;   // paid on leaving the level
   int gemCount = 0;
   std::vector<std::string> cars;  // the first one the player may still get is given
+  std::string numberSprite;       // sprite path of the level's number picture
 };
 
 class LevelUpMenu : public ui::Page {
@@ -35,6 +38,11 @@ class LevelUpMenu : public ui::Page {
   engine::Ref<ui::Page> firstMenu, gameModeMenu;
   engine::Ref<engine::Object> showPrizesBtn;
   engine::Ref<engine::SpriteRenderer> bg2;
+  // The number picture of the level reached, the celebration effects, and the pop-up picture
+  // of a won car (an UnlockCarView, placed at the page).
+  engine::Ref<engine::SpriteRenderer> levelNumber;
+  std::vector<engine::Ref<engine::ParticleSystem>> particles;
+  engine::ObjectTemplate unlockCarView;
   static constexpr const char* kHideClip = "LevelUpPageHide";
 
   static LevelUpMenu* p();
@@ -63,6 +71,7 @@ class LevelUpMenu : public ui::Page {
   void Init() override;
   void OnFrame() override;
   void ClaimPrizes();
+  void SetParticles(bool on);
   bool claiming() const { return claiming_; }
 
   const engine::MethodTable& methods() const override;

@@ -131,11 +131,14 @@ void NoruzBundleMenu::OnDestroy() {
 void NoruzBundleMenu::Init() {
   ui::MainMenuCamera::SetActive(true);
   ui::MainMenuCamera::SetCarCamera(true);
+  if (camera) ui::MainMenuCamera::SetCamera(camera.get(), 5.0f, 10.0f);
   platform::Analytics::DesignEvent("Promotion:Noruz:Show");
   if (frontend::MenuManager* menu = frontend::MenuManager::p(); menu && !carDataJson.empty()) menu->ShowCar(carDataJson);
   coinTxt = " " + GroupedOrEmpty(coinCount) + " سکه";
   gemTxt = " " + std::to_string(gemCount) + " الماس";
 }
+
+void NoruzBundleMenu::OnHideMenu() { ui::MainMenuCamera::SetCarCamera(false); }
 
 bool NoruzBundleMenu::Claim() {
   if (GameNetwork::GetBoolean(kClaimed, false)) return false;
@@ -145,7 +148,7 @@ bool NoruzBundleMenu::Claim() {
   GameNetwork::EarnCoins(coinCount);
   GameNetwork::EarnGems(gemCount);
   AssetAdder::Play(AssetAdder::AddingAssetType::coin, coinCount);
-  AssetAdder::Play(AssetAdder::AddingAssetType::gem, gemCount);
+  AssetAdder::Play(AssetAdder::AddingAssetType::gem, gemCount, 1.5f);
   platform::Analytics::DesignEvent("Promotion:Noruz:Claim");
   Back();
   return true;

@@ -38,6 +38,7 @@ class NoruzBundleMenu : public ui::Page {
   void Awake() override;
   void OnDestroy() override;
   void Init() override;
+  void OnHideMenu() override;
   // Pays the gift once: the car unless owned, then the coins and gems. False when claimed before.
   bool Claim();
   const engine::MethodTable& methods() const override;

@@ -11,11 +11,15 @@
 #include "campaign/promotion_bundle_menu.h"
 #include "campaign/store_menu.h"
 #include "engine/animation.h"
+#include "engine/object_template.h"
+#include "engine/particles.h"
+#include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "engine/text_mesh.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
+#include "garage/car_shop_menu.h"
 #include "ui/btn.h"
 
 namespace campaign {
@@ -64,6 +68,17 @@ ProgressionPages BuildProgressionPages() {
     button->obj = &pages.levelUp->gameObject();
     button->func = "ClaimPrizes";
     pages.levelUp->showPrizesBtn = claim;
+    pages.levelUp->levelNumber = Child(root, "LevelNumber")->AddComponent<engine::SpriteRenderer>();
+    for (const char* name : {"Confetti", "Sparkles"}) {
+      auto* effect = Child(root, name)->AddComponent<engine::ParticleSystem>();
+      effect->playOnAwake = false;
+      pages.levelUp->particles.push_back(effect);
+    }
+    pages.levelUp->unlockCarView = engine::ObjectTemplate([] {
+      engine::Object* o = engine::Object::Create("UnlockCar");
+      o->AddComponent<garage::UnlockCarView>()->carPlane = Child(o, "Plane")->AddComponent<engine::Renderer>();
+      return o;
+    });
   }
   pages.daily->onClaimed = [] {
     if (StoreMenu* store = StoreMenu::p()) store->UpdateBudgets();
@@ -86,6 +101,14 @@ void BuildMenuProgressionPages() {
   hub->promotionBundleMenu = pages.promotion;
   hub->discountMenu = pages.discount;
   hub->noruzBundleMenu = pages.noruz;
+  if (!hub->noruzBundleBTN) {
+    engine::Object* gift = Child(hub->rootView ? hub->rootView.get() : &hub->gameObject(), "NoruzBundle", false);
+    auto* button = gift->AddComponent<ui::BTN>();
+    button->obj = &hub->gameObject();
+    button->func = "ShowNoruzBundlePage";
+    hub->noruzBundleBTN = gift;
+  }
+  hub->UpdateNoruzBundleButton();
   pages.levelUp->firstMenu = hub;
   pages.levelUp->gameModeMenu = hub->gameModeMenu;
   if (frontend::HeaderMenu* header = engine::Object::FindObjectOfType<frontend::HeaderMenu>(true)) {

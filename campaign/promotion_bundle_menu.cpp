@@ -247,8 +247,8 @@ void StoreMenu::GrantBundle(const PromotionBundle& bundle) {
   GameNetwork::SetInteger("selectedCar", static_cast<int>(GameNetwork::GetPublicObjectsByTag("CAR").size()) - 1);
   PromotionBundleMenu::BundleBought(bundle.id);
   ui::ToastManager::Show("خرید با موفقیت انجام شد");
-  AssetAdder::Play(AssetAdder::AddingAssetType::coin, bundle.coinCount);
-  AssetAdder::Play(AssetAdder::AddingAssetType::gem, bundle.gemCount);
+  AssetAdder::Play(AssetAdder::AddingAssetType::coin, bundle.coinCount, 0.5f);
+  AssetAdder::Play(AssetAdder::AddingAssetType::gem, bundle.gemCount, 2.0f);
 }
 
 void PromotionBundleMenu::Awake() {
@@ -263,8 +263,11 @@ void PromotionBundleMenu::OnDestroy() {
 void PromotionBundleMenu::Init() {
   ui::MainMenuCamera::SetActive(true);
   ui::MainMenuCamera::SetCarCamera(true);
+  if (camera) ui::MainMenuCamera::SetCamera(camera.get(), 5.0f, 10.0f);
   ShowBundle();
 }
+
+void PromotionBundleMenu::OnHideMenu() { ui::MainMenuCamera::SetCarCamera(false); }
 
 void PromotionBundleMenu::ShowBundle() {
   const auto running = LoadPromotions();

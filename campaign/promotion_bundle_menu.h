@@ -48,6 +48,7 @@ class PromotionBundleMenu : public ui::Page {
   static bool IsInAvailabePromoteList(const std::string& codeName) { return IsOfferedByRunningBundle(codeName); }
 
   void Init() override;
+  void OnHideMenu() override;
   void Next();
   void Prev();
   // Pays the shown bundle through the store's billing.

@@ -77,6 +77,21 @@ void FirstMenu::Init() {
   lastPopup = Popup::None;
   StartRoutine(PopupChain(), "PopupChain");
   showHeaderProfileTimer = 0.0f;
+  UpdateNoruzBundleButton();
+}
+
+bool FirstMenu::CanShowNoruzBundle() {
+  using Zandrel::GameNetwork;
+  using Velmo::Core::ForceFixUtil;
+  if (GameNetwork::GetBoolean("NoruzClaimed2", false)) return false;
+  const auto start = ForceFixUtil::TryDateTimeParse(GameNetwork::RemoteKeyValueString("NoruzStart"));
+  const auto end = ForceFixUtil::TryDateTimeParse(GameNetwork::RemoteKeyValueString("NoruzEnd"));
+  const auto day = GameNetwork::GetRegisterDateTime().Date();
+  return start && end && day != Velmo::Core::DateTime::MinValue() && start->Date() <= day && day <= end->Date();
+}
+
+void FirstMenu::UpdateNoruzBundleButton() {
+  if (engine::Object* button = noruzBundleBTN.get()) button->SetActive(CanShowNoruzBundle());
 }
 
 engine::Routine FirstMenu::PopupChain() {

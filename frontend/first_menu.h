@@ -23,6 +23,7 @@ class FirstMenu : public ui::Page {
       settingsMenu, storeMenu, inboxMenu, dailyRewardMenu, discountMenu, carMissionsMenu, promotionBundleMenu,
       nativeAdMenu, globalChatPage, noruzBundleMenu;
   engine::Ref<engine::Object> garageObj, shopObj, nextBtn, prevBtn;
+  engine::Ref<engine::Object> noruzBundleBTN;  // the seasonal gift's button
   engine::Ref<engine::Object> profileImageViewer;  // the player's avatar
   engine::Ref<ui::ShadowText> inboxCountTxt;
   engine::Ref<ui::TutorialWindow> exitWindow;
@@ -63,6 +64,10 @@ class FirstMenu : public ui::Page {
   void OnFrame() override;
   void UpdateUI();
   void UpdateBadgets();
+  // The seasonal gift is offered while unclaimed to players who registered between the
+  // remote dates "NoruzStart" and "NoruzEnd" (days, both included); no date, no gift.
+  static bool CanShowNoruzBundle();
+  void UpdateNoruzBundleButton();
 
   void NextCar();
   void PrevCar();

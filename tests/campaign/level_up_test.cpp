@@ -8,7 +8,11 @@
 #include "campaign/asset_adder.h"
 #include "campaign/level_up_menu.h"
 #include "campaign/owned_cars.h"
+#include "engine/loop.h"
+#include "engine/object_template.h"
 #include "engine/resources.h"
+#include "engine/sprite.h"
+#include "garage/car_shop_menu.h"
 #include "progression_fixture.h"
 
 using campaign::LevelUpMenu;
@@ -92,6 +96,70 @@ TEST_F(LevelTest, TheClaimPaysEveryLevelLeftOnceAndTheFlyInMovesNoBalance) {
   Restart();
   EXPECT_EQ(GameNetwork::GetCoins(), coins + 600);  // stored on the server
   EXPECT_EQ(GameNetwork::GetLevel(), 4);
+}
+
+TEST_F(LevelTest, ThePageShowsTheLevelsNumberAndAWonCarsPictureForFiveGameSeconds) {
+  nlohmann::json table = kTable;
+  for (int k = 0; k < 4; ++k) {
+    table["levels"][k]["numberSprite"] = "LevelNumbers/" + std::to_string(k);
+    engine::Sprites::Register("LevelNumbers", engine::Sprite{std::to_string(k), 64, 64, 100.0f});
+  }
+  ASSERT_TRUE(LevelUpMenu::LoadTable(table));
+  LevelUpMenu* page = MakePage();
+  page->levelNumber = engine::Object::Create("Number")->AddComponent<engine::SpriteRenderer>();
+  for (int k = 0; k < 2; ++k) {
+    auto* effect = engine::Object::Create("Effect")->AddComponent<engine::ParticleSystem>();
+    effect->Stop();
+    page->particles.push_back(effect);
+  }
+  page->unlockCarView = engine::ObjectTemplate([] {
+    engine::Object* o = engine::Object::Create("UnlockCar");
+    o->AddComponent<garage::UnlockCarView>()->carPlane = o->AddComponent<engine::Renderer>();
+    return o;
+  });
+  page->transform().set_position({3, 4, 0});
+  const auto playing = [page] {
+    int n = 0;
+    for (const auto& e : page->particles) n += e->isPlaying();
+    return n;
+  };
+  const auto popups = [] { return engine::Object::FindObjectsOfType<garage::UnlockCarView>(); };
+  // Game seconds only: the wall clock plays no part.
+  const auto frames = [](double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) engine::Loop::Frame(1.0f / 60.0f);
+  };
+
+  LevelUpMenu::AddXP(100);  // level 2; level 1 left gives no car
+  ASSERT_TRUE(LevelUpMenu::ShowIfNeed());
+  frames(0.1);
+  ASSERT_NE(page->levelNumber->sprite, nullptr);
+  EXPECT_EQ(page->levelNumber->sprite, engine::Sprites::Load("LevelNumbers/2"));
+  EXPECT_EQ(playing(), 2);
+  page->ClaimPrizes();
+  frames(0.05);
+  EXPECT_EQ(playing(), 0);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !page->claiming(); }, 30));
+  EXPECT_TRUE(popups().empty());
+
+  LevelUpMenu::AddXP(200);  // level 3; level 2 left gives "pejvak"
+  ASSERT_TRUE(LevelUpMenu::ShowIfNeed());
+  frames(0.1);
+  EXPECT_EQ(page->levelNumber->sprite, engine::Sprites::Load("LevelNumbers/3"));
+  EXPECT_EQ(playing(), 2);  // each show celebrates again
+  page->ClaimPrizes();
+  frames(0.05);
+  EXPECT_EQ(playing(), 0);
+  EXPECT_TRUE(popups().empty());
+  frames(0.5 + 1.2 + 1.7);  // the coins, the gems, then the car
+  ASSERT_EQ(popups().size(), 1u);
+  engine::Ref<garage::UnlockCarView> popup(popups()[0]);
+  EXPECT_NE(popup->carPlane->material.GetTexture("_MainTex"), nullptr);
+  EXPECT_EQ(popup->transform().position(), page->transform().position());
+  EXPECT_TRUE(campaign::OwnsCar("pejvak"));
+  frames(4.8);
+  EXPECT_TRUE(popup);
+  frames(0.4);
+  EXPECT_FALSE(popup);
 }
 
 TEST_F(LevelTest, OneCallIsBoundedAndNegativeAmountsAreIgnored) {

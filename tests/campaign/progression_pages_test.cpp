@@ -8,12 +8,16 @@
 #include "campaign/game_mode_menu.h"
 #include "campaign/level_up_menu.h"
 #include "campaign/menu_pages.h"
+#include "campaign/offer_pages.h"
 #include "campaign/progression_pages.h"
 #include "campaign/store_menu.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
 #include "frontend/menu_manager.h"
 #include "frontend/menu_scenes.h"
+#include "core/force_fix_util.h"
+#include "engine/resources.h"
+#include "engine/sprite.h"
 #include "engine/text_mesh.h"
 #include "platform/billing.h"
 #include "progression_fixture.h"
@@ -168,6 +172,12 @@ TEST_F(ProgressionPagesTest, ReachingLevelThreeLeadsFromTheLevelUpPageToTheGameM
   Frames(0.1f);
   ASSERT_TRUE(Shown(levelUp));
   EXPECT_EQ(levelUp->backPage.get(), hub);
+  // The shipped number picture of the level reached, and the effects playing until the claim.
+  ASSERT_TRUE(levelUp->levelNumber);
+  EXPECT_NE(levelUp->levelNumber->sprite, nullptr);
+  EXPECT_EQ(levelUp->levelNumber->sprite, engine::Sprites::Load("progression/level_numbers/2"));
+  ASSERT_FALSE(levelUp->particles.empty());
+  for (const auto& effect : levelUp->particles) EXPECT_TRUE(effect->isPlaying());
   // The claim button comes after a moment and goes with the claim; the background darkens meanwhile.
   ASSERT_TRUE(levelUp->showPrizesBtn);
   EXPECT_FALSE(levelUp->showPrizesBtn->activeSelf());
@@ -175,6 +185,7 @@ TEST_F(ProgressionPagesTest, ReachingLevelThreeLeadsFromTheLevelUpPageToTheGameM
   EXPECT_TRUE(levelUp->showPrizesBtn->activeSelf());
   levelUp->ClaimPrizes();
   Frames(1.0f);
+  for (const auto& effect : levelUp->particles) EXPECT_FALSE(effect->isPlaying());
   EXPECT_FALSE(levelUp->showPrizesBtn->activeSelf());
   EXPECT_GT(levelUp->bg2->color.a, 0.5f);
   Pump(4.0);
@@ -190,6 +201,72 @@ TEST_F(ProgressionPagesTest, ReachingLevelThreeLeadsFromTheLevelUpPageToTheGameM
   EXPECT_TRUE(Shown(hub->gameModeMenu.get()));
   EXPECT_EQ(hub->gameModeMenu->backPage.get(), hub);
   EXPECT_FALSE(hub->visible);
+}
+
+TEST_F(ProgressionPagesTest, TheSeasonalGiftButtonFollowsTheRegisterDayTheRemoteDatesAndTheClaim) {
+  FirstMenu::hasDailyPrizeShown() = true;
+  using Velmo::Core::ForceFixUtil;
+  const auto registered = GameNetwork::GetRegisterDateTime();
+  ASSERT_NE(registered, Velmo::Core::DateTime::MinValue());
+  const auto day = [&registered](int days) { return ForceFixUtil::DateTimeToString(registered.Date().AddDays(days)); };
+  // The overridden entities replace the account's own register date too: it is put back.
+  const auto withDates = [this, &registered](const std::string& start, const std::string& end) {
+    auto entities = engine::Resources::LoadJson("server_catalog").value_or(nlohmann::json::object())["Entities"];
+    for (auto& e : entities)
+      for (auto& p : e["properties"]) {
+        if (p["name"] == "NoruzStart") p["data"] = start;
+        if (p["name"] == "NoruzEnd") p["data"] = end;
+        if (p["name"] == "RegisterDateTime") p["data"] = ForceFixUtil::DateTimeToString(registered);
+      }
+    backend->service().OverrideContent("Entities", entities.dump());
+    Restart();
+    FirstMenu::hasDailyPrizeShown() = true;
+  };
+  const auto button = [] { return FirstMenu::p()->noruzBundleBTN.get(); };
+  struct Row {
+    const char* name;
+    std::string start, end;
+    bool shown;
+  } rows[] = {
+      {"registered inside", day(-3), day(3), true},
+      {"registered on the last day", day(-3), day(0), true},
+      {"registered on the first day", day(0), day(5), true},
+      {"registered after the end", day(-10), day(-1), false},
+      {"registered before the start", day(1), day(10), false},
+      {"the shipped dates, long past", "3/14/2024 12:00:00 AM", "4/2/2024 12:00:00 AM", false},
+      {"an unreadable date", "soon", day(3), false},
+  };
+  for (const Row& r : rows) {
+    withDates(r.start, r.end);
+    ASSERT_TRUE(LoadMenu()) << r.name;
+    ASSERT_TRUE(button()) << r.name;
+    EXPECT_EQ(button()->activeSelf(), r.shown) << r.name;
+  }
+  // The register day, not the server's today: a later server day changes nothing.
+  withDates(day(-3), day(3));
+  AdvanceServer(30 * 86400);
+  ASSERT_TRUE(LoadMenu());
+  ASSERT_TRUE(button()->activeSelf());
+
+  // The button opens the gift; its claim pays once and the button goes for good.
+  campaign::NoruzBundleMenu* gift = campaign::NoruzBundleMenu::p();
+  ASSERT_TRUE(gift);
+  ASSERT_TRUE(button()->GetComponent<ui::BTN>());
+  ASSERT_TRUE(FirstMenu::p()->gameObject().SendMessage(button()->GetComponent<ui::BTN>()->func));
+  Pump(0.1);
+  ASSERT_TRUE(Shown(gift));
+  const int64_t coins = GameNetwork::GetCoins(), gems = GameNetwork::GetGems();
+  EXPECT_TRUE(gift->Claim());
+  EXPECT_EQ(GameNetwork::GetCoins(), coins + gift->coinCount);
+  EXPECT_EQ(GameNetwork::GetGems(), gems + gift->gemCount);
+  Pump(0.1);
+  EXPECT_TRUE(Shown(FirstMenu::p()));
+  EXPECT_FALSE(button()->activeSelf());
+  EXPECT_FALSE(gift->Claim());  // checked before paying
+  EXPECT_EQ(GameNetwork::GetCoins(), coins + gift->coinCount);
+  Restart();
+  ASSERT_TRUE(LoadMenu());
+  EXPECT_FALSE(button()->activeSelf());
 }
 
 }  // namespace
