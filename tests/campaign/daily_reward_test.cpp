@@ -3,6 +3,9 @@
 // claim a day, and dates stored by older builds in the device culture's form still read.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "campaign/daily_reward_page.h"
 #include "core/force_fix_util.h"
 #include "platform/device_clock.h"
@@ -91,10 +94,14 @@ TEST_F(DailyRewardTest, AClaimShowsTomorrowAndSurvivesARestart) {
   EXPECT_TRUE(campaign::HasClaimedDailyRewardToday());
   // A new page with today claimed schedules tomorrow's four reminders.
   Page();
-  int tomorrow = 0;
+  // At 11, 14, 20 and 23 o'clock of the next server day.
+  const auto now = GameNetwork::GetServerDateTime();
+  const int64_t deviceNow = platform::DeviceClock::NowUnixMilliseconds();
+  std::vector<double> hours;
   for (const auto& n : platform::NotificationService::Scheduled())
-    if (n.text == "بیا تو بازی و جایزه امروزت رو دریافت کن") ++tomorrow;
-  EXPECT_EQ(tomorrow, 4);
+    if (n.text == "بیا تو بازی و جایزه امروزت رو دریافت کن")
+      hours.push_back(std::round(((n.fireTime - deviceNow) / 1000.0 + (now - now.Date()).TotalSeconds()) / 360.0) / 10);
+  EXPECT_EQ(hours, (std::vector<double>{24 + 11, 24 + 14, 24 + 20, 24 + 23}));
 }
 
 TEST_F(DailyRewardTest, DatesAreWrittenInOneFormAndOlderCultureFormsStillRead) {
