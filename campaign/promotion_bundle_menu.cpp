@@ -11,6 +11,7 @@
 #include "campaign/store_menu.h"
 #include "campaign/store_purchase.h"
 #include "core/car_record.h"
+#include "core/ctime.h"
 #include "core/util_old.h"
 #include "engine/json_reader.h"
 #include "engine/log.h"
@@ -269,6 +270,15 @@ void PromotionBundleMenu::Init() {
 
 void PromotionBundleMenu::OnHideMenu() { ui::MainMenuCamera::SetCarCamera(false); }
 
+void PromotionBundleMenu::OnFrame() {
+  Page::OnFrame();
+  if (!visible || !showingPromotionBundle) return;
+  const int64_t s = static_cast<int64_t>((endDateTime - Now()).TotalSeconds());
+  remainTimeTxt = Velmo::Core::Util_old::RemainTimeToText(Velmo::Core::CTime(
+      static_cast<int32_t>(s / 86400), static_cast<int32_t>(s % 86400 / 3600), static_cast<int32_t>(s % 3600 / 60),
+      static_cast<int32_t>(s % 60)));
+}
+
 void PromotionBundleMenu::ShowBundle() {
   const auto running = LoadPromotions();
   showingPromotionBundle.reset();
@@ -283,6 +293,7 @@ void PromotionBundleMenu::ShowBundle() {
   gemTxt = " " + std::to_string(b.gemCount) + " الماس";
   costTxt = " " + GroupedOrEmpty(b.costRials / 10) + " تومان";
   discountCostTxt = " " + GroupedOrEmpty(b.discountCostRials / 10) + " تومان";
+  endDateTime = b.End();
   prevShown = showingPromotionIndex > 0;
   nextShown = showingPromotionIndex < static_cast<int>(running.size()) - 1;
 }

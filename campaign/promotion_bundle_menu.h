@@ -26,7 +26,8 @@ class PromotionBundleMenu : public ui::Page {
 
   int showingPromotionIndex = 0;
   std::optional<PromotionBundle> showingPromotionBundle;
-  std::string coinTxt, gemTxt, costTxt, discountCostTxt;
+  std::string coinTxt, gemTxt, costTxt, discountCostTxt, remainTimeTxt;
+  Velmo::Core::DateTime endDateTime;  // the shown bundle's end
   bool prevShown = false, nextShown = false;
 
   static PromotionBundleMenu* p();
@@ -49,6 +50,8 @@ class PromotionBundleMenu : public ui::Page {
 
   void Init() override;
   void OnHideMenu() override;
+  // The back key, then the shown bundle's time left.
+  void OnFrame() override;
   void Next();
   void Prev();
   // Pays the shown bundle through the store's billing.

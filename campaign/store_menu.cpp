@@ -7,6 +7,8 @@
 #include "campaign/offer_pages.h"
 #include "campaign/pref_dates.h"
 #include "campaign/store_purchase.h"
+#include "core/ctime.h"
+#include "core/util_old.h"
 #include "engine/runtime.h"
 #include "frontend/header_menu.h"
 #include "network/online_timer.h"
@@ -39,6 +41,14 @@ DateTime Now() { return GameNetwork::GetServerDateTime(); }
 bool VideoTimerRunning() {
   auto timer = GameNetwork::GetTimer(kVideoTimer);
   return timer && timer->RemainTime().TotalSecondes() > 0;
+}
+
+// Days, hours, minutes and seconds of the whole seconds of the span.
+std::string RemainText(Velmo::Core::TimeSpan span) {
+  const int64_t s = static_cast<int64_t>(span.TotalSeconds());
+  return Velmo::Core::Util_old::RemainTimeToText(Velmo::Core::CTime(
+      static_cast<int32_t>(s / 86400), static_cast<int32_t>(s % 86400 / 3600), static_cast<int32_t>(s % 3600 / 60),
+      static_cast<int32_t>(s % 60)));
 }
 
 std::string Rials(int rials) { return " " + GroupedOrEmpty(rials / 10) + " تومان"; }
@@ -131,6 +141,24 @@ void StoreMenu::UpdateBudgets() {
   totalBudget = coinBudget + gemBudget + freeBudget;
 }
 
+void StoreMenu::OnFrame() {
+  Page::OnFrame();
+  const DateTime now = GameNetwork::GetServerDateTime();
+  for (Row& row : rows) {
+    if (row.discounted && row.endDateTime != DateTime::MinValue())
+      row.remainTimeTxt = RemainText(row.endDateTime - now);
+    if (!row.isFree || !row.hasTimer) continue;
+    const auto timer = GameNetwork::GetTimer(kVideoTimer);
+    const int64_t left = timer ? timer->RemainTime().TotalSecondes() : 0;
+    if (left <= 0) {
+      row.hasTimer = false;
+      row.priceTxt = row.btnTitle;
+    } else {
+      row.priceTxt = RemainText(Velmo::Core::TimeSpan::FromSeconds(static_cast<double>(left)));
+    }
+  }
+}
+
 void StoreMenu::ShowCoins() {
   platform::Analytics::DesignEvent("ScreenVisit:Store:Coins");
   budgetShowCoins() = false;
@@ -198,6 +226,7 @@ void StoreMenu::ShowFreeCoins(bool focus) {
     row.freeGivenCount = count;
     row.countTxt = CountText(count, type);
     row.priceTxt = title;
+    row.btnTitle = title;
     row.revealDelay = delay;
     rows.push_back(std::move(row));
     return rows.back();

@@ -26,7 +26,8 @@ class StoreMenu : public ui::Page {
     CostType type = CostType::coin;
     std::shared_ptr<StoreItem> item;  // a pack row's item
     std::string countTxt, priceTxt, priceDiscountedTxt, freeCoinTxt, discountPercentTxt, discountTitleTxt;
-    std::string freeLink;
+    std::string freeLink, btnTitle;
+    std::string remainTimeTxt;  // a discounted row's time left
     int freeGivenCount = 0;
     bool locked = false, focusArrow = false, recommended = false, hasTimer = false;
     int budget = 0;
@@ -75,6 +76,9 @@ class StoreMenu : public ui::Page {
   void OnDestroy() override;
   void Init() override;
   void OnHideMenu() override;
+  // The back key, then the countdowns: a discounted row's time left, and a free row's timer
+  // until it runs out (then the row shows its button title again).
+  void OnFrame() override;
   const engine::MethodTable& methods() const override;
 
  private:

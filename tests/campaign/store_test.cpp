@@ -11,7 +11,10 @@
 #include "campaign/pref_dates.h"
 #include "campaign/store_menu.h"
 #include "campaign/store_purchase.h"
+#include "core/ctime.h"
 #include "core/force_fix_util.h"
+#include "core/util_old.h"
+#include "engine/loop.h"
 #include "engine/prefs.h"
 #include "engine/resources.h"
 #include "platform/billing.h"
@@ -133,6 +136,7 @@ TEST_F(StoreTest, ABundleIsGrantedOnlyAfterAVerifiedPurchase) {
   EXPECT_TRUE(PromotionBundleMenu::IsInAvailabePromoteList("simorgh"));
 
   Billing::behaviour().answer = Billing::Answer::Purchase;
+  Billing::behaviour().forcedToken = "bundle-paid";
   const int64_t coins = GameNetwork::GetCoins(), gems = GameNetwork::GetGems();
   page->BuyItem();
   ASSERT_TRUE(testing_support::PumpUntil([] { return campaign::OwnsCar("simorgh"); }, 10));
@@ -144,6 +148,30 @@ TEST_F(StoreTest, ABundleIsGrantedOnlyAfterAVerifiedPurchase) {
   EXPECT_FALSE(PromotionBundleMenu::IsInAvailabePromoteList("simorgh"));
   EXPECT_TRUE(campaign::IsDuplicatePromote("simorgh"));
   EXPECT_FALSE(engine::PlayerPrefs::GetString("BuyingBundle", "").empty());
+
+  // Another running bundle: a failed payment or a replayed token grant nothing.
+  bundle.id = "79";
+  bundle.carCodeName = "pejvak";
+  ASSERT_TRUE(PromotionBundleMenu::AddPromotionBundle(bundle));
+  struct Row {
+    const char* name;
+    Billing::Answer answer;
+    const char* token;
+  } rows[] = {{"payment failed", Billing::Answer::Fail, ""}, {"reused token", Billing::Answer::Purchase, "bundle-paid"}};
+  for (const Row& r : rows) {
+    Billing::behaviour().answer = r.answer;
+    Billing::behaviour().forcedToken = r.token;
+    page->Show();
+    ASSERT_EQ(page->showingPromotionBundle->carCodeName, "pejvak") << r.name;
+    page->BuyItem();
+    ASSERT_TRUE(testing_support::PumpUntil([] { return !StorePurchase::busy(); }, 10)) << r.name;
+    Pump(0.2);
+    EXPECT_FALSE(campaign::OwnsCar("pejvak")) << r.name;
+    EXPECT_TRUE(PromotionBundleMenu::IsInAvailabePromoteList("pejvak")) << r.name;
+    EXPECT_EQ(GameNetwork::GetCoins(), coins + 3000) << r.name;
+    EXPECT_EQ(GameNetwork::GetGems(), gems + 7) << r.name;
+  }
+  Billing::behaviour() = {};
 
   // A bundle whose price matches no product has no sku: the store refuses it, nothing is paid.
   bundle.id = "78";
@@ -240,6 +268,63 @@ TEST_F(StoreTest, ABoughtPackClosesTheWindowAndExpiredDiscountsShowFullPrice) {
   ASSERT_TRUE(rowOf("coin_pack_2"));
   EXPECT_FALSE(rowOf("coin_pack_2")->discounted);
   EXPECT_EQ(rowOf("coin_pack_2")->priceTxt, " 89,000 تومان");
+}
+
+TEST_F(StoreTest, CountdownsFollowTheServerClock) {
+  using Velmo::Core::CTime;
+  using Velmo::Core::DateTime;
+  // The text of the time left to `end`, a second either way (the frame moves the clock).
+  const auto matches = [](const std::string& text, DateTime end) {
+    const auto left = static_cast<int64_t>((end - GameNetwork::GetServerDateTime()).TotalSeconds());
+    for (int64_t s : {left - 1, left, left + 1})
+      if (text == Velmo::Core::Util_old::RemainTimeToText(CTime(static_cast<int32_t>(s / 86400),
+                                                                static_cast<int32_t>(s % 86400 / 3600),
+                                                                static_cast<int32_t>(s % 3600 / 60),
+                                                                static_cast<int32_t>(s % 60))))
+        return true;
+    return false;
+  };
+  const auto frame = [] { engine::Loop::Frame(1.0f / 60.0f); };
+  const auto rowOf = [this](const char* link, bool discounted) -> StoreMenu::Row* {
+    for (auto& row : Store()->rows)
+      if (discounted ? row.discounted : row.freeLink == link) return &row;
+    return nullptr;
+  };
+
+  // The first-buy row counts down to the window's end.
+  Store()->ShowGems();
+  ASSERT_TRUE(rowOf("", true));
+  frame();
+  EXPECT_TRUE(matches(rowOf("", true)->remainTimeTxt, StoreMenu::FirstBuyDiscountEnd())) << rowOf("", true)->remainTimeTxt;
+  AdvanceServer(86400);
+  frame();
+  EXPECT_TRUE(matches(rowOf("", true)->remainTimeTxt, StoreMenu::FirstBuyDiscountEnd())) << rowOf("", true)->remainTimeTxt;
+
+  // The video row shows its timer until it runs out, then its button title.
+  GameNetwork::AddTimer("VideoPrizeTimer", 90);
+  Store()->ShowFreeCoins();
+  StoreMenu::Row* video = rowOf("VIDEO", false);
+  ASSERT_TRUE(video);
+  ASSERT_TRUE(video->hasTimer);
+  frame();
+  EXPECT_TRUE(matches(video->priceTxt, GameNetwork::GetServerDateTime().AddSeconds(90))) << video->priceTxt;
+  AdvanceServer(100);
+  frame();
+  EXPECT_FALSE(video->hasTimer);
+  EXPECT_EQ(video->priceTxt, "ویدیو جایزه ای");
+
+  // The promotion page counts down to the shown bundle's end.
+  auto* page = engine::Object::Create("Promotion")->AddComponent<campaign::PromotionBundleMenu>();
+  frame();  // the page starts hidden
+  auto bundle = campaign::PromotionBundleMenu::CreatePromotionBundleOf("simorgh");
+  ASSERT_TRUE(bundle);
+  ASSERT_TRUE(campaign::PromotionBundleMenu::AddPromotionBundle(bundle));
+  page->Show();
+  Pump(0.1);  // shown once its frame has been drawn
+  ASSERT_TRUE(page->visible);
+  frame();
+  EXPECT_TRUE(matches(page->remainTimeTxt, bundle->End())) << page->remainTimeTxt;
+  EXPECT_FALSE(page->remainTimeTxt.empty());
 }
 
 }  // namespace
