@@ -1,6 +1,7 @@
 #include "core/packet_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/byte_codec.h"
@@ -27,6 +28,17 @@ void PacketParser::HeaderByte(uint8_t b, int32_t& into, uint8_t nextState) {
 }
 
 namespace {
+
+// A little-endian int32 of the header.
+inline int32_t Le32(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  } else {
+    return static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(p, 4));
+  }
+}
 
 // Copies a payload into the packet's reused array: no allocation once the array has had room
 // for a payload this size, and no library call for the small ones.
@@ -58,7 +70,17 @@ inline __attribute__((always_inline)) void CopyPayload(std::vector<uint8_t>& to,
 
 }  // namespace
 
-void PacketParser::Deliver(const uint8_t* payload, size_t size, std::optional<ON_READY_PACKET::Burst>& handlers) {
+void PacketParser::Handlers::Take(const PacketParser& parser) {
+  views.emplace(parser.onReadyView.Handlers());
+  packets.emplace(parser.onReadyPacket.Handlers());
+  onlyView = views->Single();
+  onlyPacket = packets->Single();
+  // Whether anyone listens (a handler added or removed meanwhile may be counted or not).
+  anyView = onlyView != nullptr || parser.onReadyView.HasSubscribers();
+  anyPacket = onlyPacket != nullptr || parser.onReadyPacket.HasSubscribers();
+}
+
+void PacketParser::Deliver(const uint8_t* payload, size_t size, Handlers& handlers) {
   struct Reset {
     PacketParser* p;
     ~Reset() {
@@ -89,6 +111,9 @@ void PacketParser::Deliver(const uint8_t* payload, size_t size, std::optional<ON
     taker_(std::move(ready_));
     return;
   }
+  if (!handlers.Taken()) handlers.Take(*this);
+  handlers.RaiseView(PacketView{type, meta1, meta2, packetNumber, payloadLength, {payload, size}});
+  if (!handlers.anyPacket) return;
   if (size != 0 && payload == bufferBytes.data()) {
     // A payload collected over several reads changes places with the packet's array instead of
     // being copied again; the buffer is emptied after the handlers, as always.
@@ -96,55 +121,62 @@ void PacketParser::Deliver(const uint8_t* payload, size_t size, std::optional<ON
   } else {
     CopyPayload(ready_.payload, payload, size);
   }
-  if (!handlers) handlers = onReadyPacket.Handlers();
-  handlers->Raise(ready_);
+  handlers.RaisePacket(ready_);
 }
 
-size_t PacketParser::RaiseWhole(const uint8_t* buffer, size_t count, size_t i,
-                               std::optional<ON_READY_PACKET::Burst>& handlers, const ON_READY_PACKET::Handler*& only) {
+size_t PacketParser::RaiseWhole(const uint8_t* buffer, size_t count, size_t i, Handlers& handlers) {
   // The header fields are those of the last packet taken, as the byte-wise rule leaves them;
   // set once on the way out (an exception included) rather than for every packet.
   struct LastHeader {
     PacketParser* p;
-    bool any = false;
+    const uint8_t* h = nullptr;
     ~LastHeader() {
-      if (!any) return;
-      p->type = p->ready_.type;
-      p->meta1 = p->ready_.meta1;
-      p->meta2 = p->ready_.meta2;
-      p->packetNumber = p->ready_.packetNumber;
-      p->payloadLength = p->ready_.payloadLength;
+      if (h == nullptr) return;
+      p->type = h[0];
+      p->meta1 = h[1];
+      p->meta2 = h[2];
+      p->packetNumber = Le32(h + 3);
+      p->payloadLength = Le32(h + 7);
     }
   } last{this};
-  const int64_t limit = std::min<int64_t>(maxPayloadLength_, static_cast<int64_t>(kKeptPayloadRoom));
-  while (count - i >= Packet::kHeaderSize) {
+  const auto limit = static_cast<uint32_t>(std::min<int64_t>(maxPayloadLength_, static_cast<int64_t>(kKeptPayloadRoom)));
+  // Whether a packet lies whole at `at`; its payload length then. (A negative length is above
+  // the limit as unsigned.)
+  uint32_t length = 0;
+  const auto whole = [&](size_t at) {
+    if (count - at < Packet::kHeaderSize) return false;
+    length = static_cast<uint32_t>(Le32(buffer + at + 7));
+    return length <= limit && count - at - Packet::kHeaderSize >= length;
+  };
+  if (!whole(i)) return i;
+  if (!handlers.Taken()) handlers.Take(*this);
+  const ON_READY_VIEW::Handler* const onlyView = handlers.onlyView;
+  const bool packets = handlers.anyPacket;
+  do {
     const uint8_t* h = buffer + i;
-    const auto length = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 7, 4));
-    if (length < 0 || length > limit || count - i - Packet::kHeaderSize < static_cast<size_t>(length)) break;
-    ready_.type = h[0];
-    ready_.meta1 = h[1];
-    ready_.meta2 = h[2];
-    ready_.packetNumber = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 3, 4));
-    ready_.payloadLength = length;
-    CopyPayload(ready_.payload, h + Packet::kHeaderSize, static_cast<size_t>(length));
-    i += Packet::kHeaderSize + static_cast<size_t>(length);
-    last.any = true;
-    if (!handlers) {
-      handlers = onReadyPacket.Handlers();
-      only = handlers->Single();
-    }
-    if (only != nullptr) {
-      (*only)(ready_);
+    i += Packet::kHeaderSize + length;
+    last.h = h;
+    const PacketView view{h[0], h[1], h[2], Le32(h + 3), static_cast<int32_t>(length), {h + Packet::kHeaderSize, length}};
+    if (onlyView != nullptr) {
+      (*onlyView)(view);
     } else {
-      handlers->Raise(ready_);
+      handlers.RaiseView(view);
     }
-  }
+    if (packets) {
+      ready_.type = view.type;
+      ready_.meta1 = view.meta1;
+      ready_.meta2 = view.meta2;
+      ready_.packetNumber = view.packetNumber;
+      ready_.payloadLength = view.payloadLength;
+      CopyPayload(ready_.payload, view.payload.data(), length);
+      handlers.RaisePacket(ready_);
+    }
+  } while (whole(i));
   return i;
 }
 
 bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
-  std::optional<ON_READY_PACKET::Burst> handlers;  // taken at this call's first packet
-  const ON_READY_PACKET::Handler* only = nullptr;  // the burst's one handler, when it has one
+  Handlers handlers;  // taken at this call's first packet
   const bool taking = static_cast<bool>(taker_);
   bool backToFast = false;  // a small packet after a large one: whole packets again
   size_t i = 0;
@@ -152,7 +184,7 @@ bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {
     // Fast path, same result as the byte-wise rule: whole packets in this read are taken at
     // once, each payload copied straight into the packet. Between them nothing waits in the
     // parser, so a handler's exception leaves it ready for the next packet.
-    if (readState == 0 && !taking) i = RaiseWhole(buffer, count, i, handlers, only);
+    if (readState == 0 && !taking) i = RaiseWhole(buffer, count, i, handlers);
     while (readState == 0 && count - i >= Packet::kHeaderSize) {
       const uint8_t* h = buffer + i;
       const auto length = static_cast<int32_t>(Velmo::Core::ByteReader::GetLE(h + 7, 4));

@@ -12,9 +12,22 @@
 
 namespace Velmo::Connection {
 
+// A complete packet as the parser finds it: the header and a view of the payload, which lies
+// in the bytes being parsed (or in the parser's buffer when the packet arrived split). The
+// view is valid only while the handler runs.
+struct PacketView {
+  uint8_t type = 0;
+  uint8_t meta1 = 0;
+  uint8_t meta2 = 0;
+  int32_t packetNumber = 0;
+  int32_t payloadLength = 0;
+  std::span<const uint8_t> payload;
+};
+
 class PacketParser {
  public:
   using ON_READY_PACKET = Velmo::Core::SafeEvent<const Packet&>;
+  using ON_READY_VIEW = Velmo::Core::SafeEvent<const PacketView&>;
   // Payloads above this many bytes mark the stream as broken (settable per parser).
   static constexpr int32_t kDefaultMaxPayloadLength = 16 * 1024 * 1024;
 
@@ -24,7 +37,10 @@ class PacketParser {
   // own, reused for the next one: a handler that keeps it copies it. The handlers are taken
   // once per NextParse call.
   ON_READY_PACKET onReadyPacket;
-  // Hands each complete packet to `taker` instead of raising onReadyPacket (for the one owner
+  // Raised for each complete packet just before onReadyPacket, with a view instead of a
+  // packet: no payload is copied for it. For handlers that read a packet and do not keep it.
+  ON_READY_VIEW onReadyView;
+  // Hands each complete packet to `taker` instead of raising the events (for the one owner
   // that consumes the packets, without a copy). Set before the first byte.
   void TakePackets(std::function<void(Packet&&)> taker) { taker_ = std::move(taker); }
 
@@ -52,12 +68,37 @@ class PacketParser {
   // Spare room a packet handed to the taker may carry beyond its payload.
   static constexpr size_t kHandedSlack = 1024;
 
+  // The handlers of one NextParse call, taken at its first packet.
+  struct Handlers {
+    std::optional<ON_READY_VIEW::Burst> views;
+    std::optional<ON_READY_PACKET::Burst> packets;
+    const ON_READY_VIEW::Handler* onlyView = nullptr;      // the one view handler, when so
+    const ON_READY_PACKET::Handler* onlyPacket = nullptr;  // the one packet handler, when so
+    bool anyView = false;
+    bool anyPacket = false;
+    void Take(const PacketParser& parser);
+    bool Taken() const { return views.has_value(); }
+    void RaiseView(const PacketView& v) const {
+      if (onlyView != nullptr) {
+        (*onlyView)(v);
+      } else if (anyView) {
+        views->Raise(v);
+      }
+    }
+    void RaisePacket(const Packet& p) const {
+      if (onlyPacket != nullptr) {
+        (*onlyPacket)(p);
+      } else if (anyPacket) {
+        packets->Raise(p);
+      }
+    }
+  };
+
   void HeaderByte(uint8_t b, int32_t& into, uint8_t nextState);
   // Raises the whole small packets from `i` on (state 0, no taker); returns where it stopped.
-  size_t RaiseWhole(const uint8_t* buffer, size_t count, size_t i, std::optional<ON_READY_PACKET::Burst>& handlers,
-                    const ON_READY_PACKET::Handler*& only);
+  size_t RaiseWhole(const uint8_t* buffer, size_t count, size_t i, Handlers& handlers);
   // Hands on the packet of the header read so far with this payload, and resets for the next.
-  void Deliver(const uint8_t* payload, size_t size, std::optional<ON_READY_PACKET::Burst>& handlers);
+  void Deliver(const uint8_t* payload, size_t size, Handlers& handlers);
 
   uint8_t type = 0;
   uint8_t meta1 = 0;

@@ -245,8 +245,10 @@ void BM_RoundTrip(benchmark::State& state) {
 BENCHMARK(BM_RoundTrip)->Arg(64)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The packet parser over a stream of packets fed in reads of 10240 bytes, beside memcpy of the
-// same bytes in the same chunks.
-void BM_PacketParser(benchmark::State& state) {
+// same bytes in the same chunks. One handler counts the packets, their payload bytes and a
+// checksum, checked after the run: given each packet (its payload copied into the packet the
+// handler receives) or, with `views`, a view of each packet where it lies.
+void ParsePackets(benchmark::State& state, bool views) {
   const size_t payloadSize = static_cast<size_t>(state.range(0));
   std::vector<uint8_t> stream;
   while (stream.size() < (4u << 20)) {
@@ -257,11 +259,19 @@ void BM_PacketParser(benchmark::State& state) {
   const int64_t packetsPerPass =
       static_cast<int64_t>(stream.size() / (Velmo::Connection::Packet::kHeaderSize + payloadSize));
   int64_t packets = 0, payloadBytes = 0, checksum = 0;
-  parser.onReadyPacket.Subscribe([&](const Velmo::Connection::Packet& p) {
-    packets += 1;
-    payloadBytes += static_cast<int64_t>(p.payload.size());
-    checksum += p.payload.empty() ? 0 : p.payload.front();
-  });
+  if (views) {
+    parser.onReadyView.Subscribe([&](const Velmo::Connection::PacketView& p) {
+      packets += 1;
+      payloadBytes += static_cast<int64_t>(p.payload.size());
+      checksum += p.payload.empty() ? 0 : p.payload.front();
+    });
+  } else {
+    parser.onReadyPacket.Subscribe([&](const Velmo::Connection::Packet& p) {
+      packets += 1;
+      payloadBytes += static_cast<int64_t>(p.payload.size());
+      checksum += p.payload.empty() ? 0 : p.payload.front();
+    });
+  }
   std::vector<uint8_t> copy(kRead);
   double parseSeconds = 0, copySeconds = 0;
   for (auto _ : state) {
@@ -291,7 +301,12 @@ void BM_PacketParser(benchmark::State& state) {
   state.counters["packets_per_pass"] = static_cast<double>(packetsPerPass);
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
+
+void BM_PacketParser(benchmark::State& state) { ParsePackets(state, false); }
 BENCHMARK(BM_PacketParser)->Arg(16)->Arg(512)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PacketParserView(benchmark::State& state) { ParsePackets(state, true); }
+BENCHMARK(BM_PacketParserView)->Arg(16)->Arg(512)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

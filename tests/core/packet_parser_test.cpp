@@ -149,6 +149,76 @@ TEST(PacketParser, MixedSizesReachEventAndTakerUnchanged) {
   }
 }
 
+// Views see the same packets as the packet event, each just before it; a packet lying whole
+// in the bytes fed is viewed where it lies, one that arrived split in the parser's buffer.
+TEST(PacketParser, ViewsSeeEveryPacketJustBeforeThePacketEvent) {
+  std::vector<Packet> sent;
+  int number = 0;
+  for (size_t n : {0u, 3u, 16u, 33u, 300u, 70000u, 5u}) {
+    const int at = ++number;
+    sent.push_back(Packet(2, 1, 4, at, static_cast<int32_t>(n), Pattern(n, at)));
+  }
+  std::vector<uint8_t> stream;
+  for (const auto& p : sent) p.AppendTo(stream);
+
+  for (const size_t chunk : {stream.size(), size_t{10240}, size_t{13}}) {
+    SCOPED_TRACE("reads of " + std::to_string(chunk));
+    PacketParser parser;
+    std::vector<Packet> viewed, raised;
+    std::string order;
+    const uint8_t* fedFrom = nullptr;
+    const uint8_t* fedTo = nullptr;
+    int inPlace = 0;
+    parser.onReadyView.Subscribe([&](const Velmo::Connection::PacketView& v) {
+      order += 'v';
+      viewed.emplace_back(v.type, v.meta1, v.meta2, v.packetNumber, v.payloadLength,
+                          std::vector<uint8_t>(v.payload.begin(), v.payload.end()));
+      if (!v.payload.empty() && v.payload.data() >= fedFrom && v.payload.data() + v.payload.size() <= fedTo) ++inPlace;
+    });
+    parser.onReadyPacket.Subscribe([&](const Packet& p) {
+      order += 'p';
+      raised.push_back(p);
+    });
+    for (size_t at = 0; at < stream.size(); at += chunk) {
+      const size_t n = std::min(chunk, stream.size() - at);
+      fedFrom = stream.data() + at;
+      fedTo = fedFrom + n;
+      ASSERT_TRUE(parser.NextParse(fedFrom, n));
+    }
+    ASSERT_EQ(viewed.size(), sent.size());
+    ASSERT_EQ(raised.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+      ExpectSame(viewed[i], sent[i]);
+      ExpectSame(raised[i], sent[i]);
+    }
+    std::string alternating;
+    for (size_t i = 0; i < sent.size(); ++i) alternating += "vp";
+    EXPECT_EQ(order, alternating);
+    // Fed whole, every packet with a payload is viewed in place; in reads of 13 bytes only the
+    // ones that fit in a read can be.
+    if (chunk == stream.size()) {
+      EXPECT_EQ(inPlace, static_cast<int>(sent.size()) - 1);
+    } else if (chunk == 13) {
+      EXPECT_EQ(inPlace, 0);
+    }
+  }
+
+  // With views only, a handler's failure leaves the parser ready for the next packet.
+  PacketParser parser;
+  int calls = 0;
+  parser.onReadyView.Subscribe([&](const Velmo::Connection::PacketView& v) {
+    ++calls;
+    if (v.packetNumber == 1) throw std::runtime_error("handler failed");
+  });
+  std::vector<uint8_t> two;
+  Packet::Make(2, 0, 1, Bytes({1})).AppendTo(two);
+  Packet::Make(2, 0, 2, Bytes({2})).AppendTo(two);
+  EXPECT_THROW(parser.NextParse(two), std::runtime_error);
+  EXPECT_TRUE(parser.NextParse(Packet::Make(2, 0, 3, Bytes({3})).ToBytes()));
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(parser.ReadState(), 0);
+}
+
 TEST(PacketParser, TwoWholePacketsAndPartOfAThirdInOneRead) {
   std::vector<uint8_t> stream;
   Packet::Make(2, 0, 0, Bytes({1})).AppendTo(stream);
