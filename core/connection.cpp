@@ -1,7 +1,6 @@
 #include "core/connection.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -65,21 +64,14 @@ struct Connection::Io {
   std::mutex mutex;                         // guards udp and ws
   std::shared_ptr<VelmoUdpClient> udp;
   std::shared_ptr<WebSocketClient> ws;
-  // Readable once the link has ended or is disposed: wakes the reader, which otherwise sleeps in
-  // poll until bytes arrive (-1 when none could be made: the reader then polls in 1 ms slices).
-  int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 
   Io() = default;
   Io(const Io&) = delete;
   Io& operator=(const Io&) = delete;
-  ~Io() {
-    if (wake >= 0) ::close(wake);
-  }
-  void Wake() const {
-    const uint64_t one = 1;
-    if (wake >= 0 && ::write(wake, &one, sizeof one) < 0) {
-      // Already signalled past the counter's range, or closed: the reader is awake either way.
-    }
+  // Wakes the reader, which sleeps in its read until bytes arrive: the read returns at once from
+  // here on. Writing is not affected (a close packet may still leave).
+  void StopReading() const {
+    if (tcp::socket* s = sock.load()) ::shutdown(s->native_handle(), SHUT_RD);
   }
 };
 
@@ -414,29 +406,32 @@ void Connection::ReaderLoop() {
   if (!socket) return;
   const int fd = socket->native_handle();
   std::vector<uint8_t> buffer(static_cast<size_t>(std::max(1, bufferSize_.load())));
+  const auto stopped = [this] { return disposed_ || status_ == ConnectionStatus::Disconnected; };
   try {
-    while (status_ != ConnectionStatus::Disconnected && !disposed_) {
-      // Asleep until bytes arrive or the link ends: no periodic wake-up on an idle link.
-      pollfd p[2] = {{fd, POLLIN, 0}, {io_->wake, POLLIN, 0}};
-      const bool canWake = io_->wake >= 0;
-      const int r = ::poll(p, canWake ? 2 : 1, canWake ? -1 : 1);
-      if (r == 0 || (r < 0 && errno == EINTR)) continue;
-      if (canWake && p[1].revents != 0) return;  // ended or disposed
+    while (!stopped()) {
       if (static_cast<size_t>(bufferSize_) != buffer.size() && bufferSize_ > 0)
         buffer.assign(static_cast<size_t>(bufferSize_), 0);
-      boost::system::error_code ec;
-      const size_t n = socket->read_some(asio::buffer(buffer), ec);
-      if (disposed_) return;
-      if (ec == asio::error::eof || (!ec && n == 0)) {
+      // Asleep in the read until bytes arrive or the link ends (its end stops the socket's
+      // reading, which returns the read at once): no poll first, no periodic wake-up.
+      const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+      if (stopped()) return;
+      if (n < 0) {
+        const int err = errno;
+        if (err == EINTR) continue;
+        if (err == EAGAIN || err == EWOULDBLOCK) {  // a socket left non-blocking: wait for bytes
+          pollfd p{fd, POLLIN, 0};
+          ::poll(&p, 1, -1);
+          continue;
+        }
+        DisconnectSocketError(WinSockCode(boost::system::error_code(err, boost::system::system_category())));
+        return;
+      }
+      if (n == 0) {
         _Disconnect(DisconnectReason::None);
         return;
       }
-      if (ec) {
-        DisconnectSocketError(WinSockCode(ec));
-        return;
-      }
       traffic_->received += static_cast<int64_t>(n);
-      Received(std::span<const uint8_t>(buffer.data(), n));
+      Received(std::span<const uint8_t>(buffer.data(), static_cast<size_t>(n)));
     }
   } catch (const std::exception& e) {
     Util::LogError(e);
@@ -635,7 +630,7 @@ void Connection::Ended() {
   }
   { std::lock_guard lock(sleepMutex_); }
   sleepCv_.notify_all();
-  io_->Wake();
+  io_->StopReading();
 }
 
 void Connection::_Disconnect() {
@@ -695,7 +690,6 @@ void Connection::Dispose() {
   if (disposed_.exchange(true)) return;
   { std::lock_guard lock(sleepMutex_); }
   sleepCv_.notify_all();
-  io_->Wake();
   ShutdownSockets();
 }
 

@@ -1,5 +1,11 @@
 // The local backend's listeners: TCP and WebSocket links on one port (told apart by their
 // first bytes) and the UDP side channel on the same port number.
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <cerrno>
+
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -34,14 +40,46 @@ class TcpLink final : public Link {
       self->ReadMore();
     });
   }
-  void WriteBatch(const std::vector<std::vector<uint8_t>>& packets, std::function<void(bool)> done) override {
-    std::vector<asio::const_buffer> parts;
-    parts.reserve(packets.size());
-    for (const auto& p : packets) parts.emplace_back(asio::buffer(p));
-    asio::async_write(socket_, parts,
+  // The batch goes out at once as far as the socket takes it without waiting, finished here
+  // (no trip through the io loop); what the socket does not take is written in the background.
+  bool WriteBatch(const std::vector<std::vector<uint8_t>>& packets, std::function<void(bool)> done) override {
+    iovec parts[kMaxGather];
+    size_t count = 0, total = 0;
+    for (const auto& p : packets) {
+      parts[count].iov_base = const_cast<uint8_t*>(p.data());
+      parts[count].iov_len = p.size();
+      total += p.size();
+      ++count;
+    }
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = count;
+    ssize_t written;
+    do {
+      written = ::sendmsg(socket_.native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (written < 0 && errno == EINTR);
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      asio::post(socket_.get_executor(), [done = std::move(done)] { done(false); });
+      return false;
+    }
+    size_t skip = written > 0 ? static_cast<size_t>(written) : 0;
+    if (skip == total) return true;
+    std::vector<asio::const_buffer> rest;
+    rest.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      if (skip >= parts[i].iov_len) {
+        skip -= parts[i].iov_len;
+        continue;
+      }
+      rest.emplace_back(static_cast<const uint8_t*>(parts[i].iov_base) + skip, parts[i].iov_len - skip);
+      skip = 0;
+    }
+    asio::async_write(socket_, rest,
                       [done = std::move(done)](const boost::system::error_code& ec, size_t) { done(!ec); });
+    return false;
   }
-  size_t MaxGather() const override { return 64; }
+  static constexpr size_t kMaxGather = 64;
+  size_t MaxGather() const override { return kMaxGather; }
   void CloseTransport() override {
     boost::system::error_code ec;
     socket_.shutdown(tcp::socket::shutdown_both, ec);
@@ -74,9 +112,10 @@ class WsLink final : public Link {
     });
   }
   // One message per packet: the client reads each message as one packet.
-  void WriteBatch(const std::vector<std::vector<uint8_t>>& packets, std::function<void(bool)> done) override {
+  bool WriteBatch(const std::vector<std::vector<uint8_t>>& packets, std::function<void(bool)> done) override {
     ws.async_write(asio::buffer(packets.front()),
                    [done = std::move(done)](const boost::system::error_code& ec, size_t) { done(!ec); });
+    return false;
   }
   void CloseTransport() override {
     boost::system::error_code ec;

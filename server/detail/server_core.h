@@ -323,8 +323,9 @@ class Link : public std::enable_shared_from_this<Link> {
 
  protected:
   virtual void StartReading() = 0;
-  // Writes the packets in order, as one write when MaxGather allows more than one.
-  virtual void WriteBatch(const std::vector<std::vector<uint8_t>>& packets, std::function<void(bool)> done) = 0;
+  // Writes the packets in order, as one write when MaxGather allows more than one. True when
+  // they are all out on return (`done` is then not called); otherwise `done` follows.
+  virtual bool WriteBatch(const std::vector<std::vector<uint8_t>>& packets, std::function<void(bool)> done) = 0;
   virtual size_t MaxGather() const { return 1; }
   virtual void CloseTransport() = 0;
 
@@ -345,32 +346,41 @@ class Link : public std::enable_shared_from_this<Link> {
   }
 
   void Pump() {
-    if (closed || writing || receiving) return;
-    if (out.empty()) {
-      if (closeAfterWrites) Abort();
-      return;
-    }
-    writing = true;
-    // Queued packets leave together where the transport allows it (one write per packet with
-    // the split-writes fault, which exists to cut the stream into single bytes).
-    const size_t most = core.faults.splitWrites ? 1 : MaxGather();
-    auto batch = std::make_shared<std::vector<std::vector<uint8_t>>>();
-    size_t bytes = 0;
-    while (!out.empty() && batch->size() < most) {
-      bytes += out.front().size();
-      batch->push_back(std::move(out.front()));
-      out.pop_front();
-    }
-    WriteBatch(*batch, [self = shared_from_this(), batch, bytes](bool ok) {
-      self->writing = false;
-      if (!self->closed) {
-        self->outBytes -= bytes;
-        self->core.buffered -= bytes;
+    bool wroteHere = false;  // a batch went out at once: reading may go on
+    while (!closed && !writing && !receiving) {
+      if (out.empty()) {
+        if (closeAfterWrites) Abort();
+        break;
       }
-      if (!ok) return self->Abort();
-      self->Pump();
-      self->Wake();
-    });
+      writing = true;
+      // Queued packets leave together where the transport allows it (one write per packet with
+      // the split-writes fault, which exists to cut the stream into single bytes).
+      const size_t most = core.faults.splitWrites ? 1 : MaxGather();
+      auto batch = std::make_shared<std::vector<std::vector<uint8_t>>>();
+      size_t bytes = 0;
+      while (!out.empty() && batch->size() < most) {
+        bytes += out.front().size();
+        batch->push_back(std::move(out.front()));
+        out.pop_front();
+      }
+      const bool wholly = WriteBatch(*batch, [self = shared_from_this(), batch, bytes](bool ok) {
+        self->Written(bytes);
+        if (!ok) return self->Abort();
+        self->Pump();
+        self->Wake();
+      });
+      if (!wholly) return;  // goes on in the background
+      Written(bytes);
+      wroteHere = true;
+    }
+    if (wroteHere) Wake();
+  }
+
+  void Written(size_t bytes) {
+    writing = false;
+    if (closed) return;
+    outBytes -= bytes;
+    core.buffered -= bytes;
   }
 
   void ScheduleKeepAlive() {
