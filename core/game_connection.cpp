@@ -48,8 +48,13 @@ struct GameConnection::State {
   std::shared_ptr<StickyConnection> sticky = StickyConnection::Create();
   std::atomic<int32_t> packetNumber{0};
 
+  // A send task; `compresses` when it gzips, work kept off the caller's thread.
+  struct Task {
+    std::function<void()> run;
+    bool compresses = false;
+  };
   std::mutex actionMutex;  // guards actionBuffer and writing
-  std::deque<std::function<void()>> actionBuffer;
+  std::deque<Task> actionBuffer;
   bool writing = false;
 
   std::mutex inflationMutex;  // guards inflation (a resumed link may read on another thread)
@@ -73,15 +78,21 @@ struct GameConnection::State {
 
   static void Call_Queue_Process(const std::shared_ptr<State>& self) {
     std::vector<std::function<void()>> tasks;
+    bool compresses = false;
     {
       std::lock_guard lock(self->actionMutex);
       if (self->writing || self->actionBuffer.empty()) return;
       tasks.reserve(self->actionBuffer.size());
-      for (auto& t : self->actionBuffer) tasks.push_back(std::move(t));
+      for (auto& t : self->actionBuffer) {
+        compresses = compresses || t.compresses;
+        tasks.push_back(std::move(t.run));
+      }
       self->actionBuffer.clear();
       self->writing = true;
     }
-    self->pool.TaskRunOrQueue([self, tasks = std::move(tasks)]() mutable {
+    // The caller's thread may spare the hop to the sender thread, but compression always runs
+    // on the sender thread (never on the main thread, which sends most messages).
+    auto job = [self, tasks = std::move(tasks)]() mutable {
       for (auto& task : tasks) {
         try {
           task();
@@ -99,7 +110,12 @@ struct GameConnection::State {
         self->writing = false;
       }
       if (more) Call_Queue_Process(self);
-    });
+    };
+    if (compresses) {
+      self->pool.TaskQueue(std::move(job));
+    } else {
+      self->pool.TaskRunOrQueue(std::move(job));
+    }
   }
 
   void InternalSend(MType type, std::span<const uint8_t> bytes, bool compress, bool AddToFlush) {
@@ -198,10 +214,11 @@ void GameConnection::Queue(MType type, std::shared_ptr<std::string> text, std::v
   {
     std::lock_guard lock(state_->actionMutex);
     state_->actionBuffer.push_back(
-        [state = state_, type, text = std::move(text), bytes = std::move(bytes), compress, AddToFlush]() mutable {
-          if (text) bytes.assign(text->begin(), text->end());  // the text's UTF-8 bytes, made on the sender thread
-          state->InternalSend(type, bytes, compress, AddToFlush);
-        });
+        {[state = state_, type, text = std::move(text), bytes = std::move(bytes), compress, AddToFlush]() mutable {
+           if (text) bytes.assign(text->begin(), text->end());  // the text's UTF-8 bytes, made on the sender thread
+           state->InternalSend(type, bytes, compress, AddToFlush);
+         },
+         compress});
   }
   State::Call_Queue_Process(state_);
 }
