@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "campaign/asset_adder.h"
+#include "campaign/car_missions_menu.h"
+#include "engine/animation.h"
 #include "campaign/level_up_menu.h"
 #include "core/util_old.h"
 #include "engine/random.h"
@@ -183,14 +185,41 @@ void DailyCarMissionManager::LoseOnline() {
 bool DailyCarMissionManager::ShowIfNeed() {
   if (!doneMission) return false;
   missionDoneTxt = doneMission->ToString();
-  if (missionDoneObj) missionDoneObj->SetActive(true);
-  if (inGame) {
-    StartRoutine(HideBannerAfter(3.5f), "HideBanner");
-  } else {
-    doneMission.reset();
-    StartRoutine(HideBannerAfter(7.2f), "HideBanner");
+  engine::Object* banner = missionDoneObj.get();
+  if (banner) banner->SetActive(true);
+  // During a race the banner shows and hides at once and the mission is announced again in
+  // the menus; there it stays longer.
+  const bool race = inGame;
+  transform().set_position(race ? engine::Vector3(1000, 200, 0) : engine::Vector3(1000, 0, 0));
+  if (banner) {
+    banner->transform().set_localScale(engine::Vector3(race ? 0.56f : 0.8f));
+    if (auto* anim = banner->GetComponent<engine::Animation>()) {
+      const char* clip = race ? kShowHideClip : kShowClip;
+      anim->Rewind(clip);
+      anim->Play(clip);
+    }
   }
+  if (!race) doneMission.reset();
+  StopRoutine("HideBanner");
+  StartRoutine(HideBannerAfter(race ? 3.5f : 7.2f), "HideBanner");
   return true;
+}
+
+void DailyCarMissionManager::GotoDailyCarMenu() {
+  if (missionDoneObj) missionDoneObj->SetActive(false);
+  CarMissionsMenu* missions = CarMissionsMenu::p();
+  if (!missions) return;
+  ui::Page* current = ui::Page::currentPage();
+  if (current == missions) return;
+  if (current) current->Hide();
+  missions->Show(current);
+}
+
+const engine::MethodTable& DailyCarMissionManager::methods() const {
+  static const engine::MethodTable table = engine::MethodTable(&Component::methods())
+                                               .Add("GotoDailyCarMenu", &DailyCarMissionManager::GotoDailyCarMenu)
+                                               .Add("GeneateNewMissions", &DailyCarMissionManager::GeneateNewMissions);
+  return table;
 }
 
 engine::Routine DailyCarMissionManager::HideBannerAfter(float seconds) {

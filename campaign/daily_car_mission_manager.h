@@ -61,9 +61,14 @@ class DailyCarMissionManager : public engine::Component {
   // then XP. False when no set holds it or it was claimed before.
   bool ClaimAndDoneMission(const std::string& carCodeName, DailyCarMissionType type, const std::string& param);
   void GeneateNewMissions() {}
+  // The banner's tap: the missions page over the page that was current.
+  void GotoDailyCarMenu();
+  static constexpr const char* kShowHideClip = "CarDailyMissionDoneNotifShowHide";
+  static constexpr const char* kShowClip = "CarDailyMissionDoneNotifShow";
 
   void Awake() override;
   void OnDestroy() override;
+  const engine::MethodTable& methods() const override;
 
  private:
   void Progress(DailyCarMissionType type, float amount, bool banner, const std::string* param = nullptr);

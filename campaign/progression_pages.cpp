@@ -87,7 +87,16 @@ ProgressionPages BuildProgressionPages() {
   pages.flyIn = fly->AddComponent<AssetAdder>();
   pages.flyIn->root = Child(fly, "Counters");
   // The banner of a daily mission just done; the manager outlives the scene, its banner does not.
-  DailyCarMissionManager::Instance()->missionDoneObj = Child(fly, "MissionDoneBanner", false);
+  DailyCarMissionManager* missions = DailyCarMissionManager::Instance();
+  engine::Object* banner = Child(fly, "MissionDoneBanner", false);
+  auto* clips = banner->AddComponent<engine::Animation>();
+  clips->playAutomatically = false;
+  clips->AddClip(DailyCarMissionManager::kShowHideClip, 3.5f);
+  clips->AddClip(DailyCarMissionManager::kShowClip, 0.5f);
+  auto* tap = banner->AddComponent<ui::BTN>();
+  tap->obj = &missions->gameObject();
+  tap->func = "GotoDailyCarMenu";
+  missions->missionDoneObj = banner;
   return pages;
 }
 

@@ -5,6 +5,7 @@
 #include "campaign/asset_adder.h"
 #include "engine/loop.h"
 #include "engine/sprite.h"
+#include "frontend/header_menu.h"
 #include "test_support.h"
 
 using campaign::AddedItemAnimator;
@@ -54,6 +55,34 @@ TEST_F(AssetAdderTest, TenIconsAndACounterThatReachesTheAmountThenAllLeave) {
 }  // namespace
 
 namespace {
+
+TEST_F(AssetAdderTest, AnXpEffectShowsTheProfileStripAndPutsItBackAfterTheIcons) {
+  engine::Object* headerObj = engine::Object::Create("Header");
+  headerObj->SetActive(false);
+  auto* header = headerObj->AddComponent<frontend::HeaderMenu>();
+  header->profileView = engine::Object::Create("Profile");
+  header->darkProfileBg = engine::Object::Create("DarkBg");
+  headerObj->SetActive(true);
+  auto* adder = engine::Object::Create("Adder")->AddComponent<AssetAdder>();
+  adder->posXp = header->profileView;
+  struct Row {
+    bool shownBefore;
+    bool darkDuring;
+  } rows[] = {{false, true}, {true, false}};
+  for (const Row& r : rows) {
+    header->profileView->SetActive(r.shownBefore);
+    header->darkProfileBg->SetActive(false);
+    adder->AddAsset(AssetAdder::AddingAssetType::xp, 40);
+    Run(0.1);
+    EXPECT_TRUE(header->profileView->activeSelf()) << r.shownBefore;
+    EXPECT_EQ(header->darkProfileBg->activeSelf(), r.darkDuring) << r.shownBefore;
+    Run(2.7);  // the tenth icon comes about 0.5 s in; 2.5 s later the strip is put back
+    Run(0.9);  // its hide animation
+    EXPECT_EQ(header->profileView->activeSelf(), r.shownBefore) << r.shownBefore;
+    EXPECT_FALSE(header->darkProfileBg->activeSelf()) << r.shownBefore;
+    Run(3.0);
+  }
+}
 
 TEST_F(AssetAdderTest, APackIconRevealsItsSpritesInOrder) {
   auto* icon = engine::Object::Create("Pack")->AddComponent<campaign::CoinPackAnimate>();

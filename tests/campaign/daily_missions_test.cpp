@@ -7,7 +7,10 @@
 #include <map>
 #include <set>
 
+#include "campaign/car_missions_menu.h"
 #include "campaign/daily_car_mission_manager.h"
+#include "engine/animation.h"
+#include "engine/loop.h"
 #include "campaign/mission_manager.h"
 #include "campaign/race_link.h"
 #include "campaign/pref_dates.h"
@@ -125,6 +128,57 @@ TEST_F(DailyMissionTest, ProgressIsCappedAnnouncedOnceAndAWinStreakIsResetByALos
   EXPECT_FLOAT_EQ(stored.missions[0].value, 500);
   EXPECT_FLOAT_EQ(stored.missions[1].value, 0);
   EXPECT_FLOAT_EQ(stored.missions[3].value, 1);
+}
+
+TEST_F(DailyMissionTest, TheBannerIsBriefInARaceLongerInTheMenusAndItsTapOpensTheMissions) {
+  const auto frames = [](double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5); ++i) engine::Loop::Frame(1.0f / 60.0f);
+  };
+  Manager()->Init(cars);
+  Manager()->SetCurrentCar(*cars[0]);
+  engine::Object* banner = engine::Object::Create("Banner");
+  auto* anim = banner->AddComponent<engine::Animation>();
+  anim->playAutomatically = false;
+  for (const char* clip : {DailyCarMissionManager::kShowHideClip, DailyCarMissionManager::kShowClip}) anim->AddClip(clip, 1.0f);
+  banner->SetActive(false);
+  Manager()->missionDoneObj = banner;
+  auto* back = engine::Object::Create("Back")->AddComponent<ui::Page>();
+  auto* missions = engine::Object::Create("Missions")->AddComponent<campaign::CarMissionsMenu>();
+  frames(0.05);  // the pages start hidden
+  back->Show();
+  auto& set = *Manager()->currentCarDailyMissionSet();
+  set.missions[0] = {DailyCarMissionType::totalDriftDistance, 0, 500, "", 0, 1000, false};
+
+  // In a race: small, shown and hidden by one clip, and kept for the menus.
+  Manager()->inGame = true;
+  Manager()->AddDrift(500);
+  EXPECT_TRUE(banner->activeSelf());
+  EXPECT_FLOAT_EQ(banner->transform().localScale().x, 0.56f);
+  EXPECT_TRUE(anim->IsPlaying(DailyCarMissionManager::kShowHideClip));
+  EXPECT_TRUE(Manager()->doneMission);
+  frames(3.6);
+  EXPECT_FALSE(banner->activeSelf());
+
+  // Back in the menus: larger, for 7.2 s, announced once.
+  Manager()->inGame = false;
+  ASSERT_TRUE(Manager()->ShowIfNeed());
+  EXPECT_FLOAT_EQ(banner->transform().localScale().x, 0.8f);
+  EXPECT_TRUE(anim->IsPlaying(DailyCarMissionManager::kShowClip));
+  EXPECT_FALSE(Manager()->doneMission);
+  frames(7.0);
+  EXPECT_TRUE(banner->activeSelf());
+  frames(0.3);
+  EXPECT_FALSE(banner->activeSelf());
+
+  // A tap on the banner opens the missions over the page that was current.
+  Manager()->doneMission = set.missions[0];
+  ASSERT_TRUE(Manager()->ShowIfNeed());
+  ASSERT_TRUE(Manager()->gameObject().SendMessage("GotoDailyCarMenu"));
+  frames(0.05);
+  EXPECT_FALSE(banner->activeSelf());
+  EXPECT_FALSE(back->visible);
+  EXPECT_TRUE(missions->visible);
+  EXPECT_EQ(missions->backPage.get(), back);
 }
 
 TEST_F(DailyMissionTest, ARacesEventsCountTowardTodaysMissionsOfTheRacedCarAndAreStored) {
