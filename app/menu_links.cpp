@@ -12,6 +12,7 @@
 #include "garage/timer_manager.h"
 #include "garage/upgrade_menu.h"
 #include "social/game_network_social.h"
+#include "ui/scene_build.h"
 #include "ui/step_list.h"
 #include "ui/tutorial_window.h"
 #include "vehicle/car.h"
@@ -20,11 +21,7 @@ namespace korvask::app {
 
 namespace {
 
-engine::Object* Child(engine::Object* parent, const std::string& name) {
-  engine::Object* o = engine::Object::Create(name);
-  o->transform().SetParent(&parent->transform(), false);
-  return o;
-}
+using ui::build::Child;
 
 // The upgrade page of the menu scene, with its busy window and the watcher of its deliveries.
 ui::Page* MakeUpgradePage() {

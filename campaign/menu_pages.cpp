@@ -22,53 +22,23 @@
 #include "garage/car_logo_name_viewer.h"
 #include "garage/service_car_page.h"
 #include "race/race_scenes.h"
+#include "ui/scene_build.h"
 #include "ui/tutorial_manager.h"
 
 namespace campaign {
 
 namespace {
 
+using ui::build::Boxes;
+using ui::build::Child;
+using ui::build::Clips;
+using ui::build::Mesh;
+using ui::build::PageObject;
+using ui::build::Shadow;
+using ui::build::Text;
+
 constexpr const char* kHints[] = {"first_GameModeMenu", "first_StroyMenu", "first_DetailMenu", "first_MustUpdate",
                                   "first_ShowStars"};
-
-engine::Object* Child(engine::Object* parent, const std::string& name, bool active = true) {
-  engine::Object* o = engine::Object::Create(name);
-  o->transform().SetParent(&parent->transform(), false);
-  o->SetActive(active);
-  return o;
-}
-
-template <class T>
-T* PageObject(const std::string& name) {
-  engine::Object* o = engine::Object::Create(name);
-  o->SetActive(false);
-  auto* page = o->AddComponent<T>();
-  page->rootView = Child(o, "Root", false);
-  o->SetActive(true);
-  return page;
-}
-
-ui::CustomTextMesh* Text(engine::Object* parent, const std::string& name) {
-  return Child(parent, name)->AddComponent<ui::CustomTextMesh>();
-}
-ui::ShadowText* Shadow(engine::Object* parent, const std::string& name) {
-  return Child(parent, name)->AddComponent<ui::ShadowText>();
-}
-engine::TextMesh* Mesh(engine::Object* parent, const std::string& name) {
-  return Child(parent, name)->AddComponent<engine::TextMesh>();
-}
-std::vector<engine::Ref<ui::CheckBox>> Boxes(engine::Object* parent, const std::string& name, int n) {
-  std::vector<engine::Ref<ui::CheckBox>> boxes;
-  for (int i = 0; i < n; ++i) boxes.push_back(Child(parent, name + std::to_string(i))->AddComponent<ui::CheckBox>());
-  return boxes;
-}
-engine::Animation* Clips(engine::Object* o, std::initializer_list<const char*> names, float length = 1.0f) {
-  auto* anim = o->AddComponent<engine::Animation>();
-  anim->playAutomatically = false;
-  for (const char* n : names) anim->AddClip(n, length);
-  if (names.size()) anim->defaultClip = *names.begin();
-  return anim;
-}
 
 void AddHintStates() {
   ui::TutorialManager* tm = ui::TutorialManager::p();

@@ -21,29 +21,12 @@
 #include "frontend/header_menu.h"
 #include "garage/car_shop_menu.h"
 #include "ui/btn.h"
+#include "ui/scene_build.h"
 
 namespace campaign {
 
-namespace {
-
-engine::Object* Child(engine::Object* parent, const std::string& name, bool active = true) {
-  engine::Object* o = engine::Object::Create(name);
-  o->transform().SetParent(&parent->transform(), false);
-  o->SetActive(active);
-  return o;
-}
-
-template <class T>
-T* PageObject(const std::string& name) {
-  engine::Object* o = engine::Object::Create(name);
-  o->SetActive(false);
-  auto* page = o->AddComponent<T>();
-  page->rootView = Child(o, "Root", false);
-  o->SetActive(true);
-  return page;
-}
-
-}  // namespace
+using ui::build::Child;
+using ui::build::PageObject;
 
 ProgressionPages BuildProgressionPages() {
   ProgressionPages pages;

@@ -26,6 +26,7 @@
 #include "ui/loading_manager.h"
 #include "ui/menu_sound_manager.h"
 #include "ui/push_btn.h"
+#include "ui/scene_build.h"
 #include "ui/seek_bar.h"
 #include "ui/shadow_text.h"
 #include "ui/step_list.h"
@@ -49,11 +50,7 @@ const std::vector<std::string> kReasonTexts = {
     "حساب شما روی دستگاه دیگری باز شده است",
 };
 
-engine::Object* Child(engine::Object* parent, const std::string& name) {
-  engine::Object* o = engine::Object::Create(name);
-  o->transform().SetParent(&parent->transform(), false);
-  return o;
-}
+using ui::build::Child;
 
 void AddTutorialManager() {
   auto* tm = engine::Object::Create("TutorialManager")->AddComponent<ui::TutorialManager>();

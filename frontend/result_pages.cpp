@@ -13,6 +13,7 @@
 #include "frontend/end_game_tutorial_page.h"
 #include "network/game_network.h"
 #include "network/game_session.h"
+#include "ui/scene_build.h"
 #include "ui/seek_bar.h"
 #include "ui/tutorial_window.h"
 #include "frontend/result_page.h"
@@ -31,16 +32,8 @@ struct OpenPage {
 };
 OpenPage& S() { return engine::State<OpenPage>(); }
 
-engine::Object* Child(engine::Object* parent, const std::string& name) {
-  engine::Object* o = engine::Object::Create(name);
-  o->transform().SetParent(&parent->transform(), false);
-  return o;
-}
-
-template <class T>
-T* ChildWith(engine::Object* parent, const std::string& name) {
-  return Child(parent, name)->AddComponent<T>();
-}
+using ui::build::Child;
+using ui::build::ChildWith;
 
 engine::Object* BuildRow() {
   engine::Object* o = engine::Object::Create("EndGameBonusItem");

@@ -33,6 +33,7 @@
 #include "ui/loading_manager.h"
 #include "ui/main_menu_camera.h"
 #include "ui/menu_sound_manager.h"
+#include "ui/scene_build.h"
 #include "ui/seek_bar.h"
 #include "ui/toast_manager.h"
 #include "ui/tutorial_manager.h"
@@ -449,11 +450,7 @@ void UnlockCarView::FixedUpdate() {
 
 namespace {
 
-engine::Object* Child(engine::Object* parent, const std::string& name) {
-  engine::Object* o = engine::Object::Create(name);
-  if (parent) o->transform().SetParent(&parent->transform(), false);
-  return o;
-}
+using ui::build::Child;
 
 ui::BTN* PriceButton(engine::Object* parent, const std::string& name, const std::string& handler, CarShopMenu* shop) {
   auto* b = Child(parent, name)->AddComponent<ui::BTN>();

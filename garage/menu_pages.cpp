@@ -14,6 +14,7 @@
 #include "garage/orbit_menu.h"
 #include "ui/btn.h"
 #include "ui/edit_text.h"
+#include "ui/scene_build.h"
 #include "ui/scroll_list.h"
 #include "ui/seek_bar.h"
 #include "vehicle/path_curve.h"
@@ -23,21 +24,8 @@ namespace garage {
 
 namespace {
 
-engine::Object* Child(engine::Object* parent, const std::string& name, bool active = true) {
-  engine::Object* o = engine::Object::Create(name);
-  if (parent) o->transform().SetParent(&parent->transform(), false);
-  o->SetActive(active);
-  return o;
-}
-
-template <class T>
-T* PageObject(engine::Object* parent, const std::string& name) {
-  engine::Object* o = Child(parent, name, false);
-  auto* page = o->AddComponent<T>();
-  page->rootView = Child(o, "Root", false);
-  o->SetActive(true);
-  return page;
-}
+using ui::build::Child;
+using ui::build::PageObject;
 
 template <class B = ui::BTN>
 B* Button(engine::Object* parent, const std::string& name, ui::Page* target, const std::string& handler) {

@@ -19,6 +19,7 @@
 #include "race/universal_game_mnager.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/page.h"
+#include "ui/scene_build.h"
 
 namespace race {
 
@@ -27,17 +28,8 @@ namespace {
 constexpr size_t kMaxItems = 32;
 constexpr size_t kMaxItemText = 128;
 
-engine::Object* Child(engine::Object* parent, const std::string& name) {
-  engine::Object* o = engine::Object::Create(name);
-  o->transform().SetParent(&parent->transform(), false);
-  return o;
-}
-
-ui::CustomTextMesh* Text(engine::Object* parent, const std::string& name) {
-  engine::Object* o = Child(parent, name);
-  o->AddComponent<engine::TextMesh>();
-  return o->AddComponent<ui::CustomTextMesh>();
-}
+using ui::build::Child;
+using ui::build::Text;
 
 // The section's list of short texts, bounded in count and size.
 std::vector<std::string> Items(const nlohmann::json& chat, const char* key) {

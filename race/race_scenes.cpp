@@ -37,6 +37,7 @@
 #include "ui/notif_manager.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/page.h"
+#include "ui/scene_build.h"
 #include "ui/shadow_text.h"
 #include "ui/small_components.h"
 #include "ui/tutorial_manager.h"
@@ -120,23 +121,9 @@ int Integer(const json& section, const char* key, int fallback) {
   return static_cast<int>(std::clamp<int64_t>(it->get<int64_t>(), 0, 100000));
 }
 
-engine::Object* Child(engine::Object* parent, const std::string& name) {
-  engine::Object* o = engine::Object::Create(name);
-  o->transform().SetParent(&parent->transform(), false);
-  return o;
-}
-
-ui::ShadowText* ShadowTextChild(engine::Object* parent, const std::string& name) {
-  engine::Object* o = Child(parent, name);
-  o->AddComponent<engine::TextMesh>();
-  return o->AddComponent<ui::ShadowText>();
-}
-
-ui::CustomTextMesh* CustomTextChild(engine::Object* parent, const std::string& name) {
-  engine::Object* o = Child(parent, name);
-  o->AddComponent<engine::TextMesh>();
-  return o->AddComponent<ui::CustomTextMesh>();
-}
+using ui::build::Child;
+using ui::build::Shadow;
+using ui::build::Text;
 
 // The layout's engine-revving starter with its launch view.
 CountDowndEngineGameStarter* MakeStarter(engine::Object* level) {
@@ -225,8 +212,8 @@ void Build(const std::string& sceneName) {
   engine::Object* clockObj = Child(&hud->gameObject(), "TimeOfGame");
   auto* clock = clockObj->AddComponent<HUDTimeOfGame>();
   clock->root = Child(clockObj, "Root");
-  clock->timeBig = ShadowTextChild(clock->root.get(), "Big");
-  clock->timeSmall = ShadowTextChild(clock->root.get(), "Small");
+  clock->timeBig = Shadow(clock->root.get(), "Big");
+  clock->timeSmall = Shadow(clock->root.get(), "Small");
   clock->showing = true;
   engine::Object* gauges = Child(&hud->gameObject(), "Gauges");
   auto* speedo = gauges->AddComponent<SpeedMeter>();
@@ -298,10 +285,10 @@ void Build(const std::string& sceneName) {
   storyMode->hud = hud;
   storyMode->hudPosLap = Child(&hud->gameObject(), "PosLap");
   auto* posLap = storyMode->hudPosLap->AddComponent<HudPosLapViewer>();
-  posLap->posTxt = ShadowTextChild(storyMode->hudPosLap.get(), "Pos");
-  posLap->totalPosTxt = ShadowTextChild(storyMode->hudPosLap.get(), "TotalPos");
-  posLap->lapTxt = ShadowTextChild(storyMode->hudPosLap.get(), "Lap");
-  posLap->totalLapTxt = ShadowTextChild(storyMode->hudPosLap.get(), "TotalLap");
+  posLap->posTxt = Shadow(storyMode->hudPosLap.get(), "Pos");
+  posLap->totalPosTxt = Shadow(storyMode->hudPosLap.get(), "TotalPos");
+  posLap->lapTxt = Shadow(storyMode->hudPosLap.get(), "Lap");
+  posLap->totalLapTxt = Shadow(storyMode->hudPosLap.get(), "TotalLap");
   director->offlineRaceGameManager = storyMode;
 
   const json none = json::object();
@@ -314,9 +301,9 @@ void Build(const std::string& sceneName) {
   engine::Object* timerObj = Child(&hud->gameObject(), "HUDTimer");
   auto* timer = timerObj->AddComponent<HUDTimer>();
   timer->root = Child(timerObj, "Root");
-  timer->title = CustomTextChild(timer->root.get(), "Title");
-  timer->timeBig = CustomTextChild(timer->root.get(), "Big");
-  timer->timeSmall = CustomTextChild(timer->root.get(), "Small");
+  timer->title = Text(timer->root.get(), "Title");
+  timer->timeBig = Text(timer->root.get(), "Big");
+  timer->timeSmall = Text(timer->root.get(), "Small");
   const std::vector<engine::Color> targetColors{
       {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.85f, 0.2f, 1.0f}, {1.0f, 0.45f, 0.1f, 1.0f}, {0.9f, 0.1f, 0.1f, 1.0f}};
   auto* drift = engine::Object::Create("OfflineDriftGameManager")->AddComponent<OfflineDriftGameManager>();
@@ -326,8 +313,8 @@ void Build(const std::string& sceneName) {
   drift->driftMeter = driftObj->AddComponent<DriftMeter>();
   drift->driftMeter->rootView = Child(driftObj, "Root");
   drift->driftMeter->DriftDistanceRoot = Child(driftObj, "Total");
-  drift->driftMeter->totalDriftDistanceTxt = CustomTextChild(drift->driftMeter->DriftDistanceRoot.get(), "Distance");
-  drift->driftMeter->targetTotalDriftTimeTxt = CustomTextChild(drift->driftMeter->DriftDistanceRoot.get(), "Target");
+  drift->driftMeter->totalDriftDistanceTxt = Text(drift->driftMeter->DriftDistanceRoot.get(), "Distance");
+  drift->driftMeter->targetTotalDriftTimeTxt = Text(drift->driftMeter->DriftDistanceRoot.get(), "Target");
   drift->driftMeter->DriftDistanceRoot->SetActive(false);
   drift->targetColors = targetColors;
   director->offlineDrfitGameManager = drift;
@@ -337,8 +324,8 @@ void Build(const std::string& sceneName) {
   engine::Object* sumObj = Child(&hud->gameObject(), "SpeedMeter");
   speedCam->speedMeter = sumObj->AddComponent<SpeedMeter>();
   speedCam->speedMeter->sumSpeedView = Child(sumObj, "Sum");
-  speedCam->speedMeter->sumSpeedsTxt = CustomTextChild(speedCam->speedMeter->sumSpeedView.get(), "Sum");
-  speedCam->speedMeter->targetSumSpeedsTxt = CustomTextChild(speedCam->speedMeter->sumSpeedView.get(), "Target");
+  speedCam->speedMeter->sumSpeedsTxt = Text(speedCam->speedMeter->sumSpeedView.get(), "Sum");
+  speedCam->speedMeter->targetSumSpeedsTxt = Text(speedCam->speedMeter->sumSpeedView.get(), "Target");
   speedCam->speedMeter->sumSpeedView->SetActive(false);
   speedCam->targetColors = targetColors;
   director->offlineSpeedCamGameManager = speedCam;

@@ -26,6 +26,7 @@
 #include "ui/budget_count.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/edit_text.h"
+#include "ui/scene_build.h"
 #include "ui/scroll_list.h"
 #include "ui/seek_bar.h"
 #include "ui/shadow_text.h"
@@ -36,32 +37,16 @@ namespace social_ui {
 
 namespace {
 
-engine::Object* Child(engine::Object* parent, const std::string& name, bool active = true) {
-  engine::Object* o = engine::Object::Create(name);
-  if (parent) o->transform().SetParent(&parent->transform(), false);
-  o->SetActive(active);
-  return o;
-}
+using ui::build::Box;
+using ui::build::Child;
+using ui::build::Clips;
+using ui::build::Mesh;
+using ui::build::Shadow;
+using ui::build::SleepingPage;
+using ui::build::Sprite;
+using ui::build::Text;
+using ui::build::Wake;
 
-ui::CustomTextMesh* Text(engine::Object* parent, const std::string& name) {
-  engine::Object* o = Child(parent, name);
-  o->AddComponent<engine::TextMesh>();
-  return o->AddComponent<ui::CustomTextMesh>();
-}
-ui::ShadowText* Shadow(engine::Object* parent, const std::string& name) {
-  engine::Object* o = Child(parent, name);
-  o->AddComponent<engine::TextMesh>();
-  return o->AddComponent<ui::ShadowText>();
-}
-engine::TextMesh* Mesh(engine::Object* parent, const std::string& name) {
-  return Child(parent, name)->AddComponent<engine::TextMesh>();
-}
-ui::CheckBox* Box(engine::Object* parent, const std::string& name) {
-  return Child(parent, name)->AddComponent<ui::CheckBox>();
-}
-engine::SpriteRenderer* Sprite(engine::Object* parent, const std::string& name) {
-  return Child(parent, name)->AddComponent<engine::SpriteRenderer>();
-}
 ui::EditText* Edit(engine::Object* parent, const std::string& name) {
   engine::Object* o = Child(parent, name);
   Text(o, "Text");
@@ -107,12 +92,17 @@ engine::Object* GiftRoot(engine::Object* parent, const std::string& name, ui::Cu
     Child(o, "image")->AddComponent<engine::Renderer>();
   return o;
 }
-engine::Animation* Clips(engine::Object* o, std::initializer_list<const char*> names, float length = 0.5f) {
-  auto* anim = o->AddComponent<engine::Animation>();
-  anim->playAutomatically = false;
-  for (const char* n : names) anim->AddClip(n, length);
-  if (names.size()) anim->defaultClip = *names.begin();
-  return anim;
+// The gem, coin and car gifts of a message or prize and the pluses between them.
+template <class T>
+void Gifts(T* view, engine::Object* parent) {
+  ui::CustomTextMesh* count = nullptr;
+  view->gemRoot = GiftRoot(parent, "Gem", &count);
+  view->gemCount = count;
+  view->coinRoot = GiftRoot(parent, "Coin", &count);
+  view->coinCount = count;
+  view->carRoot = GiftRoot(parent, "Car", nullptr);
+  view->plus0 = Child(parent, "Plus0", false);
+  view->plus1 = Child(parent, "Plus1", false);
 }
 
 // The won-car pop-up; it removes itself after its time.
@@ -123,17 +113,6 @@ engine::ObjectTemplate UnlockCarPopup() {
     return o;
   });
 }
-
-// A page whose object wakes once it is wired: the caller activates it.
-template <class T>
-T* PageObject(const std::string& name) {
-  engine::Object* o = engine::Object::Create(name);
-  o->SetActive(false);
-  auto* page = o->AddComponent<T>();
-  page->rootView = Child(o, "Root", false);
-  return page;
-}
-void Wake(ui::Page* page) { page->gameObject().SetActive(true); }
 
 engine::ObjectTemplate Named(const char* name) {
   return engine::ObjectTemplate([name] { return engine::Object::Create(name); });
@@ -212,7 +191,7 @@ engine::ObjectTemplate MemberRow() {
     row->adminSign = Child(v, "Admin", false);
     row->adminColor = engine::Color(1.0f, 0.8f, 0.2f, 1.0f);
     row->pendingColor = engine::Color(0.6f, 0.6f, 0.6f, 1.0f);
-    Clips(v, {"ShowRow"});
+    Clips(v, {"ShowRow"}, 0.5f);
     return o;
   });
 }
@@ -257,7 +236,7 @@ T* Tab(engine::Object* parent, const std::string& name) {
 }
 
 ClubMenu* BuildClub(frontend::FirstMenu* hub, ProfileViewMenu* profile) {
-  auto* menu = PageObject<ClubMenu>("ClubMenu");
+  auto* menu = SleepingPage<ClubMenu>("ClubMenu");
   engine::Object* root = menu->rootView.get();
   menu->searchBTN = Child(root, "SearchTab")->AddComponent<ui::BTN>();
   menu->myClubBTN = Child(root, "MyClubTab")->AddComponent<ui::BTN>();
@@ -301,7 +280,7 @@ ClubMenu* BuildClub(frontend::FirstMenu* hub, ProfileViewMenu* profile) {
   menu->searchClubPage->searchET = Edit(menu->searchClubPage->view.get(), "SearchInput");
   menu->clubLeaderboardPage = Tab<ClubLeaderboardPage>(root, "ClubLeaderboard");
 
-  auto* details = PageObject<ShowClubDetailsMenu>("ShowClubDetailsMenu");
+  auto* details = SleepingPage<ShowClubDetailsMenu>("ShowClubDetailsMenu");
   engine::Object* d = details->rootView.get();
   details->nameTxt = Text(d, "Name");
   details->descTxt = Text(d, "Description");
@@ -324,7 +303,7 @@ ClubMenu* BuildClub(frontend::FirstMenu* hub, ProfileViewMenu* profile) {
   details->waiting = Child(d, "Waiting", false);
   menu->showClubDetailsMenu = details;
 
-  auto* pending = PageObject<ShowPendingUsersMenu>("ShowPendingUsersMenu");
+  auto* pending = SleepingPage<ShowPendingUsersMenu>("ShowPendingUsersMenu");
   pending->list = VList(pending->rootView.get(), "Members");
   pending->memberTemplate = MemberRow();
   pending->profileMenu = profile;
@@ -332,7 +311,7 @@ ClubMenu* BuildClub(frontend::FirstMenu* hub, ProfileViewMenu* profile) {
   pending->waitObj = Child(pending->rootView.get(), "Waiting", false);
   page->showPendingusersMenu = pending;
 
-  auto* create = PageObject<CreateClubMenu>("CreateClubMenu");
+  auto* create = SleepingPage<CreateClubMenu>("CreateClubMenu");
   engine::Object* c = create->rootView.get();
   create->nameText = Edit(c, "NameInput");
   create->descText = Edit(c, "DescriptionInput");
@@ -358,10 +337,10 @@ ClubMenu* BuildClub(frontend::FirstMenu* hub, ProfileViewMenu* profile) {
 // --- profiles ------------------------------------------------------------------------------
 
 ProfileViewMenu* BuildProfiles() {
-  auto* report = PageObject<ProfileReportMenu>("ProfileReportMenu");
+  auto* report = SleepingPage<ProfileReportMenu>("ProfileReportMenu");
   report->editTextNickName = Edit(report->rootView.get(), "Reason");
 
-  auto* editor = PageObject<ProfileEditMenu>("ProfileEditMenu");
+  auto* editor = SleepingPage<ProfileEditMenu>("ProfileEditMenu");
   engine::Object* e = editor->rootView.get();
   editor->editTextNickName = Edit(e, "NicknameInput");
   engine::Object* choices = Child(e, "Choices");
@@ -379,7 +358,7 @@ ProfileViewMenu* BuildProfiles() {
   editor->logg = Child(e, "Log", false);
   editor->firstTutroial = Child(e, "FirstSubmitHint", false);
 
-  auto* invite = PageObject<InviteToGameMenu>("InviteToGameMenu");
+  auto* invite = SleepingPage<InviteToGameMenu>("InviteToGameMenu");
   engine::Object* i = invite->rootView.get();
   invite->content = Child(i, "Content");
   invite->fullView = Child(i, "Full", false);
@@ -396,7 +375,7 @@ ProfileViewMenu* BuildProfiles() {
   };
   for (const Tier t : {Tier{1, 1000, 0, false}, Tier{3, 0, 20, false}, Tier{5, 3000, 30, false}, Tier{10, 0, 0, true}}) {
     engine::Object* o = Child(invite->content.get(), "Tier" + std::to_string(t.count));
-    Clips(o, {"InviteItemAvailable", "InviteItemActivate"});
+    Clips(o, {"InviteItemAvailable", "InviteItemActivate"}, 0.5f);
     auto* tier = o->AddComponent<InviteRewardItem>();
     tier->count = t.count;
     tier->cointCount = t.coins;
@@ -405,7 +384,7 @@ ProfileViewMenu* BuildProfiles() {
     invite->inviteRewardItems.emplace_back(tier);
   }
 
-  auto* profile = PageObject<ProfileViewMenu>("ProfileViewMenu");
+  auto* profile = SleepingPage<ProfileViewMenu>("ProfileViewMenu");
   engine::Object* p = profile->rootView.get();
   profile->loading = Child(p, "Loading", false);
   profile->content = Child(p, "Content", false);
@@ -449,7 +428,7 @@ ProfileViewMenu* BuildProfiles() {
 // --- the global chat, the inbox ------------------------------------------------------------
 
 GlobalChatBox* BuildGlobalChat(ProfileViewMenu* profile) {
-  auto* box = PageObject<GlobalChatBox>("GlobalChatBox");
+  auto* box = SleepingPage<GlobalChatBox>("GlobalChatBox");
   engine::Object* r = box->rootView.get();
   box->locker = Child(r, "Locker", false);
   box->lockTxt = Text(box->locker.get(), "Text");
@@ -466,24 +445,17 @@ GlobalChatBox* BuildGlobalChat(ProfileViewMenu* profile) {
 }
 
 InboxMenu* BuildInbox() {
-  auto* detail = PageObject<InboxDetailMenu>("InboxDetailMenu");
+  auto* detail = SleepingPage<InboxDetailMenu>("InboxDetailMenu");
   engine::Object* d = detail->rootView.get();
   detail->title = Text(d, "Title");
   detail->desc = Text(d, "Description");
-  ui::CustomTextMesh* count = nullptr;
-  detail->gemRoot = GiftRoot(d, "Gem", &count);
-  detail->gemCount = count;
-  detail->coinRoot = GiftRoot(d, "Coin", &count);
-  detail->coinCount = count;
-  detail->carRoot = GiftRoot(d, "Car", nullptr);
-  detail->plus0 = Child(d, "Plus0", false);
-  detail->plus1 = Child(d, "Plus1", false);
+  Gifts(detail, d);
   detail->okBtn = Child(d, "Ok", false);
   detail->collectBtn = Child(d, "Collect", false);
   detail->openLinkBtn = Child(d, "OpenLink", false);
   detail->unlockCarTemplate = UnlockCarPopup();
 
-  auto* inbox = PageObject<InboxMenu>("InboxMenu");
+  auto* inbox = SleepingPage<InboxMenu>("InboxMenu");
   inbox->list = VList(inbox->rootView.get(), "Messages");
   inbox->noItem = Child(inbox->rootView.get(), "NoItem", false);
   inbox->inboxDetail = detail;
@@ -492,18 +464,11 @@ InboxMenu* BuildInbox() {
     auto* row = o->AddComponent<PublicInboxItem>();
     row->root = Child(o, "Root");
     engine::Object* r = row->root.get();
-    Clips(r, {"InboxItemShow"});
+    Clips(r, {"InboxItemShow"}, 0.5f);
     row->readView = Child(r, "Read", false);
     row->title = Text(r, "Title");
     row->line1 = Text(r, "Preview");
-    ui::CustomTextMesh* n = nullptr;
-    row->gemRoot = GiftRoot(r, "Gem", &n);
-    row->gemCount = n;
-    row->coinRoot = GiftRoot(r, "Coin", &n);
-    row->coinCount = n;
-    row->carRoot = GiftRoot(r, "Car", nullptr);
-    row->plus0 = Child(r, "Plus0", false);
-    row->plus1 = Child(r, "Plus1", false);
+    Gifts(row, r);
     return o;
   });
   Wake(detail);
@@ -517,7 +482,7 @@ template <class Row>
 void FillBoardRow(Row* row, engine::Object* o) {
   row->view = Child(o, "View");
   engine::Object* v = row->view.get();
-  Clips(v, {"ShowRow"});
+  Clips(v, {"ShowRow"}, 0.5f);
   row->rankTxt = Shadow(v, "Rank");
   row->deltaRankTxt = Shadow(v, "DeltaRank");
   row->trophyTxt = Shadow(v, "Trophy");
@@ -544,6 +509,17 @@ LeaderBoardRow* LeaderRow(const std::string& name) {
   return row;
 }
 
+// A board page's loading and content views and its list of rows.
+template <class Board>
+void BoardBody(Board* board, engine::ObjectTemplate row) {
+  engine::Object* r = board->rootView.get();
+  board->loading = Child(r, "Loading", false);
+  board->content = Child(r, "Content", false);
+  board->list = VList(board->content.get(), "Rows");
+  board->row = std::move(row);
+  board->spacer = Named("Spacer");
+}
+
 engine::ObjectTemplate BannerTemplate(const char* name) {
   return engine::ObjectTemplate([name] {
     engine::Object* o = engine::Object::Create(name);
@@ -553,7 +529,7 @@ engine::ObjectTemplate BannerTemplate(const char* name) {
 }
 
 LeaderBoardMenu* BuildLeaderboards(ProfileViewMenu* profile) {
-  auto* prizes = PageObject<LeaderboardPrizesMenu>("LeaderboardPrizesMenu");
+  auto* prizes = SleepingPage<LeaderboardPrizesMenu>("LeaderboardPrizesMenu");
   prizes->titleTxt = Text(prizes->rootView.get(), "Title");
   prizes->list = VList(prizes->rootView.get(), "Prizes");
   prizes->prizeRowTemplate = engine::ObjectTemplate([] {
@@ -561,32 +537,21 @@ LeaderBoardMenu* BuildLeaderboards(ProfileViewMenu* profile) {
     auto* row = o->AddComponent<LeaguePrizeRow>();
     for (int i = 0; i < 3; ++i) row->cups[i] = Child(o, "Cup" + std::to_string(i + 1), false);
     row->rankTxt = Text(o, "Rank");
-    ui::CustomTextMesh* n = nullptr;
-    row->gemRoot = GiftRoot(o, "Gem", &n);
-    row->gemCount = n;
-    row->coinRoot = GiftRoot(o, "Coin", &n);
-    row->coinCount = n;
-    row->carRoot = GiftRoot(o, "Car", nullptr);
+    Gifts(row, o);
     row->carNameTxt = Text(row->carRoot.get(), "CarName");
-    row->plus0 = Child(o, "Plus0", false);
-    row->plus1 = Child(o, "Plus1", false);
     return o;
   });
 
   const auto rowTemplate = engine::ObjectTemplate([] { return &LeaderRow("LeaderboardRow")->gameObject(); });
-  auto* prev = PageObject<PrevLeaderBoardMenu>("PrevLeaderBoardMenu");
+  auto* prev = SleepingPage<PrevLeaderBoardMenu>("PrevLeaderBoardMenu");
   prev->list = VList(prev->rootView.get(), "Rows");
   prev->row = rowTemplate;
   prev->spacer = Named("Spacer");
   prev->profileMenu = profile;
 
-  auto* board = PageObject<LeaderBoardMenu>("LeaderBoardMenu");
+  auto* board = SleepingPage<LeaderBoardMenu>("LeaderBoardMenu");
   engine::Object* r = board->rootView.get();
-  board->loading = Child(r, "Loading", false);
-  board->content = Child(r, "Content", false);
-  board->list = VList(board->content.get(), "Rows");
-  board->row = rowTemplate;
-  board->spacer = Named("Spacer");
+  BoardBody(board, rowTemplate);
   board->bannerTemplate = BannerTemplate("MonthlyBanner");
   board->dailyBannerTemplate = BannerTemplate("DailyBanner");
   LeaderBoardRow* pinned = LeaderRow("MyRow");
@@ -607,17 +572,12 @@ LeaderBoardMenu* BuildLeaderboards(ProfileViewMenu* profile) {
 }
 
 LevelLeaderBoardMenu1* BuildTimeBoards(ProfileViewMenu* profile) {
-  auto* board = PageObject<LevelLeaderBoardMenu1>("LevelLeaderBoardMenu1");
-  engine::Object* r = board->rootView.get();
-  board->loading = Child(r, "Loading", false);
-  board->content = Child(r, "Content", false);
-  board->list = VList(board->content.get(), "Rows");
-  board->row = engine::ObjectTemplate([] {
-    engine::Object* o = engine::Object::Create("TimeRow");
-    FillBoardRow(o->AddComponent<LevelLeaderBoardRow>(), o);
-    return o;
-  });
-  board->spacer = Named("Spacer");
+  auto* board = SleepingPage<LevelLeaderBoardMenu1>("LevelLeaderBoardMenu1");
+  BoardBody(board, engine::ObjectTemplate([] {
+              engine::Object* o = engine::Object::Create("TimeRow");
+              FillBoardRow(o->AddComponent<LevelLeaderBoardRow>(), o);
+              return o;
+            }));
   board->profileMenu = profile;
   Wake(board);
   return board;
