@@ -6,8 +6,8 @@
 
 #include "engine/log.h"
 #include "engine/resources.h"
-#include "garage/detail/scene_static.h"
 #include "network/online_timer.h"
+#include "ui/detail/scene_static.h"
 
 namespace garage {
 
@@ -30,12 +30,12 @@ bool ReadPositive(const nlohmann::json& j, const char* key, int32_t& out) {
 
 }  // namespace
 
-DesignManager* DesignManager::p() { return detail::StaticRef<DesignManager>().get(); }
+DesignManager* DesignManager::p() { return ui::detail::StaticRef<DesignManager>().get(); }
 
-void DesignManager::Awake() { detail::StaticRef<DesignManager>() = this; }
+void DesignManager::Awake() { ui::detail::StaticRef<DesignManager>() = this; }
 
 void DesignManager::OnDestroy() {
-  if (p() == this) detail::StaticRef<DesignManager>() = nullptr;
+  if (p() == this) ui::detail::StaticRef<DesignManager>() = nullptr;
 }
 
 bool DesignManager::LoadContent(const std::string& name) {

@@ -7,12 +7,12 @@
 #include "engine/animation.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
-#include "garage/detail/scene_static.h"
 #include "garage/garage_hooks.h"
 #include "network/game_network.h"
 #include "network/online_timer.h"
 #include "platform/analytics.h"
 #include "ui/btn.h"
+#include "ui/detail/scene_static.h"
 #include "ui/local_notification_manager.h"
 #include "ui/main_menu_camera.h"
 #include "ui/shadow_text.h"
@@ -76,7 +76,7 @@ const std::vector<std::string>& ServiceCarPage::ReminderTags() {
   return tags;
 }
 
-ServiceCarPage* ServiceCarPage::p() { return detail::StaticRef<ServiceCarPage>().get(); }
+ServiceCarPage* ServiceCarPage::p() { return ui::detail::StaticRef<ServiceCarPage>().get(); }
 int& ServiceCarPage::timerTime() { return S().timerTime; }
 
 void ServiceCarPage::ReadFuelTimer() { timerTime() = RemoteWhole("fuelTimer", timerTime()); }
@@ -186,7 +186,7 @@ void ServiceCarPage::OnAppPause(bool pauseStatus) {
 // --- page --------------------------------------------------------------------------------------
 
 void ServiceCarPage::Awake() {
-  detail::StaticRef<ServiceCarPage>() = this;
+  ui::detail::StaticRef<ServiceCarPage>() = this;
   OnAppPause(false);
 }
 
@@ -198,7 +198,7 @@ void ServiceCarPage::Start() {
 }
 
 void ServiceCarPage::OnDestroy() {
-  if (p() == this) detail::StaticRef<ServiceCarPage>() = nullptr;
+  if (p() == this) ui::detail::StaticRef<ServiceCarPage>() = nullptr;
 }
 
 void ServiceCarPage::Init() {

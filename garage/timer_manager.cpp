@@ -10,7 +10,6 @@
 #include "garage/car_property.h"
 #include "garage/car_upgrade.h"
 #include "garage/design_manager.h"
-#include "garage/detail/scene_static.h"
 #include "garage/garage_hooks.h"
 #include "garage/upgrade_menu.h"
 #include "garage/upgrade_timer.h"
@@ -19,6 +18,7 @@
 #include "network/online_timer.h"
 #include "ui/btn.h"
 #include "ui/custom_text_mesh.h"
+#include "ui/detail/scene_static.h"
 #include "ui/local_notification_manager.h"
 #include "ui/page.h"
 #include "ui/shadow_text.h"
@@ -65,14 +65,14 @@ int PaidCoins(const UpgradeTimerName& name) {
 
 // --- watcher -----------------------------------------------------------------------------------
 
-TimerManager* TimerManager::p() { return detail::StaticRef<TimerManager>().get(); }
+TimerManager* TimerManager::p() { return ui::detail::StaticRef<TimerManager>().get(); }
 
 std::vector<std::string>& TimerManager::showedTimers() { return engine::State<ShowedTimers>().keys; }
 
-void TimerManager::Awake() { detail::StaticRef<TimerManager>() = this; }
+void TimerManager::Awake() { ui::detail::StaticRef<TimerManager>() = this; }
 
 void TimerManager::OnDestroy() {
-  if (p() == this) detail::StaticRef<TimerManager>() = nullptr;
+  if (p() == this) ui::detail::StaticRef<TimerManager>() = nullptr;
 }
 
 void TimerManager::LoadTimers() { timers = GameNetwork::GetAllTimers(); }

@@ -12,7 +12,6 @@
 #include "garage/car_upgrade.h"
 #include "garage/create_car.h"
 #include "garage/design_manager.h"
-#include "garage/detail/scene_static.h"
 #include "garage/garage_hooks.h"
 #include "garage/timer_manager.h"
 #include "garage/upgrade_timer.h"
@@ -20,6 +19,7 @@
 #include "network/game_network.h"
 #include "network/online_timer.h"
 #include "platform/analytics.h"
+#include "ui/detail/scene_static.h"
 #include "ui/main_menu_camera.h"
 #include "ui/step_list.h"
 #include "ui/toast_manager.h"
@@ -66,12 +66,12 @@ int UpgradeMenu::GroupOf(const std::string& key) {
   return -1;
 }
 
-UpgradeMenu* UpgradeMenu::p() { return detail::StaticRef<UpgradeMenu>().get(); }
+UpgradeMenu* UpgradeMenu::p() { return ui::detail::StaticRef<UpgradeMenu>().get(); }
 
-void UpgradeMenu::Awake() { detail::StaticRef<UpgradeMenu>() = this; }
+void UpgradeMenu::Awake() { ui::detail::StaticRef<UpgradeMenu>() = this; }
 
 void UpgradeMenu::OnDestroy() {
-  if (p() == this) detail::StaticRef<UpgradeMenu>() = nullptr;
+  if (p() == this) ui::detail::StaticRef<UpgradeMenu>() = nullptr;
   if (builtCar_) engine::Object::Destroy(builtCar_.get());
   builtCar_ = nullptr;
 }
