@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/log.h"
-#include "engine/picture_maker.h"
 #include "engine/runtime.h"
 #include "garage/car_customize.h"
 #include "garage/car_data.h"
 #include "garage/create_car.h"
+#include "garage/detail/square_picture.h"
 #include "vehicle/car.h"
 
 namespace garage {
@@ -112,16 +112,9 @@ std::shared_ptr<engine::Texture2D> Atolie::Render(const std::shared_ptr<CarData>
   car->transform().set_rotation(at.rotation());
   if (auto* c = car->GetComponent<vehicle::Car>()) c->PlaceOnGround();
   SetLayerRecursively(car, kAtolieLayer, kCarLayer);
-  auto rt = engine::PictureMaker::NewTarget(size, size, 24);
-  cam->set_aspect(1.0f);
-  cam->targetTexture = rt;
-  engine::PictureMaker::Render(*cam);
-  renderImage = engine::PictureMaker::ReadPixels(*rt);
-  renderImage->Apply();
+  renderImage = detail::RenderSquare(*cam, size);
   ++S().renders;
-  cam->targetTexture = nullptr;
   engine::Object::DestroyImmediate(car);
-  rt->Release();
   return renderImage;
 }
 

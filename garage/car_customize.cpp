@@ -14,6 +14,7 @@
 #include "engine/utf8.h"
 #include "garage/car_data.h"
 #include "garage/design_manager.h"
+#include "garage/detail/square_picture.h"
 #include "network/game_network.h"
 #include "ui/custom_text_mesh.h"
 #include "vehicle/car.h"
@@ -831,15 +832,8 @@ std::shared_ptr<engine::Texture2D> StickerAtolie::GetImage(int index, int size) 
   const int k = std::clamp(index, 0, count() - 1);
   for (int i = 0; i < count(); ++i)
     if (auto& o = stickerPatterns[static_cast<size_t>(i)].obj) o->SetActive(i == k);
-  auto rt = engine::PictureMaker::NewTarget(size, size, 24);
-  cam->set_aspect(1.0f);
-  cam->targetTexture = rt;
-  engine::PictureMaker::Render(*cam);
-  renderImage = engine::PictureMaker::ReadPixels(*rt);
-  renderImage->Apply();
-  cam->targetTexture = nullptr;
+  renderImage = detail::RenderSquare(*cam, size);
   root->SetActive(false);
-  rt->Release();
   return renderImage;
 }
 

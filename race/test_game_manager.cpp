@@ -4,6 +4,7 @@
 #include "engine/runtime.h"
 #include "network/game_network.h"
 #include "network/settings_menu.h"
+#include "race/detail/two_car_start.h"
 #include "race/game_starter.h"
 #include "race/level_object.h"
 #include "race/race_hooks.h"
@@ -91,34 +92,14 @@ void TestGameManager::InitGame(const GameProperty& gp) {
 void TestGameManager::SetGameRunning() {
   vehicle::Car* me = currentCar.get();
   if (!me) return;
-  me->canMove = true;
-  if (vehicle::Car* other = UniversalGameMnager::GetGamePlayerCarAt(1)) {
-    me->gameObject().SendMessage("GO");
-    other->gameObject().SendMessage("GO");
-  }
-  if (ui::Page* page = startPage.get()) page->Hide();
-  if (ui::Page* h = hud.get()) h->Show();
-  isGameRunning = true;
-  UniversalGameMnager::StartGamePlayers();
-  RaceHooks::MissionInit(*me);
-  if (tutorials.size() > 1)
-    if (ui::TutorialMiniCircleWindow* w = tutorials[1].get()) w->Hide(true);
+  detail::StartTwoCarRun(*me, startPage.get(), hud.get(), tutorials, isGameRunning);
 }
 
-void TestGameManager::StartedCountDown() {
-  if (!tutorials.empty())
-    if (ui::TutorialMiniCircleWindow* w = tutorials[0].get()) w->Show();
-}
+void TestGameManager::StartedCountDown() { detail::ShowHint(tutorials, 0); }
 
-void TestGameManager::TutorialShowPerfectLaunch() {
-  if (tutorials.size() > 1)
-    if (ui::TutorialMiniCircleWindow* w = tutorials[1].get()) w->Show();
-}
+void TestGameManager::TutorialShowPerfectLaunch() { detail::ShowHint(tutorials, 1); }
 
-void TestGameManager::TutorialContinueGame() {
-  if (vehicle::Car* car = currentCar.get()) car->canMove = true;
-  if (vehicle::Car* other = UniversalGameMnager::GetGamePlayerCarAt(1)) other->gameObject().SendMessage("GO");
-}
+void TestGameManager::TutorialContinueGame() { detail::ContinueTwoCarRun(currentCar.get()); }
 
 void TestGameManager::TutorialGotoMenu() {
   if (ui::TutorialManager* tm = ui::TutorialManager::p())

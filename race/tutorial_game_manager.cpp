@@ -8,6 +8,7 @@
 #include "engine/runtime.h"
 #include "engine/time.h"
 #include "network/settings_menu.h"
+#include "race/detail/two_car_start.h"
 #include "race/game_player.h"
 #include "race/game_starter.h"
 #include "race/level_object.h"
@@ -170,20 +171,11 @@ void TutorialGameManager::InitGame(const GameProperty& gp) {
   if (engine::Object* o = tutorialSceneObjects.get()) o->SetActive(true);
 }
 
-void TutorialGameManager::StartedCountDown() {
-  if (!tutorials.empty())
-    if (ui::TutorialMiniCircleWindow* w = tutorials[0].get()) w->Show();
-}
+void TutorialGameManager::StartedCountDown() { detail::ShowHint(tutorials, 0); }
 
-void TutorialGameManager::TutorialShowPerfectLaunch() {
-  if (tutorials.size() > 1)
-    if (ui::TutorialMiniCircleWindow* w = tutorials[1].get()) w->Show();
-}
+void TutorialGameManager::TutorialShowPerfectLaunch() { detail::ShowHint(tutorials, 1); }
 
-void TutorialGameManager::TutorialContinueGame() {
-  if (vehicle::Car* car = currentCar.get()) car->canMove = true;
-  if (vehicle::Car* other = UniversalGameMnager::GetGamePlayerCarAt(1)) other->gameObject().SendMessage("GO");
-}
+void TutorialGameManager::TutorialContinueGame() { detail::ContinueTwoCarRun(currentCar.get()); }
 
 // --- the race ---
 
@@ -191,18 +183,7 @@ void TutorialGameManager::SetGameRunning(std::string /*start*/) {
   vehicle::Car* me = currentCar.get();
   if (!isTutorial || !me) return;
   ui::TutorialManager::TutorialStep(13, kFunnel);
-  me->canMove = true;
-  if (vehicle::Car* other = UniversalGameMnager::GetGamePlayerCarAt(1)) {
-    me->gameObject().SendMessage("GO");
-    other->gameObject().SendMessage("GO");
-  }
-  if (ui::Page* page = startPage.get()) page->Hide();
-  if (ui::Page* h = hud.get()) h->Show();
-  isGameRunning = true;
-  UniversalGameMnager::StartGamePlayers();
-  RaceHooks::MissionInit(*me);
-  if (tutorials.size() > 1)
-    if (ui::TutorialMiniCircleWindow* w = tutorials[1].get()) w->Hide(true);
+  detail::StartTwoCarRun(*me, startPage.get(), hud.get(), tutorials, isGameRunning);
   StartRoutine(ControlChoiceLater(), "ControlChoiceLater");
 }
 
