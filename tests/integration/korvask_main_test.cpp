@@ -19,6 +19,7 @@
 #include "backend/velmo_prefs.h"
 #include "backend/velmo_server.h"
 #include "child_program.h"
+#include "refused_options.h"
 #include "server/legacy_server.h"
 #include "server/local_backend.h"
 #include "test_support.h"
@@ -328,12 +329,8 @@ TEST(KorvaskMainTest, HelpListsTheOptionsTheDataFolderAndTheExitCodes) {
 // Every option with a missing, empty, non-numeric, partly numeric, infinite, NaN, negative or
 // too-large value: one message naming the option and the value, exit code 2, nothing written.
 TEST(KorvaskMainTest, EveryBadOptionIsNamedAndEndsWithExitCode2) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-  };
   const std::string longToken(513, 't');
-  const std::vector<Case> cases = {
+  const std::vector<testing_support::RefusedOption> cases = {
       {{"--frames"}, "--frames needs a value: a whole number from 1 to 1000000000"},
       {{"--frames", ""}, "--frames takes a whole number from 1 to 1000000000, not \"\""},
       {{"--frames", "abc"}, "--frames takes a whole number from 1 to 1000000000, not \"abc\""},
@@ -382,19 +379,7 @@ TEST(KorvaskMainTest, EveryBadOptionIsNamedAndEndsWithExitCode2) {
       {{"--bogus"}, "unknown option \"--bogus\""},
       {{"stray"}, "unexpected argument \"stray\""},
   };
-  for (const auto& c : cases) {
-    TempDir home;
-    std::vector<std::string> args = c.args;
-    SCOPED_TRACE(::testing::PrintToString(args));
-    const ProgramResult r = Korvask(args, {"XDG_DATA_HOME=" + home.str(), "HOME=" + home.str()});
-    EXPECT_EQ(r.code, 2) << r.out << r.err;
-    // One message, its first line naming the option (or the stray argument).
-    const std::string first = r.err.substr(0, r.err.find('\n'));
-    EXPECT_EQ(first.rfind("korvask: ", 0), 0u) << r.err;
-    EXPECT_TRUE(Has(first, c.args[0])) << r.err;
-    EXPECT_TRUE(Has(first, c.message)) << r.err;
-    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "nothing is written before the options are read";
-  }
+  testing_support::ExpectEachRefused("korvask", cases, [](auto args, auto env) { return Korvask(args, env); });
   TempDir home;
   const ProgramResult env =
       Korvask({"--seconds", "1"}, {"XDG_DATA_HOME=" + home.str(), "KORVASK_BACKEND=tcp://127.0.0.1:70000"});

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_program.h"
+#include "refused_options.h"
 #include "test_support.h"
 
 using namespace std::chrono_literals;
@@ -40,7 +41,7 @@ TEST(KorvaskServerMainTest, HelpNamesTheOptionsAndTheDataFolder) {
 }
 
 TEST(KorvaskServerMainTest, EveryBadOptionIsNamedAndEndsWithExitCode2) {
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+  const std::vector<testing_support::RefusedOption> cases = {
       {{"--port"}, "--port needs a value: a whole number from 1 to 65535"},
       {{"--port", ""}, "--port takes a whole number from 1 to 65535, not \"\""},
       {{"--port", "abc"}, "not \"abc\""},
@@ -69,18 +70,7 @@ TEST(KorvaskServerMainTest, EveryBadOptionIsNamedAndEndsWithExitCode2) {
       {{"--bogus"}, "unknown option \"--bogus\""},
       {{"7000"}, "unexpected argument \"7000\""},
   };
-  for (const auto& [args, message] : cases) {
-    SCOPED_TRACE(::testing::PrintToString(args));
-    TempDir home;
-    const ProgramResult r = Server(args, {"XDG_DATA_HOME=" + home.str(), "HOME=" + home.str()});
-    EXPECT_EQ(r.code, 2) << r.out << r.err;
-    // One message, its first line naming the option (or the stray argument).
-    const std::string first = r.err.substr(0, r.err.find('\n'));
-    EXPECT_EQ(first.rfind("korvask-server: ", 0), 0u) << r.err;
-    EXPECT_TRUE(Has(first, args[0])) << r.err;
-    EXPECT_TRUE(Has(first, message)) << r.err;
-    EXPECT_TRUE(std::filesystem::is_empty(home.path()));
-  }
+  testing_support::ExpectEachRefused("korvask-server", cases, [](auto args, auto env) { return Server(args, env); });
 }
 
 TEST(KorvaskServerMainTest, APortInUseIsAStartupError) {

@@ -32,42 +32,6 @@ using Type = race::GameProperty::GameType;
 
 namespace {
 
-// The player's hands in every mode: the pedal near the target revs during a count-down, then gas
-// and steering toward the centre line a little ahead while the mode runs (the tutorial's race
-// runs without the director's running flag). The drifting driver dabs the brake when a bend asks
-// for a hard turn at speed, so the car kicks into a drift and holds it through the bend.
-class ModeDriver : public engine::Component {
- public:
-  bool drifting = false;
-  void FixedUpdate() override {
-    auto* input = vehicle::InputManager::p();
-    auto* director = UniversalGameMnager::p();
-    if (!input || !director) return;
-    race::LevelObject* level = director->GetLevel(director->gameProperty.levelIndex);
-    auto* starter = level ? dynamic_cast<race::CountDowndEngineGameStarter*>(level->gameStarter.get()) : nullptr;
-    if (starter && starter->canRev()) {
-      input->inputMove = starter->rpm < starter->bestRpm ? 1.0f : 0.0f;
-      return;
-    }
-    vehicle::Car* car = UniversalGameMnager::GetCurrentCar();
-    const auto* tutorial = race::TutorialGameManager::p();
-    const bool running = UniversalGameMnager::IsGameRunning() || (tutorial && tutorial->isGameRunning);
-    if (!running || !car || !director->mainWay) {
-      input->inputMove = 0.0f;
-      return;
-    }
-    const engine::Vector3 p = car->GetPosition();
-    const float at = director->mainWay->PosToProgress(p);
-    const engine::Vector3 target = director->mainWay->ProgressToPos(at + 15.0f + car->speed * 0.6f);
-    const float heading = std::atan2(target.x - p.x, target.z - p.z) * engine::Mathf::Rad2Deg;
-    const float error = engine::Mathf::DeltaAngle(car->GetRotation(), heading);
-    input->inputSteer = engine::Mathf::Clamp(error / 20.0f, -1.0f, 1.0f);
-    input->inputMove = std::fabs(error) > 25.0f && car->speed > 25.0f && !drifting ? 0.0f : 1.0f;
-    input->inputBrake =
-        drifting && std::fabs(input->inputSteer) > 0.45f && car->GetSpeedKM() > 85.0f && !car->isInDrift ? 1.0f : 0.0f;
-  }
-};
-
 class ModesTest : public race_test::StoryWorld {
  protected:
   // Loads the scene for the request with the hooks recording, as a menu would start it.
@@ -181,7 +145,7 @@ TEST_F(ModesTest, EachModeRunsFromItsStartToItsEndAndHandsItsResultOn) {
     ASSERT_NE(d, nullptr);
     ASSERT_TRUE(d->currentManagerPtr());
     EXPECT_EQ(Random::seed(), run.seed.value_or(777));
-    engine::Object::Create("Driver")->AddComponent<ModeDriver>()->drifting = run.drifting;
+    engine::Object::Create("Driver")->AddComponent<race_test::ScriptedDriver>()->drifting = run.drifting;
     ASSERT_TRUE(StepUntil([&] { return !results.empty(); }, 300.0f))
         << "progress " << d->players[0]->GetTotalProgress();
     const float endedAt = resultTimes[0];
@@ -351,7 +315,7 @@ TEST_F(ModesTest, TheTutorialRecordsItsFunnelIgnoresADisconnectAndSetsTheGraphic
   EXPECT_FALSE(settings->motionBlurStatus);
   EXPECT_FLOAT_EQ(tutorial->currentCar->currentCarStatus.topSpeed, 35.0f);
   EXPECT_EQ(UniversalGameMnager::p()->players[1]->nickName, "بازیکن 1");
-  engine::Object::Create("Driver")->AddComponent<ModeDriver>();
+  engine::Object::Create("Driver")->AddComponent<race_test::ScriptedDriver>();
   ASSERT_TRUE(StepUntil([&] { return tutorial->isGameRunning; }, 15.0f));
   EXPECT_FALSE(UniversalGameMnager::IsGameRunning());  // the director's flag stays down in the tutorial
   EXPECT_TRUE(tutorial->tutorials[0]->isActive);       // the count-down's hint

@@ -16,9 +16,10 @@
 #include "race/offline_game_manager.h"
 #include "race/race_hooks.h"
 #include "race/race_scenes.h"
+#include "race/tutorial_game_manager.h"
 #include "race/universal_game_mnager.h"
 #include "server/local_backend.h"
-#include "../backend/local_backend_test.h"
+#include "../network/logged_in_test.h"
 #include "test_support.h"
 #include "ui/notif_manager.h"
 #include "vehicle/car.h"
@@ -27,11 +28,14 @@
 
 namespace race_test {
 
-// The player's hands: the pedal kept near the target revs during the count-down, then gas and
-// steering toward the centre line a little ahead once the race runs.
+// The player's hands: the pedal kept near the target revs during a count-down, then gas and
+// steering toward the centre line a little ahead while the race runs (the tutorial's race runs
+// without the director's running flag). The drifting driver dabs the brake when a bend asks for
+// a hard turn at speed, so the car kicks into a drift and holds it through the bend.
 class ScriptedDriver : public engine::Component {
  public:
   bool steer = true;
+  bool drifting = false;
   void FixedUpdate() override {
     auto* input = vehicle::InputManager::p();
     auto* director = race::UniversalGameMnager::p();
@@ -43,7 +47,9 @@ class ScriptedDriver : public engine::Component {
       return;
     }
     vehicle::Car* car = race::UniversalGameMnager::GetCurrentCar();
-    if (!race::UniversalGameMnager::IsGameRunning() || !car || !director->mainWay || !steer) {
+    const auto* tutorial = race::TutorialGameManager::p();
+    const bool running = race::UniversalGameMnager::IsGameRunning() || (tutorial && tutorial->isGameRunning);
+    if (!running || !car || !director->mainWay || !steer) {
       input->inputMove = 0.0f;
       return;
     }
@@ -53,7 +59,10 @@ class ScriptedDriver : public engine::Component {
     const float heading = std::atan2(target.x - p.x, target.z - p.z) * engine::Mathf::Rad2Deg;
     const float error = engine::Mathf::DeltaAngle(car->GetRotation(), heading);
     input->inputSteer = engine::Mathf::Clamp(error / 20.0f, -1.0f, 1.0f);
-    input->inputMove = std::fabs(error) > 25.0f && car->speed > 25.0f ? 0.0f : 1.0f;
+    input->inputMove = std::fabs(error) > 25.0f && car->speed > 25.0f && !drifting ? 0.0f : 1.0f;
+    if (drifting)
+      input->inputBrake =
+          std::fabs(input->inputSteer) > 0.45f && car->GetSpeedKM() > 85.0f && !car->isInDrift ? 1.0f : 0.0f;
   }
 };
 
@@ -76,44 +85,15 @@ class RecordingNotif : public ui::Notif {
   }
 };
 
-class StoryWorld : public testing_support::LocalBackendTest {
+class StoryWorld : public testing_support::LoggedInTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    StartBackend();
-    if (HasFatalFailure()) return;
-    Connect();
-  }
-  void TearDown() override {
-    StopBackend();
-    EngineTest::TearDown();
-  }
-  void Connect() {
-    engine::Application::version = "1.5";  // a version the local backend takes
-    if (quickGiveUp) {                     // a server that goes away is given up on within about a second
-      backend::VelmoServer::ConnectionOptions().resumeWindow = 1.0;
-      backend::VelmoServer::ConnectionOptions().link.keepAliveTime = 0.1;
-      backend::VelmoServer::ConnectionOptions().link.linkDisconnectTime = 0.6;
-      backend::VelmoServer::ConnectionOptions().link.resumeRetryDelay = 0.2;
-    }
-    Velmo::Core::Util::Init();
-    backend::VelmoServer::Instance();
-    Zandrel::GameNetwork::Connect();
-    ASSERT_TRUE(testing_support::PumpUntil(
-        [] { return Zandrel::GameNetwork::GetStatus() == Zandrel::GameNetoworkStatus::Connected; }, 10))
-        << [this] {
-             std::string all;
-             for (const auto& line : log->Lines()) all += line.text + "\n";
-             return all;
-           }();
-  }
-  // The game starting again: every object and run state goes, the server and its data stay.
-  void Restart() {
-    engine::Runtime::Reset();
-    run.reset();
-    log.reset();
-    EngineTest::SetUp();
-    Connect();
+  void Install() override {
+    if (!quickGiveUp) return;
+    // A server that goes away is given up on within about a second.
+    backend::VelmoServer::ConnectionOptions().resumeWindow = 1.0;
+    backend::VelmoServer::ConnectionOptions().link.keepAliveTime = 0.1;
+    backend::VelmoServer::ConnectionOptions().link.linkDisconnectTime = 0.6;
+    backend::VelmoServer::ConnectionOptions().link.resumeRetryDelay = 0.2;
   }
 
   static race::OtherPlayer Opponent(const std::string& model) {
