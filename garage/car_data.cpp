@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/json_reader.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "garage/car_customize.h"
@@ -36,7 +37,7 @@ CarData::CarData(nlohmann::json object) : json_(std::move(object)) {
 }
 
 std::shared_ptr<CarData> CarData::FromText(const std::string& text) {
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  auto parsed = engine::ReadJson(text);
   if (parsed.is_discarded() || !parsed.is_object()) {
     engine::Log::Info("ErrorJson : " + text);
     auto record = std::make_shared<CarData>();

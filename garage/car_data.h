@@ -28,7 +28,8 @@ class CarData {
   CarData();  // an empty object and no code name; the caller sets one
   // Keeps the object; the code name is its "name". A record without "name" logs "ErrorJson : ".
   explicit CarData(nlohmann::json object);
-  // Parses the text; unreadable text leaves the record without an object (every read defaults).
+  // Parses the text; unreadable text, or text over the JSON reader's size or depth limits,
+  // leaves the record without an object (every read defaults).
   static std::shared_ptr<CarData> FromText(const std::string& text);
 
   // The stored code name with every "_" read as a blank (kept in that form).

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/json_reader.h"
 #include "engine/loop.h"
 #include "engine/random.h"
 #include "garage/car_customize.h"
@@ -51,6 +52,13 @@ TEST_F(CarRecordTest, ReadsAreFlatTypedAndFallBackOnMissingOrForeignValues) {
   EXPECT_FALSE(broken->HasJson());
   EXPECT_EQ(broken->GetInteger("engine", 4), 4);
   EXPECT_TRUE(log->Contains("ErrorJson : {\"name\": "));
+
+  // A record is flat: one nested past the reader's depth limit is refused before a tree is built.
+  const size_t depth = engine::JsonLimits::kMaxDepth + 1;
+  const std::string deep = "{\"name\":\"deep\",\"x\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  EXPECT_FALSE(CarData::FromText(deep)->HasJson());
+  const std::string within = "{\"name\":\"deep\",\"x\":" + std::string(8, '[') + std::string(8, ']') + "}";
+  EXPECT_TRUE(CarData::FromText(within)->HasJson());
 }
 
 TEST_F(CarRecordTest, EveryWriteRaisesTheChangeEventEvenWhenUnchanged) {
