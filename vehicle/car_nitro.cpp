@@ -85,11 +85,11 @@ float CarNitro::GetPercent() const {
 }
 
 float CarNitro::GetSuperPos() const {
-  return nitros.empty() ? std::numeric_limits<float>::quiet_NaN() : superVal / static_cast<float>(nitros.size());
+  return nitros.empty() ? 0.0f : superVal / static_cast<float>(nitros.size());
 }
 
 float CarNitro::GetSuperLength() const {
-  if (superVal < 1.0f) return 0.0f;
+  if (superVal < 1.0f || nitros.empty()) return 0.0f;
   return superLength / static_cast<float>(nitros.size());
 }
 

@@ -33,6 +33,7 @@ class CarNitro {
   float GetValue() const;
   // The mean fill of the bottles; 0 for a car without bottles.
   float GetPercent() const;
+  // The chain window on the 0..1 gauge; 0 for a car without bottles.
   float GetSuperPos() const;
   float GetSuperLength() const;
   bool IsInSuperArea() const;

@@ -90,6 +90,9 @@ TEST(CarNitro, RefillsGaugeAndEmptyCars) {
   none.SetNitroUpgrade(0);
   EXPECT_EQ(none.GetPercent(), 0.0f);  // no bottles: an empty gauge, not 0/0
   EXPECT_EQ(none.GetValue(), 0.0f);
+  none.superVal = 1.5f;  // the window of a gauge with no bottles is empty, not n/0
+  EXPECT_EQ(none.GetSuperPos(), 0.0f);
+  EXPECT_EQ(none.GetSuperLength(), 0.0f);
   none.Burn();
   EXPECT_FALSE(none.IsBurning());
 }
