@@ -114,6 +114,10 @@ void StepListVertical::ShowIndex(int index, bool animated) {
   SendFocus(items, index);
 }
 
+int StepListVertical::GetShowingIndex() const {
+  return std::clamp(Steps(scroll, itemDistance), 0, std::max(static_cast<int>(items.size()) - 1, 0));
+}
+
 void StepListVertical::PointerUp() {
   ShowIndex(PickOnRelease(), true);
   deltaPos = 0.0f;

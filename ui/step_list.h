@@ -13,7 +13,7 @@ class StepList : public ScrollListBase {
   void AddItem(engine::Object* item);
   void Clear();
   void ShowIndex(int index, bool animated);
-  int GetShowingIndex() const;
+  virtual int GetShowingIndex() const;
   float GetScroll() const { return scroll; }
   void SetScroll(float f) { scroll = f; }
 
@@ -32,6 +32,8 @@ class StepList : public ScrollListBase {
 class StepListVertical : public StepList {
  public:
   void ShowIndex(int index, bool animated);
+  // The item at the scroll, within [0, count - 1] as ShowIndex takes it (0 when empty).
+  int GetShowingIndex() const override;
   void PointerUp() override;
 
  protected:

@@ -202,6 +202,16 @@ TEST_F(ListTest, PagedListsSnapOnRelease) {
   EXPECT_FLOAT_EQ(vertical->scroll, 0.0f);
   vertical->ShowIndex(7, false);
   EXPECT_FLOAT_EQ(vertical->scroll, 3.0f);
+  // The vertical list scrolls the other way: its showing index is the one ShowIndex took, also
+  // through the base and when dragged beyond either end.
+  const StepList& base = *vertical;
+  EXPECT_EQ(base.GetShowingIndex(), 2);
+  vertical->ShowIndex(1, false);
+  EXPECT_EQ(base.GetShowingIndex(), 1);
+  for (const float beyond : {-4.0f, 40.0f}) {
+    vertical->SetScroll(beyond);
+    EXPECT_EQ(base.GetShowingIndex(), beyond < 0 ? 0 : 2) << beyond;
+  }
   vertical->Clear();
   vertical->ShowIndex(1, true);
   EXPECT_FALSE(vertical->animate);
