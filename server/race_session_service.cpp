@@ -7,9 +7,10 @@ namespace korvask::server {
 RaceSessionService::RaceSessionService() : RaceSessionService(Options{}) {}
 RaceSessionService::RaceSessionService(Options options) : options_(options) {}
 
-double RaceSessionService::Now() const {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count() +
-         advanced_.load(std::memory_order_relaxed);
+double RaceSessionService::Now() const { return RealNow() + advanced_.load(std::memory_order_relaxed); }
+
+double RaceSessionService::RealNow() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
 }
 
 void RaceSessionService::AdvanceClock(double seconds) {
@@ -73,7 +74,7 @@ std::optional<RaceSessionService::Snapshot> RaceSessionService::Inspect(const st
 
 size_t RaceSessionService::DroppedFrames() {
   std::lock_guard lock(mutex_);
-  size_t n = unrouted_;
+  size_t n = unrouted_ + removedDropped_;
   for (const auto& [id, h] : hosts_) n += h->DroppedFrames();
   return n;
 }
@@ -143,8 +144,29 @@ void RaceSessionService::Tick() {
       }
       host->Advance(now);
     }
+    RemoveFinished();
   }
   Schedule();
+}
+
+void RaceSessionService::RemoveFinished() {
+  // On the real clock: moving the session clock ahead must not cut a test's look at the result.
+  const double now = RealNow();
+  for (auto it = hosts_.begin(); it != hosts_.end();) {
+    const RaceSessionHost& host = *it->second;
+    if (!host.Closed() || host.PendingDeliveries() != 0) {
+      ++it;
+      continue;
+    }
+    const double since = deliveredAt_.try_emplace(it->first, now).first->second;
+    if (now - since < options_.finishedGrace) {
+      ++it;
+      continue;
+    }
+    removedDropped_ += host.DroppedFrames();
+    deliveredAt_.erase(it->first);
+    it = hosts_.erase(it);
+  }
 }
 
 }  // namespace korvask::server

@@ -31,6 +31,9 @@ class RaceSessionService : public MessageHandler,
   struct Options {
     RaceSessionSettings settings;
     double advancePeriod = 0.005;  // seconds between the sessions' clock turns
+    // Real seconds a closed session stays open to Inspect once all it sent is delivered; then
+    // it is removed.
+    double finishedGrace = 30.0;
   };
   struct Snapshot {
     bool started = false;
@@ -54,8 +57,9 @@ class RaceSessionService : public MessageHandler,
   void Host(std::string sessionId, nlohmann::json config, std::vector<nlohmann::json> members);
   // Any thread. The client session belongs to the account.
   void BindAccount(const std::shared_ptr<ClientSession>& session, std::string accountId);
-  // Any thread.
+  // Any thread. None for a session never hosted or already removed.
   std::optional<Snapshot> Inspect(const std::string& sessionId);
+  // Frames not routed or dropped by a session, removed sessions' included.
   size_t DroppedFrames();
 
   // io thread: kind-10 messages of a member; other kinds are not this service's.
@@ -66,7 +70,10 @@ class RaceSessionService : public MessageHandler,
 
  private:
   double Now() const;
+  double RealNow() const;
   void Tick();
+  // Removes the sessions closed and delivered for the grace time (mutex_ held).
+  void RemoveFinished();
   void Schedule();
 
   Options options_;
@@ -74,6 +81,8 @@ class RaceSessionService : public MessageHandler,
   std::atomic<double> advanced_{0.0};
   std::mutex mutex_;
   std::map<std::string, std::unique_ptr<RaceSessionHost>> hosts_;
+  std::map<std::string, double> deliveredAt_;  // closed sessions with nothing left to send
+  size_t removedDropped_ = 0;
   std::map<const ClientSession*, std::string> accountOf_;
   std::map<std::string, std::weak_ptr<ClientSession>> sessionOf_;
   size_t unrouted_ = 0;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -65,7 +66,7 @@ class RaceSessionLoopbackTest : public testing_support::EngineTest {
     o.keepAliveTime = 0.2;
     o.udp = false;
     server = std::make_unique<korvask::server::Server>(o);
-    service = std::make_shared<korvask::server::RaceSessionService>();
+    service = std::make_shared<korvask::server::RaceSessionService>(serviceOptions);
     server->AddService(kService, service);
     server->AddModule(service);
     std::string error;
@@ -203,6 +204,7 @@ class RaceSessionLoopbackTest : public testing_support::EngineTest {
     EXPECT_EQ(static_cast<size_t>(a.opponentSamples + b.opponentSamples), server->relayedCalls - 2);
   }
 
+  korvask::server::RaceSessionService::Options serviceOptions;
   std::unique_ptr<korvask::server::Server> server;
   std::shared_ptr<korvask::server::RaceSessionService> service;
   std::vector<std::unique_ptr<NetClient>> clients;
@@ -233,5 +235,36 @@ TEST_F(RaceSessionLoopbackTest, AMemberWhoseConnectionEndsIsReportedAsLeft) {
 }
 
 TEST_F(RaceSessionLoopbackTest, TwoClientsAgreeWithDelayedAndJitteredDelivery) { RunRace(0.1, 0.12); }
+
+class FinishedRaceSessionTest : public RaceSessionLoopbackTest {
+ protected:
+  void SetUp() override {
+    serviceOptions.finishedGrace = 1.0;
+    RaceSessionLoopbackTest::SetUp();
+  }
+};
+
+TEST_F(FinishedRaceSessionTest, AClosedSessionIsRemovedOnceDeliveredAndItsGraceIsOver) {
+  const std::vector<nlohmann::json> members = {Member(1, "acc-A", "A"), Member(2, "bot", "Bot", 2)};
+  NetClient& a = Connect("acc-A", 100.0f, members);
+  service->Host(kSessionId, {{"Name", "MainMatch"}}, members);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return a.handler->Time() > 0.5f; }, 10.0));
+  // A frame the session cannot read still counts once the session is gone.
+  const size_t before = service->DroppedFrames();
+  a.connection->Send(Velmo::BinaryFrame::WriteSessionFrame(Velmo::Core::Util::CalculateHash(kSessionId),
+                                                           std::vector<uint8_t>{0xEE}),
+                     false, false);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return service->DroppedFrames() > before; }, 10.0));
+  const size_t dropped = service->DroppedFrames();
+  // The only human leaves: the session closes and keeps its result for the grace time.
+  a.connection->Disconnect(false);
+  std::optional<korvask::server::RaceSessionService::Snapshot> closed;
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return (closed = service->Inspect(kSessionId)) && closed->closed; }, 10.0));
+  const auto closedAt = std::chrono::steady_clock::now();
+  EXPECT_EQ(closed->finishResult["SessionId"], kSessionId);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return !service->Inspect(kSessionId); }, 10.0));
+  EXPECT_GE(std::chrono::steady_clock::now() - closedAt, std::chrono::milliseconds(500));
+  EXPECT_GE(service->DroppedFrames(), dropped);
+}
 
 }  // namespace
