@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/util_old.h"
+#include "engine/json_reader.h"
 #include "engine/log.h"
 #include "frontend/menu_manager.h"
 #include "garage/car_logo_name_viewer.h"
@@ -208,7 +209,7 @@ std::vector<MatchResultChatMessage::PlayerData> MatchResultChatMessage::BuildPla
     PlayerData p;
     p.accountId = member.AccountId;
     const auto car = member.MatchInputFlexData ? member.MatchInputFlexData->Item("carData") : nullptr;
-    p.carData = nlohmann::json::parse(car ? car->asString() : std::string(), nullptr, false);
+    p.carData = engine::ReadJson(car ? car->asString() : std::string());
     if (!p.carData.is_object()) p.carData = nlohmann::json::object();
     p.clubUser = Club::ClubUser(member.Memeber());
     if (const auto& result = request->Result) {

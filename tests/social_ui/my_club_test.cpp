@@ -7,6 +7,7 @@
 #include "backend/binary_frame_channel.h"
 #include "core/byte_codec.h"
 #include "core/util.h"
+#include "engine/json_reader.h"
 #include "engine/prefs.h"
 #include "social/velmo_server_clan.h"
 
@@ -231,6 +232,21 @@ TEST_F(FriendlyRaceRowTest, TheFirstFinisherWithATimeWinsAndThePlayerTakesTheFir
     EXPECT_EQ(players[0].order, c.winner == 0 ? 1 : 0);
     EXPECT_EQ(players[1].order, c.winner == 1 ? 1 : 0);
   }
+}
+
+TEST_F(FriendlyRaceRowTest, AMembersCarRecordPastTheReadersDepthLimitIsLeftEmpty) {
+  const size_t depth = engine::JsonLimits::kMaxDepth + 1;
+  const std::string deep = "{\"name\":\"deep\",\"x\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
+  const auto member = [](const char* account, const std::string& car) {
+    return json{{"AccountId", account}, {"MatchInputFlexData", {{"carData", car}}}};
+  };
+  const json meta = {{"Status", "InMatching"}, {"Members", {member("a", deep), member("b", "{\"name\":\"pejvak\"}")}}};
+  const auto message = Clan::MessageInClan::Parse(
+      {{"Id", "M1"}, {"FromUser", "a"}, {"Type", "MatchRequest"}, {"SysMessageType", 1}, {"MetaData", meta}});
+  const auto players = MatchResultChatMessage::BuildPlayers(std::make_shared<Club::ChatMessage>(message));
+  ASSERT_EQ(players.size(), 2u);
+  EXPECT_EQ(players[0].carData, json::object());
+  EXPECT_EQ(players[1].carData, (json{{"name", "pejvak"}}));
 }
 
 }  // namespace
