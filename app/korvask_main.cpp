@@ -395,6 +395,8 @@ int main(int argc, char** argv) {
   PlacePreviousToken(options, say, servers);
 
   VelmoServer::Instance();
+  // Frames back to back run the game's clock ahead of the server's: the server timer keeps to the wall.
+  VelmoServer::ServerTimerOnWallClock() = options.fast;
   const auto saveFailures = VelmoServer::SaveFailureCounter();
   VelmoServer::OnSaveFailed().Subscribe([&say](const std::string& what) { say("saving failed: " + what); });
   // The facade, and the services the toolkit and the platform adapters take from it.

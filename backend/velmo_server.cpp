@@ -63,6 +63,7 @@ int32_t& VelmoServer::RateScore() { return Statics().RateScore; }
 FlexData::Ptr& VelmoServer::Avatar() { return Statics().Avatar; }
 float& VelmoServer::LoginTimer() { return Statics().LoginTimer; }
 float& VelmoServer::ServerTimer() { return Statics().ServerTimer; }
+bool& VelmoServer::ServerTimerOnWallClock() { return Statics().ServerTimerOnWallClock; }
 std::string& VelmoServer::AccountId() { return Statics().AccountId; }
 std::string& VelmoServer::UniqueId() { return Statics().UniqueId; }
 bool& VelmoServer::IsOnline() { return Statics().IsOnline; }
@@ -292,7 +293,15 @@ void VelmoServer::Update() {
   receivedBytes = traffic_->received;
   const float dt = engine::Time::unscaledDeltaTime();
   LoginTimer() += dt;
-  ServerTimer() += dt;
+  auto& state = Statics();
+  if (!state.ServerTimerOnWallClock) {
+    state.lastServerTimerStep.reset();
+    ServerTimer() += dt;
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  ServerTimer() += state.lastServerTimerStep ? std::chrono::duration<float>(now - *state.lastServerTimerStep).count() : dt;
+  state.lastServerTimerStep = now;
 }
 
 void VelmoServer::LateUpdate() {

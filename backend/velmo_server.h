@@ -188,6 +188,9 @@ class VelmoServer : public engine::Component {
   static Velmo::Data::FlexData::Ptr& Avatar();
   static float& LoginTimer();   // seconds since the last login reply
   static float& ServerTimer();  // seconds since the server time was received
+  // The server timer counts frame time; a run whose frames outpace the wall clock (frames back to
+  // back) counts wall-clock time instead, so the server's clock does not run ahead with the game's.
+  static bool& ServerTimerOnWallClock();
   static std::string& AccountId();
   static std::string& UniqueId();
   static bool& IsOnline();  // logged in and the content applied

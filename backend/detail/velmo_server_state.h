@@ -2,10 +2,12 @@
 // The backend client's static state: one per engine run (engine::State), made on first use and
 // dropped with the run, so a new run starts with a new client.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "backend/velmo_server.h"
@@ -47,6 +49,8 @@ struct VelmoServerState {
   Velmo::Data::FlexData::Ptr Avatar;
   float LoginTimer = 0.0f;
   float ServerTimer = 0.0f;
+  bool ServerTimerOnWallClock = false;
+  std::optional<std::chrono::steady_clock::time_point> lastServerTimerStep;
   std::string AccountId;
   std::string UniqueId;
   bool IsOnline = false;

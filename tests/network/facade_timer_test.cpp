@@ -107,6 +107,28 @@ TEST_F(FacadeTimerTest, ATimerThatRanOutWhileAwayIsFinishedAtLoginWithoutAnEvent
   EXPECT_GT(all[0]->RemainTime().TotalSecondes(), 590);
 }
 
+TEST_F(FacadeTimerTest, FramesBackToBackKeepTheServerClockOnTheWallWhenAsked) {
+  ASSERT_TRUE(Login());
+  // Ten frames of ten seconds each: by frame time the server clock moves 100 s.
+  auto advance = [] {
+    const DateTime before = VelmoServer::ServerTime_utc();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i) engine::Loop::Frame(10.0f);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    return std::pair{(VelmoServer::ServerTime_utc() - before).TotalSeconds(), wall};
+  };
+  const auto [byFrames, wall1] = advance();
+  EXPECT_GE(byFrames, 100.0 - 0.01);
+  VelmoServer::ServerTimerOnWallClock() = true;
+  const auto [byWall, wall2] = advance();
+  // The first frame on the wall clock still counts its own frame time; the rest count the wall.
+  EXPECT_LT(byWall, 10.0 + wall2 + 0.5);
+  EXPECT_GE(byWall, 10.0 - 0.01);
+  VelmoServer::ServerTimerOnWallClock() = false;
+  const auto [again, wall3] = advance();
+  EXPECT_GE(again, 100.0 - 0.01);
+}
+
 TEST_F(FacadeTimerTest, UnknownTimersAreNoneAndChangeNothing) {
   ASSERT_TRUE(Login());
   EXPECT_EQ(GameNetwork::GetTimer("no/such.timer", true), nullptr);
