@@ -116,8 +116,8 @@ int Admin(int argc, char** argv) {
     }
     words.emplace_back(arg);
   }
-  if (words.empty()) {
-    std::cerr << "korvask-server admin: no command given\n" << korvask::server::OperatorConsole::Help();
+  if (const auto bad = korvask::server::OperatorConsole::NotACommand(words)) {
+    std::cerr << "korvask-server admin: " << bad->text;
     return kBadUsage;
   }
   const std::filesystem::path folder = dataFolder ? std::filesystem::path(*dataFolder) : DefaultDataFolder();

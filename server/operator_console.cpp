@@ -6,12 +6,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <boost/asio/local/stream_protocol.hpp>
 #include <boost/asio/read_until.hpp>
@@ -70,6 +72,19 @@ size_t Characters(const std::string& utf8) {
 }
 
 OperatorConsole::Answer Usage(const std::string& what) { return {2, what + "\n" + OperatorConsole::Help()}; }
+
+// Each command's first words and its whole number of words.
+struct CommandShape {
+  std::vector<std::string_view> head;
+  size_t words;
+};
+const std::vector<CommandShape>& Shapes() {
+  static const std::vector<CommandShape> shapes = {
+      {{"online"}, 1},          {{"maintenance", "start"}, 4}, {{"maintenance", "stop"}, 2},
+      {{"resource", "set"}, 5}, {{"resource", "grant"}, 5},    {{"inbox"}, 4},
+      {{"entity", "set"}, 6},   {{"kick"}, 3},                 {{"clock", "advance"}, 3}};
+  return shapes;
+}
 
 OperatorConsole::Answer From(const BackendService::OperatorResult& r) { return {r.ok ? 0 : 1, r.message}; }
 
@@ -202,6 +217,16 @@ void OperatorConsole::Accept() {
   });
 }
 
+std::optional<OperatorConsole::Answer> OperatorConsole::NotACommand(const std::vector<std::string>& words) {
+  if (words.empty()) return Usage("no command given");
+  for (const auto& shape : Shapes()) {
+    if (words.size() < shape.head.size() || !std::equal(shape.head.begin(), shape.head.end(), words.begin())) continue;
+    if (words.size() == shape.words) return std::nullopt;
+    return Usage("wrong number of words for this command");
+  }
+  return Usage("unknown command \"" + Shown(words[0]) + "\"");
+}
+
 OperatorConsole::Answer OperatorConsole::Run(const std::vector<std::string>& words) {
   const auto run = [&]() -> Answer {
     const auto is = [&](std::initializer_list<const char*> head, size_t count) {
@@ -211,13 +236,7 @@ OperatorConsole::Answer OperatorConsole::Run(const std::vector<std::string>& wor
         if (words[i++] != h) return false;
       return words.size() == count;
     };
-    const auto command = [&](std::initializer_list<const char*> head) {
-      size_t i = 0;
-      for (const char* h : head)
-        if (i >= words.size() || words[i++] != h) return false;
-      return true;
-    };
-    if (words.empty()) return Usage("no command given");
+    if (const auto bad = NotACommand(words)) return *bad;
     if (is({"online"}, 1)) {
       const auto players = service_.OnlinePlayers();
       if (players.empty()) return {0, "nobody is logged in"};
@@ -252,10 +271,6 @@ OperatorConsole::Answer OperatorConsole::Run(const std::vector<std::string>& wor
       if (!seconds) return {1, "\"" + Shown(words[2]) + "\" is not a whole number of seconds"};
       return From(service_.MoveClockAhead(*seconds));
     }
-    for (const auto& head : {std::initializer_list<const char*>{"online"}, {"maintenance", "start"},
-                             {"maintenance", "stop"}, {"resource", "set"}, {"resource", "grant"}, {"inbox"},
-                             {"entity", "set"}, {"kick"}, {"clock", "advance"}})
-      if (command(head)) return Usage("wrong number of words for this command");
     return Usage("unknown command \"" + Shown(words[0]) + "\"");
   };
   const Answer answer = run();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class OperatorConsole : public ServerModule, public std::enable_shared_from_this
   // Runs one command; any thread.
   Answer Run(const std::vector<std::string>& words);
   static std::string Help();
+  // Usage (code 2) when the words are no command or the wrong number of words for one; checked
+  // before anything is sent, so a bad command is named even without a server.
+  static std::optional<Answer> NotACommand(const std::vector<std::string>& words);
 
   // The client: sends the words to the console at `socketPath` and waits for its answer (code 1
   // with the reason when no server answers).

@@ -204,6 +204,13 @@ TEST_F(KorvaskServerAdminTest, BadCommandsAreRefusedWithTheirReasonAndChangeNoth
   r = Admin({});
   EXPECT_EQ(r.code, 2);
   EXPECT_TRUE(Has(r.err, "no command given")) << r.err;
+  // A command that is none is named as such before any server is looked for.
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"bogus"}, {"online", "now"}, {"maintenance"}}) {
+    r = Admin(words, empty.str());
+    EXPECT_EQ(r.code, 2) << r.err;
+    EXPECT_FALSE(Has(r.err, "no server answers")) << r.err;
+    EXPECT_TRUE(Has(r.err, "unknown command") || Has(r.err, "wrong number of words")) << r.err;
+  }
 }
 
 // The socket file answers any client of the server's user, so what it reads is bounded: a line
