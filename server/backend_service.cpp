@@ -38,6 +38,9 @@ constexpr size_t kMaxAvatar = 16 * 1024;        // the avatar's JSON text
 constexpr size_t kMaxUniqueId = 128;
 constexpr size_t kMaxReportReason = 1024;
 constexpr size_t kMaxDocument = 1024 * 1024;    // a client or profile document after a change, as JSON text
+constexpr size_t kMaxChangeId = 64;             // the id of a client's resource change
+constexpr size_t kKeptChangeIds = 1024;         // resource change ids remembered per account, newest
+constexpr size_t kMaxPendingChanges = 1024;     // resource changes one login may carry
 
 struct TextLimit {
   const char* key;
@@ -513,14 +516,28 @@ void BackendService::InstallMessageHandlers() {
       Account* account = LoggedIn(s);
       const auto data = message.find("Data");
       if (!account || data == message.end() || !data->is_object()) return;  // not logged in: not the account's
-      const std::string name = Text(*data, "ResourceName");
-      const auto value = data->find("Value");
-      if (name.empty() || value == data->end() || !value->is_number()) return;
-      double& stored = ResourceValue(*account, name);
-      stored = t == "Resource.Set" ? value->get<double>() : stored + value->get<double>();
-      MarkDirty((*account)["AccountId"]);
+      if (ApplyResourceChange(*account, t, *data)) MarkDirty((*account)["AccountId"]);
     });
   }
+}
+
+bool BackendService::ApplyResourceChange(Account& account, const std::string& type, const json& data) {
+  const std::string name = Text(data, "ResourceName");
+  const auto value = data.find("Value");
+  if (name.empty() || value == data.end() || !value->is_number()) return false;
+  const auto id = data.find("Id");
+  const bool hasId = id != data.end() && id->is_string() && !id->get_ref<const std::string&>().empty() &&
+                     id->get_ref<const std::string&>().size() <= kMaxChangeId;
+  json& applied = account["AppliedChanges"];
+  if (!applied.is_array()) applied = json::array();
+  if (hasId && std::find(applied.begin(), applied.end(), *id) != applied.end()) return false;
+  double& stored = ResourceValue(account, name);
+  stored = type == "Resource.Set" ? value->get<double>() : stored + value->get<double>();
+  if (hasId) {
+    applied.push_back(*id);
+    if (applied.size() > kKeptChangeIds) applied.erase(applied.begin(), applied.end() - kKeptChangeIds);
+  }
+  return true;
 }
 
 // --- login content -----------------------------------------------------------------------------
@@ -531,6 +548,21 @@ void BackendService::ApplyOfflineData(Account& account, const json& offline) {
   const int64_t s = static_cast<int64_t>(Number(offline, "SaveNumberId", -1));
   const std::string savedAccount = Text(offline, "AccountId");
   if (!savedAccount.empty() && savedAccount != account["AccountId"]) return;  // another account's save
+  // Changes the client sent while online and never saw confirmed: each counts once, by its id,
+  // before the changes made offline (which came later), whatever else of the save is refused.
+  if (const auto pending = offline.find("PendingChanges"); pending != offline.end() && pending->is_array()) {
+    size_t taken = 0;
+    for (const auto& change : *pending) {
+      if (++taken > kMaxPendingChanges) {
+        Util::LogError("Local backend: a login carried more than " + std::to_string(kMaxPendingChanges) +
+                       " pending changes; the rest were skipped");
+        break;
+      }
+      if (!change.is_object()) continue;
+      const std::string type = Text(change, "type");
+      if (type == "Resource.Set" || type == "Resource.Earn") ApplyResourceChange(account, type, change);
+    }
+  }
   const int64_t n = account.value("SaveNumberId", 0);
   // Checked whole before anything is applied.
   if (const char* key = TooLong(offline, {{"Nickname", kMaxNickname}, {"Avatar", kMaxAvatar}}))

@@ -96,6 +96,7 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   // Race-session frames of the sessions matchmaking formed.
   void OnBytes(const std::shared_ptr<ClientSession>& session, const std::vector<uint8_t>& bytes) override;
   void OnClose(const std::shared_ptr<ClientSession>& session, CloseReason reason) override;
+  void AfterStored(std::function<void(bool stored)> then) override { AfterCommit(std::move(then)); }
 
   const BackendOptions& Options() const { return options_; }
   // Why the store could not be opened (the backend must not start then); empty when it is open.
@@ -248,6 +249,10 @@ class BackendService : public MessageHandler, public std::enable_shared_from_thi
   ClientState& State(const std::shared_ptr<ClientSession>& session);
   Account* LoggedIn(const std::shared_ptr<ClientSession>& session);
   void ApplyOfflineData(Account& account, const nlohmann::json& offline);
+  // A client's "Resource.Set" or "Resource.Earn" ({"ResourceName", "Value", "Id"?}); one with an
+  // "Id" already applied to the account is skipped, so a change the client sends again after a
+  // lost session counts once. False when nothing changed.
+  bool ApplyResourceChange(Account& account, const std::string& type, const nlohmann::json& data);
   nlohmann::json Content(const Account& account);
   nlohmann::json ProfileOf(const Account& account, bool owner) const;
   void TickTimers();

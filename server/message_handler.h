@@ -2,6 +2,7 @@
 // What a service of the local backend does with its clients' messages. One handler serves
 // every session of its service; all calls run on the server's io thread, one at a time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ class MessageHandler {
   virtual void OnControl(const std::shared_ptr<ClientSession>& session, const std::string& name, bool flag) {
     (void)session, (void)name, (void)flag;
   }
+  // Runs `then` once what the messages delivered so far have changed is stored (with false when
+  // storing it failed). The session's acknowledgements wait for it, so a client never sees a
+  // message acknowledged that a restart would lose.
+  virtual void AfterStored(std::function<void(bool stored)> then) { then(true); }
   // The session ended; nothing more will be delivered for it.
   virtual void OnClose(const std::shared_ptr<ClientSession>& session, CloseReason reason) {
     (void)session, (void)reason;

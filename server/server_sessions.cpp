@@ -61,8 +61,18 @@ void ServerCore::OnFrame(const std::shared_ptr<Link>& link, std::span<const uint
   if (it == sessions.end() || it->second.link != link) return;
   // A malformed frame throws before the session state changes; the link is dropped.
   const auto in = it->second.state.Receive(frame);
-  if (in.ack) link->SendFrame(SessionState::AckFrame(*in.ack), false);
+  const auto handler = it->second.handler;
   for (const auto& message : in.messages) Deliver(id, message);
+  if (!in.ack) return;
+  // The acknowledgement leaves once what the frame changed is stored (or storing it has failed:
+  // the requests among its messages are then answered as not stored).
+  handler->AfterStored([this, id, ack = *in.ack, weak = std::weak_ptr<Link>(link)](bool) {
+    const auto l = weak.lock();
+    if (!l || l->closed) return;
+    const auto found = sessions.find(id);
+    if (found == sessions.end() || found->second.link != l) return;
+    l->SendFrame(SessionState::AckFrame(ack), false);
+  });
 }
 
 void ServerCore::OpenSession(const std::shared_ptr<Link>& link) {

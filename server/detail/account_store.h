@@ -17,7 +17,8 @@
 namespace korvask::server {
 
 // One account: {"AccountId", "UniqueId", "TokenHash", "Nickname", "Avatar" (text), "Language",
-// "RateStars", "Limited", "SaveNumberId", "LastOffline", "Versions", "Client", "Profile",
+// "RateStars", "Limited", "SaveNumberId", "LastOffline", "AppliedChanges" (ids of the client's
+// resource changes applied, newest last), "Versions", "Client", "Profile",
 // "Resources": {name: {"Value", "TimeLife"}}, "Matches": [...]}.
 using Account = nlohmann::json;
 

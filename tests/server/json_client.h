@@ -46,6 +46,9 @@ class JsonClient {
     return testing_support::PumpUntil([&] { return connected_ || disconnected_; }, seconds) && connected_;
   }
   bool Disconnected() const { return disconnected_; }
+  // The session's guaranteed frames sent so far, and those the server has not acknowledged yet.
+  int32_t FramesSent() const { return connection_->stickyConnection().PacketNumber(); }
+  size_t FramesUnacknowledged() const { return connection_->stickyConnection().UnacknowledgedCount(); }
 
   std::string Request(const std::string& name, nlohmann::json input) {
     const std::string id = std::to_string(++next_);
