@@ -192,6 +192,7 @@ void VelmoServer::Connect(const std::string& hostname, int port, const std::stri
   VelmoServer* self = Instance();
   self->DetachConnection();
   self->gameConnection_ = std::make_shared<GameConnection>(self->LinkOptions());
+  ++self->connectionSerial_;
   self->AttachConnection();
   self->gameConnection_->Connect(hostname, port, serviceName);
 }
@@ -231,6 +232,7 @@ void VelmoServer::DetachConnection() {
 
 void VelmoServer::GameConnection_onDisconnect(DisconnectReason reason) {
   IsOnline() = false;
+  TakeSentChangesBack();
   lastDisconnect_ = reason;
   // The session is over for good (a resumed link never gets here): no reply can come.
   FailPendingRequests(reason);

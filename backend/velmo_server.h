@@ -118,6 +118,9 @@ class VelmoServer : public engine::Component {
     ResponseCallback action;
     engine::Ref<engine::Object> Target;  // kept with the entry, not consulted
     Velmo::Core::DateTime datetime;
+    // Where the request left: the connection's serial and its place among the client's sends.
+    uint64_t connection = 0;
+    uint64_t order = 0;
   };
 
   using EVENT = StaticEvent<>;
@@ -244,6 +247,9 @@ class VelmoServer : public engine::Component {
     return Request(name, nlohmann::ordered_json::object(), std::move(onResponse), target);
   }
   size_t PendingRequestCount() const { return requests_.size(); }
+  // Resource changes sent while online whose storing the server has not confirmed yet; the save
+  // keeps them and the next login carries them (each counts once, by its id).
+  const std::vector<nlohmann::ordered_json>& PendingResourceChanges() const { return pendingChanges_; }
   bool IsPending(const std::string& id) const { return requests_.count(id) != 0; }
   // The id a request would get: the first 10 upper-case hex digits of the MD5 of a new GUID.
   static std::string NewRequestId();
@@ -341,6 +347,8 @@ class VelmoServer : public engine::Component {
   // Moves the documents' unsynced writes into their local change sets (at quit: no request could
   // leave any more, and the next login carries the change sets).
   void KeepPendingChangesLocally();
+  static void SendDiff(const std::string& domain, const nlohmann::json& diff, std::function<void()> action,
+                       engine::Object* target);
   nlohmann::ordered_json BuildSaveData();
   void StartWriter(std::function<void()> work);
 
@@ -349,6 +357,32 @@ class VelmoServer : public engine::Component {
   std::shared_ptr<Velmo::Core::GameConnection> gameConnection_;
   std::vector<uint64_t> connectionSubscriptions_;
   std::map<std::string, RequestClass> requests_;
+  // A resource change made online gets an id and is kept until a reply to a later request of the
+  // same connection comes (the server answers in order, once what came before is stored), or
+  // until the content of a login that carried it; offline, the data is returned as it is.
+  nlohmann::ordered_json KeepUntilStored(const char* type, nlohmann::ordered_json data);
+  void ConfirmChangesBefore(uint64_t connection, uint64_t order);
+  void RestorePendingChanges(const nlohmann::json& saved);
+  std::vector<nlohmann::ordered_json> pendingChanges_;
+  std::vector<std::pair<uint64_t, uint64_t>> pendingChangeOrigins_;  // (connection, order) of each
+  std::vector<std::string> changesSentWithLogin_;                    // their ids
+  uint64_t connectionSerial_ = 0;
+  uint64_t sendOrder_ = 0;
+  // The "FlexData.Update" requests not yet answered, by request id: (domain, diff, order sent).
+  struct InFlightDiff {
+    std::string domain;
+    nlohmann::json diff;
+    uint64_t order = 0;
+  };
+  std::map<std::string, InFlightDiff> inFlightDiffs_;
+  // The documents' change sets the login under way carried, by domain, kept apart from what
+  // changes after it was sent: its content replaces the trees, and only the later changes are
+  // still to be sent then. The save holds both.
+  std::map<std::string, nlohmann::json> sentChanges_;
+  // The login under way has ended without its content: its change sets count as unsent again.
+  void TakeSentChangesBack();
+  // A domain's change set, unsent writes of its tree included, as the save holds it.
+  nlohmann::json UnsentChanges(const std::string& domain, bool withSent) const;
   Velmo::Core::DisconnectReason lastDisconnect_ = Velmo::Core::DisconnectReason::None;
   std::optional<TranslatorConfig> translator_;
   Velmo::Core::FlushClock flushClock_;

@@ -1,5 +1,7 @@
 #include "backend/velmo_server_domain.h"
 
+#include <algorithm>
+
 #include "backend/detail/safe_what.h"
 #include "backend/detail/velmo_server_state.h"
 #include "core/util.h"
@@ -41,25 +43,33 @@ void KeepUnconfirmed(const std::string& name, const json& diff) {
 
 }  // namespace
 
+// Sends one diff of a domain; until its reply comes the diff stays listed, so a quit meanwhile
+// keeps it (KeepPendingChangesLocally). A lost session or a reply the server could not store
+// puts it back into the local change set.
+void VelmoServer::SendDiff(const std::string& domain, const json& diff, std::function<void()> action,
+                           engine::Object* target) {
+  VelmoServer* self = Instance();
+  auto id = std::make_shared<std::string>();
+  *id = Request(
+      "FlexData.Update", json{{"DomainName", domain}, {"Diff", diff}},
+      [id, action = std::move(action), domain, diff](const ResponseClass& response) {
+        if (HasInstance()) Instance()->inFlightDiffs_.erase(*id);
+        const bool notStored =
+            response.result.is_object() && response.result.value("Error", json()) == json("NotStored");
+        if (response.failure || notStored) KeepUnconfirmed(domain, diff);
+        if (action) action();
+      },
+      target);
+  self->inFlightDiffs_[*id] = InFlightDiff{domain, diff, ++self->sendOrder_};
+}
+
 void VelmoServer::DomainFlexData::Update(std::function<void()> action, engine::Object* target) {
   // A node cleared and filled again in one sync leaves as two updates: its removal, then the rest.
   json removals = ServerSyncDiffData ? ServerSyncDiffData->DiffRemovals() : json::object();
   json diff = ServerSyncDiffData ? ServerSyncDiffData->DiffToJObject() : json::object();
   if (VelmoServer::IsOnline()) {
-    if (!removals.empty()) {
-      VelmoServer::Request("FlexData.Update", json{{"DomainName", DomainName}, {"Diff", removals}},
-                           [name = DomainName, removals](const ResponseClass& response) {
-                             if (response.failure) KeepUnconfirmed(name, removals);
-                           });
-    }
-    json input = {{"DomainName", DomainName}, {"Diff", diff}};
-    VelmoServer::Request(
-        "FlexData.Update", input,
-        [action, name = DomainName, diff](const ResponseClass& response) {
-          if (response.failure) KeepUnconfirmed(name, diff);
-          if (action) action();
-        },
-        target);
+    if (!removals.empty()) VelmoServer::SendDiff(DomainName, removals, nullptr, nullptr);
+    VelmoServer::SendDiff(DomainName, diff, action, target);
   } else {
     Velmo::Core::Util::MergeDiff(LocalSyncDiffData, removals, true);
     Velmo::Core::Util::MergeDiff(LocalSyncDiffData, diff, true);
@@ -115,7 +125,40 @@ void VelmoServer::RebuildDomains(const json& client, const json& profile, const 
   make("Profile", profile, profileChanges);
 }
 
+void VelmoServer::TakeSentChangesBack() {
+  for (auto& [name, sent] : sentChanges_) {
+    const auto domain = Domain(name);
+    if (!domain) continue;
+    json changes = std::move(sent);
+    Velmo::Core::Util::MergeDiff(changes, domain->LocalSyncDiffData, true);
+    domain->LocalSyncDiffData = std::move(changes);
+  }
+  sentChanges_.clear();
+}
+
+json VelmoServer::UnsentChanges(const std::string& name, bool withSent) const {
+  json changes = json::object();
+  if (withSent)
+    if (const auto it = sentChanges_.find(name); it != sentChanges_.end()) changes = it->second;
+  const auto domain = Domain(name);
+  if (!domain) return changes;
+  Velmo::Core::Util::MergeDiff(changes, domain->LocalSyncDiffData, true);
+  if (!withSent && domain->ServerSyncDiffData) {
+    Velmo::Core::Util::MergeDiff(changes, domain->ServerSyncDiffData->DiffRemovals(), true);
+    Velmo::Core::Util::MergeDiff(changes, domain->ServerSyncDiffData->DiffToJObject(), true);
+  }
+  return changes;
+}
+
 void VelmoServer::KeepPendingChangesLocally() {
+  TakeSentChangesBack();
+  // Diffs sent and not answered first (in the order sent), then the writes not yet sent.
+  std::vector<const InFlightDiff*> sent;
+  for (const auto& [id, d] : inFlightDiffs_) sent.push_back(&d);
+  std::sort(sent.begin(), sent.end(), [](const InFlightDiff* a, const InFlightDiff* b) { return a->order < b->order; });
+  for (const InFlightDiff* d : sent)
+    if (const auto domain = Domain(d->domain)) Velmo::Core::Util::MergeDiff(domain->LocalSyncDiffData, d->diff, true);
+  inFlightDiffs_.clear();
   for (const auto& [name, domain] : Statics().domainsToSync) {
     if (!domain->ServerSyncDiffData) continue;
     Velmo::Core::Util::MergeDiff(domain->LocalSyncDiffData, domain->ServerSyncDiffData->DiffRemovals(), true);

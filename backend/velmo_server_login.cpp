@@ -129,12 +129,15 @@ void VelmoServer::Process_Login() {
   input["VelmoId"] = Util::GetVelmoId();
   input["PackageName"] = PackageName();
   input["SdkVersion"] = SdkVersion;
+  bool reloaded = false;
   try {
     // Changes still waiting in the documents' diff trees go into the local change set first, so
     // the save (and the offline data it carries) holds them and the reload keeps them.
+    TakeSentChangesBack();
     if (!IsOnline()) SyncDomains();
     SaveVSaveData(false);
     LoadVSaveData();
+    reloaded = true;
   } catch (const std::exception& e) {
     engine::Log::Error("Refreshing the local save before login failed: " + SafeWhat(e));
   }
@@ -153,7 +156,22 @@ void VelmoServer::Process_Login() {
   offline["DiffFlexData.Client"] = SavedOrNull(save, "LocalChangesFlexData.Client");
   offline["Resources"] = SavedOrNull(save, "Resources");
   offline["Versions"] = SavedOrNull(save, "Versions");
+  // Resource changes sent online that the server never confirmed; only when there are any.
+  changesSentWithLogin_.clear();
+  if (const json pending = SavedOrNull(save, "PendingResourceChanges"); pending.is_array() && !pending.empty()) {
+    offline["PendingChanges"] = pending;
+    for (const auto& c : pending)
+      if (c.is_object() && c.contains("Id") && c["Id"].is_string()) changesSentWithLogin_.push_back(c["Id"]);
+  }
   input["OfflineData"] = std::move(offline);
+  // The change sets now travel; what changes from here on is kept apart (sentChanges_).
+  if (reloaded) {
+    for (const char* name : {"Client", "Profile"}) {
+      const auto domain = Domain(name);
+      if (!domain) continue;
+      sentChanges_[name] = std::exchange(domain->LocalSyncDiffData, json::object());
+    }
+  }
   engine::Ref<VelmoServer> self(this);
   Request("Login", std::move(input), [self, config](const ResponseClass& response) {
     if (response.failure) return;
@@ -383,15 +401,33 @@ void VelmoServer::ApplyContent(const json& content) {
   } else {
     HasGameSession() = false;
   }
-  RebuildDomains(c.clientTree, c.profileTree, json::object(), json::object());
+  // Document changes made while this login was under way are not in its content: they go on top
+  // of the server's trees and are sent once online.
+  const json laterClient = UnsentChanges("Client", false), laterProfile = UnsentChanges("Profile", false);
+  sentChanges_.clear();
+  json clientTree = c.clientTree, profileTree = c.profileTree;
+  Util::MergeDiff(clientTree, laterClient, false);
+  Util::MergeDiff(profileTree, laterProfile, false);
+  RebuildDomains(clientTree, profileTree, json::object(), json::object());
   SetServerTime(c.serverTime);
   Resource::RebuildFromContent(*c.resourceDetails);
+  // The login that brought this content carried these changes and the server has stored them.
+  for (const auto& id : std::exchange(changesSentWithLogin_, {})) {
+    for (size_t i = 0; i < pendingChanges_.size(); ++i) {
+      if (pendingChanges_[i].value("Id", "") != id) continue;
+      pendingChanges_.erase(pendingChanges_.begin() + static_cast<std::ptrdiff_t>(i));
+      pendingChangeOrigins_.erase(pendingChangeOrigins_.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
   if (loginSaveNumberId_) SaveNumberId = *std::exchange(loginSaveNumberId_, std::nullopt);
   ABTesting::FillFromContent(*c.abTests);
   GooglePlay::FillFromContent(*c.googlePlay);
   if (Social().applyClanContent) runHook("clan", [&] { Social().applyClanContent(content); });
 
   IsOnline() = true;
+  if (!laterClient.empty()) SendDiff("Client", laterClient, nullptr, nullptr);
+  if (!laterProfile.empty()) SendDiff("Profile", laterProfile, nullptr, nullptr);
   Advertisement::SendAdvertisingId();
   SaveVInitDate();
   OnLoginToServer().Raise();

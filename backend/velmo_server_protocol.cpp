@@ -75,6 +75,9 @@ std::string VelmoServer::Request(std::string_view name, nlohmann::ordered_json i
         if (ref) ref->FailRequest(id, reason);
       });
     } else {
+      auto& entry = self->requests_[id];
+      entry.connection = self->connectionSerial_;
+      entry.order = ++self->sendOrder_;
       self->gameConnection_->Send(envelope.dump(), true, true);
     }
   }
@@ -141,6 +144,9 @@ void VelmoServer::CompleteRequest(const json& message) {
   requests_.erase(it);
   ResponseClass response;
   if (const json* result = Member(*data, "result")) response.result = *result;
+  // A reply the server could not store (its "NotStored") confirms nothing sent before it.
+  const bool stored = !(response.result.is_object() && response.result.value("Error", json()) == "NotStored");
+  if (stored) ConfirmChangesBefore(entry.connection, entry.order);
   response.delay = DateTime::Now() - entry.datetime;
   RunCallback(std::move(entry), std::move(response));
 }

@@ -4,6 +4,7 @@
 
 #include "backend/detail/date_text.h"
 #include "backend/detail/safe_what.h"
+#include "core/guid.h"
 #include "core/util.h"
 #include "engine/log.h"
 
@@ -26,9 +27,19 @@ float NumberDef(const json& obj, const char* key, float def) {
   return it != obj.end() && it->is_number() ? it->get<float>() : def;
 }
 
-void SendChange(const char* type, const std::string& name, float value, const std::string& desc) {
-  VelmoServer::Send(json{{"type", type}, {"Data", {{"ResourceName", name}, {"Value", value}, {"Desc", desc}}}}.dump(),
-                    true, true);
+nlohmann::ordered_json ChangeData(const std::string& name, float value, const std::string& desc) {
+  nlohmann::ordered_json data;
+  data["ResourceName"] = name;
+  data["Value"] = value;
+  data["Desc"] = desc;
+  return data;
+}
+
+void SendChange(const char* type, nlohmann::ordered_json data) {
+  nlohmann::ordered_json message;
+  message["type"] = type;
+  message["Data"] = std::move(data);
+  VelmoServer::Send(message.dump(), true, true);
 }
 
 }  // namespace
@@ -74,7 +85,8 @@ void VelmoServer::Resource::Set(const std::string& name, float value, const std:
   Instance()->SaveData_needForSave = true;
   if (!VelmoServer::IsOnline()) r->sOfflineDelta_.SetValue(r->OfflineDelta() + (value - old));
   r->OnChange(old, value, Modifier::Clinet, desc);
-  SendChange("Resource.Set", name, value, desc);
+  // Online the change carries an id and is kept until the server is known to have stored it.
+  SendChange("Resource.Set", Instance()->KeepUntilStored("Resource.Set", ChangeData(name, value, desc)));
 }
 
 void VelmoServer::Resource::Earn(const std::string& name, float value, const std::string& desc) {
@@ -84,7 +96,7 @@ void VelmoServer::Resource::Earn(const std::string& name, float value, const std
   Instance()->SaveData_needForSave = true;
   if (!VelmoServer::IsOnline()) r->sOfflineDelta_.SetValue(r->OfflineDelta() + value);
   r->OnChange(old, r->Value(), Modifier::Clinet, desc);
-  SendChange("Resource.Earn", name, value, desc);
+  SendChange("Resource.Earn", Instance()->KeepUntilStored("Resource.Earn", ChangeData(name, value, desc)));
 }
 
 void VelmoServer::Resource::ApplyPush(const std::string& type, const json& message) {
@@ -148,6 +160,57 @@ void VelmoServer::Resource::RebuildFromSave(const json& saved) {
     }
   }
   Instance()->resources = std::move(list);
+}
+
+// --- changes not yet confirmed ----------------------------------------------------------------
+
+nlohmann::ordered_json VelmoServer::KeepUntilStored(const char* type, nlohmann::ordered_json data) {
+  if (!IsOnline()) return data;  // the offline delta carries it
+  data["Id"] = Velmo::Core::Guid::NewGuid().ToString();
+  nlohmann::ordered_json kept;
+  kept["Id"] = data["Id"];
+  kept["type"] = type;
+  for (const char* key : {"ResourceName", "Value", "Desc"}) kept[key] = data[key];
+  pendingChanges_.push_back(std::move(kept));
+  pendingChangeOrigins_.emplace_back(connectionSerial_, ++sendOrder_);
+  SaveData_needForSave = true;
+  return data;
+}
+
+void VelmoServer::ConfirmChangesBefore(uint64_t connection, uint64_t order) {
+  if (connection == 0) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < pendingChanges_.size(); ++i) {
+    const auto [c, o] = pendingChangeOrigins_[i];
+    if (c == connection && o < order) continue;
+    pendingChanges_[kept] = std::move(pendingChanges_[i]);
+    pendingChangeOrigins_[kept++] = pendingChangeOrigins_[i];
+  }
+  if (kept == pendingChanges_.size()) return;
+  pendingChanges_.resize(kept);
+  pendingChangeOrigins_.resize(kept);
+  SaveData_needForSave = true;
+}
+
+void VelmoServer::RestorePendingChanges(const json& saved) {
+  pendingChanges_.clear();
+  pendingChangeOrigins_.clear();
+  if (!saved.is_array()) return;
+  for (const auto& c : saved) {
+    if (!c.is_object()) continue;
+    const auto id = c.find("Id"), type = c.find("type"), name = c.find("ResourceName"), value = c.find("Value");
+    if (id == c.end() || !id->is_string() || type == c.end() || !type->is_string() || name == c.end() ||
+        !name->is_string() || value == c.end() || !value->is_number())
+      continue;
+    nlohmann::ordered_json kept;
+    kept["Id"] = *id;
+    kept["type"] = *type;
+    kept["ResourceName"] = *name;
+    kept["Value"] = value->get<float>();
+    kept["Desc"] = Util::AsStringDef(c, "Desc", "");
+    pendingChanges_.push_back(std::move(kept));
+    pendingChangeOrigins_.emplace_back(0, 0);  // from an earlier run: only a login confirms it
+  }
 }
 
 }  // namespace backend

@@ -36,10 +36,6 @@ json DomainTree(const std::shared_ptr<VelmoServer::DomainFlexData>& d) {
   return d && d->FlexData ? d->FlexData->ToJObject() : json::object();
 }
 
-json DomainChanges(const std::shared_ptr<VelmoServer::DomainFlexData>& d) {
-  return d ? d->LocalSyncDiffData : json::object();
-}
-
 json ObjectOrEmpty(const json& obj, const char* key) {
   const auto it = obj.find(key);
   return it != obj.end() && it->is_object() ? *it : json::object();
@@ -106,12 +102,18 @@ ordered_json VelmoServer::BuildSaveData() {
   save["Versions"] = FDVelmoIdsVersions->ToJObject();
   save["FlexData.Profile"] = DomainTree(profile);
   save["FlexData.Client"] = DomainTree(client);
-  save["LocalChangesFlexData.Profile"] = DomainChanges(profile);
-  save["LocalChangesFlexData.Client"] = DomainChanges(client);
+  save["LocalChangesFlexData.Profile"] = UnsentChanges("Profile", true);
+  save["LocalChangesFlexData.Client"] = UnsentChanges("Client", true);
   save["LastVersionAvailable"] = LastVersionAvailable();
   ordered_json list = ordered_json::array();
   for (const auto& r : resources) list.push_back(r->ToJObject());
   save["Resources"] = std::move(list);
+  // Written only when there are any, so a save without them reads as before.
+  if (!pendingChanges_.empty()) {
+    ordered_json pending = ordered_json::array();
+    for (const auto& c : pendingChanges_) pending.push_back(c);
+    save["PendingResourceChanges"] = std::move(pending);
+  }
   return save;
 }
 
@@ -189,6 +191,8 @@ void VelmoServer::LoadVSaveData() {
   FDVelmoIdsVersions = versions != save.end() && versions->is_object() ? FlexData::Parse(*versions) : FlexData::New();
   const auto savedResources = save.find("Resources");
   Resource::RebuildFromSave(savedResources != save.end() ? *savedResources : json::array());
+  const auto pending = save.find("PendingResourceChanges");
+  RestorePendingChanges(pending != save.end() ? *pending : json::array());
   RebuildDomains(client, profile, clientChanges, profileChanges);
   lastLoadedSaveData_ = std::move(save);
 }
