@@ -1,6 +1,7 @@
 #include "engine/loop.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -41,26 +42,31 @@ std::thread::id& MainThreadId() {
 // A frame pass (not kAllPasses) reads the object's passes first and skips, without touching
 // them, disabled components and started ones whose type keeps the base class's method: the
 // call would do nothing.
+//
+// The walk from object `i0`, component `k0` on (`n0` and `seen0` as when the walk reached that
+// object), through the objects before `count`.
 template <class F>
-void ForEachEnabled(uint8_t pass, F&& call) {
+void WalkFrom(uint8_t pass, F& call, size_t count, size_t i0, size_t k0, size_t n0, uint64_t seen0) {
   using detail::Lifecycle;
   auto& objects = detail::world().objects;
   const auto& interest = detail::world().interest;  // as long as `objects`
   const uint64_t& epoch = detail::world().activationEpoch;
-  const size_t count = objects.size();
   const bool every = pass == detail::kAllPasses;
-  for (size_t i = 0; i < count && i < objects.size(); ++i) {
-    if (!every && (interest[i] & pass) == 0) continue;
+  for (size_t i = i0; i < count && i < objects.size(); ++i) {
+    const bool resumed = i == i0 && k0 > 0;
+    if (!resumed) {
+      if (!every && (interest[i] & pass) == 0) continue;
+      if (!objects[i]->activeInHierarchy()) continue;
+    }
     Object& o = *objects[i];
-    if (!o.activeInHierarchy()) continue;
     // Components are only appended during a pass (and removed after it): the first `n` are the
     // ones the pass began with. A call may deactivate or destroy the object; only then is its
     // activity asked again.
     const auto& comps = o.components();
     const auto& passes = Lifecycle::Passes(o);
-    const size_t n = comps.size();
-    uint64_t seen = epoch;
-    for (size_t k = 0; k < n && k < comps.size(); ++k) {
+    const size_t n = resumed ? n0 : comps.size();
+    uint64_t seen = resumed ? seen0 : epoch;
+    for (size_t k = resumed ? k0 : 0; k < n && k < comps.size(); ++k) {
       if (!every) {
         const uint8_t p = passes[k];
         if ((p & detail::kDisabledBit) || ((p & pass) == 0 && (p & detail::kStartedBit))) continue;
@@ -75,7 +81,86 @@ void ForEachEnabled(uint8_t pass, F&& call) {
   }
 }
 
+// The calls the walk above would make now, without making them.
+void ListCalls(uint8_t pass, detail::World::PassCalls& list) {
+  using detail::Lifecycle;
+  auto& w = detail::world();
+  list.slots.clear();
+  list.version = w.layoutVersion;
+  list.epoch = w.activationEpoch;
+  list.objectCount = w.objects.size();
+  for (size_t i = 0; i < w.objects.size(); ++i) {
+    if ((w.interest[i] & pass) == 0) continue;
+    const Object& o = *w.objects[i];
+    if (!o.activeInHierarchy()) continue;
+    const auto& comps = o.components();
+    const auto& passes = Lifecycle::Passes(o);
+    for (size_t k = 0; k < comps.size(); ++k) {
+      const uint8_t p = passes[k];
+      if ((p & detail::kDisabledBit) || ((p & pass) == 0 && (p & detail::kStartedBit))) continue;
+      Component* c = comps[k].get();
+      if (!c->destroyed() && c->enabled())
+        list.slots.push_back({c, static_cast<uint32_t>(i), static_cast<uint32_t>(k), static_cast<uint32_t>(comps.size())});
+    }
+  }
+}
+
+template <class F>
+void ForEachEnabled(uint8_t pass, F&& call) {
+  auto& w = detail::world();
+  const size_t count = w.objects.size();
+  const int which = pass == detail::kFixedUpdatePass ? 0 : pass == detail::kUpdatePass ? 1 : pass == detail::kLateUpdatePass ? 2 : -1;
+  // Between changes of the objects and their components the pass makes the same calls as last
+  // time: those are kept in a list. After a call changed anything, the walk goes on from there.
+  if (which < 0 || w.passCalls[which].busy || count > UINT32_MAX) {
+    WalkFrom(pass, call, count, 0, 0, 0, 0);
+    return;
+  }
+  auto& list = w.passCalls[which];
+  if (list.version != w.layoutVersion || list.epoch != w.activationEpoch || list.objectCount != count)
+    ListCalls(pass, list);
+  list.busy = true;
+  struct Release {
+    detail::World::PassCalls& list;
+    ~Release() { list.busy = false; }
+  } release{list};
+  const uint64_t version = list.version, epoch = list.epoch;
+  for (const auto& slot : list.slots) {
+    call(*slot.component);
+    if (w.layoutVersion != version || w.activationEpoch != epoch) {
+      list.busy = false;
+      list.version = ~uint64_t{0};
+      WalkFrom(pass, call, count, slot.object, slot.index + 1, slot.count, epoch);
+      return;
+    }
+  }
+}
+
 using detail::Guarded;
+
+using HookList = std::vector<std::pair<int, std::function<void()>>>;
+
+// Calls the hooks there are now; a hook may add or remove hooks meanwhile. The copies go in a
+// list kept for the next time, unless a hook runs a frame itself.
+void CallHooks(const HookList& hooks) {
+  if (hooks.empty()) return;
+  thread_local std::vector<std::function<void()>> spare;
+  thread_local bool busy = false;
+  if (busy) {
+    const auto calls = hooks;
+    for (const auto& [id, hook] : calls) hook();
+    return;
+  }
+  busy = true;
+  struct Release {
+    ~Release() {
+      spare.clear();
+      busy = false;
+    }
+  } release;
+  for (const auto& [id, hook] : hooks) spare.push_back(hook);
+  for (const auto& hook : spare) hook();
+}
 
 std::string DefaultDataPath() {
   if (const char* env = std::getenv("KORVASK_DATA"); env && *env) return env;
@@ -128,10 +213,7 @@ void Loop::Frame(float dt) {
   t.deltaTime = std::min(dt, t.maximumDeltaTime) * t.timeScale;
   t.time += t.deltaTime;
 
-  if (!h.frameStart.empty()) {
-    const auto calls = h.frameStart;
-    for (const auto& [id, hook] : calls) hook();
-  }
+  CallHooks(h.frameStart);
 
   // Physics steps owed by the game time.
   const double step = t.fixedDeltaTime;
@@ -145,8 +227,7 @@ void Loop::Frame(float dt) {
       detail::Lifecycle::EnsureStarted(c);
       if (!c.destroyed() && c.enabled()) Guarded(c, "FixedUpdate", [&] { c.FixedUpdate(); });
     });
-    const auto calls = h.physics;
-    for (const auto& [id, hook] : calls) hook();
+    CallHooks(h.physics);
     detail::RunPhysicsStepRoutines();
     t.time = frameTime;
     t.inPhysicsStep = false;

@@ -78,6 +78,7 @@ void Lifecycle::NoteInterest(const Object& o) {
   }
   // An object left over while its world is dropped is in no list any more.
   World& w = world();
+  ++w.layoutVersion;
   if (o.index_ < w.objects.size() && w.objects[o.index_].get() == &o) w.interest[o.index_] = interest;
 }
 
@@ -98,12 +99,14 @@ void Lifecycle::DestroyComponentCalls(Component& c, bool objectActive) {
   if (c.awoken_) Guarded(c, "OnDestroy", [&] { c.OnDestroy(); });
   Routines::StopAll(&c);
   c.destroyed_ = true;
+  ++world().layoutVersion;
   c.token_.reset();
 }
 
 void Lifecycle::DestroySubtree(Object& o, bool active) {
   if (o.destroyed_) return;
   o.destroyed_ = true;
+  ++world().layoutVersion;
   std::vector<Component*> comps;
   for (const auto& c : o.components_) comps.push_back(c.get());
   for (Component* c : comps) DestroyComponentCalls(*c, active);
@@ -115,6 +118,7 @@ void Lifecycle::DestroySubtree(Object& o, bool active) {
 void Lifecycle::RunDestroyCalls(Object& object) {
   if (object.destroyed_) return;
   ++world().activationEpoch;
+  ++world().layoutVersion;
   const bool active = object.activeInHierarchy();
   if (Transform* p = object.transform_.parent_) {
     auto& siblings = p->children_;
@@ -188,6 +192,7 @@ void Lifecycle::CollectDead() {
     }
     objs.resize(kept);
     w.interest.resize(kept);
+    ++w.layoutVersion;
     dead.clear();
   }
 }
@@ -292,6 +297,7 @@ Object* Object::Create(std::string name) {
   Object* raw = o.get();
   w.objects.push_back(std::move(o));
   w.interest.push_back(0);
+  ++w.layoutVersion;
   return raw;
 }
 
@@ -401,6 +407,7 @@ void Object::SetActive(bool value) {
 
 void Object::ActivationChanged(bool wasActive) {
   ++detail::world().activationEpoch;
+  ++detail::world().layoutVersion;
   const bool now = ComputeActiveInHierarchy();
   if (now != wasActive) ApplyActivation(*this, now, true);
 }

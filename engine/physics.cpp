@@ -4,8 +4,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <map>
-#include <set>
 #include <utility>
 
 #include "engine/loop.h"
@@ -47,8 +45,8 @@ struct PairRefs {
 struct World {
   std::vector<Collider*> colliders;  // enabled colliders, in the order they were enabled
   std::vector<Rigidbody*> bodies;
-  // Collider id pairs in contact after the last step, with what a trigger's exit needs.
-  std::map<std::pair<uint64_t, uint64_t>, PairRefs> touching;
+  // Collider id pairs in contact after the last step, with what a trigger's exit needs, by key.
+  std::vector<std::pair<std::pair<uint64_t, uint64_t>, PairRefs>> touching;
   std::array<uint32_t, 32> ignore{};                 // bit b of ignore[a]: layers a and b report no contacts
   Vector3 gravity = kDefaultGravity;
   uint64_t nextId = 1;
@@ -242,20 +240,54 @@ void RaiseExit(const PairRefs& p) {
   if (p.a && p.b && a->isTrigger) a->onTriggerExit.Raise(*b);
 }
 
+// What a step builds and drops again, kept so that a step allocates nothing once warm.
+struct StepBuffers {
+  std::vector<Rigidbody*> bodies;
+  std::vector<Entry> entries;
+  std::vector<std::pair<std::pair<uint64_t, uint64_t>, PairRefs>> now;
+  std::vector<PendingNotice> notices;
+  std::vector<PairRefs> left;
+};
+
+bool KeyLess(const std::pair<std::pair<uint64_t, uint64_t>, PairRefs>& a, const std::pair<uint64_t, uint64_t>& key) {
+  return a.first < key;
+}
+
+bool Touching(const World& w, const std::pair<uint64_t, uint64_t>& key) {
+  const auto it = std::lower_bound(w.touching.begin(), w.touching.end(), key, KeyLess);
+  return it != w.touching.end() && it->first == key;
+}
+
 void Step() {
   World& w = W();
-  const float dt = Time::fixedDeltaTime();
-  const auto bodies = w.bodies;
-  for (Rigidbody* b : bodies) PhysicsWorldAccess::Integrate(*b, dt, w.gravity);
+  // A step inside a step (a listener running the loop) takes buffers of its own.
+  static thread_local StepBuffers spare;
+  static thread_local bool busy = false;
+  StepBuffers local;
+  StepBuffers& buf = busy ? local : spare;
+  const bool outer = !busy;
+  busy = true;
+  struct Release {
+    bool outer;
+    ~Release() {
+      if (outer) busy = false;
+    }
+  } release{outer};
 
-  std::vector<Entry> entries;
-  entries.reserve(w.colliders.size());
+  const float dt = Time::fixedDeltaTime();
+  buf.bodies.assign(w.bodies.begin(), w.bodies.end());
+  for (Rigidbody* b : buf.bodies) PhysicsWorldAccess::Integrate(*b, dt, w.gravity);
+
+  auto& entries = buf.entries;
+  entries.clear();
   for (Collider* c : w.colliders)
     if (c->isActiveAndEnabled() && c->takesContacts())
       entries.push_back({c, c->attachedRigidbody(), c->bounds(), c->gameObject().layer()});
 
-  std::map<std::pair<uint64_t, uint64_t>, PairRefs> now;
-  std::vector<PendingNotice> notices;
+  auto& now = buf.now;
+  auto& notices = buf.notices;
+  now.clear();
+  notices.clear();
   for (size_t i = 0; i < entries.size(); ++i) {
     for (size_t j = i + 1; j < entries.size(); ++j) {
       const Entry& a = entries[i];
@@ -267,8 +299,8 @@ void Step() {
       const uint64_t ia = a.collider->physicsId(), ib = b.collider->physicsId();
       const auto key = std::minmax(ia, ib);
       const bool trigger = a.collider->isTrigger || b.collider->isTrigger;
-      now.emplace(key, PairRefs{a.collider, b.collider, a.body, b.body, trigger});
-      if (w.touching.count(key)) continue;
+      now.emplace_back(key, PairRefs{a.collider, b.collider, a.body, b.body, trigger});
+      if (Touching(w, key)) continue;
       const Vector3 ca = ContactCenter(*a.collider);
       const Vector3 point = b.collider->ClosestPoint(ca);
       Vector3 normal = Vec3::Normalized(ca - point);
@@ -277,12 +309,21 @@ void Step() {
           {a.collider, b.collider, a.body, b.body, a.collider->isTrigger || b.collider->isTrigger, point, normal});
     }
   }
-  std::vector<PairRefs> left;
-  for (const auto& [key, pair] : w.touching)
-    if (pair.trigger && !now.count(key)) left.push_back(pair);
-  w.touching = std::move(now);
+  // Ids are unique per collider, so every pair appears once: sorting gives the order of keys.
+  std::sort(now.begin(), now.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  auto& left = buf.left;
+  left.clear();
+  for (const auto& [key, pair] : w.touching) {
+    if (!pair.trigger) continue;
+    const auto it = std::lower_bound(now.begin(), now.end(), key, KeyLess);
+    if (it == now.end() || it->first != key) left.push_back(pair);
+  }
+  w.touching.swap(now);
+  now.clear();
   for (const auto& n : notices) Raise(n);
   for (const PairRefs& p : left) RaiseExit(p);
+  notices.clear();
+  left.clear();
 }
 
 }  // namespace

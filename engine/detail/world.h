@@ -31,6 +31,23 @@ struct World {
   std::vector<std::pair<double, Ref<Object>>> objectsToDestroy;  // game time when due
   bool anyDeadObject = false;
   uint64_t activationEpoch = 0;  // grows with every activation change and every destruction
+  // Grows with every change of what a frame pass would call: objects and components added,
+  // destroyed or removed, enabled, disabled, started, activated or deactivated.
+  uint64_t layoutVersion = 0;
+  // The calls of one frame pass as they were at `version`, in the order the pass makes them.
+  struct PassSlot {
+    Component* component;
+    uint32_t object;     // index in `objects`
+    uint32_t index;      // of the component in its object
+    uint32_t count;      // the object's components then
+  };
+  struct PassCalls {
+    uint64_t version = ~uint64_t{0}, epoch = 0;
+    size_t objectCount = 0;
+    bool busy = false;  // a pass is walking `slots`
+    std::vector<PassSlot> slots;
+  };
+  PassCalls passCalls[3];  // fixed update, update, late update
 
   std::map<std::string, std::function<void()>> builders;
   std::vector<Scene> loaded;
@@ -55,7 +72,10 @@ World& world();
 // Life-cycle helpers shared by the object and loop code.
 struct Lifecycle {
   static void ActivationCall(Component& c, bool nowActive);
-  static void SetHierarchyActive(Object& o, bool active) { o.hierarchyActive_ = active; }
+  static void SetHierarchyActive(Object& o, bool active) {
+    o.hierarchyActive_ = active;
+    ++world().layoutVersion;
+  }
   static void EnsureStarted(Component& c);
   static void DestroyComponentCalls(Component& c, bool objectActive);
   static void DestroySubtree(Object& o, bool active);
