@@ -29,6 +29,20 @@ struct Drivers {
 float Now() { return engine::Time::fixedTime(); }
 float Step() { return engine::Time::fixedDeltaTime(); }
 
+// The helpers below with the main path looked up once by the caller.
+float Repeat(float progress, const PathCurve* way) {
+  if (!way || !(way->lenght > 0.0f)) return progress;
+  return std::fmod(progress, way->lenght);
+}
+
+float WayDistance(float p1, float p2, const PathCurve* way) {
+  float d = p1 - p2;
+  if (!way) return d;
+  const float length = way->lenght;
+  if (std::fabs(d) > length * 0.5f) d += d > 0.0f ? -length : length;
+  return d;
+}
+
 }  // namespace
 
 std::vector<AICAR*>& AICAR::aiList() { return engine::State<Drivers>().all; }
@@ -149,36 +163,26 @@ void AICAR::AI_SPEEDC_CONTROL() {
 
 float AICAR::GetSpeedKM() const { return car ? car->GetSpeedKM() : 0.0f; }
 
-float AICAR::RepeateProgress(float progress) const {
-  const PathCurve* way = RaceServices::mainWay();
-  if (!way || !(way->lenght > 0.0f)) return progress;
-  return std::fmod(progress, way->lenght);
-}
+float AICAR::RepeateProgress(float progress) const { return Repeat(progress, RaceServices::mainWay()); }
 
 Vector3 AICAR::ProgresToRoadPosition(float progress) const {
   const PathCurve* way = RaceServices::mainWay();
-  return way ? way->ProgressToPos(RepeateProgress(progress)) : Vector3(0.0f);
+  return way ? way->ProgressToPos(Repeat(progress, way)) : Vector3(0.0f);
 }
 
 Vector3 AICAR::ProgresToRoadPosition(float progress, float side) const {
   const PathCurve* way = RaceServices::mainWay();
-  return way ? way->ProgressToSidePos(RepeateProgress(progress), side) : Vector3(0.0f);
+  return way ? way->ProgressToSidePos(Repeat(progress, way), side) : Vector3(0.0f);
 }
 
-float AICAR::GetWayDistance(float p1, float p2) const {
-  float d = p1 - p2;
-  const PathCurve* way = RaceServices::mainWay();
-  if (!way) return d;
-  const float length = way->lenght;
-  if (std::fabs(d) > length * 0.5f) d += d > 0.0f ? -length : length;
-  return d;
-}
+float AICAR::GetWayDistance(float p1, float p2) const { return WayDistance(p1, p2, RaceServices::mainWay()); }
 
 bool AICAR::IsCloseRight(float dis) const {
   const float d = dis + 2.0f;
   if (inputExtrude > 10.0f - d) return true;
+  const PathCurve* way = RaceServices::mainWay();
   for (const AICAR* o : opponnents) {
-    if (!(std::fabs(GetWayDistance(o->wayProgress, wayProgress)) < 4.0f)) continue;
+    if (!(std::fabs(WayDistance(o->wayProgress, wayProgress, way)) < 4.0f)) continue;
     const float gap = o->inputExtrude - inputExtrude;
     if (gap > 0.0f && gap < d) return true;
   }
@@ -188,8 +192,9 @@ bool AICAR::IsCloseRight(float dis) const {
 bool AICAR::IsCloseLeft(float dis) const {
   const float d = dis + 2.0f;
   if (inputExtrude < d - 10.0f) return true;
+  const PathCurve* way = RaceServices::mainWay();
   for (const AICAR* o : opponnents) {
-    if (!(std::fabs(GetWayDistance(o->wayProgress, wayProgress)) < 4.0f)) continue;
+    if (!(std::fabs(WayDistance(o->wayProgress, wayProgress, way)) < 4.0f)) continue;
     const float gap = inputExtrude - o->inputExtrude;
     if (gap > 0.0f && gap < d) return true;
   }
@@ -239,13 +244,13 @@ void AICAR::Sense() {
   const Vector3 p = trans->position();
   if (check) {
     wayProgress = way->PosToProgress(p);
-    roadPos = ProgresToRoadPosition(wayProgress);
+    roadPos = way->ProgressToPos(Repeat(wayProgress, way));
   }
   forwad = trans->forward();
   right = trans->right();
   if (check) {
     moveTargetPoint_bySpeed =
-        ProgresToRoadPosition(wayProgress + Mathf::Clamp(GetSpeedKM(), 8.0f, 40.0f), inputExtrude);
+        way->ProgressToSidePos(Repeat(wayProgress + Mathf::Clamp(GetSpeedKM(), 8.0f, 40.0f), way), inputExtrude);
     targetDir_bySpeed = Vec3::Normalized(moveTargetPoint_bySpeed - p);
   }
   roadAngle_bySpeed = Vec3::Angle(targetDir_bySpeed, forwad) * Mathf::Sign(Vec3::Dot(right, targetDir_bySpeed));
