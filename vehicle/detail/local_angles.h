@@ -1,6 +1,8 @@
 #pragma once
 // The local Euler angles of a transform, kept beside the rotation they were written as: reading
 // back what was written needs no decomposition; a rotation set elsewhere is decomposed.
+#include <cstring>
+
 #include "engine/object.h"
 
 namespace vehicle::detail {
@@ -11,10 +13,15 @@ class LocalAngles {
     if (t.localRotation() != written_) {
       written_ = t.localRotation();
       angles_ = t.localEulerAngles();
+      set_ = false;
     }
     return angles_;
   }
   void Set(engine::Transform& t, const engine::Vector3& e) {
+    // The same angles over the rotation they gave would write the same rotation again: leave
+    // the transform (and what is derived from it) as it is.
+    const engine::Quaternion current = t.localRotation();
+    if (set_ && SameBits(e, angles_) && SameBits(current, written_)) return;
     // The rotation about z, then x, then y, leaving out the turns by zero.
     engine::Quaternion q = e.y != 0.0f ? engine::Quat::AngleAxis(e.y, engine::Vec3::up) : engine::Quat::identity;
     if (e.x != 0.0f) q = q * engine::Quat::AngleAxis(e.x, engine::Vec3::right);
@@ -22,9 +29,15 @@ class LocalAngles {
     t.set_localRotation(q);
     written_ = t.localRotation();
     angles_ = e;
+    set_ = true;
   }
 
  private:
+  template <class T>
+  static bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
+  bool set_ = false;  // written_ and angles_ come from Set
   engine::Quaternion written_{0.0f, 0.0f, 0.0f, 0.0f};  // none yet
   engine::Vector3 angles_{0.0f};
 };
