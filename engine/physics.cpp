@@ -454,7 +454,14 @@ struct MeshCollider::Grid {
   Vector3 lo{0.0f}, hi{0.0f};
   float cell = 4.0f;
   int nx = 0, nz = 0;
-  std::vector<std::vector<int>> cells;  // triangle indices per cell
+  // Per cell, the triangles it holds as their corners, laid out one cell after the other:
+  // those of cell c are packed[start[c]] up to packed[start[c + 1]].
+  struct Corners {
+    Vector3 a, b, c;
+    int triangle;
+  };
+  std::vector<uint32_t> start;
+  std::vector<Corners> packed;
   mutable std::vector<uint32_t> stamp;
   mutable uint32_t query = 0;
 
@@ -462,7 +469,8 @@ struct MeshCollider::Grid {
   int CellZ(float z) const { return std::clamp(static_cast<int>(std::floor((z - lo.z) / cell)), 0, nz - 1); }
 
   void Build() {
-    cells.clear();
+    start.clear();
+    packed.clear();
     const int count = static_cast<int>(tris.size() / 3);
     stamp.assign(static_cast<size_t>(count), 0);
     if (world.empty() || count == 0) {
@@ -481,7 +489,7 @@ struct MeshCollider::Grid {
     cell = std::max({4.0f, ex / 512.0f, ez / 512.0f});
     nx = std::max(1, static_cast<int>(std::ceil(ex / cell)) + 1);
     nz = std::max(1, static_cast<int>(std::ceil(ez / cell)) + 1);
-    cells.assign(static_cast<size_t>(nx) * nz, {});
+    std::vector<std::vector<int>> cells(static_cast<size_t>(nx) * nz);  // triangle indices per cell
     for (int t = 0; t < count; ++t) {
       const Vector3& a = world[static_cast<size_t>(tris[3 * t])];
       const Vector3& b = world[static_cast<size_t>(tris[3 * t + 1])];
@@ -491,6 +499,14 @@ struct MeshCollider::Grid {
       for (int z = z0; z <= z1; ++z)
         for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(z) * nx + x].push_back(t);
     }
+    start.reserve(cells.size() + 1);
+    for (const auto& cell : cells) {
+      start.push_back(static_cast<uint32_t>(packed.size()));
+      for (int t : cell)
+        packed.push_back({world[static_cast<size_t>(tris[3 * t])], world[static_cast<size_t>(tris[3 * t + 1])],
+                          world[static_cast<size_t>(tris[3 * t + 2])], t});
+    }
+    start.push_back(static_cast<uint32_t>(packed.size()));
   }
 };
 
@@ -524,32 +540,38 @@ Bounds MeshCollider::ComputeBounds() const { return grid_->bounds; }
 
 bool MeshCollider::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance, RaycastHit& hit) const {
   const Grid& g = *grid_;
-  if (g.cells.empty()) return false;
+  if (g.start.empty()) return false;
   const Vector3 end = origin + direction * maxDistance;
   const float minX = std::min(origin.x, end.x), maxX = std::max(origin.x, end.x);
   const float minZ = std::min(origin.z, end.z), maxZ = std::max(origin.z, end.z);
   if (maxX < g.lo.x || minX > g.hi.x || maxZ < g.lo.z || minZ > g.hi.z) return false;
   const int x0 = g.CellX(minX), x1 = g.CellX(maxX), z0 = g.CellZ(minZ), z1 = g.CellZ(maxZ);
-  if (++g.query == 0) {
+  // A cell holds a triangle once: only a cast over several cells can meet one twice.
+  const bool oneCell = x0 == x1 && z0 == z1;
+  if (!oneCell && ++g.query == 0) {
     std::fill(g.stamp.begin(), g.stamp.end(), 0u);
     g.query = 1;
   }
   float best = std::numeric_limits<float>::infinity();
   Vector3 bestNormal(0.0f);
   for (int z = z0; z <= z1; ++z)
-    for (int x = x0; x <= x1; ++x)
-      for (int t : g.cells[static_cast<size_t>(z) * g.nx + x]) {
-        if (g.stamp[static_cast<size_t>(t)] == g.query) continue;
-        g.stamp[static_cast<size_t>(t)] = g.query;
+    for (int x = x0; x <= x1; ++x) {
+      const size_t cell = static_cast<size_t>(z) * g.nx + x;
+      for (uint32_t i = g.start[cell]; i < g.start[cell + 1]; ++i) {
+        const Grid::Corners& tri = g.packed[i];
+        if (!oneCell) {
+          const auto t = static_cast<size_t>(tri.triangle);
+          if (g.stamp[t] == g.query) continue;
+          g.stamp[t] = g.query;
+        }
         Vector3 n;
-        const float d = RayTriangle(origin, direction, g.world[static_cast<size_t>(g.tris[3 * t])],
-                                    g.world[static_cast<size_t>(g.tris[3 * t + 1])],
-                                    g.world[static_cast<size_t>(g.tris[3 * t + 2])], n);
+        const float d = RayTriangle(origin, direction, tri.a, tri.b, tri.c, n);
         if (d >= 0.0f && d <= maxDistance && d < best) {
           best = d;
           bestNormal = n;
         }
       }
+    }
   if (!std::isfinite(best)) return false;
   hit.distance = best;
   hit.point = origin + direction * best;
