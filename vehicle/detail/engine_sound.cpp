@@ -1,6 +1,7 @@
 #include "vehicle/detail/engine_sound.h"
 
 #include <cmath>
+#include <string>
 
 #include "core/util_old.h"
 #include "engine/random.h"
@@ -16,6 +17,16 @@ using Velmo::Core::Util_old;
 namespace {
 
 float Now() { return engine::Time::fixedTime(); }
+
+// The mixer's parameter names, made once rather than on every call.
+struct MixerNames {
+  std::string centerFreq = EngineSound::kCenterFreq, frequencyGain = EngineSound::kFrequencyGain,
+              octave = EngineSound::kOctave, volume = EngineSound::kVolume;
+};
+const MixerNames& Names() {
+  static const MixerNames names;
+  return names;
+}
 
 }  // namespace
 
@@ -69,13 +80,14 @@ void EngineSound::FixedUpdate() {
 void EngineSound::Update() {
   if (!settings.carSoundStatus || !state || !mainMixer) return;
   const float a = accereation;
+  const MixerNames& names = Names();
   mainMixer->SetFloat(
-      kCenterFreq,
+      names.centerFreq,
       Mathf::LerpUnclamped(500.0f, 1500.0f, Mathf::InverseLerp(-0.4f, 1.0f, rmpSpring_EnigneCenterFreq + a)));
-  mainMixer->SetFloat(kFrequencyGain, Mathf::Lerp(0.5f, 4.35f, Mathf::InverseLerp(-0.2f, 1.3f, a)) +
+  mainMixer->SetFloat(names.frequencyGain, Mathf::Lerp(0.5f, 4.35f, Mathf::InverseLerp(-0.2f, 1.3f, a)) +
                                           (car && car->IsNitroEnabled() ? 0.4f : 0.0f));
-  mainMixer->SetFloat(kOctave, Mathf::Lerp(2.0f, 6.0f, Mathf::InverseLerp(-0.3f, 1.0f, a)));
-  mainMixer->SetFloat(kVolume, Mathf::Lerp(-1.0f, 1.0f, Mathf::InverseLerp(-1.0f, 1.0f, a)) * volume);
+  mainMixer->SetFloat(names.octave, Mathf::Lerp(2.0f, 6.0f, Mathf::InverseLerp(-0.3f, 1.0f, a)));
+  mainMixer->SetFloat(names.volume, Mathf::Lerp(-1.0f, 1.0f, Mathf::InverseLerp(-1.0f, 1.0f, a)) * volume);
 }
 
 void EngineSound::LateUpdate() {

@@ -1,6 +1,7 @@
 #include "vehicle/detail/skidmark_maker.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/random.h"
 #include "engine/time.h"
@@ -77,8 +78,12 @@ void SkidmarkMaker::LateUpdate() {
   const Vector3 side = Vec3::Cross(dir, Vec3::up);
   const engine::Matrix4& toMark = toMark_;
   auto local = [&toMark](const Vector3& w) { return Vector3(toMark * engine::Vector4(w, 1.0f)); };
-  std::vector<engine::Vector2> uvs;
-  std::vector<int> tris;
+  // Scratch lists for the new points, kept between calls so that drawing allocates only as the
+  // mark itself grows.
+  thread_local std::vector<engine::Vector2> uvs;
+  thread_local std::vector<int> tris;
+  uvs.clear();
+  tris.clear();
   for (float m = 0.0f; m <= c; m += distance) {
     uvProgress += distance * uvScale;
     const Vector3 q = Vec3::Lerp(lastPos, P, m / c);
