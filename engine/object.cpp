@@ -63,8 +63,7 @@ void Lifecycle::ActivationCall(Component& c, bool nowActive) {
   }
 }
 
-void Lifecycle::EnsureStarted(Component& c) {
-  if (c.started_) return;
+void Lifecycle::StartNow(Component& c) {
   c.started_ = true;
   NoteComponent(c, kStartedBit, 0);
   Guarded(c, "Start", [&] { c.Start(); });

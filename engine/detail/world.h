@@ -76,7 +76,10 @@ struct Lifecycle {
     o.hierarchyActive_ = active;
     ++world().layoutVersion;
   }
-  static void EnsureStarted(Component& c);
+  static void EnsureStarted(Component& c) {
+    if (!c.started_) StartNow(c);
+  }
+  static void StartNow(Component& c);
   static void DestroyComponentCalls(Component& c, bool objectActive);
   static void DestroySubtree(Object& o, bool active);
   static void RunDestroyCalls(Object& object);  // the object and its subtree
