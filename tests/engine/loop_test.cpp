@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_support.h"
@@ -335,6 +337,56 @@ TEST_F(TraceTest, ComponentsWithoutStepMethodsStartInOrderAndInheritedOnesRun) {
   Loop::Frame(0.02f);
   EXPECT_EQ(trace, (std::vector<std::string>{"r.Fixed", "b.Fixed", "late.Start", "late.Fixed", "r.Update", "b.Update",
                                              "late.Update", "r.Late", "b.Late", "late.Late"}));
+}
+
+// Frames without changes repeat the calls of the frame before; a call that enables, disables,
+// deactivates or creates reaches the rest of the same pass as a fresh walk would.
+TEST_F(TraceTest, ChangesMadeByACallReachTheRestOfItsPass) {
+  class Actor : public Component {
+   public:
+    std::function<void()> act;
+    void Update() override {
+      if (auto a = std::exchange(act, nullptr)) a();
+    }
+  };
+  auto* actor = Object::Create("t")->AddComponent<Actor>();
+  auto* b = Object::Create("b")->AddComponent<Recorder>("b");
+  Object* c = Object::Create("c");
+  c->AddComponent<Recorder>("c");
+  Object* d = Object::Create("d");
+  d->AddComponent<Recorder>("d");
+  auto* d2 = d->AddComponent<Recorder>("d2");
+  d2->set_enabled(false);
+  const auto updates = [&] {
+    trace.clear();
+    Loop::Frame(0.001f);
+    std::vector<std::string> out;
+    for (const auto& s : trace)
+      if (s.size() > 7 && s.compare(s.size() - 7, 7, ".Update") == 0) out.push_back(s);
+    return out;
+  };
+  using Calls = std::vector<std::string>;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(updates(), (Calls{"b.Update", "c.Update", "d.Update"})) << i;
+  actor->act = [&] {
+    b->set_enabled(false);
+    c->SetActive(false);
+    d2->set_enabled(true);
+  };
+  EXPECT_EQ(updates(), (Calls{"d.Update", "d2.Update"}));
+  EXPECT_EQ(updates(), (Calls{"d.Update", "d2.Update"}));
+  Object* e = nullptr;
+  actor->act = [&] {
+    b->set_enabled(true);
+    c->SetActive(true);
+    d->GetComponent<Recorder>()->set_enabled(false);
+    e = Object::Create("e");
+    e->AddComponent<Recorder>("e");
+  };
+  EXPECT_EQ(updates(), (Calls{"b.Update", "c.Update", "d2.Update"}));  // e is newer than the pass
+  EXPECT_EQ(updates(), (Calls{"b.Update", "c.Update", "d2.Update", "e.Update"}));
+  actor->act = [&] { Object::DestroyImmediate(c); };
+  EXPECT_EQ(updates(), (Calls{"b.Update", "d2.Update", "e.Update"}));
+  EXPECT_EQ(updates(), (Calls{"b.Update", "d2.Update", "e.Update"}));
 }
 
 TEST_F(EngineTest, TaggedObjectsAreFoundInCreationOrder) {
