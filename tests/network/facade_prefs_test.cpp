@@ -69,8 +69,9 @@ TEST_F(FacadePrefsTest, PrefsWrittenOfflineAreKeptAndSentAtTheNextLogin) {
   ASSERT_TRUE(
       testing_support::PumpUntil([] { return GameNetwork::GetStatus() == GameNetoworkStatus::Disconnected; }, 20));
   GameNetwork::SetInteger("Offline.count", 7);
-  // Saved within its period; then the game closes and starts again while the server is away.
-  ASSERT_TRUE(testing_support::PumpUntil([] { return VelmoServer::Instance()->SaveData_needForSave; }));
+  // Saved within its period (the flush and the save may fall in one frame, so the flag is not
+  // always seen set); then the game closes and starts again while the server is away.
+  engine::Loop::RunFrames(static_cast<int>(2.0f * VelmoServer::SavePeriod() * 60.0f) + 10, 1.0f / 60.0f);
   ASSERT_TRUE(testing_support::PumpUntil([] { return !VelmoServer::Instance()->SaveData_needForSave; }));
   VelmoServer::Instance()->WaitForWriters();
   Restart();
