@@ -7,6 +7,7 @@
 #include "campaign/daily_reward_page.h"
 #include "campaign/level_up_menu.h"
 #include "campaign/offer_pages.h"
+#include "campaign/pref_dates.h"
 #include "campaign/promotion_bundle_menu.h"
 #include "campaign/store_menu.h"
 #include "campaign/store_purchase.h"
@@ -15,6 +16,7 @@
 #include "network/shop_items.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/result_hooks.h"
+#include "garage/atolie.h"
 #include "garage/car_catalog.h"
 #include "garage/car_data.h"
 #include "garage/garage_hooks.h"
@@ -82,7 +84,15 @@ void InstallProgressionHooks() {
   };
 
   menu.canShowDiscountStartupPage = [] { return StoreMenu::CanShowDiscountStartupPage(); };
-  menu.hasPromotionBundle = [] { return PromotionBundleMenu::GetLastPromotionBundle().has_value(); };
+  menu.lastPromotionBundle = []() -> std::optional<frontend::MenuHooks::PromotionBundleView> {
+    const auto bundle = PromotionBundleMenu::GetLastPromotionBundle();
+    if (!bundle) return std::nullopt;
+    return frontend::MenuHooks::PromotionBundleView{bundle->carDataJson, ReadPrefDate(bundle->endDate)};
+  };
+  menu.carImage = [](const nlohmann::json& record, int size) -> std::shared_ptr<engine::Texture> {
+    return garage::Atolie::GetImage(std::make_shared<garage::CarData>(record), size);
+  };
+  menu.todayCarIndex = [] { return DailyCarMissionManager::GetTodayCarIndex(); };
   menu.showStoreMenu = [](ui::Page* back, const std::string& which) {
     if (NotEnoughPage* page = NotEnoughPage::p()) page->ShowPage(back, which);
   };

@@ -1,6 +1,14 @@
 #include "frontend/first_menu.h"
 
+#include <algorithm>
+
+#include "core/ctime.h"
+#include "core/util_old.h"
 #include "engine/input.h"
+#include "engine/json_reader.h"
+#include "engine/log.h"
+#include "engine/renderer.h"
+#include "engine/text_mesh.h"
 #include "engine/loop.h"
 #include "engine/runtime.h"
 #include "engine/time.h"
@@ -12,6 +20,7 @@
 #include "core/force_fix_util.h"
 #include "engine/random.h"
 #include "ui/android_bridge.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/fade_manager.h"
 #include "ui/farsi_old.h"
 #include "ui/local_notification_manager.h"
@@ -77,7 +86,36 @@ void FirstMenu::Init() {
   lastPopup = Popup::None;
   StartRoutine(PopupChain(), "PopupChain");
   showHeaderProfileTimer = 0.0f;
+  UpdatePromotionBundleIcon();
   UpdateNoruzBundleButton();
+}
+
+void FirstMenu::UpdatePromotionBundleIcon() {
+  engine::TextMesh* remain = promotionBundleRemainTxt.get();
+  engine::Transform* parent = remain ? remain->gameObject().transform().parent() : nullptr;
+  engine::Object* icon = parent ? &parent->gameObject() : nullptr;
+  const auto hide = [icon] {
+    if (icon) icon->SetActive(false);
+  };
+  const auto bundle = MenuHooks::LastPromotionBundle();
+  if (!bundle) return hide();
+  const nlohmann::json record = engine::ReadJson(bundle->carDataJson);
+  const auto name = record.is_object() ? record.find("name") : record.end();
+  if (name == record.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+    engine::Log::Error("Promotion icon: the bundle's car record cannot be read");
+    return hide();
+  }
+  if (!bundle->end) {
+    engine::Log::Error("Promotion icon: the bundle's end date cannot be read");
+    return hide();
+  }
+  if (icon) icon->SetActive(true);
+  if (engine::Renderer* picture = promotionBundleCarImg.get())
+    picture->material.SetTexture("_MainTex", MenuHooks::CarImage(record, kPromotionCarImageSize));
+  if (remain) {
+    const double left = std::max(0.0, (*bundle->end - Zandrel::GameNetwork::GetServerDateTime()).TotalSeconds());
+    remain->text = Velmo::Core::Util_old::RemainTimeToTextShort(Velmo::Core::CTime::FromSeconds(left));
+  }
 }
 
 bool FirstMenu::CanShowNoruzBundle() {
@@ -219,6 +257,12 @@ void FirstMenu::UpdateUI() {
   const int count = static_cast<int>(m->myCarsData.size());
   if (engine::Object* next = nextBtn.get()) next->SetActive(m->currentCarIndex < count - 1);
   if (engine::Object* prev = prevBtn.get()) prev->SetActive(m->currentCarIndex > 0);
+  if (ui::CustomTextMesh* daily = dailyCarMissionTxt.get(); daily && count > 0) {
+    if (const auto today = MenuHooks::TodayCarIndex()) {
+      const size_t index = static_cast<size_t>((*today % count + count) % count);
+      daily->SetText("ماموریت روزانه\n" + MenuManager::CodeName(m->myCarsData[index]));
+    }
+  }
   UpdateBadgets();
 }
 

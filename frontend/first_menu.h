@@ -8,6 +8,11 @@
 #include "engine/routine.h"
 #include "ui/page.h"
 
+namespace engine {
+class Renderer;
+class TextMesh;
+}  // namespace engine
+
 namespace ui {
 class CustomTextMesh;
 class ShadowText;
@@ -26,6 +31,11 @@ class FirstMenu : public ui::Page {
   engine::Ref<engine::Object> noruzBundleBTN;  // the seasonal gift's button
   engine::Ref<engine::Object> profileImageViewer;  // the player's avatar
   engine::Ref<ui::ShadowText> inboxCountTxt;
+  engine::Ref<ui::CustomTextMesh> dailyCarMissionTxt;  // today's daily-mission car
+  // The promotion icon (the parent object of the time-left text) and its car's picture.
+  engine::Ref<engine::TextMesh> promotionBundleRemainTxt;
+  engine::Ref<engine::Renderer> promotionBundleCarImg;
+  static constexpr int kPromotionCarImageSize = 200;
   engine::Ref<ui::TutorialWindow> exitWindow;
   std::vector<engine::Ref<ui::TutorialWindow>> tutorials;  // index 0: the first-visit hint
   std::vector<std::string> retentionTitles;
@@ -68,6 +78,9 @@ class FirstMenu : public ui::Page {
   // remote dates "NoruzStart" and "NoruzEnd" (days, both included); no date, no gift.
   static bool CanShowNoruzBundle();
   void UpdateNoruzBundleButton();
+  // Shown with the car's picture and the time left while a bundle runs; hidden otherwise, and
+  // (logged) when the bundle's car record or end cannot be read.
+  void UpdatePromotionBundleIcon();
 
   void NextCar();
   void PrevCar();

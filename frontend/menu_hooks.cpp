@@ -69,7 +69,17 @@ bool MenuHooks::HasClaimedToday() { return !Get().hasClaimedToday || Get().hasCl
 bool MenuHooks::CanShowDiscountStartupPage() {
   return Get().canShowDiscountStartupPage && Get().canShowDiscountStartupPage();
 }
-bool MenuHooks::HasPromotionBundle() { return Get().hasPromotionBundle && Get().hasPromotionBundle(); }
+std::optional<MenuHooks::PromotionBundleView> MenuHooks::LastPromotionBundle() {
+  if (!Get().lastPromotionBundle) return std::nullopt;
+  return Get().lastPromotionBundle();
+}
+std::shared_ptr<engine::Texture> MenuHooks::CarImage(const nlohmann::json& record, int size) {
+  return Get().carImage ? Get().carImage(record, size) : nullptr;
+}
+std::optional<int> MenuHooks::TodayCarIndex() {
+  if (!Get().todayCarIndex) return std::nullopt;
+  return Get().todayCarIndex();
+}
 bool MenuHooks::ManageFinishedTimers() { return Get().manageFinishedTimers && Get().manageFinishedTimers(); }
 bool MenuHooks::SetInvite(const std::string& link) { return Get().setInvite && Get().setInvite(link); }
 void MenuHooks::AddAsset(const std::string& type, int amount) {

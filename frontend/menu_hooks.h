@@ -4,16 +4,20 @@
 // hooks answer as a game without those layers would: no fuel timer, no first car, a level needs
 // 100 XP, and the social views show nothing. Each engine run has its own.
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "core/date_time.h"
 #include "engine/routine.h"
 #include "network/zandrel_types.h"
 
 namespace engine {
 class Object;
+class Texture;
 }
 namespace ui {
 class Page;
@@ -38,9 +42,20 @@ struct MenuHooks {
   std::function<void(engine::Object& viewer, const std::string& avatar)> setAvatar;
   // The global chat room (joined and left through the social services).
   std::function<void()> openGlobalChat, closeGlobalChat;
-  // The hub's start-up popups: today's daily reward claimed, the store's start-up discount, a
-  // running promotion bundle, an invite link redeemed, the first finished upgrade announced.
-  std::function<bool()> hasClaimedToday, canShowDiscountStartupPage, hasPromotionBundle, manageFinishedTimers;
+  // The hub's start-up popups: today's daily reward claimed, the store's start-up discount, an
+  // invite link redeemed, the first finished upgrade announced.
+  std::function<bool()> hasClaimedToday, canShowDiscountStartupPage, manageFinishedTimers;
+  // A running promotion bundle (asking may make one): its car record as stored, and its end as
+  // the bundle's own reader reads it (none when unreadable).
+  struct PromotionBundleView {
+    std::string carDataJson;
+    std::optional<Velmo::Core::DateTime> end;
+  };
+  std::function<std::optional<PromotionBundleView>()> lastPromotionBundle;
+  // A size x size picture of the car of a record; none when it cannot be made.
+  std::function<std::shared_ptr<engine::Texture>(const nlohmann::json& record, int size)> carImage;
+  // Today's daily-mission car, 1..100; the caller takes it modulo the number of owned cars.
+  std::function<int()> todayCarIndex;
   std::function<bool(const std::string& link)> setInvite;
   // Fuel: the units in the tank, one given back, the fuel page over a page.
   std::function<int()> getFuel;
@@ -81,7 +96,10 @@ struct MenuHooks {
   static void DailyMissionsSetCurrent(const nlohmann::json& car);
   static bool HasClaimedToday();  // true without a daily reward
   static bool CanShowDiscountStartupPage();
-  static bool HasPromotionBundle();
+  static std::optional<PromotionBundleView> LastPromotionBundle();  // none without the progression
+  static bool HasPromotionBundle() { return LastPromotionBundle().has_value(); }
+  static std::shared_ptr<engine::Texture> CarImage(const nlohmann::json& record, int size);
+  static std::optional<int> TodayCarIndex();  // none without the daily missions
   static bool ManageFinishedTimers();
   static bool SetInvite(const std::string& link);
   static void AddAsset(const std::string& type, int amount);

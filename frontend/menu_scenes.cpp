@@ -6,6 +6,7 @@
 #include "engine/animation.h"
 #include "engine/camera.h"
 #include "engine/object_template.h"
+#include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/text_mesh.h"
 #include "frontend/auto_show.h"
@@ -263,6 +264,14 @@ void BuildMenu() {
   hub->shopObj = engine::Object::Create("Shop");
   engine::Object* inbox = Child(hubObj, "InboxBadge");
   hub->inboxCountTxt = Child(inbox, "Count")->AddComponent<ui::ShadowText>();
+  hub->dailyCarMissionTxt = Child(hubObj, "DailyCarMission")->AddComponent<ui::CustomTextMesh>();
+  // The promotion icon opens the promotion page; the hub shows it while a bundle runs.
+  engine::Object* promotion = Child(hubObj, "PromotionBundle", false);
+  auto* openPromotion = promotion->AddComponent<ui::BTN>();
+  openPromotion->obj = hubObj;
+  openPromotion->func = "ShowPromotionBundle";
+  hub->promotionBundleRemainTxt = Child(promotion, "RemainTime")->AddComponent<engine::TextMesh>();
+  hub->promotionBundleCarImg = Child(promotion, "CarImage")->AddComponent<engine::Renderer>();
   hub->settingsMenu = BuildSettings(hub);
   hub->tutorials = {ReasonlessHint(hubObj, "FirstVisitHint")};
   hub->retentionTitles = {"یه مسابقه منتظرته!", "ماشینت توی گاراژ منتظرته", "لیگ بدون تو صفا نداره"};

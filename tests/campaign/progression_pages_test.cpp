@@ -1,27 +1,39 @@
 // The progression's pages in the menu scene against the local backend: the hub's popup chain
 // opens the daily reward on each new server day, the header and the hub open the store, whose
-// pack is paid through the local billing and granted once verified, and reaching level 3 leads
-// from the level-up page to the game-mode page.
+// pack is paid through the local billing and granted once verified, reaching level 3 leads
+// from the level-up page to the game-mode page, and the hub's promotion icon and daily-mission
+// label follow the running bundle and the server day.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
+
+#include "campaign/daily_car_mission_manager.h"
 #include "campaign/daily_reward_page.h"
 #include "campaign/game_mode_menu.h"
 #include "campaign/level_up_menu.h"
 #include "campaign/menu_pages.h"
 #include "campaign/offer_pages.h"
+#include "campaign/pref_dates.h"
+#include "campaign/promotion_bundle_list.h"
 #include "campaign/progression_pages.h"
 #include "campaign/store_menu.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
 #include "frontend/menu_manager.h"
 #include "frontend/menu_scenes.h"
+#include "garage/atolie.h"
+#include "garage/car_data.h"
 #include "core/force_fix_util.h"
+#include "engine/log.h"
+#include "engine/renderer.h"
 #include "engine/resources.h"
 #include "engine/sprite.h"
 #include "engine/text_mesh.h"
 #include "platform/billing.h"
 #include "progression_fixture.h"
 #include "ui/btn.h"
+#include "ui/custom_text_mesh.h"
 #include "ui/loading_manager.h"
 #include "ui/ui_services.h"
 
@@ -267,6 +279,107 @@ TEST_F(ProgressionPagesTest, TheSeasonalGiftButtonFollowsTheRegisterDayTheRemote
   Restart();
   ASSERT_TRUE(LoadMenu());
   EXPECT_FALSE(button()->activeSelf());
+}
+
+TEST_F(ProgressionPagesTest, ThePromotionIconShowsTheRunningBundlesCarAndTimeLeft) {
+  FirstMenu::hasDailyPrizeShown() = true;
+  ASSERT_LT(GameNetwork::GetLevel(), 6);  // no bundle is made at random
+  const auto now = [] { return GameNetwork::GetServerDateTime(); };
+  const std::string look = R"({"name":"simorgh","baseMaterial":3,"wheels.selectedWheel":"w2"})";
+  // The stored bundles: this one only.
+  const auto store = [](const std::string& car, const std::string& end) {
+    campaign::PromotionBundle b;
+    b.id = "41";
+    b.sku = "bundle_starter";
+    b.carCodeName = "simorgh";
+    b.carDataJson = car;
+    b.endDate = end;
+    campaign::PromotionBundleList all;
+    all.list = {b};
+    all.Save();
+  };
+  ASSERT_TRUE(LoadMenu());
+  FirstMenu* hub = FirstMenu::p();
+  ASSERT_TRUE(hub->promotionBundleRemainTxt && hub->promotionBundleCarImg);
+  const auto icon = [] { return &FirstMenu::p()->promotionBundleRemainTxt->gameObject().transform().parent()->gameObject(); };
+  const auto picture = [] { return FirstMenu::p()->promotionBundleCarImg->material.GetTexture("_MainTex"); };
+  EXPECT_FALSE(icon()->activeSelf());  // no bundle
+
+  // A running bundle: the next show of the hub shows its car and the hours and minutes left.
+  store(look, campaign::WritePrefDate(now().AddHours(26).AddMinutes(3).AddSeconds(30)));
+  Restart();
+  FirstMenu::hasDailyPrizeShown() = true;
+  ASSERT_TRUE(LoadMenu());
+  ASSERT_TRUE(icon()->activeSelf());
+  EXPECT_EQ(FirstMenu::p()->promotionBundleRemainTxt->text, "26:03'");
+  ASSERT_TRUE(picture());
+  EXPECT_EQ(picture(), garage::Atolie::GetImage(std::make_shared<garage::CarData>(nlohmann::json::parse(look)),
+                                                FirstMenu::kPromotionCarImageSize));  // the same look and size
+  EXPECT_EQ(std::static_pointer_cast<engine::Texture2D>(picture())->width, FirstMenu::kPromotionCarImageSize);
+  // The server clock runs on: the time left follows it, and the ended bundle hides the icon.
+  AdvanceServer(3 * 3600);
+  FirstMenu::p()->UpdatePromotionBundleIcon();
+  EXPECT_TRUE(icon()->activeSelf());
+  EXPECT_EQ(FirstMenu::p()->promotionBundleRemainTxt->text, "23:03'");
+  AdvanceServer(24 * 3600);
+  FirstMenu::p()->UpdatePromotionBundleIcon();
+  EXPECT_FALSE(icon()->activeSelf());
+
+  // Stored bundles that cannot be read hide the icon; a car record that cannot be read is logged.
+  struct Row {
+    const char* name;
+    std::string car, end;
+    bool logged;
+  } rows[] = {
+      {"a car record cut short", R"({"name":"sim)", campaign::WritePrefDate(now().AddHours(5)), true},
+      {"a car record without a name", R"({"baseMaterial":3})", campaign::WritePrefDate(now().AddHours(5)), true},
+      {"a car record that is not an object", R"(["simorgh"])", campaign::WritePrefDate(now().AddHours(5)), true},
+      {"an end date that cannot be read", look, "soon", false},
+  };
+  for (const Row& r : rows) {
+    store(look, campaign::WritePrefDate(now().AddHours(5)));
+    FirstMenu::p()->UpdatePromotionBundleIcon();
+    ASSERT_TRUE(icon()->activeSelf()) << r.name;
+    store(r.car, r.end);
+    engine::LogCapture log;
+    FirstMenu::p()->UpdatePromotionBundleIcon();
+    EXPECT_FALSE(icon()->activeSelf()) << r.name;
+    EXPECT_EQ(log.Contains("car record cannot be read"), r.logged) << r.name;
+  }
+}
+
+TEST_F(ProgressionPagesTest, TheHubNamesTheDayOfTheDailyMissionCarWhicheverCarIsShown) {
+  FirstMenu::hasDailyPrizeShown() = true;
+  for (const char* car : {"simorgh", "tondar"})
+    GameNetwork::SetPublicObject(frontend::MenuManager::kCarTag, car, nlohmann::json{{"name", car}});
+  // The owned car named for today; the label has the title, a line break and the code name.
+  const auto todays = [] {
+    const auto& cars = frontend::MenuManager::p()->myCarsData;
+    const int index = campaign::DailyCarMissionManager::GetTodayCarIndex() % static_cast<int>(cars.size());
+    return frontend::MenuManager::CodeName(cars[static_cast<size_t>(index)]);
+  };
+  std::set<std::string> named;
+  for (int day = 0; day < 20 && named.size() < 2; ++day) {
+    if (day > 0) {
+      AdvanceToNextServerDay();
+      Restart();
+      FirstMenu::hasDailyPrizeShown() = true;
+    }
+    ASSERT_TRUE(LoadMenu()) << day;
+    FirstMenu* hub = FirstMenu::p();
+    ASSERT_TRUE(hub->dailyCarMissionTxt);
+    ASSERT_EQ(frontend::MenuManager::p()->myCarsData.size(), 3u);
+    const std::string expected = "ماموریت روزانه\n" + todays();
+    EXPECT_EQ(hub->dailyCarMissionTxt->GetText(), expected) << day;
+    named.insert(todays());
+    // Another car shown: still the day's car.
+    ASSERT_TRUE(hub->isActive) << day;
+    hub->NextCar();
+    hub->PrevCar();
+    hub->NextCar();
+    EXPECT_EQ(hub->dailyCarMissionTxt->GetText(), expected) << day;
+  }
+  EXPECT_EQ(named.size(), 2u);  // the days name different cars
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The hub's start-up popups, the league table, and the online track drawn from a session's seed.
+#include <optional>
 #include <set>
 
 #include "backend/velmo_server.h"
 #include "backend/velmo_server_match.h"
 #include "backend/velmo_server_resource.h"
 #include "engine/animation.h"
+#include "engine/log.h"
+#include "engine/text_mesh.h"
 #include "engine/random.h"
 #include "frontend/first_menu.h"
 #include "frontend/menu_hooks.h"
@@ -101,6 +104,37 @@ TEST_F(HubTest, EachHubShowOpensAtMostOnePopupInOrder) {
   frontend::MenuHooks::Get().manageFinishedTimers = [] { return false; };
   FirstMenu::p()->dailyRewardMenu = nullptr;
   EXPECT_EQ(FirstMenu::p()->RunPopupChain(), Popup::None);
+}
+
+TEST_F(HubTest, ThePromotionIconStaysHiddenWithoutABundleWithAReadableEnd) {
+  using View = frontend::MenuHooks::PromotionBundleView;
+  ASSERT_TRUE(LoadThroughLoading("Menu"));
+  FirstMenu* hub = FirstMenu::p();
+  ASSERT_TRUE(hub && hub->promotionBundleRemainTxt && hub->dailyCarMissionTxt);
+  engine::Object& icon = hub->promotionBundleRemainTxt->gameObject().transform().parent()->gameObject();
+  // Without the progression there is no bundle and no daily-mission car.
+  EXPECT_FALSE(icon.activeSelf());
+  EXPECT_EQ(hub->dailyCarMissionTxt->GetText(), "");
+  const std::string car = R"({"name":"pejvak"})";
+  struct Case {
+    const char* name;
+    std::optional<View> bundle;
+    bool shown;
+    const char* logged;
+  } cases[] = {
+      {"a running bundle", View{car, GameNetwork::GetServerDateTime().AddMinutes(90)}, true, nullptr},
+      {"an end that cannot be read", View{car, std::nullopt}, false, "end date cannot be read"},
+      {"an empty car record", View{"", GameNetwork::GetServerDateTime().AddMinutes(90)}, false, "car record cannot be read"},
+      {"none", std::nullopt, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    frontend::MenuHooks::Get().lastPromotionBundle = [&c] { return c.bundle; };
+    engine::LogCapture log;
+    hub->UpdatePromotionBundleIcon();
+    EXPECT_EQ(icon.activeSelf(), c.shown) << c.name;
+    EXPECT_EQ(log.Count("Promotion icon", engine::LogLevel::Error), c.logged ? 1u : 0u) << c.name;
+    EXPECT_TRUE(!c.logged || log.Contains(c.logged)) << c.name;
+  }
 }
 
 TEST_F(HubTest, TheRetentionRemindersFireOnTheirOwnDaysOncePerRun) {
