@@ -70,12 +70,30 @@ inline __attribute__((always_inline)) void CopyPayload(std::vector<uint8_t>& to,
 
 }  // namespace
 
+// The header fields are those of the last packet taken, as the byte-wise rule leaves them;
+// set once on the way out (an exception included) rather than for every packet.
+struct PacketParser::LastHeader {
+  PacketParser* p;
+  const uint8_t* h = nullptr;
+  ~LastHeader() {
+    if (h == nullptr) return;
+    p->type = h[0];
+    p->meta1 = h[1];
+    p->meta2 = h[2];
+    p->packetNumber = Le32(h + 3);
+    p->payloadLength = Le32(h + 7);
+  }
+};
+
 void PacketParser::Handlers::Take(const PacketParser& parser) {
+  runs.emplace(parser.onReadyViews.Handlers());
   views.emplace(parser.onReadyView.Handlers());
   packets.emplace(parser.onReadyPacket.Handlers());
+  onlyRun = runs->Single();
   onlyView = views->Single();
   onlyPacket = packets->Single();
   // Whether anyone listens (a handler added or removed meanwhile may be counted or not).
+  anyRun = onlyRun != nullptr || parser.onReadyViews.HasSubscribers();
   anyView = onlyView != nullptr || parser.onReadyView.HasSubscribers();
   anyPacket = onlyPacket != nullptr || parser.onReadyPacket.HasSubscribers();
 }
@@ -112,7 +130,9 @@ void PacketParser::Deliver(const uint8_t* payload, size_t size, Handlers& handle
     return;
   }
   if (!handlers.Taken()) handlers.Take(*this);
-  handlers.RaiseView(PacketView{type, meta1, meta2, packetNumber, payloadLength, {payload, size}});
+  const PacketView view{type, meta1, meta2, packetNumber, payloadLength, {payload, size}};
+  handlers.RaiseRun({&view, 1});
+  handlers.RaiseView(view);
   if (!handlers.anyPacket) return;
   if (size != 0 && payload == bufferBytes.data()) {
     // A payload collected over several reads changes places with the packet's array instead of
@@ -125,20 +145,6 @@ void PacketParser::Deliver(const uint8_t* payload, size_t size, Handlers& handle
 }
 
 size_t PacketParser::RaiseWhole(const uint8_t* buffer, size_t count, size_t i, Handlers& handlers) {
-  // The header fields are those of the last packet taken, as the byte-wise rule leaves them;
-  // set once on the way out (an exception included) rather than for every packet.
-  struct LastHeader {
-    PacketParser* p;
-    const uint8_t* h = nullptr;
-    ~LastHeader() {
-      if (h == nullptr) return;
-      p->type = h[0];
-      p->meta1 = h[1];
-      p->meta2 = h[2];
-      p->packetNumber = Le32(h + 3);
-      p->payloadLength = Le32(h + 7);
-    }
-  } last{this};
   const auto limit = static_cast<uint32_t>(std::min<int64_t>(maxPayloadLength_, static_cast<int64_t>(kKeptPayloadRoom)));
   // Whether a packet lies whole at `at`; its payload length then. (A negative length is above
   // the limit as unsigned.)
@@ -150,6 +156,8 @@ size_t PacketParser::RaiseWhole(const uint8_t* buffer, size_t count, size_t i, H
   };
   if (!whole(i)) return i;
   if (!handlers.Taken()) handlers.Take(*this);
+  if (handlers.anyRun) return RaiseRuns(buffer, count, i, handlers);
+  LastHeader last{this};
   const ON_READY_VIEW::Handler* const onlyView = handlers.onlyView;
   const bool packets = handlers.anyPacket;
   do {
@@ -173,6 +181,46 @@ size_t PacketParser::RaiseWhole(const uint8_t* buffer, size_t count, size_t i, H
     }
   } while (whole(i));
   return i;
+}
+
+size_t PacketParser::RaiseRuns(const uint8_t* buffer, size_t count, size_t i, Handlers& handlers) {
+  LastHeader last{this};
+  if (run_.empty()) run_.resize(kViewRun);
+  PacketView* const run = run_.data();
+  const size_t limit = static_cast<size_t>(std::min<int64_t>(maxPayloadLength_, static_cast<int64_t>(kKeptPayloadRoom)));
+  const bool each = handlers.anyView || handlers.anyPacket;
+  const uint8_t* p = buffer + i;
+  const uint8_t* const end = buffer + count;
+  if (static_cast<size_t>(end - p) < Packet::kHeaderSize) return i;
+  // A packet starting at or before `lastHeader` has its header in the bytes.
+  const uint8_t* const lastHeader = end - Packet::kHeaderSize;
+  for (;;) {
+    size_t n = 0;
+    while (p <= lastHeader && n < kViewRun) {
+      // A negative length is above the limit as unsigned.
+      const auto length = static_cast<uint32_t>(Le32(p + 7));
+      const uint8_t* const body = p + Packet::kHeaderSize;
+      if (length > std::min(limit, static_cast<size_t>(end - body))) break;
+      run[n++] = PacketView{p[0], p[1], p[2], Le32(p + 3), static_cast<int32_t>(length), {body, length}};
+      p = body + length;
+    }
+    if (n == 0) return static_cast<size_t>(p - buffer);
+    last.h = run[n - 1].payload.data() - Packet::kHeaderSize;
+    handlers.RaiseRun({run, n});
+    if (!each) continue;
+    for (size_t k = 0; k < n; ++k) {
+      const PacketView& view = run[k];
+      handlers.RaiseView(view);
+      if (!handlers.anyPacket) continue;
+      ready_.type = view.type;
+      ready_.meta1 = view.meta1;
+      ready_.meta2 = view.meta2;
+      ready_.packetNumber = view.packetNumber;
+      ready_.payloadLength = view.payloadLength;
+      CopyPayload(ready_.payload, view.payload.data(), view.payload.size());
+      handlers.RaisePacket(ready_);
+    }
+  }
 }
 
 bool PacketParser::NextParse(const uint8_t* buffer, size_t count) {

@@ -28,6 +28,7 @@ class PacketParser {
  public:
   using ON_READY_PACKET = Velmo::Core::SafeEvent<const Packet&>;
   using ON_READY_VIEW = Velmo::Core::SafeEvent<const PacketView&>;
+  using ON_READY_VIEWS = Velmo::Core::SafeEvent<std::span<const PacketView>>;
   // Payloads above this many bytes mark the stream as broken (settable per parser).
   static constexpr int32_t kDefaultMaxPayloadLength = 16 * 1024 * 1024;
 
@@ -40,6 +41,13 @@ class PacketParser {
   // Raised for each complete packet just before onReadyPacket, with a view instead of a
   // packet: no payload is copied for it. For handlers that read a packet and do not keep it.
   ON_READY_VIEW onReadyView;
+  // Raised with the views of complete packets in runs, in order, before onReadyView and
+  // onReadyPacket of the same packets: once for all the whole packets lying one after another
+  // in the bytes fed (up to kViewRun at a time), alone for one that arrived split or is larger
+  // than the kept room. Views and span are valid only while the handler runs. A handler's
+  // exception leaves the call after the run: its packets are not raised again.
+  ON_READY_VIEWS onReadyViews;
+  static constexpr size_t kViewRun = 64;
   // Hands each complete packet to `taker` instead of raising the events (for the one owner
   // that consumes the packets, without a copy). Set before the first byte.
   void TakePackets(std::function<void(Packet&&)> taker) { taker_ = std::move(taker); }
@@ -70,14 +78,24 @@ class PacketParser {
 
   // The handlers of one NextParse call, taken at its first packet.
   struct Handlers {
+    std::optional<ON_READY_VIEWS::Burst> runs;
     std::optional<ON_READY_VIEW::Burst> views;
     std::optional<ON_READY_PACKET::Burst> packets;
+    const ON_READY_VIEWS::Handler* onlyRun = nullptr;      // the one run handler, when so
     const ON_READY_VIEW::Handler* onlyView = nullptr;      // the one view handler, when so
     const ON_READY_PACKET::Handler* onlyPacket = nullptr;  // the one packet handler, when so
+    bool anyRun = false;
     bool anyView = false;
     bool anyPacket = false;
     void Take(const PacketParser& parser);
     bool Taken() const { return views.has_value(); }
+    void RaiseRun(std::span<const PacketView> run) const {
+      if (onlyRun != nullptr) {
+        (*onlyRun)(run);
+      } else if (anyRun) {
+        runs->Raise(run);
+      }
+    }
     void RaiseView(const PacketView& v) const {
       if (onlyView != nullptr) {
         (*onlyView)(v);
@@ -94,9 +112,15 @@ class PacketParser {
     }
   };
 
+  // Sets the header fields from the last packet taken on the way out of a fast path.
+  struct LastHeader;
+
   void HeaderByte(uint8_t b, int32_t& into, uint8_t nextState);
   // Raises the whole small packets from `i` on (state 0, no taker); returns where it stopped.
   size_t RaiseWhole(const uint8_t* buffer, size_t count, size_t i, Handlers& handlers);
+  // The same with a run handler: the whole packets' views gathered in runs, each run raised
+  // at once.
+  size_t RaiseRuns(const uint8_t* buffer, size_t count, size_t i, Handlers& handlers);
   // Hands on the packet of the header read so far with this payload, and resets for the next.
   void Deliver(const uint8_t* payload, size_t size, Handlers& handlers);
 
@@ -112,6 +136,7 @@ class PacketParser {
   bool broken_ = false;
   std::function<void(Packet&&)> taker_;
   Packet ready_;  // the packet raised by onReadyPacket
+  std::vector<PacketView> run_;  // the views of a run (kViewRun, once a run handler is seen)
 };
 
 }  // namespace Velmo::Connection

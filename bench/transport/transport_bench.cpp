@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <span>
 #include <thread>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -244,43 +246,75 @@ void BM_RoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTrip)->Arg(64)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// A buffer on a page boundary: memcpy's speed depends on where its source and destination lie
+// (from 5 to 65 GB/s on one machine for the same 10 KiB chunks), so both ends of the baseline's
+// copies are placed alike in every run.
+struct PageBuffer {
+  explicit PageBuffer(size_t n) : size(n), data(static_cast<uint8_t*>(::operator new(n, std::align_val_t{4096}))) {}
+  ~PageBuffer() { ::operator delete(data, std::align_val_t{4096}); }
+  PageBuffer(const PageBuffer&) = delete;
+  PageBuffer& operator=(const PageBuffer&) = delete;
+  size_t size;
+  uint8_t* data;
+};
+
+enum class Handler { kPacket, kView, kRun };
+
 // The packet parser over a stream of packets fed in reads of 10240 bytes, beside memcpy of the
 // same bytes in the same chunks. One handler counts the packets, their payload bytes and a
 // checksum, checked after the run: given each packet (its payload copied into the packet the
-// handler receives) or, with `views`, a view of each packet where it lies.
-void ParsePackets(benchmark::State& state, bool views) {
+// handler receives), a view of each packet where it lies, or the views of a run of packets.
+void ParsePackets(benchmark::State& state, Handler handler) {
+  using Velmo::Connection::PacketView;
   const size_t payloadSize = static_cast<size_t>(state.range(0));
-  std::vector<uint8_t> stream;
-  while (stream.size() < (4u << 20)) {
-    Velmo::Connection::Packet::Make(2, 0, 0, std::vector<uint8_t>(payloadSize, 0x42)).AppendTo(stream);
+  std::vector<uint8_t> packed;
+  while (packed.size() < (4u << 20)) {
+    Velmo::Connection::Packet::Make(2, 0, 0, std::vector<uint8_t>(payloadSize, 0x42)).AppendTo(packed);
   }
+  PageBuffer stream(packed.size());
+  std::memcpy(stream.data, packed.data(), packed.size());
   constexpr size_t kRead = 10240;
   Velmo::Connection::PacketParser parser;
   const int64_t packetsPerPass =
-      static_cast<int64_t>(stream.size() / (Velmo::Connection::Packet::kHeaderSize + payloadSize));
+      static_cast<int64_t>(stream.size / (Velmo::Connection::Packet::kHeaderSize + payloadSize));
   int64_t packets = 0, payloadBytes = 0, checksum = 0;
-  if (views) {
-    parser.onReadyView.Subscribe([&](const Velmo::Connection::PacketView& p) {
-      packets += 1;
-      payloadBytes += static_cast<int64_t>(p.payload.size());
-      checksum += p.payload.empty() ? 0 : p.payload.front();
-    });
-  } else {
-    parser.onReadyPacket.Subscribe([&](const Velmo::Connection::Packet& p) {
-      packets += 1;
-      payloadBytes += static_cast<int64_t>(p.payload.size());
-      checksum += p.payload.empty() ? 0 : p.payload.front();
-    });
+  switch (handler) {
+    case Handler::kPacket:
+      parser.onReadyPacket.Subscribe([&](const Velmo::Connection::Packet& p) {
+        packets += 1;
+        payloadBytes += static_cast<int64_t>(p.payload.size());
+        checksum += p.payload.empty() ? 0 : p.payload.front();
+      });
+      break;
+    case Handler::kView:
+      parser.onReadyView.Subscribe([&](const PacketView& p) {
+        packets += 1;
+        payloadBytes += static_cast<int64_t>(p.payload.size());
+        checksum += p.payload.empty() ? 0 : p.payload.front();
+      });
+      break;
+    case Handler::kRun:
+      parser.onReadyViews.Subscribe([&](std::span<const PacketView> run) {
+        int64_t bytes = 0, sum = 0;
+        for (const PacketView& p : run) {
+          bytes += static_cast<int64_t>(p.payload.size());
+          sum += p.payload.empty() ? 0 : p.payload.front();
+        }
+        packets += static_cast<int64_t>(run.size());
+        payloadBytes += bytes;
+        checksum += sum;
+      });
+      break;
   }
-  std::vector<uint8_t> copy(kRead);
+  PageBuffer copy(kRead);
   double parseSeconds = 0, copySeconds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    for (size_t at = 0; at < stream.size(); at += kRead)
-      parser.NextParse(stream.data() + at, std::min(kRead, stream.size() - at));
+    for (size_t at = 0; at < stream.size; at += kRead)
+      parser.NextParse(stream.data + at, std::min(kRead, stream.size - at));
     auto t1 = Clock::now();
-    for (size_t at = 0; at < stream.size(); at += kRead) {
-      std::memcpy(copy.data(), stream.data() + at, std::min(kRead, stream.size() - at));
+    for (size_t at = 0; at < stream.size; at += kRead) {
+      std::memcpy(copy.data, stream.data + at, std::min(kRead, stream.size - at));
       benchmark::ClobberMemory();
     }
     auto t2 = Clock::now();
@@ -294,7 +328,7 @@ void ParsePackets(benchmark::State& state, bool views) {
     state.SkipWithError("the parser lost or broke packets");
     return;
   }
-  const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(stream.size());
+  const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(stream.size);
   state.counters["parser_MBps"] = bytes / parseSeconds / 1e6;
   state.counters["memcpy_MBps"] = bytes / copySeconds / 1e6;
   state.counters["ratio_vs_memcpy"] = copySeconds / parseSeconds;
@@ -302,11 +336,14 @@ void ParsePackets(benchmark::State& state, bool views) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 
-void BM_PacketParser(benchmark::State& state) { ParsePackets(state, false); }
+void BM_PacketParser(benchmark::State& state) { ParsePackets(state, Handler::kPacket); }
 BENCHMARK(BM_PacketParser)->Arg(16)->Arg(512)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_PacketParserView(benchmark::State& state) { ParsePackets(state, true); }
+void BM_PacketParserView(benchmark::State& state) { ParsePackets(state, Handler::kView); }
 BENCHMARK(BM_PacketParserView)->Arg(16)->Arg(512)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PacketParserRuns(benchmark::State& state) { ParsePackets(state, Handler::kRun); }
+BENCHMARK(BM_PacketParserRuns)->Arg(16)->Arg(512)->Arg(16384)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

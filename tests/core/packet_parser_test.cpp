@@ -315,3 +315,195 @@ TEST(PacketParser, HandlerFailureLeavesTheParserReadyForTheNextPacket) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(lastPayload, Bytes({3}));
 }
+
+namespace {
+
+using Velmo::Connection::PacketView;
+
+Packet FromView(const PacketView& v) {
+  return Packet(v.type, v.meta1, v.meta2, v.packetNumber, v.payloadLength,
+                std::vector<uint8_t>(v.payload.begin(), v.payload.end()));
+}
+
+// What a run handler sees: the packets in order and the size of every run.
+struct RunCollector {
+  std::vector<Packet> packets;
+  std::vector<size_t> runs;
+  explicit RunCollector(PacketParser& p) {
+    p.onReadyViews.Subscribe([this](std::span<const PacketView> run) {
+      runs.push_back(run.size());
+      for (const PacketView& v : run) packets.push_back(FromView(v));
+    });
+  }
+};
+
+// Small packets (empty ones among them) for more than two runs, then one beyond the kept room
+// and a few small ones, numbered in order.
+std::vector<Packet> RunStream() {
+  std::vector<Packet> sent;
+  int number = 0;
+  for (size_t i = 0; i < 2 * PacketParser::kViewRun + 7; ++i) {
+    const size_t n = i % 5 == 0 ? 0 : i % 37;
+    const int at = ++number;
+    sent.push_back(Packet(static_cast<uint8_t>(i % 7), static_cast<uint8_t>(i), 9, at, static_cast<int32_t>(n),
+                          Pattern(n, at)));
+  }
+  sent.push_back(Packet::Make(2, 0, ++number, Pattern(70000, 4)));
+  for (size_t n : {16u, 0u, 300u}) {
+    const int at = ++number;
+    sent.push_back(Packet::Make(3, 1, at, Pattern(n, at)));
+  }
+  return sent;
+}
+
+}  // namespace
+
+// A run handler sees the packets the packet handler sees, in the same order, whether the bytes
+// come whole, in reads of the stack's size or in small pieces; whole packets come in runs of
+// up to kViewRun, viewed where they lie.
+TEST(PacketParserRuns, SamePacketsInOrderAsThePacketHandler) {
+  const std::vector<Packet> sent = RunStream();
+  std::vector<uint8_t> stream;
+  for (const auto& p : sent) p.AppendTo(stream);
+
+  for (const size_t chunk : {stream.size(), size_t{10240}, size_t{1000}, size_t{13}, size_t{1}}) {
+    SCOPED_TRACE("reads of " + std::to_string(chunk));
+    PacketParser parser;
+    RunCollector runs(parser);
+    std::vector<Packet> raised;
+    std::string order;
+    size_t ran = 0;
+    size_t inPlace = 0;
+    const uint8_t* fedFrom = nullptr;
+    const uint8_t* fedTo = nullptr;
+    parser.onReadyViews.Subscribe([&](std::span<const PacketView> run) {
+      ran += run.size();
+      for (const PacketView& v : run)
+        if (v.payload.data() >= fedFrom && v.payload.data() + v.payload.size() <= fedTo) ++inPlace;
+    });
+    parser.onReadyPacket.Subscribe([&](const Packet& p) {
+      raised.push_back(p);
+      // Each packet's run comes before its packet handler.
+      EXPECT_GE(ran, raised.size());
+    });
+    for (size_t at = 0; at < stream.size(); at += chunk) {
+      const size_t n = std::min(chunk, stream.size() - at);
+      fedFrom = stream.data() + at;
+      fedTo = fedFrom + n;
+      ASSERT_TRUE(parser.NextParse(fedFrom, n));
+    }
+    ASSERT_EQ(runs.packets.size(), sent.size());
+    ASSERT_EQ(raised.size(), sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+      ExpectSame(runs.packets[i], sent[i]);
+      ExpectSame(raised[i], sent[i]);
+    }
+    for (const size_t n : runs.runs) {
+      EXPECT_GE(n, 1u);
+      EXPECT_LE(n, PacketParser::kViewRun);
+    }
+    const Packet last = parser.MakePacket();
+    EXPECT_EQ(last.packetNumber, sent.back().packetNumber);
+    EXPECT_EQ(last.payloadLength, sent.back().payloadLength);
+    if (chunk == stream.size()) {
+      // Fed whole: every packet viewed in place, the small ones in full runs but for the last.
+      EXPECT_EQ(inPlace, sent.size());
+      ASSERT_GE(runs.runs.size(), 3u);
+      EXPECT_EQ(runs.runs[0], PacketParser::kViewRun);
+      EXPECT_EQ(runs.runs[1], PacketParser::kViewRun);
+      EXPECT_EQ(runs.runs[2], 7u);
+    } else if (chunk == 1) {
+      EXPECT_EQ(runs.runs.size(), sent.size());  // nothing whole in a read: one packet a run
+    }
+  }
+}
+
+// A run handler alone (the fast path without per-packet handlers), with the stream cut once at
+// every offset of its first few packets: the same packets in order, and the header read last.
+TEST(PacketParserRuns, StreamCutAtEveryOffsetYieldsTheSamePackets) {
+  std::vector<Packet> sent;
+  for (int i = 0; i < 6; ++i) sent.push_back(Packet(1, 2, 3, i + 1, i * 3, Pattern(static_cast<size_t>(i) * 3, i)));
+  std::vector<uint8_t> stream;
+  for (const auto& p : sent) p.AppendTo(stream);
+  for (size_t cut = 0; cut <= stream.size(); ++cut) {
+    for (size_t second = cut; second <= stream.size(); second += 17) {
+      SCOPED_TRACE("cuts at " + std::to_string(cut) + " and " + std::to_string(second));
+      PacketParser parser;
+      RunCollector runs(parser);
+      ASSERT_TRUE(parser.NextParse(stream.data(), cut));
+      ASSERT_TRUE(parser.NextParse(stream.data() + cut, second - cut));
+      ASSERT_TRUE(parser.NextParse(stream.data() + second, stream.size() - second));
+      ASSERT_EQ(runs.packets.size(), sent.size());
+      for (size_t i = 0; i < sent.size(); ++i) ExpectSame(runs.packets[i], sent[i]);
+      EXPECT_EQ(parser.MakePacket().packetNumber, sent.back().packetNumber);
+      EXPECT_EQ(parser.ReadState(), 0);
+    }
+  }
+}
+
+// A negative or oversized length after whole packets, at the start, inside a run or just after
+// a full one: the packets before it come out, the stream breaks and nothing after it is raised.
+TEST(PacketParserRuns, HostileLengthBreaksTheStreamAfterThePacketsBeforeIt) {
+  struct Case {
+    const char* name;
+    int32_t length;
+    size_t before;
+  } cases[] = {
+      {"negative first", -1, 0},
+      {"min int inside a run", INT32_MIN, 5},
+      {"beyond the limit after a full run", 101, PacketParser::kViewRun},
+      {"beyond the limit inside the second run", INT32_MAX, PacketParser::kViewRun + 3},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < tc.before; ++i) Packet::Make(2, 0, static_cast<int32_t>(i), Bytes({1, 2})).AppendTo(stream);
+    Packet(2, 0, 0, 0, tc.length, {}).AppendTo(stream);
+    // After the break: more bytes than the limit, which a length within them must not take.
+    for (int i = 0; i < 20; ++i) Packet::Make(2, 0, 0, Bytes({3})).AppendTo(stream);
+    for (const bool split : {false, true}) {
+      PacketParser parser;
+      parser.SetMaxPayloadLength(100);
+      RunCollector runs(parser);
+      const size_t cut = split ? stream.size() - 20 : stream.size();  // the bad header arrives whole either way
+      const bool ok = parser.NextParse(stream.data(), cut) && parser.NextParse(stream.data() + cut, stream.size() - cut);
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(parser.IsBroken());
+      EXPECT_EQ(runs.packets.size(), tc.before);
+      EXPECT_FALSE(parser.NextParse(Packet::Make(2, 0, 0, Bytes({4})).ToBytes()));
+      EXPECT_EQ(runs.packets.size(), tc.before);
+    }
+  }
+}
+
+// A run handler's exception leaves the call after that run: its packets are not raised again,
+// the header read last is the run's last packet's, and the parser takes the next bytes afresh.
+TEST(PacketParserRuns, HandlerFailureLeavesTheCallAfterTheRun) {
+  std::vector<uint8_t> stream;
+  const size_t total = PacketParser::kViewRun + 10;
+  for (size_t i = 0; i < total; ++i) Packet::Make(2, 0, static_cast<int32_t>(i + 1), Bytes({5})).AppendTo(stream);
+  const auto split = Packet::Make(4, 0, 1000, Pattern(40, 1)).ToBytes();
+  stream.insert(stream.end(), split.begin(), split.begin() + 20);  // a packet under way
+
+  PacketParser parser;
+  std::vector<int32_t> numbers;
+  int calls = 0;
+  parser.onReadyViews.Subscribe([&](std::span<const PacketView> run) {
+    ++calls;
+    for (const PacketView& v : run) numbers.push_back(v.packetNumber);
+    if (calls == 1) throw std::runtime_error("handler failed");
+  });
+  EXPECT_THROW(parser.NextParse(stream), std::runtime_error);
+  ASSERT_EQ(numbers.size(), PacketParser::kViewRun);
+  EXPECT_EQ(parser.ReadState(), 0);
+  EXPECT_EQ(parser.MakePacket().packetNumber, static_cast<int32_t>(PacketParser::kViewRun));
+  EXPECT_EQ(parser.BufferedBytes(), 0u);
+
+  // The bytes after the failed run are the caller's to feed again; what follows comes out once.
+  const size_t taken = PacketParser::kViewRun * (Packet::kHeaderSize + 1);
+  EXPECT_TRUE(parser.NextParse(stream.data() + taken, stream.size() - taken));
+  EXPECT_TRUE(parser.NextParse(std::span(split).subspan(20)));
+  ASSERT_EQ(numbers.size(), total + 1);
+  for (size_t i = 0; i < total; ++i) EXPECT_EQ(numbers[i], static_cast<int32_t>(i + 1));
+  EXPECT_EQ(numbers.back(), 1000);
+}
