@@ -68,6 +68,25 @@ inline __attribute__((always_inline)) void CopyPayload(std::vector<uint8_t>& to,
   }
 }
 
+// Views the whole packets from `p` on into [out, full), moving `p` past them: up to the first
+// packet not whole before `end` or longer than `limit`, or until the run is full. Returns the
+// end of the views written. At least a header must lie between `p` and `end`.
+inline __attribute__((always_inline)) PacketView* WalkRun(const uint8_t*& p, const uint8_t* end, size_t limit,
+                                                          PacketView* out, PacketView* const full) {
+  const uint8_t* const lastHeader = end - Packet::kHeaderSize;  // the last place a header fits
+  const auto endAt = reinterpret_cast<uintptr_t>(end);
+  while (out < full && p <= lastHeader) {
+    // A negative length is above the limit as unsigned.
+    const auto length = static_cast<uint32_t>(Le32(p + 7));
+    const uint8_t* const body = p + Packet::kHeaderSize;
+    const uintptr_t next = reinterpret_cast<uintptr_t>(body) + length;
+    if (length > limit || next > endAt) break;
+    *out++ = PacketView{p[0], p[1], p[2], Le32(p + 3), static_cast<int32_t>(length), {body, length}};
+    p = body + length;
+  }
+  return out;
+}
+
 }  // namespace
 
 // The header fields are those of the last packet taken, as the byte-wise rule leaves them;
@@ -192,18 +211,8 @@ size_t PacketParser::RaiseRuns(const uint8_t* buffer, size_t count, size_t i, Ha
   const uint8_t* p = buffer + i;
   const uint8_t* const end = buffer + count;
   if (static_cast<size_t>(end - p) < Packet::kHeaderSize) return i;
-  // A packet starting at or before `lastHeader` has its header in the bytes.
-  const uint8_t* const lastHeader = end - Packet::kHeaderSize;
   for (;;) {
-    size_t n = 0;
-    while (p <= lastHeader && n < kViewRun) {
-      // A negative length is above the limit as unsigned.
-      const auto length = static_cast<uint32_t>(Le32(p + 7));
-      const uint8_t* const body = p + Packet::kHeaderSize;
-      if (length > std::min(limit, static_cast<size_t>(end - body))) break;
-      run[n++] = PacketView{p[0], p[1], p[2], Le32(p + 3), static_cast<int32_t>(length), {body, length}};
-      p = body + length;
-    }
+    const size_t n = static_cast<size_t>(WalkRun(p, end, limit, run, run + kViewRun) - run);
     if (n == 0) return static_cast<size_t>(p - buffer);
     last.h = run[n - 1].payload.data() - Packet::kHeaderSize;
     handlers.RaiseRun({run, n});

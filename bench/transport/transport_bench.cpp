@@ -13,6 +13,8 @@
 #include <span>
 #include <thread>
 
+#include <sys/mman.h>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
@@ -246,16 +248,27 @@ void BM_RoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTrip)->Arg(64)->Arg(4096)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A buffer on a page boundary: memcpy's speed depends on where its source and destination lie
-// (from 5 to 65 GB/s on one machine for the same 10 KiB chunks), so both ends of the baseline's
-// copies are placed alike in every run.
-struct PageBuffer {
-  explicit PageBuffer(size_t n) : size(n), data(static_cast<uint8_t*>(::operator new(n, std::align_val_t{4096}))) {}
-  ~PageBuffer() { ::operator delete(data, std::align_val_t{4096}); }
-  PageBuffer(const PageBuffer&) = delete;
-  PageBuffer& operator=(const PageBuffer&) = delete;
-  size_t size;
-  uint8_t* data;
+// The stream and the baseline's destination, in one region asked for in huge pages: memcpy's
+// speed depends on where its source and destination lie, down to the physical pages under
+// them (from 53 to 69 GB/s between runs on 4 KiB pages, 56-57 GB/s on huge pages, and as low
+// as 5 GB/s for some offsets between the two), so both lie alike in every run.
+struct BenchBuffers {
+  static constexpr size_t kHuge = size_t{2} << 20;
+  BenchBuffers(size_t streamSize, size_t copySize)
+      : streamSize(streamSize),
+        bytes((streamSize + kHuge - 1) / kHuge * kHuge + (copySize + kHuge - 1) / kHuge * kHuge),
+        region(static_cast<uint8_t*>(::operator new(bytes, std::align_val_t{kHuge}))) {
+    madvise(region, bytes, MADV_HUGEPAGE);  // a hint: without it the figures only vary more
+    std::memset(region, 0, bytes);
+  }
+  ~BenchBuffers() { ::operator delete(region, std::align_val_t{kHuge}); }
+  BenchBuffers(const BenchBuffers&) = delete;
+  BenchBuffers& operator=(const BenchBuffers&) = delete;
+  uint8_t* stream() const { return region; }
+  uint8_t* copy() const { return region + (streamSize + kHuge - 1) / kHuge * kHuge; }
+  size_t streamSize;
+  size_t bytes;
+  uint8_t* region;
 };
 
 enum class Handler { kPacket, kView, kRun };
@@ -271,12 +284,15 @@ void ParsePackets(benchmark::State& state, Handler handler) {
   while (packed.size() < (4u << 20)) {
     Velmo::Connection::Packet::Make(2, 0, 0, std::vector<uint8_t>(payloadSize, 0x42)).AppendTo(packed);
   }
-  PageBuffer stream(packed.size());
-  std::memcpy(stream.data, packed.data(), packed.size());
   constexpr size_t kRead = 10240;
+  const BenchBuffers buffers(packed.size(), kRead);
+  std::memcpy(buffers.stream(), packed.data(), packed.size());
+  const uint8_t* const stream = buffers.stream();
+  const size_t streamSize = packed.size();
+  uint8_t* const copy = buffers.copy();
   Velmo::Connection::PacketParser parser;
   const int64_t packetsPerPass =
-      static_cast<int64_t>(stream.size / (Velmo::Connection::Packet::kHeaderSize + payloadSize));
+      static_cast<int64_t>(streamSize / (Velmo::Connection::Packet::kHeaderSize + payloadSize));
   int64_t packets = 0, payloadBytes = 0, checksum = 0;
   switch (handler) {
     case Handler::kPacket:
@@ -306,15 +322,13 @@ void ParsePackets(benchmark::State& state, Handler handler) {
       });
       break;
   }
-  PageBuffer copy(kRead);
   double parseSeconds = 0, copySeconds = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    for (size_t at = 0; at < stream.size; at += kRead)
-      parser.NextParse(stream.data + at, std::min(kRead, stream.size - at));
+    for (size_t at = 0; at < streamSize; at += kRead) parser.NextParse(stream + at, std::min(kRead, streamSize - at));
     auto t1 = Clock::now();
-    for (size_t at = 0; at < stream.size; at += kRead) {
-      std::memcpy(copy.data, stream.data + at, std::min(kRead, stream.size - at));
+    for (size_t at = 0; at < streamSize; at += kRead) {
+      std::memcpy(copy, stream + at, std::min(kRead, streamSize - at));
       benchmark::ClobberMemory();
     }
     auto t2 = Clock::now();
@@ -328,7 +342,7 @@ void ParsePackets(benchmark::State& state, Handler handler) {
     state.SkipWithError("the parser lost or broke packets");
     return;
   }
-  const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(stream.size);
+  const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(streamSize);
   state.counters["parser_MBps"] = bytes / parseSeconds / 1e6;
   state.counters["memcpy_MBps"] = bytes / copySeconds / 1e6;
   state.counters["ratio_vs_memcpy"] = copySeconds / parseSeconds;
