@@ -1,5 +1,7 @@
 // The local backend's link packets and reliable sessions: the handshake, opening, resuming
 // and closing sessions, delivering the client's messages and sending the server's.
+#include <algorithm>
+
 #include <boost/asio/dispatch.hpp>
 
 #include "core/byte_codec.h"
@@ -13,7 +15,9 @@ using Velmo::Core::MessageCodec;
 
 // --- link packets and session frames ------------------------------------------------------
 
-void ServerCore::OnLinkPacket(const std::shared_ptr<Link>& link, const Packet& packet) {
+void ServerCore::OnLinkPacket(const std::shared_ptr<Link>& link, const Velmo::Connection::PacketView& packet) {
+  // What the frames before it earned is acknowledged ahead of anything else on the link.
+  if (packet.type != Velmo::Core::LinkState::kData) FlushAck(link);
   switch (packet.type) {
     case Velmo::Core::LinkState::kHandshake: {
       const auto h = link->state.AnswerHandshake(packet.payload, options.listenerId, faults.refuseListener,
@@ -47,6 +51,7 @@ void ServerCore::OnLinkPacket(const std::shared_ptr<Link>& link, const Packet& p
 
 void ServerCore::OnFrame(const std::shared_ptr<Link>& link, std::span<const uint8_t> frame) {
   if (frame.empty()) return;
+  if (frame[0] == 20 || frame[0] == 21) FlushAck(link);
   if (frame[0] == 20) {
     if (link->state.sessionId.empty()) OpenSession(link);
     return;
@@ -61,12 +66,20 @@ void ServerCore::OnFrame(const std::shared_ptr<Link>& link, std::span<const uint
   if (it == sessions.end() || it->second.link != link) return;
   // A malformed frame throws before the session state changes; the link is dropped.
   const auto in = it->second.state.Receive(frame);
-  const auto handler = it->second.handler;
   for (const auto& message : in.messages) Deliver(id, message);
-  if (!in.ack) return;
-  // The acknowledgement leaves once what the frame changed is stored (or storing it has failed:
-  // the requests among its messages are then answered as not stored).
-  handler->AfterStored([this, id, ack = *in.ack, weak = std::weak_ptr<Link>(link)](bool) {
+  if (in.ack) link->pendingAck = std::max(link->pendingAck.value_or(*in.ack), *in.ack);
+}
+
+void ServerCore::FlushAck(const std::shared_ptr<Link>& link) {
+  if (!link->pendingAck) return;
+  const int32_t ack = *link->pendingAck;
+  link->pendingAck.reset();
+  const std::string id = link->state.sessionId;
+  const auto it = sessions.find(id);
+  if (it == sessions.end() || it->second.link != link) return;
+  // The acknowledgement leaves once what the frames changed is stored (or storing it has
+  // failed: the requests among their messages are then answered as not stored).
+  it->second.handler->AfterStored([this, id, ack, weak = std::weak_ptr<Link>(link)](bool) {
     const auto l = weak.lock();
     if (!l || l->closed) return;
     const auto found = sessions.find(id);

@@ -93,7 +93,7 @@ class ServerCore {
 
   Server& owner;
   ServerOptions options;
-  asio::io_context io;
+  asio::io_context io{1};  // run by one thread only
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> guard;
   std::thread thread;
   tcp::acceptor acceptor{io};
@@ -162,8 +162,11 @@ class ServerCore {
   void WakeSession(const std::string& id);
   void StartLink(const std::shared_ptr<Link>& link);
   void UdpReceive();
-  void OnLinkPacket(const std::shared_ptr<Link>& link, const Packet& packet);
+  void OnLinkPacket(const std::shared_ptr<Link>& link, const Velmo::Connection::PacketView& packet);
   void OnFrame(const std::shared_ptr<Link>& link, std::span<const uint8_t> frame);
+  // Sends the acknowledgement the frames of the current read have earned, once what they
+  // changed is stored.
+  void FlushAck(const std::shared_ptr<Link>& link);
   void OpenSession(const std::shared_ptr<Link>& link);
   void ResumeSession(const std::shared_ptr<Link>& link, const std::string& id);
   void AnswerResume(const std::string& id, const std::shared_ptr<Link>& link);
@@ -205,29 +208,47 @@ class Link : public std::enable_shared_from_this<Link> {
     StartReading();
   }
 
-  void Received(std::span<const uint8_t> bytes) {
-    if (closed) return;
-    // What the packets of one read cause on this link (acknowledgements, replies) leaves in
-    // one write once they are all handled.
-    struct Gather {
-      Link& link;
-      explicit Gather(Link& l) : link(l) { link.receiving = true; }
-      ~Gather() {
-        link.receiving = false;
-        link.Pump();
-      }
-    } gather(*this);
-    const auto in = state.Receive(bytes, Now());
-    for (const auto& packet : in.packets) {
-      if (closed) return;  // the rest of a read after the link was dropped
-      try {
-        core.OnLinkPacket(shared_from_this(), packet);
-      } catch (const std::exception& e) {
-        engine::Log::Warning(std::string("server: bad input on a link, link dropped: ") + e.what());
-        return Abort();
-      }
+  // While one lives, what the packets handled cause on this link (the acknowledgement,
+  // replies) waits, and leaves in one write at its end.
+  class ReadBatch {
+   public:
+    explicit ReadBatch(Link& l) : link_(l) { link_.receiving = true; }
+    ~ReadBatch() {
+      link_.receiving = false;
+      link_.Pump();
     }
-    if (in.broken && !closed) {
+    ReadBatch(const ReadBatch&) = delete;
+    ReadBatch& operator=(const ReadBatch&) = delete;
+    // Sends the acknowledgement the batch's frames earned (before anything else waiting).
+    void End() {
+      if (!link_.closed) link_.core.FlushAck(link_.shared_from_this());
+    }
+
+   private:
+    Link& link_;
+  };
+
+  // What one read brought.
+  void Received(std::span<const uint8_t> bytes) {
+    ReadBatch batch(*this);
+    Handle(bytes);
+    batch.End();
+  }
+
+  // Bytes of a read within a batch.
+  void Handle(std::span<const uint8_t> bytes) {
+    if (closed) return;
+    const auto self = shared_from_this();
+    bool whole = true;
+    try {
+      whole = state.Receive(bytes, Now(), [&](const Velmo::Connection::PacketView& packet) {
+        if (!closed) core.OnLinkPacket(self, packet);  // none of the rest once the link was dropped
+      });
+    } catch (const std::exception& e) {
+      engine::Log::Warning(std::string("server: bad input on a link, link dropped: ") + e.what());
+      return Abort();
+    }
+    if (!whole && !closed) {
       engine::Log::Warning("server: link stream broken (bad packet length); link dropped");
       Abort();
     }
@@ -320,6 +341,9 @@ class Link : public std::enable_shared_from_this<Link> {
   size_t inBytes = 0;                    // held for an unfinished packet
   size_t outBytes = 0;                   // not yet written
   bool readPaused = false;
+  // The highest acknowledgement earned by the frames of the current read and not yet sent:
+  // acknowledgements are cumulative, so one per read stands for all of them.
+  std::optional<int32_t> pendingAck;
 
  protected:
   virtual void StartReading() = 0;

@@ -14,19 +14,29 @@ std::vector<uint8_t> ServerLinkState::PacketBytes(uint8_t type, std::span<const 
 }
 
 ServerLinkState::ServerLinkState(int64_t udpId, double now) : udpId_(udpId), lastData_(now) {
-  parser_.TakePackets([this](Packet&& p) { ready_->push_back(std::move(p)); });
+  parser_.onReadyView.Subscribe([this](const Velmo::Connection::PacketView& p) {
+    lastData_ = now_;
+    (*onPacket_)(p);
+  });
+}
+
+bool ServerLinkState::Receive(std::span<const uint8_t> bytes, double now, const OnPacket& onPacket) {
+  if (parser_.IsBroken()) return false;
+  struct Call {
+    ServerLinkState& s;
+    ~Call() { s.onPacket_ = nullptr; }
+  } call{*this};
+  onPacket_ = &onPacket;
+  now_ = now;
+  return parser_.NextParse(bytes);
 }
 
 ServerLinkState::Received ServerLinkState::Receive(std::span<const uint8_t> bytes, double now) {
   Received in;
-  if (parser_.IsBroken()) {
-    in.broken = true;
-    return in;
-  }
-  ready_ = &in.packets;
-  in.broken = !parser_.NextParse(bytes);
-  ready_ = nullptr;
-  if (!in.packets.empty()) lastData_ = now;
+  in.broken = !Receive(bytes, now, [&in](const Velmo::Connection::PacketView& p) {
+    in.packets.emplace_back(p.type, p.meta1, p.meta2, p.packetNumber, p.payloadLength,
+                            std::vector<uint8_t>(p.payload.begin(), p.payload.end()));
+  });
   return in;
 }
 

@@ -32,7 +32,13 @@ class ServerLinkState {
 
   ServerLinkState(int64_t udpId, double now);
 
-  // Bytes from the stream, split anywhere; every whole packet restarts the silence clock.
+  using OnPacket = std::function<void(const Velmo::Connection::PacketView&)>;
+
+  // Bytes from the stream, split anywhere: each whole packet goes to `onPacket` as it is found
+  // (a view, valid while the handler runs) and restarts the silence clock. False when the
+  // stream is broken; a handler's exception leaves through this call.
+  bool Receive(std::span<const uint8_t> bytes, double now, const OnPacket& onPacket);
+  // The same, with copies of the packets collected.
   Received Receive(std::span<const uint8_t> bytes, double now);
   // The keep-alive timer went off: true when the link has been silent for longer than `limit`
   // and is to be dropped (otherwise a keep-alive goes out).
@@ -60,7 +66,8 @@ class ServerLinkState {
 
  private:
   Velmo::Connection::PacketParser parser_;
-  std::vector<Velmo::Connection::Packet>* ready_ = nullptr;  // the packets of the call under way
+  const OnPacket* onPacket_ = nullptr;  // the handler of the call under way
+  double now_ = 0;
   const int64_t udpId_;
   double lastData_;
   bool handshaken_ = false;
