@@ -542,8 +542,10 @@ bool Connection::WriteBatch(std::vector<std::vector<uint8_t>> batch, size_t inde
     return false;
   }
   if (index == batch.size()) return true;
+  // The pool item, which waits for the socket anyway, goes on to write what queued meanwhile
+  // (waiting too) rather than handing each later batch to another item.
   TransportThreads::Post([self = shared_from_this(), batch = std::move(batch), index, offset]() mutable {
-    if (self->WriteBatch(std::move(batch), index, offset, false, true)) self->BatchDone(false);
+    if (self->WriteBatch(std::move(batch), index, offset, false, true)) self->BatchDone(true);
   });
   return false;
 }
