@@ -40,6 +40,9 @@ class FacadeBoardsTest : public FacadeTest {
       return a && (*a)["Profile"].contains("PublicObject") && (*a)["Resources"].contains("Flag") &&
              a->value("Avatar", "") != "{}";
     }));
+    // Closed with its close packet: a link that just drops is kept online for its resume.
+    VelmoServer::Disconnect(true);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return service().OnlineClients(first) == 0; }));
     Restart();
     VelmoServer::SetLoginToken("");  // a new player on this device
     ASSERT_TRUE(Login());
