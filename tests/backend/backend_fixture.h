@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "backend/velmo_config.h"
 #include "backend/velmo_server.h"
 #include "core/util.h"
@@ -76,6 +78,24 @@ class BackendTest : public testing_support::EngineTest {
     return testing_support::PumpUntil([] { return backend::VelmoServer::IsOnline(); }, seconds);
   }
   korvask::server::BackendService& service() { return backend->service(); }
+  // The server's side of an account: a resource's value (0 when it has none), its "Client" document.
+  double ServerValue(const std::string& accountId, const std::string& name) {
+    const auto a = service().AccountById(accountId);
+    if (!a) {
+      ADD_FAILURE() << "the server knows no account " << accountId;
+      return 0.0;
+    }
+    const auto& resources = a->value("Resources", nlohmann::json::object());
+    return resources.contains(name) ? resources[name]["Value"].get<double>() : 0.0;
+  }
+  nlohmann::json ServerClient(const std::string& accountId) {
+    const auto a = service().AccountById(accountId);
+    if (!a) {
+      ADD_FAILURE() << "the server knows no account " << accountId;
+      return nullptr;
+    }
+    return a->value("Client", nlohmann::json());
+  }
   // The requests the server was told of since it started.
   const korvask::server::RequestRecorder& requests() const { return *requestRecorder; }
 

@@ -17,11 +17,6 @@ namespace {
 
 class LostSessionTest : public BackendTest {
  protected:
-  double ServerValue(const std::string& name) {
-    const auto a = service().AccountById(account);
-    return (*a)["Resources"].contains(name) ? (*a)["Resources"][name]["Value"].get<double>() : 0.0;
-  }
-  json ServerClient() { return (*service().AccountById(account))["Client"]; }
   size_t Pending() { return VelmoServer::Instance()->PendingResourceChanges().size(); }
   // The server stops before the client sent anything more; the client notices a while later.
   void ServerGoesAndComesBack() {
@@ -44,7 +39,7 @@ class LostSessionTest : public BackendTest {
 
 TEST_F(LostSessionTest, ResourceChangesOfASessionThatCannotResumeCountOnceAtTheNextLogin) {
   LoginAs();
-  const double coins = ServerValue("Coin");
+  const double coins = ServerValue(account, "Coin");
   // Made online in the frame the server went: they never reach it over this session.
   Resource::Earn("Coin", 50, "race");
   Resource::Set("Level", 4, "level up");
@@ -52,29 +47,29 @@ TEST_F(LostSessionTest, ResourceChangesOfASessionThatCannotResumeCountOnceAtTheN
   EXPECT_EQ(Pending(), 3u);
   ServerGoesAndComesBack();
   LoginAs();
-  EXPECT_EQ(ServerValue("Coin"), coins + 45);
-  EXPECT_EQ(ServerValue("Level"), 4);
+  EXPECT_EQ(ServerValue(account, "Coin"), coins + 45);
+  EXPECT_EQ(ServerValue(account, "Level"), 4);
   EXPECT_EQ(Resource::Get("Coin"), coins + 45);
   EXPECT_EQ(Pending(), 0u);
 
   // Another login carries none of them again.
   Restart();
   LoginAs();
-  EXPECT_EQ(ServerValue("Coin"), coins + 45);
+  EXPECT_EQ(ServerValue(account, "Coin"), coins + 45);
 
   // Online, a reply to a later request confirms what was sent before it.
   Resource::Earn("Coin", 1, "race");
   (*VelmoServer::ClientFlexData())["Prefs"]["music"].asString("1");
   ASSERT_TRUE(PumpUntil([&] { return Pending() == 0 && VelmoServer::Instance()->PendingRequestCount() == 0; }));
-  EXPECT_EQ(ServerValue("Coin"), coins + 46);
+  EXPECT_EQ(ServerValue(account, "Coin"), coins + 46);
 }
 
 TEST_F(LostSessionTest, AResourceChangeQuitBeforeItsConfirmationCountsOnce) {
   LoginAs();
-  const double coins = ServerValue("Coin");
+  const double coins = ServerValue(account, "Coin");
   // Stored by the server, but no reply came after it before the game quit.
   Resource::Earn("Coin", 7, "race");
-  ASSERT_TRUE(PumpUntil([&] { return ServerValue("Coin") == coins + 7; }));
+  ASSERT_TRUE(PumpUntil([&] { return ServerValue(account, "Coin") == coins + 7; }));
   ASSERT_EQ(Pending(), 1u);
   // Quit in the frame it was made: it never left.
   Resource::Earn("Coin", 3, "race");
@@ -83,7 +78,7 @@ TEST_F(LostSessionTest, AResourceChangeQuitBeforeItsConfirmationCountsOnce) {
   EXPECT_EQ(Pending(), 2u);
   EXPECT_EQ(Resource::Get("Coin"), coins + 10);
   LoginAs();
-  EXPECT_EQ(ServerValue("Coin"), coins + 10);
+  EXPECT_EQ(ServerValue(account, "Coin"), coins + 10);
   EXPECT_EQ(Resource::Get("Coin"), coins + 10);
   EXPECT_EQ(Pending(), 0u);
 }
@@ -91,7 +86,7 @@ TEST_F(LostSessionTest, AResourceChangeQuitBeforeItsConfirmationCountsOnce) {
 TEST_F(LostSessionTest, ADocumentWriteSentButUnansweredAtQuitReachesTheNextLogin) {
   LoginAs();
   (*VelmoServer::ClientFlexData())["Prefs"]["kept"].asString("1");
-  ASSERT_TRUE(PumpUntil([&] { return ServerClient().contains("Prefs") && VelmoServer::Instance()->PendingRequestCount() == 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return ServerClient(account).contains("Prefs") && VelmoServer::Instance()->PendingRequestCount() == 0; }));
   // The write leaves on a session whose server is gone; the game quits before the session ends.
   StopServer();
   (*VelmoServer::ClientFlexData())["Timers"]["fuel"].asInt(7);
@@ -103,8 +98,8 @@ TEST_F(LostSessionTest, ADocumentWriteSentButUnansweredAtQuitReachesTheNextLogin
   EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, (json{{"Timers", {{"fuel", 7}}}}));
   StartServer();
   LoginAs();
-  EXPECT_EQ(ServerClient()["Timers"]["fuel"], 7);
-  EXPECT_EQ(ServerClient()["Prefs"]["kept"], "1");
+  EXPECT_EQ(ServerClient(account)["Timers"]["fuel"], 7);
+  EXPECT_EQ(ServerClient(account)["Prefs"]["kept"], "1");
   EXPECT_EQ(VelmoServer::ClientFlexData()->Children().size(), 2u);
 }
 
@@ -122,8 +117,8 @@ TEST_F(LostSessionTest, DocumentWritesMadeWhileALoginIsUnderWayOutliveItsContent
   ASSERT_TRUE(PumpUntil([] { return VelmoServer::IsOnline(); }));
   EXPECT_EQ((*VelmoServer::ClientFlexData())["Timers"]["during"].asInt(), 3);
   ASSERT_TRUE(PumpUntil([&] { return VelmoServer::Instance()->PendingRequestCount() == 0; }));
-  EXPECT_EQ(ServerClient()["Prefs"], (json{{"before", "1"}, {"offline", "2"}}));
-  EXPECT_EQ(ServerClient()["Timers"]["during"], 3);
+  EXPECT_EQ(ServerClient(account)["Prefs"], (json{{"before", "1"}, {"offline", "2"}}));
+  EXPECT_EQ(ServerClient(account)["Timers"]["during"], 3);
   EXPECT_EQ((*service().AccountById(account))["Profile"]["Cars"]["during"], 4);
   EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, json::object());
 }

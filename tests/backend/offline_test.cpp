@@ -18,11 +18,6 @@ namespace {
 
 class OfflineTest : public BackendTest {
  protected:
-  double ServerValue(const std::string& name) {
-    const auto a = service().AccountById(account);
-    return (*a)["Resources"].contains(name) ? (*a)["Resources"][name]["Value"].get<double>() : 0.0;
-  }
-  json ServerClient() { return (*service().AccountById(account))["Client"]; }
   void GoOffline() {
     bool down = false;
     VelmoServer::OnDisconnect().Subscribe([&](Velmo::Core::DisconnectReason) { down = true; });
@@ -45,7 +40,7 @@ TEST_F(OfflineTest, OfflineChangesReachTheServerAtTheNextLoginOnce) {
   account = VelmoServer::AccountId();
   Resource::Set("Coin", 100, "start");
   (*VelmoServer::ClientFlexData())["Prefs"]["music"].asString("1");
-  ASSERT_TRUE(PumpUntil([&] { return ServerValue("Coin") == 100 && ServerClient().contains("Prefs"); }));
+  ASSERT_TRUE(PumpUntil([&] { return ServerValue(account, "Coin") == 100 && ServerClient(account).contains("Prefs"); }));
 
   GoOffline();
   Resource::Earn("Coin", 10, "race");
@@ -65,10 +60,10 @@ TEST_F(OfflineTest, OfflineChangesReachTheServerAtTheNextLoginOnce) {
   const auto savedBeforeLogin = VelmoPrefs::GetBytes(VelmoServer::kSaveDataKey);
   StartServer();
   ASSERT_TRUE(ConnectAndLogin());
-  EXPECT_EQ(ServerValue("Coin"), 107);
-  EXPECT_EQ(ServerValue("Gem"), 5);
-  EXPECT_EQ(ServerClient()["Prefs"]["music"], "0");
-  EXPECT_EQ(ServerClient()["Timers"]["fuel"], 7);
+  EXPECT_EQ(ServerValue(account, "Coin"), 107);
+  EXPECT_EQ(ServerValue(account, "Gem"), 5);
+  EXPECT_EQ(ServerClient(account)["Prefs"]["music"], "0");
+  EXPECT_EQ(ServerClient(account)["Timers"]["fuel"], 7);
   EXPECT_EQ(Resource::Get("Coin"), 107);
   EXPECT_EQ(Resource::GetResource("Coin")->OfflineDelta(), 0);
   EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, json::object());
@@ -76,7 +71,7 @@ TEST_F(OfflineTest, OfflineChangesReachTheServerAtTheNextLoginOnce) {
   // Logging in again carries nothing new.
   Restart();
   ASSERT_TRUE(ConnectAndLogin());
-  EXPECT_EQ(ServerValue("Coin"), 107);
+  EXPECT_EQ(ServerValue(account, "Coin"), 107);
 
   // The save from before that login comes back (as after a crash that lost its answer), with one
   // more offline change on top: only that change counts.
@@ -89,15 +84,15 @@ TEST_F(OfflineTest, OfflineChangesReachTheServerAtTheNextLoginOnce) {
   Restart();
   StartServer();
   ASSERT_TRUE(ConnectAndLogin());
-  EXPECT_EQ(ServerValue("Coin"), 109);
-  EXPECT_EQ(ServerValue("Gem"), 5);
+  EXPECT_EQ(ServerValue(account, "Coin"), 109);
+  EXPECT_EQ(ServerValue(account, "Gem"), 5);
   EXPECT_EQ(Resource::Get("Coin"), 109);
 }
 
 TEST_F(OfflineTest, ALoginWhoseContentNeverArrivedIsNotCountedTwice) {
   ASSERT_TRUE(ConnectAndLogin());
   account = VelmoServer::AccountId();
-  const double start = ServerValue("Coin");
+  const double start = ServerValue(account, "Coin");
   GoOffline();
   Resource::Earn("Coin", 25, "race");
   LetItSave();
@@ -111,13 +106,13 @@ TEST_F(OfflineTest, ALoginWhoseContentNeverArrivedIsNotCountedTwice) {
   });
   VelmoServer::Connect();
   ASSERT_TRUE(PumpUntil([&] { return failed; }));
-  EXPECT_EQ(ServerValue("Coin"), start + 25);
+  EXPECT_EQ(ServerValue(account, "Coin"), start + 25);
   Resource::Earn("Coin", 0, "a change that makes the client save meanwhile");
   LetItSave();
   service().ClearContentFaults();
   Restart();
   ASSERT_TRUE(ConnectAndLogin());
-  EXPECT_EQ(ServerValue("Coin"), start + 25);
+  EXPECT_EQ(ServerValue(account, "Coin"), start + 25);
   EXPECT_EQ(Resource::Get("Coin"), start + 25);
 }
 
@@ -130,7 +125,7 @@ TEST_F(OfflineTest, DocumentWritesOfTheLastFrameBeforeQuittingReachTheNextLogin)
   Restart();
   EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, (json{{"Prefs", {{"online", "1"}}}}));
   ASSERT_TRUE(ConnectAndLogin());
-  EXPECT_EQ(ServerClient()["Prefs"]["online"], "1");
+  EXPECT_EQ(ServerClient(account)["Prefs"]["online"], "1");
 
   GoOffline();
   (*VelmoServer::ClientFlexData())["Prefs"]["offline"].asString("2");
@@ -140,6 +135,6 @@ TEST_F(OfflineTest, DocumentWritesOfTheLastFrameBeforeQuittingReachTheNextLogin)
   EXPECT_EQ(VelmoServer::Domain("Client")->LocalSyncDiffData, (json{{"Prefs", {{"offline", "2"}}}}));
   StartServer();
   ASSERT_TRUE(ConnectAndLogin());
-  EXPECT_EQ(ServerClient()["Prefs"]["offline"], "2");
-  EXPECT_EQ(ServerClient()["Prefs"]["online"], "1");
+  EXPECT_EQ(ServerClient(account)["Prefs"]["offline"], "2");
+  EXPECT_EQ(ServerClient(account)["Prefs"]["online"], "1");
 }
