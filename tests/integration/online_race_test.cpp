@@ -488,7 +488,7 @@ TEST_F(BotRace, ABotFinishingFirstIsSentAtItsLapsAndThePlayerLoses) {
 }
 
 // The race's time limit on the session clock, which follows the server's: the server's clock
-// is moved to just before 300 s while the race runs (the player's car held at the start), the
+// is moved to 3 s before 300 s while the race runs (the player's car held at the start), the
 // race ends there with the player's finish sent once with the time since GO, the bot's finish
 // is predicted, and the won race reaches the daily missions. The bot's car took a look drawn
 // from the session seed, and the result page shows both cars' pictures.
@@ -514,8 +514,11 @@ TEST_F(BotRace, TheRaceEndsAtThreeHundredSecondsOfSessionTime) {
   ASSERT_NE(mode->hudTimeGame.get(), nullptr);
   EXPECT_TRUE(mode->hudTimeGame->showing && mode->hudTimeGame->isOnline);
   mode->currentCar->canMove = false;
-  const float jump = OnlineGameManager::kMaxSessionSeconds - 1.0f - mode->SessionTime();
-  backend->service().RaceSessions().AdvanceClock(jump);
+  // Moved from the server's own session time: the client's trails it by up to 2 s under load,
+  // and a jump taken from the client's could land the client past the limit at once.
+  const auto before = backend->service().RaceSessions().Inspect(mode->session()->id);
+  ASSERT_TRUE(before && before->started);
+  backend->service().RaceSessions().AdvanceClock(OnlineGameManager::kMaxSessionSeconds - 3.0f - before->sessionTime);
   ASSERT_TRUE(Run([&] { return !mode->isGameRunning; }, 20, [&] { mode->currentCar->canMove = false; }));
   EXPECT_GE(mode->SessionTime(), OnlineGameManager::kMaxSessionSeconds);
   EXPECT_LT(mode->SessionTime(), OnlineGameManager::kMaxSessionSeconds + 0.5f);
