@@ -3,6 +3,8 @@
 // anything else the read brings.
 #include <poll.h>
 
+#include <cstdint>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
@@ -66,13 +68,14 @@ class RawClient {
     }
   }
 
-  // The acknowledgements (frames 5) among the packets of the next `seconds`.
-  std::vector<int32_t> AcksWithin(double seconds) {
+  // The acknowledgements (frames 5) among the packets of the next `seconds`, or until `count`
+  // of them have come.
+  std::vector<int32_t> Acks(double seconds, size_t count = SIZE_MAX) {
     std::vector<int32_t> acks;
     const auto end = Deadline(seconds);
     for (;;) {
       const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
-      if (left <= 0) return acks;
+      if (left <= 0 || acks.size() >= count) return acks;
       const auto p = Next(left);
       if (!p) return acks;
       if (p->type == LinkState::kData && p->payload.size() == 5 && p->payload[0] == 5) {
@@ -149,8 +152,9 @@ TEST_F(AcknowledgementTest, FramesOfOneReadEarnOneAcknowledgementAheadOfWhatFoll
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     client->Write(c.write);
-    EXPECT_EQ(client->AcksWithin(0.5), c.acks);
+    EXPECT_EQ(client->Acks(10.0, c.acks.size()), c.acks);
     EXPECT_EQ(Delivered(), c.delivered);
+    EXPECT_TRUE(client->Acks(0.3).empty());  // and no more
   }
   std::lock_guard lock(handler->mutex);
   ASSERT_EQ(handler->binaries.size(), 7u);
