@@ -98,6 +98,14 @@ void MenuHooks::ShowStoreMenu(ui::Page* back, const std::string& which) {
   if (Get().showStoreMenu) Get().showStoreMenu(back, which);
 }
 
+void MenuHooks::BindMyCar(engine::Object& car) {
+  if (Get().bindMyCar) Get().bindMyCar(car);
+}
+
+void MenuHooks::RebindMyCar(engine::Object& car, const nlohmann::json& record) {
+  if (Get().rebindMyCar) Get().rebindMyCar(car, record);
+}
+
 ui::Page* MenuHooks::MakeUpgradePage() { return Get().makeUpgradePage ? Get().makeUpgradePage() : nullptr; }
 bool MenuHooks::ShowLevelUpIfNeed() { return Get().showLevelUpIfNeed && Get().showLevelUpIfNeed(); }
 bool MenuHooks::ShowDailyMissionIfNeed() { return Get().showDailyMissionIfNeed && Get().showDailyMissionIfNeed(); }

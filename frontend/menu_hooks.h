@@ -77,6 +77,10 @@ struct MenuHooks {
   std::function<bool()> showLevelUpIfNeed, showDailyMissionIfNeed;
   // The upgrade levels the current car could buy now (the pages' upgrade badge).
   std::function<int()> availableUpgradeCount;
+  // The showroom's car made the player's own, so every later change of its record is stored;
+  // and bound to a newer stored record of its car (a no-op when it already holds that record).
+  std::function<void(engine::Object& car)> bindMyCar;
+  std::function<void(engine::Object& car, const nlohmann::json& record)> rebindMyCar;
 
   static MenuHooks& Get();  // the current run's
 
@@ -111,6 +115,8 @@ struct MenuHooks {
   static bool ShowLevelUpIfNeed();
   static bool ShowDailyMissionIfNeed();
   static int AvailableUpgradeCount();  // 0 without a garage
+  static void BindMyCar(engine::Object& car);
+  static void RebindMyCar(engine::Object& car, const nlohmann::json& record);
 };
 
 // Loads the scene through the loading manager once the load under way (the one that brought the

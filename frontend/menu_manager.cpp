@@ -164,7 +164,8 @@ void MenuManager::ShowMyCar(int index) {
   index = std::clamp(index, 0, static_cast<int>(myCarsData.size()) - 1);
   if (index == lastCarIndex) return;
   lastCarIndex = index;
-  Build(myCarsData[index]);
+  // The player's own car: what the pages change on it is stored.
+  if (Build(myCarsData[index])) MenuHooks::BindMyCar(*currentCarObj);
   currentCarIndex = index;
   Zandrel::GameNetwork::SetInteger(kSelectedCar, index);
   currentCarCodeName() = CodeName(myCarsData[index]);
@@ -198,6 +199,10 @@ void MenuManager::UpdateMyCarData(const nlohmann::json& record) {
   }
   for (auto& car : myCarsData)
     if (CodeName(car) == name) car = record;
+  // Only the player's car is rebound, never a preview (which leaves lastCarIndex at -1).
+  const nlohmann::json* current = GetCurrentCarData();
+  if (current && CodeName(*current) == name && currentCarObj && lastCarIndex == currentCarIndex)
+    MenuHooks::RebindMyCar(*currentCarObj, record);
   Zandrel::GameNetwork::SetPublicObject(kCarTag, name, record);
   engine::Log::Info("Upgraded");
 }

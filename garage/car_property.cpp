@@ -1,5 +1,6 @@
 #include "garage/car_property.h"
 
+#include "frontend/menu_manager.h"
 #include "garage/car_customize.h"
 #include "garage/car_upgrade.h"
 #include "network/game_network.h"
@@ -53,7 +54,15 @@ void CarProperty::OnDataChanged() {
 }
 
 void CarProperty::Save(const std::string& name, CarData& record) {
-  Zandrel::GameNetwork::SetPublicObject(CarData::kTag, name, record.GetJson());
+  // In the menu scene the menu's car list takes the record too, so the next page, race or
+  // showroom rebuild starts from it rather than from the list loaded before.
+  const nlohmann::json& json = record.GetJson();
+  frontend::MenuManager* menu = frontend::MenuManager::p();
+  if (menu && frontend::MenuManager::CodeName(json) == name) {
+    menu->UpdateMyCarData(json);
+    return;
+  }
+  Zandrel::GameNetwork::SetPublicObject(CarData::kTag, name, json);
 }
 
 float CarProperty::GetDriveTime() const { return carData ? carData->GetFloat("DriveTime", 0.0f) : 0.0f; }

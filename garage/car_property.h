@@ -38,7 +38,8 @@ class CarProperty : public engine::Component {
   void AddDriveTime(float t);
   void AddDriveDistance(float d);
 
-  // Saves the record as the public object "CAR" of that code name.
+  // Saves the record as the public object "CAR" of that code name, through the menu's car list
+  // while the menu scene runs.
   static void Save(const std::string& codeName, CarData& record);
 };
 

@@ -9,7 +9,10 @@
 #include "engine/scene.h"
 #include "engine/text_mesh.h"
 #include "frontend/first_menu.h"
+#include "frontend/menu_hooks.h"
 #include "garage/car_customize.h"
+#include "garage/car_data.h"
+#include "garage/car_property.h"
 #include "garage/customize_menu.h"
 #include "garage/orbit_menu.h"
 #include "ui/btn.h"
@@ -202,7 +205,22 @@ void BuildMenuPages() {
   hub->orbitMenu = BuildOrbitPage(nullptr);
 }
 
+void InstallMenuCarHooks() {
+  auto& hooks = frontend::MenuHooks::Get();
+  hooks.bindMyCar = [](engine::Object& car) {
+    if (auto* property = car.GetComponent<CarProperty>()) property->SetToMyCar();
+  };
+  hooks.rebindMyCar = [](engine::Object& car, const nlohmann::json& record) {
+    auto* property = car.GetComponent<CarProperty>();
+    if (!property || !record.is_object()) return;
+    if (property->carData && property->carData->GetJson() == record) return;  // its own change
+    property->SetCarData(std::make_shared<CarData>(record));
+    property->SetToMyCar();
+  };
+}
+
 void InstallMenuPages() {
+  InstallMenuCarHooks();
   engine::SceneManager::sceneLoaded().Subscribe([](engine::Scene scene, engine::LoadSceneMode) {
     if (scene.name == "Menu") BuildMenuPages();
   });

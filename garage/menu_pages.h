@@ -12,7 +12,9 @@ namespace garage {
 class CustomizeMenu;
 class OrbitMenu;
 
-void InstallMenuPages();
+void InstallMenuPages();  // also InstallMenuCarHooks
+// The menu's showroom car bound as the player's own through the garage's car component.
+void InstallMenuCarHooks();
 // The pages added to the menu scene and linked to its hub (nothing without a hub).
 void BuildMenuPages();
 // The customisation hub and its sub-pages, made in the scene being built.

@@ -8,10 +8,16 @@
 #include "frontend/menu_manager.h"
 #include "frontend/menu_scenes.h"
 #include "garage/car_customize.h"
+#include "garage/car_data.h"
+#include "garage/car_property.h"
 #include "garage/customize_menu.h"
 #include "garage/garage_hooks.h"
 #include "garage/menu_pages.h"
 #include "garage/orbit_menu.h"
+#include "garage/timer_manager.h"
+#include "garage/upgrade_menu.h"
+#include "ui/step_list.h"
+#include "ui/tutorial_window.h"
 #include "garage_fixture.h"
 #include "ui/loading_manager.h"
 #include "ui/ui_services.h"
@@ -33,8 +39,9 @@ class MenuPagesTest : public GarageWorld {
     services.getBoolean = [](const std::string& key, bool def) { return GameNetwork::GetBoolean(key, def); };
     services.setBoolean = [](const std::string& key, bool value) { GameNetwork::SetBoolean(key, value); };
     GameNetwork::SetBoolean("Tutorial.first_FirstMenu", true);
-    GameNetwork::SetPublicObject("CAR", "pejvak", json{{"name", "pejvak"}});
+    for (const std::string& car : owned) GameNetwork::SetPublicObject("CAR", car, json{{"name", car}});
     GameNetwork::EarnCoins(100000);
+    GameNetwork::EarnGems(500);
     ASSERT_TRUE(Settle());
     frontend::RegisterMenuScenes();
     garage::InstallMenuPages();
@@ -50,6 +57,7 @@ class MenuPagesTest : public GarageWorld {
     Frames(0.2);
   }
   static void Frames(double seconds) { testing_support::PumpUntil([] { return false; }, seconds); }
+  std::vector<std::string> owned = {"pejvak"};
   FirstMenu* hub = nullptr;
 };
 
@@ -120,6 +128,118 @@ TEST_F(MenuPagesTest, ThePhotoModeOpensOverTheHubOnTheFreeCameraAndGoesBack) {
   Frames(0.1);
   EXPECT_TRUE(hub->visible);
   EXPECT_FALSE(orbit->visible);
+}
+
+// Two owned cars in the menu, with the upgrade page and its delivery watcher as the game makes
+// them; the garage pages work on the menu's current car.
+class MenuCarRecordTest : public MenuPagesTest {
+ protected:
+  MenuCarRecordTest() { owned = {"pejvak", "tondar"}; }
+  void SetUp() override {
+    garage::GarageHooks::Get().currentCar = [] {
+      return garage::CarData::LoadPlayerCar(frontend::MenuManager::currentCarCodeName());
+    };
+    MenuPagesTest::SetUp();
+    if (HasFatalFailure()) return;
+    menu = frontend::MenuManager::p();
+    ASSERT_NE(menu, nullptr);
+    upgrade = engine::Object::Create("Upgrade")->AddComponent<garage::UpgradeMenu>();
+    upgrade->list = engine::Object::Create("List")->AddComponent<ui::StepList>();
+    for (size_t g = 0; g < 5; ++g) {
+      upgrade->timingIcons[g] = engine::Object::Create("Timing");
+      upgrade->deliverIcons[g] = engine::Object::Create("Delivered");
+    }
+    auto* watcher = engine::Object::Create("Watcher")->AddComponent<garage::TimerManager>();
+    watcher->upgradeMenu = upgrade;
+    watcher->messageUpgradeArrived = engine::Object::Create("Arrived")->AddComponent<ui::TutorialWindow>();
+    customize = dynamic_cast<garage::CustomizeMenu*>(hub->customizeMenu.get());
+    ASSERT_NE(customize, nullptr);
+    Select("pejvak");
+  }
+
+  void Select(const std::string& code) {
+    for (size_t i = 0; i < menu->myCarsData.size(); ++i)
+      if (frontend::MenuManager::CodeName(menu->myCarsData[i]) == code) menu->ShowMyCar(static_cast<int>(i));
+    Frames(0.1);
+    ASSERT_EQ(frontend::MenuManager::currentCarCodeName(), code);
+  }
+  // A level of a group bought on the upgrade page and installed: with coins and its delivery
+  // skipped with gems, or with gems.
+  void BuyLevel(int group, bool withGems) {
+    hub->Hide();
+    upgrade->Show(hub);
+    Frames(0.1);
+    ASSERT_NE(upgrade->car.get(), nullptr);
+    ASSERT_EQ(upgrade->CurrentCodeName(), frontend::MenuManager::currentCarCodeName());
+    if (withGems) {
+      upgrade->BuyWithGold(group, "1");
+    } else {
+      upgrade->BuyWithCoin(group, "1");
+      upgrade->BuyTimeWithGold(group, "1");  // nothing to skip when the level needs no delivery
+    }
+    Frames(3.5);  // the install's animation and its XP
+    upgrade->Hide();
+    hub->Show();
+    Frames(0.1);
+  }
+  // The first look of a customisation page bought with coins on the menu's car.
+  void BuyLook(const char* show, const engine::Ref<ui::Page>& pageRef, int index) {
+    ASSERT_TRUE(hub->gameObject().SendMessage("ShowCustomize"));
+    Frames(0.1);
+    ASSERT_TRUE(customize->gameObject().SendMessage(show));
+    Frames(0.1);
+    auto* page = dynamic_cast<garage::CustomizeChoicePage*>(pageRef.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->car.get(), menu->currentCarObj->GetComponent<garage::CarCustomize>());
+    ASSERT_TRUE(page->gameObject().SendMessage("Preview", std::to_string(index)));
+    ASSERT_TRUE(page->gameObject().SendMessage("BuyWithCoin"));
+    page->Back();
+    Frames(0.1);
+    customize->Back();
+    Frames(0.1);
+  }
+  static int Level(const json& record, const char* key) { return record.is_object() ? record.value(key, 0) : -1; }
+  // The record as the menu hands it to the races, as the showroom car holds it, and as stored.
+  std::vector<json> Records() {
+    const json* current = menu->GetCurrentCarData();
+    const auto* property = menu->currentCarObj ? menu->currentCarObj->GetComponent<garage::CarProperty>() : nullptr;
+    return {current ? *current : json(), property && property->carData ? property->carData->GetJson() : json(),
+            StoredCar("pejvak")};
+  }
+
+  frontend::MenuManager* menu = nullptr;
+  garage::UpgradeMenu* upgrade = nullptr;
+  garage::CustomizeMenu* customize = nullptr;
+};
+
+TEST_F(MenuCarRecordTest, UpgradesAndLooksBoughtOnEitherPageSurviveACarSwitchAndLaterPurchases) {
+  BuyLevel(0, false);
+  ASSERT_TRUE(ServerHas("pejvak", "engine", 1));
+  for (const json& record : Records()) EXPECT_EQ(Level(record, "engine"), 1) << record;
+
+  // The look goes onto the record with the engine level, not onto the one loaded before it.
+  BuyLook("ShowCarPaint", customize->carPaintPage, 2);
+  ASSERT_TRUE(ServerHas("pejvak", "baseMaterial", 2));
+  EXPECT_EQ(Level(StoredCar("pejvak"), "engine"), 1);
+
+  Select("tondar");
+  Select("pejvak");
+  for (const json& record : Records()) {
+    EXPECT_EQ(Level(record, "engine"), 1) << record;
+    EXPECT_EQ(Level(record, "baseMaterial"), 2) << record;
+  }
+  EXPECT_EQ(menu->currentCarObj->GetComponent<garage::CarCustomize>()->carColor.selectedIndex, 2);
+
+  BuyLevel(1, true);
+  BuyLook("ShowSpoiler", customize->spoilerPage, 1);
+  ASSERT_TRUE(ServerHas("pejvak", "spoiler", 1));
+  for (const json& record : Records()) {
+    EXPECT_EQ(Level(record, "engine"), 1) << record;
+    EXPECT_EQ(Level(record, "gearbox"), 1) << record;
+    EXPECT_EQ(Level(record, "baseMaterial"), 2) << record;
+    EXPECT_EQ(Level(record, "spoiler"), 1) << record;
+  }
+  EXPECT_EQ(Level(StoredCar("tondar"), "engine"), 0);
 }
 
 }  // namespace
