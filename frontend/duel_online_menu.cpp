@@ -121,8 +121,10 @@ bool DuelOnlineMenu::StartGame() {
   }
   duelPrize() = 2 * stake;
   lastPlayngItemIndex() = showingIndex;
-  Match(stake);
+  // Set before the request, which may fail at once and put the earlier value back.
+  lastDuelTimeBefore_ = Zandrel::GameNetwork::GetString(kLastDuelTime, "");
   set_lastDuelDateTime(Zandrel::GameNetwork::GetServerDateTime());
+  Match(stake);
   return searching_;
 }
 
@@ -155,24 +157,32 @@ void DuelOnlineMenu::Match(int stake) {
   StartRoutine(GiveUpLater(), "GiveUpLater");
 }
 
-void DuelOnlineMenu::OnMatchResult(const backend::MatchResult& result) {
-  if (result.Status != backend::VelmoServer::Status::Faild || !searching_) return;
+bool DuelOnlineMenu::MatchArrived() const {
+  const MatchOnlineMenu* match = matchMenu.get();
+  return match && match->sessionArrived;
+}
+
+void DuelOnlineMenu::EndSearch() {
   searching_ = false;
-  StopRoutine("GiveUpLater");
+  Zandrel::GameNetwork::SetString(kLastDuelTime, lastDuelTimeBefore_);
   MenuHooks::IncreaseFuel(1);
   FirstMenu::returninFromGame() = false;
   if (MatchOnlineMenu* match = matchMenu.get(); match && match->visible) match->Back();
 }
 
+void DuelOnlineMenu::OnMatchResult(const backend::MatchResult& result) {
+  if (result.Status != backend::VelmoServer::Status::Faild || !searching_ || MatchArrived()) return;
+  StopRoutine("GiveUpLater");
+  EndSearch();
+}
+
 engine::Routine DuelOnlineMenu::GiveUpLater() {
   co_await engine::WaitSeconds(kGiveUpAfter);
-  MatchOnlineMenu* match = matchMenu.get();
-  if (!searching_ || (match && match->matched)) co_return;
-  searching_ = false;
+  // A match that has arrived is raced, even while its versus view is still to come.
+  if (!searching_ || MatchArrived()) co_return;
+  searching_ = false;  // the cancel's own answer is not a second failure
   backend::VelmoServer::Match::Cancel({});
-  MenuHooks::IncreaseFuel(1);
-  FirstMenu::returninFromGame() = false;
-  if (match && match->visible) match->Back();
+  EndSearch();
   ui::ToastManager::Show("حریفی پیدا نشد");
 }
 

@@ -2,8 +2,8 @@
 // The duel page: one table per remote gamble entry (stake, pot, unlock level). Starting a duel
 // checks the level, the cool-down between duels and the coins, takes one fuel, asks the
 // matchmaking for a duel and opens the matched screen in duel mode, which takes the stake when
-// the match is made. A search that finds no one within a minute is given up and its fuel given
-// back.
+// the match is made. A search that finds no one within a minute, or whose request fails, is
+// given up: its fuel is given back and it does not start the cool-down.
 #include <memory>
 #include <vector>
 
@@ -75,7 +75,11 @@ class DuelOnlineMenu : public ui::Page {
  private:
   void StartGameHandler() { StartGame(); }
   engine::Routine GiveUpLater();
+  bool MatchArrived() const;
+  // The search ended without a race: the fuel back, the cool-down as it was before the start.
+  void EndSearch();
   bool searching_ = false;
+  std::string lastDuelTimeBefore_;
 };
 
 }  // namespace frontend

@@ -60,6 +60,7 @@ void MatchOnlineMenu::Init() {
   if (vehicle::Car* old = opponentCar.get()) engine::Object::Destroy(&old->gameObject());
   opponentCar = nullptr;
   matched = false;
+  sessionArrived = false;
   if (engine::Object* v = vsView.get()) v->SetActive(false);
   if (engine::Object* v = searchingView.get()) v->SetActive(true);
 }
@@ -73,6 +74,7 @@ void MatchOnlineMenu::Back() {
 
 void MatchOnlineMenu::OnMathed(const std::shared_ptr<Zandrel::GameNetwork::GameSession>& session) {
   if (!session) return;
+  sessionArrived = true;
   ui::TutorialManager::TutorialStep(47, kFunnel);
   if (!visible) {
     if (ui::Page* current = currentPage()) current->Hide();

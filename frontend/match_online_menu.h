@@ -35,7 +35,8 @@ class MatchOnlineMenu : public ui::Page {
 
   Zandrel::MatchType type = Zandrel::MatchType::Leauge;
   int coinBet = 0, prizeBet = 0;
-  bool matched = false;
+  bool matched = false;       // the versus view is up (a second after the match)
+  bool sessionArrived = false;  // a match has arrived since the screen was shown
   engine::Ref<vehicle::Car> opponentCar;
   // The last match's choice and its opponent.
   OnlineTrack track;

@@ -1,5 +1,10 @@
 // The duel page against the local backend: its tables from the remote gamble entries, the
 // cool-down between duels, the fuel, and a search that finds no one given up after a minute.
+#include <algorithm>
+#include <chrono>
+
+#include "backend/velmo_server_match.h"
+#include "engine/time.h"
 #include "frontend/duel_online_menu.h"
 #include "frontend/first_menu.h"
 #include "frontend/match_online_menu.h"
@@ -41,7 +46,7 @@ class DuelTest : public frontend_test::MenuWorld {
   DuelOnlineMenu* duel = nullptr;
 };
 
-TEST_F(DuelTest, TheFirstDuelStartsAtOnceTheNextWaitsForTheCoolDownAndANoOneFoundSearchEndsInAMinute) {
+TEST_F(DuelTest, TheFirstDuelStartsAtOnceAndANoOneFoundSearchEndsInAMinuteWithoutACoolDown) {
   ASSERT_GE(duel->items.size(), 2u);  // the backend's gamble entries
   EXPECT_EQ(duel->coolDownTimeMin, 240);
   ASSERT_TRUE(duel->StartGame());
@@ -60,10 +65,54 @@ TEST_F(DuelTest, TheFirstDuelStartsAtOnceTheNextWaitsForTheCoolDownAndANoOneFoun
   StepSeconds(1.5f, 0.05f);
   EXPECT_FALSE(match->visible);
   EXPECT_EQ(fuel, 3);  // the fuel of a race that never came is given back
+  EXPECT_FALSE(frontend::FirstMenu::returninFromGame());
 
-  // The cool-down runs: the next start is refused, and nothing is taken.
+  // A duel that never happened does not count: the next one may start at once.
+  EXPECT_LE(duel->remainTime().TotalSeconds(), 0.0);
   duel->Show(nullptr);
-  EXPECT_FALSE(duel->StartGame());
+  EXPECT_TRUE(duel->StartGame());
+  EXPECT_EQ(fuel, 2);
+}
+
+TEST_F(DuelTest, AMatchArrivingJustBeforeTheMinuteIsRacedAndStartsTheCoolDown) {
+  ASSERT_TRUE(duel->StartGame());
+  auto* match = frontend::MatchOnlineMenu::p();
+  ASSERT_TRUE(match);
+  const double started = engine::Time::timeAsDouble();
+  StepSeconds(59.3f, 0.05f);
+  ASSERT_TRUE(match->visible);
+  // A bot takes the waiting request now; tiny frames keep the game clock short of the minute.
+  backend->service().SetBotWait(std::chrono::milliseconds(0));
+  const auto arrived = [this] {
+    return std::any_of(design.begin(), design.end(),
+                       [](const std::string& id) { return id.rfind("Game:Online:Matched:", 0) == 0; });
+  };
+  ASSERT_TRUE(testing_support::PumpUntil(arrived, 10, 0.0005f));
+  ASSERT_LT(engine::Time::timeAsDouble() - started, 60.0);
+  EXPECT_FALSE(match->matched);  // the versus view comes a second later
+
+  StepSeconds(2.0f, 0.05f);
+  EXPECT_TRUE(match->matched);
+  EXPECT_TRUE(match->visible);
+  EXPECT_EQ(fuel, 2);
+  EXPECT_TRUE(frontend::FirstMenu::returninFromGame());
+  EXPECT_GT(duel->remainTime().TotalSeconds(), 238 * 60.0);
+  EXPECT_FALSE(duel->StartGame());  // the cool-down of the duel raced
+}
+
+TEST_F(DuelTest, AFailedRequestGivesTheFuelBackAndStartsNoCoolDown) {
+  ASSERT_TRUE(duel->StartGame());
+  Step();
+  backend::MatchResult failed;
+  failed.Status = backend::VelmoServer::Status::Faild;
+  duel->OnMatchResult(failed);
+  duel->OnMatchResult(failed);  // a second answer gives nothing more
+  Step(2);
+  EXPECT_EQ(fuel, 3);
+  EXPECT_FALSE(frontend::MatchOnlineMenu::p()->visible);
+  EXPECT_LE(duel->remainTime().TotalSeconds(), 0.0);
+  // Its give-up timer is gone too: nothing more is given back a minute later.
+  StepSeconds(61.0f, 0.05f);
   EXPECT_EQ(fuel, 3);
 }
 
