@@ -57,8 +57,7 @@ LoginFlow::LoginFlow(Velmo::Core::BackendAddress target, Say say)
   subscriptions_[3] =
       VelmoServer::OnForceUpdate().Subscribe([this] { OnRefused("the backend asks for a newer version of the game"); });
   subscriptions_[4] = VelmoServer::OnMaintenance().Subscribe([this] { OnRefused("the backend is under maintenance"); });
-  subscriptions_[5] = VelmoServer::OnNotFoundAccount().Subscribe(
-      [this] { OnRefused("the backend does not know the account of this device's login token"); });
+  subscriptions_[5] = VelmoServer::OnNotFoundAccount().Subscribe([this] { OnUnknownAccount(); });
   subscriptions_[6] =
       VelmoServer::OnLimitedAccount().Subscribe([this] { OnRefused("the backend has limited this account"); });
   subscriptions_[7] = VelmoServer::OnServerError().Subscribe(
@@ -157,6 +156,16 @@ void LoginFlow::Tick() {
 
 void LoginFlow::OnConnected() {
   if (stopped_) return;
+  if (started_ && pageReconnects_) {
+    // The attempt the login page made by itself.
+    ++attempt_;
+    attemptOpen_ = true;
+    serverError_.reset();
+    overrideReason_.reset();
+    attemptStart_ = Clock::now();
+    pageReconnects_ = false;
+    say_("connected by the login page (attempt " + std::to_string(attempt_) + ")");
+  }
   linked_ = true;
   const char* how = VelmoServer::HasLoginToken() ? "logging in with the stored token" : "registering a new account";
   if (!started_) {
@@ -189,6 +198,15 @@ void LoginFlow::OnRefused(const char* why) {
   say_(std::string("refused: ") + why);
 }
 
+void LoginFlow::OnUnknownAccount() {
+  if (stopped_ || !started_) return;
+  attemptOpen_ = false;
+  retryAt_.reset();
+  pageReconnects_ = true;
+  lastReason_ = "the backend does not know the account of this device's login token";
+  say_("not logged in: " + lastReason_ + "; the login page connects again by itself in 1 s");
+}
+
 void LoginFlow::OnDisconnect(DisconnectReason reason) {
   if (stopped_) return;
   if (!started_) {
@@ -201,6 +219,12 @@ void LoginFlow::OnDisconnect(DisconnectReason reason) {
   attemptOpen_ = false;
   // The close that follows a reason already reported (a server error closes the connection).
   if (retryAt_ || refusal_) return;
+  // The close of the login the backend refused: the page still connects again by itself.
+  if (pageReconnects_ && linked_) {
+    linked_ = false;
+    return;
+  }
+  pageReconnects_ = false;  // the page's attempt failed before its link: tried again from here
   lastReason_ = overrideReason_ ? *overrideReason_ : Words(reason, linked_);
   say_((wasOnline ? "disconnected: " : "not logged in: ") + lastReason_);
   ++failures_;

@@ -2,7 +2,8 @@
 // The headless game's login: connects through the facade, reports every step in words that
 // match its cause, and after a lost connection or one that could not be made tries again after
 // 1 s, doubling the wait up to 30 s, with jitter. A refusal by the backend (maintenance, forced
-// update, limited or unknown account) ends the attempts. Runs on the main thread; Tick is called
+// update, limited account) ends the attempts; an account the backend does not know is asked for
+// again by the login page itself, 1 s later each time. Runs on the main thread; Tick is called
 // once a frame.
 #include <chrono>
 #include <cstdint>
@@ -58,6 +59,7 @@ class LoginFlow {
   void OnLogin();
   void OnDisconnect(Velmo::Core::DisconnectReason reason);
   void OnRefused(const char* why);
+  void OnUnknownAccount();
 
   Velmo::Core::BackendAddress target_;
   Say say_;
@@ -70,6 +72,7 @@ class LoginFlow {
   bool online_ = false;
   bool loggedInOnce_ = false;
   bool lowNoted_ = false;
+  bool pageReconnects_ = false;  // the login page makes the next attempt by itself
   int attempt_ = 0;
   int failures_ = 0;
   std::optional<Clock::time_point> retryAt_;
