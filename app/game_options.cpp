@@ -59,11 +59,12 @@ std::string GameUsage(const std::vector<std::pair<std::string, std::string>>& st
          "  -h, --help        this text\n"
          "\n"
          "When the backend cannot be reached or the connection is lost, the game tries again after 1 s,\n"
-         "doubling the wait up to 30 s (with jitter), and prints each attempt and its reason.\n"
+         "doubling the wait up to 30 s (with jitter), and prints each attempt and its reason. An account\n"
+         "the backend does not know is asked for again 1 s after each answer.\n"
          "\n"
          "Exit codes: 0 logged in and stopped as asked; 1 start-up error; 2 bad usage; 3 never logged in\n"
          "(the last reason is printed); 4 refused by the backend (maintenance, update required, account\n"
-         "limited or unknown); 5 the data folder cannot be written (checked before any backend is\n"
+         "limited); 5 the data folder cannot be written (checked before any backend is\n"
          "contacted), or a save of the local data failed during the run.\n";
 }
 
