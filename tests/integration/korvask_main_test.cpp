@@ -193,6 +193,34 @@ TEST(KorvaskMainTest, ARefusedLoginEndsTheRunWithExitCode4) {
   }
 }
 
+// The account of the stored token is not on this backend: the login page asks again by itself
+// each time, 1 s after the answer, and the run is not ended as refused.
+TEST(KorvaskMainTest, AnAccountTheBackendDoesNotKnowIsAskedForAgainAfterOneSecond) {
+  TempDir data, serverData;
+  const ProgramResult first = Korvask({"--data", data.str(), "--seconds", "2"});
+  ASSERT_EQ(first.code, 0) << first.out << first.err;
+  ASSERT_FALSE(AccountOf(first.out).empty()) << first.out;
+
+  korvask::server::LocalBackendOptions o;
+  o.backend.dataFolder = serverData.path();
+  korvask::server::LocalBackend other(o);
+  ASSERT_TRUE(other.Start());
+  const ProgramResult r = Korvask(
+      {"--data", data.str(), "--seconds", "5", "--backend", "tcp://127.0.0.1:" + std::to_string(other.Port())});
+  EXPECT_EQ(r.code, 3) << r.out << r.err;
+  EXPECT_FALSE(Has(r.out, "refused")) << r.out;
+  EXPECT_TRUE(Has(r.out, "connected by the login page (attempt 2)")) << r.out;
+  EXPECT_TRUE(Has(r.out, "stopped: never logged in: the backend does not know the account")) << r.out;
+  const std::regex unknown(R"(korvask \[ *(\d+\.\d) s\] not logged in: the backend does not know the account)");
+  std::vector<double> at;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), unknown); it != std::sregex_iterator(); ++it)
+    at.push_back(std::stod((*it)[1].str()));
+  ASSERT_GE(at.size(), 2u) << r.out;
+  for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], 0.9) << r.out;  // never sooner than 1 s
+  EXPECT_FALSE(Has(r.out, "registering a new account")) << r.out;  // the stored token is kept
+  other.Stop();
+}
+
 TEST(KorvaskMainTest, AWrongApiKeyIsNamedAsTheReason) {
   TempDir data, serverData;
   korvask::server::LocalBackendOptions o;
