@@ -87,7 +87,7 @@ TEST_F(DuelTest, AMatchArrivingJustBeforeTheMinuteIsRacedAndStartsTheCoolDown) {
     return std::any_of(design.begin(), design.end(),
                        [](const std::string& id) { return id.rfind("Game:Online:Matched:", 0) == 0; });
   };
-  ASSERT_TRUE(testing_support::PumpUntil(arrived, 10, 0.0005f));
+  ASSERT_TRUE(testing_support::PumpUntil(arrived, 10, 0.0001f));
   ASSERT_LT(engine::Time::timeAsDouble() - started, 60.0);
   EXPECT_FALSE(match->matched);  // the versus view comes a second later
 
