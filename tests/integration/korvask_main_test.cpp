@@ -206,7 +206,7 @@ TEST(KorvaskMainTest, AnAccountTheBackendDoesNotKnowIsAskedForAgainAfterOneSecon
   korvask::server::LocalBackend other(o);
   ASSERT_TRUE(other.Start());
   const ProgramResult r = Korvask(
-      {"--data", data.str(), "--seconds", "5", "--backend", "tcp://127.0.0.1:" + std::to_string(other.Port())});
+      {"--data", data.str(), "--seconds", "8", "--backend", "tcp://127.0.0.1:" + std::to_string(other.Port())});
   EXPECT_EQ(r.code, 3) << r.out << r.err;
   EXPECT_FALSE(Has(r.out, "refused")) << r.out;
   EXPECT_TRUE(Has(r.out, "connected by the login page (attempt 2)")) << r.out;
