@@ -330,6 +330,11 @@ void BuildMenuPages() {
     page->upgradeMenu = hub->upgradeMenu;
     if (page->logoNameViewer) page->logoNameViewer->fuelMenu = fuel;
   }
+  if (!hub->logoNameViewer) {
+    garage::CarLogoNameViewer* header = CarHeader(hub->rootView ? hub->rootView.get() : &hub->gameObject(), hub);
+    header->fuelMenu = fuel;
+    hub->logoNameViewer = &header->gameObject();
+  }
   pages.mode->clubPage = hub->clubMenu;
   pages.mode->onlineMenu = engine::Object::FindObjectOfType<frontend::OnlineLeagueMenu>(true);
   pages.mode->duelMenu = engine::Object::FindObjectOfType<frontend::DuelOnlineMenu>(true);

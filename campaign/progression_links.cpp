@@ -19,6 +19,7 @@
 #include "garage/atolie.h"
 #include "garage/car_catalog.h"
 #include "garage/car_data.h"
+#include "garage/car_logo_name_viewer.h"
 #include "garage/garage_hooks.h"
 #include "race/race_hooks.h"
 
@@ -93,6 +94,17 @@ void InstallProgressionHooks() {
     return garage::Atolie::GetImage(std::make_shared<garage::CarData>(record), size);
   };
   menu.todayCarIndex = [] { return DailyCarMissionManager::GetTodayCarIndex(); };
+  menu.dailyMissionNotifCount = [] {
+    DailyCarMissionManager* missions = DailyCarMissionManager::p();
+    return missions ? missions->GetCarNotifCount() : 0;
+  };
+  menu.showCarOnHeader = [](engine::Object& viewer, engine::Object* car) {
+    if (auto* header = viewer.GetComponent<garage::CarLogoNameViewer>()) header->SetCarObject(car);
+  };
+  menu.updateStoreBudgets = [] {
+    if (StoreMenu* store = StoreMenu::p()) store->UpdateBudgets();
+  };
+  menu.videoCoinCount = [] { return StoreMenu::VideoCoinCount(); };
   menu.showStoreMenu = [](ui::Page* back, const std::string& which) {
     if (NotEnoughPage* page = NotEnoughPage::p()) page->ShowPage(back, which);
   };

@@ -20,6 +20,12 @@
 #include "core/force_fix_util.h"
 #include "engine/random.h"
 #include "ui/android_bridge.h"
+#include "ui/btn.h"
+#include "ui/budget_count.h"
+#include "ui/native_ad_menu.h"
+#include "ui/video_ad.h"
+#include "vehicle/car.h"
+#include "network/online_timer.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/fade_manager.h"
 #include "ui/farsi_old.h"
@@ -60,12 +66,12 @@ bool& FirstMenu::localNotifManaged() { return Statics().localNotifManaged; }
 int& FirstMenu::iPromotionBundleShow() { return Statics().iPromotionBundleShow; }
 
 const std::vector<FirstMenu::Retention>& FirstMenu::Retentions() {
-  // Days 10 and 14 fire on their own days, after the seventh day's.
+  // The last three all fire on the seventh day, in the evening.
   static const std::vector<Retention> list{{"Retention2D", 2, 12},
                                            {"Retention4D", 4, 15},
                                            {"Retention7D", 7, 18},
-                                           {"Retention10D", 10, 21},
-                                           {"Retention14D", 14, 23}};
+                                           {"Retention10D", 7, 21},
+                                           {"Retention14D", 7, 23}};
   return list;
 }
 
@@ -79,15 +85,77 @@ void FirstMenu::Init() {
   UpdateUI();
   if (engine::Object* o = garageObj.get()) o->SetActive(true);
   if (engine::Object* o = shopObj.get()) o->SetActive(false);
-  if (engine::Object* viewer = profileImageViewer.get()) MenuHooks::SetAvatar(*viewer, Zandrel::GameNetwork::GetAvatar());
   isActive = true;
+  SetUpVideoPrize();
   ManageRetentionNotifications();
   popupChainDone = false;
   lastPopup = Popup::None;
   StartRoutine(PopupChain(), "PopupChain");
+  ShowClubHint();
   showHeaderProfileTimer = 0.0f;
   UpdatePromotionBundleIcon();
   UpdateNoruzBundleButton();
+}
+
+void FirstMenu::SetUpVideoPrize() {
+  if (ui::BTN* button = VideoCoinObj.get()) button->gameObject().SetActive(false);
+  videoPrizeTimer = Zandrel::GameNetwork::GetTimer(kVideoPrizeTimer);
+  if (!videoPrizeTimer || videoPrizeTimer->finished || videoPrizeTimer->RemainTime().TotalSecondes() <= 0) {
+    videoPrizeTimer = nullptr;
+    RequestVideoPrize();
+  } else {
+    if (ui::BTN* button = VideoCoinObj.get()) {
+      button->gameObject().SetActive(true);
+      button->SetText(Velmo::Core::Util_old::RemainTimeToText(videoPrizeTimer->RemainTime()));
+    }
+    hasVideoPrizeTimer = true;
+    OptimzeTimerUpdateView = 0;
+    const engine::Ref<FirstMenu> self(this);
+    videoPrizeTimer->SetOnFinished([self](Zandrel::OnlineTimer&) {
+      if (FirstMenu* hub = self.get()) hub->RequestVideoPrize();
+    });
+  }
+  if (engine::Object* icon = nativeAdIcon.get()) icon->SetActive(false);
+  auto* banner = dynamic_cast<ui::NativeAdMenu*>(nativeAdMenu.get());
+  if (!banner) banner = ui::NativeAdMenu::p();
+  if (banner) {
+    banner->InitAdivery();
+    const engine::Ref<FirstMenu> self(this);
+    banner->RequestAd([self] {
+      if (FirstMenu* hub = self.get())
+        if (engine::Object* icon = hub->nativeAdIcon.get()) icon->SetActive(true);
+    });
+  }
+}
+
+void FirstMenu::RequestVideoPrize() {
+  ui::VideoAd::RequestAd("MainZone");
+  const engine::Ref<FirstMenu> self(this);
+  ui::VideoAd::SetOnAdReady([self] {
+    FirstMenu* hub = self.get();
+    if (!hub) return;
+    if (ui::BTN* button = hub->VideoCoinObj.get()) {
+      button->gameObject().SetActive(true);
+      button->SetText(kVideoPrizeText);
+    }
+    MenuHooks::UpdateStoreBudgets();
+  });
+  ui::VideoAd::SetOnAdPlayed([self] {
+    FirstMenu* hub = self.get();
+    if (!hub) return;
+    const int coins = MenuHooks::VideoCoinCount();
+    Zandrel::GameNetwork::EarnCoins(coins);
+    MenuHooks::AddAsset("coin", coins);
+    if (ui::BTN* button = hub->VideoCoinObj.get()) button->gameObject().SetActive(false);
+  });
+  hasVideoPrizeTimer = false;
+}
+
+void FirstMenu::ShowClubHint() {
+  ui::TutorialMiniCircleWindow* hint = clubUnlockedTutorial.get();
+  ui::TutorialManager* hints = ui::TutorialManager::p();
+  const auto* state = hints ? hints->GetState("clubUnlock_FirstNenu") : nullptr;
+  if (hint && Zandrel::GameNetwork::GetLevel() >= clubUnlockLvl && !(state && state->shown) && iii == 0) hint->Show();
 }
 
 void FirstMenu::UpdatePromotionBundleIcon() {
@@ -256,7 +324,9 @@ void FirstMenu::UpdateUI() {
   if (!m || !m->currentCar) return;
   const int count = static_cast<int>(m->myCarsData.size());
   if (engine::Object* next = nextBtn.get()) next->SetActive(m->currentCarIndex < count - 1);
+  if (engine::Object* viewer = logoNameViewer.get()) MenuHooks::ShowCarOnHeader(*viewer, &m->currentCar->gameObject());
   if (engine::Object* prev = prevBtn.get()) prev->SetActive(m->currentCarIndex > 0);
+  if (engine::Object* viewer = profileImageViewer.get()) MenuHooks::SetAvatar(*viewer, Zandrel::GameNetwork::GetAvatar());
   if (ui::CustomTextMesh* daily = dailyCarMissionTxt.get(); daily && count > 0) {
     if (const auto today = MenuHooks::TodayCarIndex()) {
       const size_t index = static_cast<size_t>((*today % count + count) % count);
@@ -267,12 +337,17 @@ void FirstMenu::UpdateUI() {
 }
 
 void FirstMenu::UpdateBadgets() {
+  if (ui::BudgetCount* badge = availabeUpgradeBidget.get()) {
+    const int count = MenuHooks::AvailableUpgradeCount();
+    badge->Set(count > 0 ? std::to_string(count) : std::string());
+  }
   if (ui::ShadowText* inbox = inboxCountTxt.get()) {
     const int unread = Zandrel::GameNetwork::GetUnreadInboxCount();
     if (engine::Transform* parent = inbox->gameObject().transform().parent())
       parent->gameObject().SetActive(unread > 0);
     if (unread > 0) inbox->SetText(std::to_string(unread));
   }
+  if (ui::SimpleBudget* missions = dailyMissionsBudget.get()) missions->SetCount(MenuHooks::DailyMissionNotifCount());
   MenuHooks::UpdateInviteBadges();
 }
 
@@ -372,7 +447,20 @@ void FirstMenu::ShowVideoAd() {
   Hide();
 }
 
+void FirstMenu::ShowNativeAd() { Open(nativeAdMenu.get()); }
+
 void FirstMenu::OnFrame() {
+  if (hasVideoPrizeTimer && OptimzeTimerUpdateView++ >= 20) {
+    OptimzeTimerUpdateView = 0;
+    const Velmo::Core::CTime left = videoPrizeTimer ? videoPrizeTimer->RemainTime() : Velmo::Core::CTime();
+    ui::BTN* button = VideoCoinObj.get();
+    if (left.TotalSecondes() <= 0) {
+      hasVideoPrizeTimer = false;
+      if (button) button->SetText(kVideoPrizeText);
+    } else if (button) {
+      button->SetText(Velmo::Core::Util_old::RemainTimeToText(left));
+    }
+  }
   if (engine::Input::GetKeyDown("escape") && currentPage() == this && isActive) {
     if (ui::TutorialWindow* exit = exitWindow.get()) {
       if (exitWindowShowing) {
@@ -428,6 +516,7 @@ const engine::MethodTable& FirstMenu::methods() const {
                                                .Add("ShowPromotionBundle", &FirstMenu::ShowPromotionBundle)
                                                .Add("ShowNoruzBundlePage", &FirstMenu::ShowNoruzBundlePage)
                                                .Add("ShowVideoAd", &FirstMenu::ShowVideoAd)
+                                               .Add("ShowNativeAd", &FirstMenu::ShowNativeAd)
                                                .Add("ExitYes", &FirstMenu::ExitYes)
                                                .Add("ExitNo", &FirstMenu::ExitNo)
                                                .Add("Invite_OK", &FirstMenu::Invite_OK);

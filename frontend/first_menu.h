@@ -1,6 +1,7 @@
 #pragma once
 // The main menu hub of the "Menu" scene: the player's current car in the showroom, the buttons
 // to the other parts of the game and the badges of what waits for the player.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,16 @@ class Renderer;
 class TextMesh;
 }  // namespace engine
 
+namespace Zandrel {
+class OnlineTimer;
+}
 namespace ui {
+class BTN;
+class BudgetCount;
 class CustomTextMesh;
 class ShadowText;
+class SimpleBudget;
+class TutorialMiniCircleWindow;
 class TutorialWindow;
 }  // namespace ui
 
@@ -30,7 +38,15 @@ class FirstMenu : public ui::Page {
   engine::Ref<engine::Object> garageObj, shopObj, nextBtn, prevBtn;
   engine::Ref<engine::Object> noruzBundleBTN;  // the seasonal gift's button
   engine::Ref<engine::Object> profileImageViewer;  // the player's avatar
+  engine::Ref<engine::Object> logoNameViewer;      // logo, name, score and fuel of the shown car
   engine::Ref<ui::ShadowText> inboxCountTxt;
+  engine::Ref<ui::BudgetCount> availabeUpgradeBidget;  // upgrades the shown car can afford now
+  engine::Ref<ui::SimpleBudget> dailyMissionsBudget;   // daily missions done and not claimed
+  // The rewarded-video button (with its count-down text) and the native-ad icon.
+  engine::Ref<ui::BTN> VideoCoinObj;
+  engine::Ref<engine::Object> nativeAdIcon;
+  static constexpr const char* kVideoPrizeTimer = "VideoPrizeTimer";
+  static constexpr const char* kVideoPrizeText = "ویدیو جایزه ای";
   engine::Ref<ui::CustomTextMesh> dailyCarMissionTxt;  // today's daily-mission car
   // The promotion icon (the parent object of the time-left text) and its car's picture.
   engine::Ref<engine::TextMesh> promotionBundleRemainTxt;
@@ -40,6 +56,8 @@ class FirstMenu : public ui::Page {
   std::vector<engine::Ref<ui::TutorialWindow>> tutorials;  // index 0: the first-visit hint
   std::vector<std::string> retentionTitles;
   int clubUnlockLvl = 5;
+  engine::Ref<ui::TutorialMiniCircleWindow> clubUnlockedTutorial;  // the club section is open
+  int iii = 0;  // the club hint shows only at 0
 
   // What a visit's popup chain opened.
   enum class Popup { None, FirstVisitHint, ReturnPage, DailyReward, Invite, Discount, PromotionBundle, FinishedUpgrade };
@@ -50,6 +68,10 @@ class FirstMenu : public ui::Page {
   bool firstShow = true;
   float showHeaderProfileTimer = -1.0f;
   bool exitWindowShowing = false;
+  // The video's cool-down, when one runs, and the frames since its text was refreshed.
+  std::shared_ptr<Zandrel::OnlineTimer> videoPrizeTimer;
+  bool hasVideoPrizeTimer = false;
+  int OptimzeTimerUpdateView = 0;
 
   static FirstMenu* p();
   static bool& returninFromGame();
@@ -78,6 +100,12 @@ class FirstMenu : public ui::Page {
   // remote dates "NoruzStart" and "NoruzEnd" (days, both included); no date, no gift.
   static bool CanShowNoruzBundle();
   void UpdateNoruzBundleButton();
+  // The video button: a count-down while the cool-down runs, else a rewarded video is asked
+  // for and the button shows once one is ready; the native-ad icon once a banner loads.
+  void SetUpVideoPrize();
+  void RequestVideoPrize();
+  // The hint that the club section is open, once the player reaches its level.
+  void ShowClubHint();
   // Shown with the car's picture and the time left while a bundle runs; hidden otherwise, and
   // (logged) when the bundle's car record or end cannot be read.
   void UpdatePromotionBundleIcon();
@@ -100,6 +128,7 @@ class FirstMenu : public ui::Page {
   void ShowPromotionBundle();
   void ShowNoruzBundlePage();
   void ShowVideoAd();
+  void ShowNativeAd();
   void ExitYes();
   void ExitNo();
   void Invite_OK();

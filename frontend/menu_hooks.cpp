@@ -1,6 +1,7 @@
 #include "frontend/menu_hooks.h"
 
 #include "engine/runtime.h"
+#include "network/game_network.h"
 #include "ui/loading_manager.h"
 
 namespace frontend {
@@ -110,6 +111,17 @@ ui::Page* MenuHooks::MakeUpgradePage() { return Get().makeUpgradePage ? Get().ma
 bool MenuHooks::ShowLevelUpIfNeed() { return Get().showLevelUpIfNeed && Get().showLevelUpIfNeed(); }
 bool MenuHooks::ShowDailyMissionIfNeed() { return Get().showDailyMissionIfNeed && Get().showDailyMissionIfNeed(); }
 int MenuHooks::AvailableUpgradeCount() { return Get().availableUpgradeCount ? Get().availableUpgradeCount() : 0; }
+int MenuHooks::DailyMissionNotifCount() { return Get().dailyMissionNotifCount ? Get().dailyMissionNotifCount() : 0; }
+void MenuHooks::ShowCarOnHeader(engine::Object& viewer, engine::Object* car) {
+  if (Get().showCarOnHeader) Get().showCarOnHeader(viewer, car);
+}
+void MenuHooks::UpdateStoreBudgets() {
+  if (Get().updateStoreBudgets) Get().updateStoreBudgets();
+}
+int MenuHooks::VideoCoinCount() {
+  if (Get().videoCoinCount) return Get().videoCoinCount();
+  return static_cast<int>(Zandrel::GameNetwork::RemoteKeyValueInt("VideoCoin"));
+}
 
 engine::Routine LoadSceneAfterLoading(std::string name) {
   const auto free = [] {

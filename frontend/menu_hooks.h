@@ -81,6 +81,13 @@ struct MenuHooks {
   // and bound to a newer stored record of its car (a no-op when it already holds that record).
   std::function<void(engine::Object& car)> bindMyCar;
   std::function<void(engine::Object& car, const nlohmann::json& record)> rebindMyCar;
+  // The current car's daily missions done and not yet claimed (the hub's mission badge).
+  std::function<int()> dailyMissionNotifCount;
+  // A car header (logo, name, score, fuel) on the object, following the car object (none: nothing).
+  std::function<void(engine::Object& viewer, engine::Object* car)> showCarOnHeader;
+  // The store's badges, refreshed once a rewarded video is ready; the coins a video pays.
+  std::function<void()> updateStoreBudgets;
+  std::function<int()> videoCoinCount;
 
   static MenuHooks& Get();  // the current run's
 
@@ -117,6 +124,10 @@ struct MenuHooks {
   static int AvailableUpgradeCount();  // 0 without a garage
   static void BindMyCar(engine::Object& car);
   static void RebindMyCar(engine::Object& car, const nlohmann::json& record);
+  static int DailyMissionNotifCount();  // 0 without the daily missions
+  static void ShowCarOnHeader(engine::Object& viewer, engine::Object* car);
+  static void UpdateStoreBudgets();
+  static int VideoCoinCount();  // the remote "VideoCoin" without a store
 };
 
 // Loads the scene through the loading manager once the load under way (the one that brought the

@@ -272,6 +272,27 @@ void BuildMenu() {
   openPromotion->func = "ShowPromotionBundle";
   hub->promotionBundleRemainTxt = Child(promotion, "RemainTime")->AddComponent<engine::TextMesh>();
   hub->promotionBundleCarImg = Child(promotion, "CarImage")->AddComponent<engine::Renderer>();
+  hub->availabeUpgradeBidget = UpgradeBadge(hubObj);
+  engine::Object* missions = Child(hubObj, "DailyMissionsBadge", false);
+  hub->dailyMissionsBudget = missions->AddComponent<ui::SimpleBudget>();
+  hub->dailyMissionsBudget->txt = Child(missions, "Count")->AddComponent<ui::ShadowText>();
+  // The rewarded-video button and the native-ad icon, hidden until the hub's set-up shows them.
+  engine::Object* video = Child(hubObj, "VideoCoin", false);
+  hub->VideoCoinObj = video->AddComponent<ui::BTN>();
+  hub->VideoCoinObj->obj = hubObj;
+  hub->VideoCoinObj->func = "ShowVideoAd";
+  hub->VideoCoinObj->textMesh = Child(video, "Text")->AddComponent<engine::TextMesh>();
+  engine::Object* nativeAd = Child(hubObj, "NativeAdIcon", false);
+  auto* openNativeAd = nativeAd->AddComponent<ui::BTN>();
+  openNativeAd->obj = hubObj;
+  openNativeAd->func = "ShowNativeAd";
+  hub->nativeAdIcon = nativeAd;
+  engine::Object* club = Child(hubObj, "ClubUnlockedHint");
+  auto* clubHint = club->AddComponent<ui::TutorialMiniCircleWindow>();
+  clubHint->rootView = Child(club, "Root");
+  clubHint->descText = Child(clubHint->rootView.get(), "Text")->AddComponent<ui::CustomTextMesh>();
+  clubHint->texts = {"بخش کلوب باز شد"};
+  hub->clubUnlockedTutorial = clubHint;
   hub->settingsMenu = BuildSettings(hub);
   hub->tutorials = {ReasonlessHint(hubObj, "FirstVisitHint")};
   hub->retentionTitles = {"یه مسابقه منتظرته!", "ماشینت توی گاراژ منتظرته", "لیگ بدون تو صفا نداره"};

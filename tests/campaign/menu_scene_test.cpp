@@ -15,6 +15,10 @@
 #include "frontend/first_menu.h"
 #include "frontend/menu_manager.h"
 #include "garage/car_logo_name_viewer.h"
+#include "garage/car_upgrade.h"
+#include "garage/upgrade_menu.h"
+#include "frontend/menu_hooks.h"
+#include "ui/budget_count.h"
 #include "garage/race_link.h"
 #include "garage/service_car_page.h"
 #include "ui/custom_text_mesh.h"
@@ -154,6 +158,87 @@ TEST_F(CampaignMenuScene, TheCarChosenInTheShowroomIsTheOneWhoseDailyMissionsARa
   race::RaceHooks::MissionInit(*car);
   car->onDriftEnd.Raise(75.0f);
   EXPECT_FLOAT_EQ(set->missions[0].value, 75.0f);
+}
+
+TEST_F(CampaignMenuScene, TheHubsCarHeaderFollowsTheShownCar) {
+  ASSERT_TRUE(hub->logoNameViewer);
+  auto* header = hub->logoNameViewer->GetComponent<garage::CarLogoNameViewer>();
+  ASSERT_TRUE(header);
+  frontend::MenuManager* menu = frontend::MenuManager::p();
+  ASSERT_EQ(menu->myCarsData.size(), 2u);
+  hub->Show();  // in front again, whatever its start-up chain opened
+  ASSERT_TRUE(hub->isActive);
+  const int first = menu->currentCarIndex;
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    ASSERT_TRUE(header->car.get());
+    EXPECT_EQ(header->car.get(), menu->currentCar.get());
+    EXPECT_EQ(header->nameText->text(), frontend::MenuManager::currentCarCodeName());
+    EXPECT_TRUE(header->isUserCar);
+    if (menu->currentCarIndex == 0)
+      hub->NextCar();
+    else
+      hub->PrevCar();
+  }
+  EXPECT_NE(menu->currentCarIndex, first);
+}
+
+TEST_F(CampaignMenuScene, TheHubsBadgesCountTheUpgradesTheCoinsBuyAndTheMissionsToClaim) {
+  // The garage's count on the shown car, as the game's start-up hands it over.
+  frontend::MenuHooks::Get().availableUpgradeCount = [] {
+    vehicle::Car* car = frontend::MenuManager::p()->currentCar.get();
+    auto* upgrade = car ? car->gameObject().GetComponent<garage::CarUpgrade>() : nullptr;
+    return upgrade ? garage::UpgradeMenu::GetAvailableUpgradeCount(*upgrade) : 0;
+  };
+  vehicle::Car* car = frontend::MenuManager::p()->currentCar.get();
+  ASSERT_TRUE(car);
+  auto* upgrade = car->gameObject().GetComponent<garage::CarUpgrade>();
+  ASSERT_TRUE(upgrade);
+  // Each group's next level costs 1000 coins more than the one before; the body is at its top.
+  for (int g = 0; g < 5; ++g) {
+    garage::UpgradeItemGroup& group = upgrade->Group(static_cast<garage::UpgradeGroupId>(g));
+    ASSERT_GE(group.items.size(), 2u) << g;
+    group.selectedIndex = g == 4 ? static_cast<int>(group.items.size()) - 1 : 0;
+    garage::Cost& next = group.items[1].cost;
+    next.type = garage::Enums::CostType::coin;
+    next.coin = (g + 1) * 1000;
+    next.newCoin = 0;
+  }
+  ui::BudgetCount* badge = hub->availabeUpgradeBidget.get();
+  ASSERT_TRUE(badge);
+  struct Case {
+    int64_t coins;
+    const char* text;  // nullptr: hidden
+  };
+  for (const Case c : {Case{0, nullptr}, Case{999, nullptr}, Case{1000, "1"}, Case{3500, "3"}, Case{100000, "4"}}) {
+    SCOPED_TRACE(c.coins);
+    GameNetwork::UseCoins(GameNetwork::GetCoins());
+    GameNetwork::EarnCoins(c.coins);
+    ASSERT_EQ(GameNetwork::GetCoins(), c.coins);
+    hub->UpdateBadgets();
+    EXPECT_EQ(badge->visible, c.text != nullptr);
+    if (c.text) {
+      EXPECT_EQ(badge->txt->GetText(), c.text);
+    }
+  }
+
+  // The mission badge counts the shown car's missions done and not yet claimed.
+  ui::SimpleBudget* missions = hub->dailyMissionsBudget.get();
+  ASSERT_TRUE(missions);
+  DailyCarMissionSet* set = DailyCarMissionManager::p()->currentCarDailyMissionSet();
+  ASSERT_TRUE(set);
+  ASSERT_GE(set->missions.size(), 2u);
+  for (auto& m : set->missions) m.value = 0.0f;
+  hub->UpdateBadgets();
+  EXPECT_FALSE(missions->gameObject().activeSelf());
+  set->missions[0].value = static_cast<float>(set->missions[0].total);
+  set->missions[1].value = static_cast<float>(set->missions[1].total);
+  hub->UpdateBadgets();
+  EXPECT_TRUE(missions->gameObject().activeSelf());
+  EXPECT_EQ(missions->txt->text(), "2");
+  set->missions[0].claimed = true;
+  hub->UpdateBadgets();
+  EXPECT_EQ(missions->txt->text(), "1");
 }
 
 }  // namespace

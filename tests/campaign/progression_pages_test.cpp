@@ -30,12 +30,14 @@
 #include "engine/resources.h"
 #include "engine/sprite.h"
 #include "engine/text_mesh.h"
+#include "platform/ad_network.h"
 #include "platform/billing.h"
 #include "progression_fixture.h"
 #include "ui/btn.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/loading_manager.h"
 #include "ui/ui_services.h"
+#include "ui/video_ad.h"
 
 using campaign::DailyRewardPage;
 using campaign::LevelUpMenu;
@@ -380,6 +382,67 @@ TEST_F(ProgressionPagesTest, TheHubNamesTheDayOfTheDailyMissionCarWhicheverCarIs
     EXPECT_EQ(hub->dailyCarMissionTxt->GetText(), expected) << day;
   }
   EXPECT_EQ(named.size(), 2u);  // the days name different cars
+}
+
+TEST_F(ProgressionPagesTest, TheHubsVideoButtonWaitsOutTheCoolDownThenPaysTheStoresCoinsForAVideo) {
+  using platform::AdNetwork;
+  AdNetwork::behaviour().initDelay = 0.0;
+  AdNetwork::behaviour().loadDelay = 0.3;
+  AdNetwork::behaviour().openDelay = 0.1;
+  AdNetwork::behaviour().watchSeconds = 0.2;
+  AdNetwork::Initialize("appkey", {});
+  FirstMenu::hasDailyPrizeShown() = true;
+  GameNetwork::AddTimer(FirstMenu::kVideoPrizeTimer, Velmo::Core::TimeSpan::FromMinutes(10));
+  ASSERT_TRUE(LoadMenu());
+  FirstMenu* hub = FirstMenu::p();
+  ui::BTN* button = hub->VideoCoinObj.get();
+  ASSERT_TRUE(button && button->textMesh);
+  const auto text = [button] { return button->textMesh->text; };
+  const auto requests = [] { return AdNetwork::record().rewardedRequests.size(); };
+  // While the cool-down runs the button counts it down and no video is asked for.
+  EXPECT_TRUE(button->gameObject().activeSelf());
+  EXPECT_TRUE(hub->hasVideoPrizeTimer);
+  const std::string shown = text();
+  EXPECT_FALSE(shown.empty());
+  EXPECT_NE(shown, FirstMenu::kVideoPrizeText);
+  const size_t before = requests();
+  AdvanceServer(60);
+  Frames(0.5f);
+  EXPECT_NE(text(), shown);
+  EXPECT_NE(text(), FirstMenu::kVideoPrizeText);
+  EXPECT_EQ(requests(), before);
+
+  // Once it ends a video is asked for; ready, it is offered and the store counts it.
+  StoreMenu* store = StoreMenu::p();
+  ASSERT_TRUE(store);
+  store->UpdateBudgets();
+  const int freeBefore = store->freeBudget;
+  AdvanceServer(10 * 60);
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return text() == FirstMenu::kVideoPrizeText && ui::VideoAd::IsReadyVideo(); }, 10));
+  EXPECT_FALSE(hub->hasVideoPrizeTimer);
+  EXPECT_EQ(requests(), before + 1);
+  EXPECT_TRUE(button->gameObject().activeSelf());
+  EXPECT_EQ(store->freeBudget, freeBefore + 1);
+
+  // Watched: the store's coins per video, and the button goes.
+  const int64_t coins = GameNetwork::GetCoins();
+  ASSERT_GT(StoreMenu::VideoCoinCount(), 0);
+  ui::VideoAd::ShowAd("MainZone");
+  ASSERT_TRUE(testing_support::PumpUntil([&] { return GameNetwork::GetCoins() != coins; }, 10));
+  EXPECT_EQ(GameNetwork::GetCoins(), coins + StoreMenu::VideoCoinCount());
+  EXPECT_FALSE(button->gameObject().activeSelf());
+
+  // A video that ends after the hub is gone pays nothing.
+  ui::VideoAd::RequestAd("MainZone");
+  ASSERT_TRUE(testing_support::PumpUntil([] { return ui::VideoAd::IsReadyVideo(); }, 10));
+  engine::Object::Destroy(&hub->gameObject());
+  Frames(0.1f);
+  ASSERT_FALSE(FirstMenu::p());
+  const int64_t after = GameNetwork::GetCoins();
+  ui::VideoAd::ShowAd("MainZone");
+  ASSERT_TRUE(testing_support::PumpUntil([] { return !AdNetwork::IsShowing(); }, 10));
+  Pump(0.5);
+  EXPECT_EQ(GameNetwork::GetCoins(), after);
 }
 
 }  // namespace

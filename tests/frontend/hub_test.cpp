@@ -1,4 +1,5 @@
 // The hub's start-up popups, the league table, and the online track drawn from a session's seed.
+#include <algorithm>
 #include <optional>
 #include <set>
 
@@ -15,6 +16,7 @@
 #include "frontend/online_league_manager.h"
 #include "frontend/online_track.h"
 #include "frontend_fixture.h"
+#include "platform/notification_service.h"
 #include "ui/local_notification_manager.h"
 #include "ui/budget_count.h"
 #include "ui/custom_text_mesh.h"
@@ -137,14 +139,97 @@ TEST_F(HubTest, ThePromotionIconStaysHiddenWithoutABundleWithAReadableEnd) {
   }
 }
 
-TEST_F(HubTest, TheRetentionRemindersFireOnTheirOwnDaysOncePerRun) {
+TEST_F(HubTest, TheLastThreeRetentionRemindersAllFireOnTheSeventhDayOncePerRun) {
   ASSERT_TRUE(LoadThroughLoading("Menu"));
   EXPECT_TRUE(FirstMenu::localNotifManaged());
   const auto& list = FirstMenu::Retentions();
   ASSERT_EQ(list.size(), 5u);
-  const std::vector<std::pair<int, int>> expected{{2, 12}, {4, 15}, {7, 18}, {10, 21}, {14, 23}};
+  const std::vector<std::pair<int, int>> expected{{2, 12}, {4, 15}, {7, 18}, {7, 21}, {7, 23}};
   for (size_t i = 0; i < list.size(); ++i)
     EXPECT_EQ(std::make_pair(list[i].days, list[i].hour), expected[i]) << list[i].tag;
+  // As scheduled: in this order, with these gaps between them.
+  const auto reminders = [] {
+    std::vector<platform::LocalNotification> found;
+    for (const auto& n : platform::NotificationService::Scheduled())
+      for (const char* prefix : {"کجایی ", "Quenli:", "Tobrin:"})
+        if (n.title.rfind(prefix, 0) == 0) found.push_back(n);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.fireTime < b.fireTime; });
+    return found;
+  };
+  const auto scheduled = reminders();
+  ASSERT_EQ(scheduled.size(), 5u);
+  const int64_t hour = 3600 * 1000;
+  const int64_t gaps[] = {(2 * 24 + 3) * hour, (3 * 24 + 3) * hour, 3 * hour, 2 * hour};
+  const char* prefixes[] = {"کجایی ", "Quenli:", "Tobrin:", "کجایی ", "Quenli:"};
+  const auto& titles = FirstMenu::p()->retentionTitles;
+  for (size_t i = 0; i < scheduled.size(); ++i) {
+    EXPECT_EQ(scheduled[i].title.rfind(prefixes[i], 0), 0u) << i;
+    EXPECT_NE(std::find(titles.begin(), titles.end(), scheduled[i].text), titles.end()) << i;
+    if (i > 0) {
+      EXPECT_NEAR(static_cast<double>(scheduled[i].fireTime - scheduled[i - 1].fireTime),
+                  static_cast<double>(gaps[i - 1]), 1000.0)
+          << i;
+    }
+  }
+  // Another show in the same run schedules nothing again.
+  for (const auto& n : scheduled) platform::NotificationService::Cancel(n.id);
+  FirstMenu::p()->Show();
+  EXPECT_TRUE(reminders().empty());
+}
+
+TEST_F(HubTest, TheBadgesShowPositiveCountsOnly) {
+  ASSERT_TRUE(LoadThroughLoading("Menu"));
+  FirstMenu* hub = FirstMenu::p();
+  ASSERT_TRUE(hub && hub->availabeUpgradeBidget && hub->dailyMissionsBudget);
+  struct Case {
+    int upgrades, missions;
+    const char* upgradeText;  // nullptr: the badge hidden
+    const char* missionText;
+  };
+  const Case cases[] = {
+      {0, 0, nullptr, nullptr}, {-1, -2, nullptr, nullptr}, {3, 2, "3", "2"}, {5, 150, "5", "99+"}, {0, 1, nullptr, "1"}};
+  auto& hooks = frontend::MenuHooks::Get();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.upgrades) + " upgrades, " + std::to_string(c.missions) + " missions");
+    hooks.availableUpgradeCount = [&c] { return c.upgrades; };
+    hooks.dailyMissionNotifCount = [&c] { return c.missions; };
+    hub->UpdateBadgets();
+    EXPECT_EQ(hub->availabeUpgradeBidget->visible, c.upgradeText != nullptr);
+    if (c.upgradeText) {
+      EXPECT_EQ(hub->availabeUpgradeBidget->txt->GetText(), c.upgradeText);
+    }
+    EXPECT_EQ(hub->dailyMissionsBudget->gameObject().activeSelf(), c.missionText != nullptr);
+    if (c.missionText) {
+      EXPECT_EQ(hub->dailyMissionsBudget->txt->text(), c.missionText);
+    }
+  }
+}
+
+TEST_F(HubTest, TheClubHintShowsFromTheClubsLevelUntilSeen) {
+  ASSERT_TRUE(LoadThroughLoading("Menu"));
+  FirstMenu* hub = FirstMenu::p();
+  ASSERT_TRUE(hub && hub->clubUnlockedTutorial);
+  ui::TutorialMiniCircleWindow* hint = hub->clubUnlockedTutorial.get();
+  EXPECT_FALSE(hint->isActive);  // a new player is below the club's level
+  struct Case {
+    int level;
+    bool seen;
+    int iii;
+    bool shown;
+  };
+  const int unlock = hub->clubUnlockLvl;
+  const Case cases[] = {{unlock - 1, false, 0, false}, {unlock, false, 0, true}, {unlock + 3, false, 0, true},
+                        {unlock, true, 0, false},      {unlock, false, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + (c.seen ? ", seen" : "") + ", iii " + std::to_string(c.iii));
+    hint->Hide(false);
+    ASSERT_FALSE(hint->isActive);
+    backend::VelmoServer::Resource::Set("Level", static_cast<float>(c.level));
+    ui::TutorialManager::p()->GetState("clubUnlock_FirstNenu")->SetShowed(c.seen);
+    hub->iii = c.iii;
+    hub->Show();
+    EXPECT_EQ(hint->isActive, c.shown);
+  }
 }
 
 TEST(LeagueTableTest, TrophiesFindTheirLeagueAndLeaguesPayByIndex) {
