@@ -11,9 +11,11 @@
 #include "social_ui/club_chat_rows.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
+#include "frontend/menu_manager.h"
 #include "frontend/menu_scenes.h"
 #include "frontend/online_league_manager.h"
 #include "network/game_network.h"
+#include "race/race_hooks.h"
 #include "social_ui/club_menu.h"
 #include "social_ui/club_pages.h"
 #include "social_ui/global_chat_box.h"
@@ -25,6 +27,7 @@
 #include "social_ui_fixture.h"
 #include "ui/btn.h"
 #include "ui/loading_manager.h"
+#include "vehicle/car_factory.h"
 
 using frontend::FirstMenu;
 using Zandrel::GameNetwork;
@@ -62,6 +65,12 @@ class SocialMenuSceneTest : public SocialUiTest {
 TEST_F(SocialMenuSceneTest, TheHubsButtonsOpenTheSocialPagesAndBackReturnsToTheHub) {
   ASSERT_TRUE(Login());
   while (GameNetwork::GetLevel() < 5) GameNetwork::LevelUp();
+  // The player's car in the showroom: the hub shows its avatar along with it.
+  race::RaceHooks::Get().createCar = [](const nlohmann::json&, const engine::Vector3& at, float heading) {
+    auto parsed = vehicle::CarFactory::Load("pejvak");
+    return parsed.Success ? vehicle::CarFactory::Create(parsed.Item, at, heading) : nullptr;
+  };
+  GameNetwork::SetPublicObject(frontend::MenuManager::kCarTag, "pejvak", nlohmann::json{{"name", "pejvak"}});
   RawClient& other = Other();
   ASSERT_EQ(other.Call("ChatRoom.Join", {{"RoomId", "global"}})["Status"], 0);
   ASSERT_EQ(other.Call("ChatRoom.SendMessage", {{"RoomId", "global"}, {"Type", ""}, {"Body", "salam"}})["Status"], 0);
