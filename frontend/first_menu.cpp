@@ -66,12 +66,12 @@ bool& FirstMenu::localNotifManaged() { return Statics().localNotifManaged; }
 int& FirstMenu::iPromotionBundleShow() { return Statics().iPromotionBundleShow; }
 
 const std::vector<FirstMenu::Retention>& FirstMenu::Retentions() {
-  // The last three all fire on the seventh day, in the evening.
+  // Days 10 and 14 fire on their own days, after the seventh day's.
   static const std::vector<Retention> list{{"Retention2D", 2, 12},
                                            {"Retention4D", 4, 15},
                                            {"Retention7D", 7, 18},
-                                           {"Retention10D", 7, 21},
-                                           {"Retention14D", 7, 23}};
+                                           {"Retention10D", 10, 21},
+                                           {"Retention14D", 14, 23}};
   return list;
 }
 

@@ -139,12 +139,12 @@ TEST_F(HubTest, ThePromotionIconStaysHiddenWithoutABundleWithAReadableEnd) {
   }
 }
 
-TEST_F(HubTest, TheLastThreeRetentionRemindersAllFireOnTheSeventhDayOncePerRun) {
+TEST_F(HubTest, TheRetentionRemindersFireOnTheirOwnDaysOncePerRun) {
   ASSERT_TRUE(LoadThroughLoading("Menu"));
   EXPECT_TRUE(FirstMenu::localNotifManaged());
   const auto& list = FirstMenu::Retentions();
   ASSERT_EQ(list.size(), 5u);
-  const std::vector<std::pair<int, int>> expected{{2, 12}, {4, 15}, {7, 18}, {7, 21}, {7, 23}};
+  const std::vector<std::pair<int, int>> expected{{2, 12}, {4, 15}, {7, 18}, {10, 21}, {14, 23}};
   for (size_t i = 0; i < list.size(); ++i)
     EXPECT_EQ(std::make_pair(list[i].days, list[i].hour), expected[i]) << list[i].tag;
   // As scheduled: in this order, with these gaps between them.
@@ -159,7 +159,7 @@ TEST_F(HubTest, TheLastThreeRetentionRemindersAllFireOnTheSeventhDayOncePerRun) 
   const auto scheduled = reminders();
   ASSERT_EQ(scheduled.size(), 5u);
   const int64_t hour = 3600 * 1000;
-  const int64_t gaps[] = {(2 * 24 + 3) * hour, (3 * 24 + 3) * hour, 3 * hour, 2 * hour};
+  const int64_t gaps[] = {(2 * 24 + 3) * hour, (3 * 24 + 3) * hour, (3 * 24 + 3) * hour, (4 * 24 + 2) * hour};
   const char* prefixes[] = {"کجایی ", "Quenli:", "Tobrin:", "کجایی ", "Quenli:"};
   const auto& titles = FirstMenu::p()->retentionTitles;
   for (size_t i = 0; i < scheduled.size(); ++i) {
