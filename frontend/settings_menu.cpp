@@ -5,8 +5,11 @@
 #include "backend/velmo_server_services.h"
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/quality_settings.h"
 #include "engine/sprite.h"
 #include "network/game_network.h"
+#include "race/input_manager.h"
+#include "race/main_camera.h"
 #include "ui/android_bridge.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/main_menu_camera.h"
@@ -45,6 +48,7 @@ void SettingsMenu::SetInput(InputType type) {
   settings->inputType = type;
   GameNetwork::SetInteger("Settings.inputType", static_cast<int>(type));
   UpdateUI();
+  if (race::InputManager* input = race::InputManager::p()) input->Init();
 }
 
 void SettingsMenu::SetTiltMode() { SetInput(InputType::tilt); }
@@ -72,6 +76,7 @@ void SettingsMenu::ToggleGraphicLevel() {
   settings->graphicLevel = settings->graphicLevel >= 3 || settings->graphicLevel < 0 ? 0 : settings->graphicLevel + 1;
   settings->fps = settings->graphicLevel == 0 ? 60 : 30;
   GameNetwork::SetInteger("Settings.graphicLevel", settings->graphicLevel);
+  engine::QualitySettings::SetQualityLevel(settings->graphicLevel);
   UpdateUI();
   InitScreenView();
 }
@@ -89,10 +94,14 @@ void SettingsMenu::ToggleResoulationStatus() {
 void SettingsMenu::InitScreenView() {
   ui::MatchScreenSize* view = screenView.get();
   if (!view) return;
-  if (engine::Camera* menu = ui::MainMenuCamera::GetMyCamera())
+  if (engine::Camera* menu = ui::MainMenuCamera::GetMyCamera()) {
     view->Init(menu);
-  else
-    view->Init(engine::Camera::main());
+    return;
+  }
+  // In a race: the race camera's texture, which the far and flare cameras then share.
+  race::MainCamera* raceCamera = race::MainCamera::p();
+  view->Init(raceCamera ? raceCamera->myCamera.get() : nullptr);
+  if (raceCamera) raceCamera->InitOtherCameras();
 }
 
 void SettingsMenu::ShowCredit() {

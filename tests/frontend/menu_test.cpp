@@ -1,6 +1,8 @@
 // The menu scene's controller with the player's published cars, the header's count-ups and the
 // settings page, against the local backend.
+#include "engine/camera.h"
 #include "engine/prefs.h"
+#include "engine/quality_settings.h"
 #include "frontend/first_menu.h"
 #include "frontend/header_menu.h"
 #include "frontend/login_page.h"
@@ -9,9 +11,12 @@
 #include "frontend/settings_menu.h"
 #include "frontend_fixture.h"
 #include "network/settings_menu.h"
+#include "race/input_manager.h"
+#include "race/main_camera.h"
 #include "ui/custom_text_mesh.h"
 #include "ui/push_btn.h"
 #include "ui/seek_bar.h"
+#include "ui/small_components.h"
 
 using frontend::MenuManager;
 using Zandrel::GameNetwork;
@@ -173,6 +178,7 @@ TEST_F(MenuTest, TheSettingsPageWritesEveryChangeToThePlayersPrefs) {
     fps.push_back(settings->fps);
     EXPECT_EQ(GameNetwork::GetInteger("Settings.graphicLevel", -1), settings->graphicLevel);
     EXPECT_EQ(page->graphicLevelStatusTxt->text, frontend::SettingsMenu::kGraphicNames[settings->graphicLevel]);
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), settings->graphicLevel);
   }
   EXPECT_EQ(settings->graphicLevel, start);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(fps[i], (start + i + 1) % 4 == 0 ? 60 : 30) << i;
@@ -186,6 +192,40 @@ TEST_F(MenuTest, TheSettingsPageWritesEveryChangeToThePlayersPrefs) {
   EXPECT_EQ(page->musicStatusCB->value, !music);
   for (int i = 0; i < 4; ++i) page->ToggleResoulationStatus();
   EXPECT_EQ(GameNetwork::GetInteger("Settings.resoulationStatus", -1), 0);
+}
+
+TEST_F(MenuTest, InARaceTheSettingsPageReinitialisesTheControlsAndTheRaceCameras) {
+  // No menu scene: the race's camera and controls are the ones to follow a change.
+  auto* page = engine::Object::Create("Settings")->AddComponent<frontend::SettingsMenu>();
+  page->screenView = engine::Object::Create("Screen")->AddComponent<ui::MatchScreenSize>();
+  auto* main = engine::Object::Create("Main Camera")->AddComponent<race::MainCamera>();
+  main->myCamera = main->gameObject().AddComponent<engine::Camera>();
+  main->farCamera = engine::Object::Create("Far")->AddComponent<engine::Camera>();
+  main->flareCamera = engine::Object::Create("Flare")->AddComponent<engine::Camera>();
+  auto* input = engine::Object::Create("Input")->AddComponent<race::InputManager>();
+  input->tiltModeView = engine::Object::Create("Tilt");
+  input->touchModeView = engine::Object::Create("Touch");
+  Step();
+  ASSERT_EQ(race::InputManager::p(), input);
+  ASSERT_EQ(race::MainCamera::p(), main);
+
+  page->SetTiltMode();
+  EXPECT_EQ(input->inputType, race::InputManager::InputType::tilt);
+  EXPECT_TRUE(input->tiltModeView->activeSelf());
+  EXPECT_FALSE(input->touchModeView->activeSelf());
+  page->SetTouchMode();
+  EXPECT_EQ(input->inputType, race::InputManager::InputType::touch);
+  EXPECT_TRUE(input->touchModeView->activeSelf());
+
+  main->myCamera->targetTexture = nullptr;
+  page->ToggleGraphicLevel();
+  const auto texture = main->myCamera->targetTexture;
+  ASSERT_TRUE(texture);
+  EXPECT_EQ(main->farCamera->targetTexture, texture);
+  EXPECT_EQ(main->flareCamera->targetTexture, texture);
+  page->ToggleResoulationStatus();
+  EXPECT_NE(main->myCamera->targetTexture, texture);  // a new texture, shared again
+  EXPECT_EQ(main->farCamera->targetTexture, main->myCamera->targetTexture);
 }
 
 }  // namespace
