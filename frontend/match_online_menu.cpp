@@ -7,7 +7,9 @@
 #include "frontend/first_menu.h"
 #include "frontend/menu_hooks.h"
 #include "frontend/menu_manager.h"
+#include "frontend/number_format.h"
 #include "network/game_session.h"
+#include "platform/analytics.h"
 #include "race/online_game_manager.h"
 #include "race/race_hooks.h"
 #include "race/universal_game_mnager.h"
@@ -42,6 +44,16 @@ OnlineTrack MatchOnlineMenu::TrackFor(int32_t seed) {
   const float percent = useNewWorlds ? Zandrel::GameNetwork::RemoteKeyValueInt("newWolrdsPercent") : 0.0f;
   const int clamped = std::isfinite(percent) ? static_cast<int>(std::clamp(percent, 0.0f, 100.0f)) : 0;
   return DrawOnlineTrack(engine::Random::shared(), useNewWorlds, clamped);
+}
+
+int MatchOnlineMenu::ShownPower(int carPower, const vehicle::Car* car) {
+  if (!car) return carPower;
+  const int a = car->GetMinScore(), b = car->GetMaxScore();
+  return std::clamp(carPower, std::min(a, b), std::max(a, b));
+}
+
+std::string MatchOnlineMenu::PotText(int prize, int step) {
+  return FormatNumber(static_cast<double>(static_cast<int64_t>(prize) * step / kPotSteps), "#,000");
 }
 
 void MatchOnlineMenu::ShowMatchScreen(Zandrel::MatchType matchType, int bet, ui::Page* back) {
@@ -83,11 +95,13 @@ void MatchOnlineMenu::OnMathed(const std::shared_ptr<Zandrel::GameNetwork::GameS
   const auto others = session->otherPlayers();
   const auto opponent = others.empty() ? nullptr : others.front();
   opponentIsBot = opponent && opponent->type() == Zandrel::PlayerType::Bot;
+  shownPower = 0;
   ui::FadeManager::FlashWhite(1.0f, 1.0f);
   if (opponent) {
     if (vehicle::Car* old = opponentCar.get()) engine::Object::Destroy(&old->gameObject());
     opponentCar = race::RaceHooks::CreateCar(opponent->car(), engine::Vector3{3.0f, 0.0f, 0.0f}, 0.0f);
     if (vehicle::Car* car = opponentCar.get()) car->set_enabled(false);
+    shownPower = ShownPower(opponent->carPower(), opponentCar.get());
   }
   if (auto* t = myName.get()) t->SetText(Trimmed(Zandrel::GameNetwork::GetNickname()));
   if (auto* t = opponentName.get()) t->SetText(opponent ? Trimmed(opponent->nickname()) : std::string());
@@ -123,9 +137,10 @@ engine::Routine MatchOnlineMenu::Presentation() {
   if (type != Zandrel::MatchType::Duel) co_return;
   co_await engine::WaitSeconds(2.6);
   Zandrel::GameNetwork::UseCoins(coinBet);
+  platform::Analytics::ResourceEvent(platform::Analytics::FlowType::Sink, "Coin", coinBet, "DuelGame", "Bet");
   co_await engine::WaitSeconds(0.4);
-  for (int i = 0; i <= 30; ++i) {
-    if (auto* t = duelPrizeTxt.get()) t->SetText(std::to_string(prizeBet * i / 30));
+  for (int i = 0; i <= kPotSteps; ++i) {
+    if (auto* t = duelPrizeTxt.get()) t->SetText(PotText(prizeBet, i));
     co_await engine::WaitSeconds(0.03);
   }
 }

@@ -27,6 +27,7 @@ class MatchOnlineMenu : public ui::Page {
   static constexpr const char* kFunnel = "FirstSession";
   static constexpr float kLoadAfter = 4.0f;
   static constexpr float kDuelLoadAfter = 2.5f;  // more, for a duel
+  static constexpr int kPotSteps = 30;
 
   // Scene data.
   engine::Ref<engine::Object> matchZone, searchingView, vsView;
@@ -41,10 +42,15 @@ class MatchOnlineMenu : public ui::Page {
   // The last match's choice and its opponent.
   OnlineTrack track;
   bool opponentIsBot = false;
+  int shownPower = 0;  // the opponent's score as shown
 
   static MatchOnlineMenu* p();
   // The remote flags of the draw, read as the match arrives; bad values read as off and 0.
   static OnlineTrack TrackFor(int32_t seed);
+  // The opponent's reported power held to its car's score range; as reported without a car.
+  static int ShownPower(int carPower, const vehicle::Car* car);
+  // The pot's text at a step of its count from 0 to kPotSteps.
+  static std::string PotText(int prize, int step);
 
   void ShowMatchScreen(Zandrel::MatchType matchType, int bet, ui::Page* back);
   void Init() override;
