@@ -136,8 +136,9 @@ engine::Routine MatchOnlineMenu::Presentation() {
   if (engine::Object* v = vsView.get()) v->SetActive(true);
   if (type != Zandrel::MatchType::Duel) co_return;
   co_await engine::WaitSeconds(2.6);
-  Zandrel::GameNetwork::UseCoins(coinBet);
-  platform::Analytics::ResourceEvent(platform::Analytics::FlowType::Sink, "Coin", coinBet, "DuelGame", "Bet");
+  // A bet the player can no longer cover is not reported as spent.
+  if (Zandrel::GameNetwork::UseCoins(coinBet))
+    platform::Analytics::ResourceEvent(platform::Analytics::FlowType::Sink, "Coin", coinBet, "DuelGame", "Bet");
   co_await engine::WaitSeconds(0.4);
   for (int i = 0; i <= kPotSteps; ++i) {
     if (auto* t = duelPrizeTxt.get()) t->SetText(PotText(prizeBet, i));

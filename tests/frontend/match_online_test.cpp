@@ -81,6 +81,16 @@ TEST_F(MatchOnlineTest, ADuelTakesTheBetAsTheCoinsFlyAndCountsThePotUpToTwiceIt)
   EXPECT_EQ(BetSinks(), 1);
 }
 
+TEST_F(MatchOnlineTest, ABetThePlayerCanNoLongerCoverIsNotReportedAsSpent) {
+  GameNetwork::UseCoins(GameNetwork::GetCoins());
+  match->ShowMatchScreen(Zandrel::MatchType::Duel, 250, nullptr);
+  Step();
+  match->OnMathed(BotSession(0));
+  StepSeconds(4.0f, 0.02f);
+  EXPECT_EQ(GameNetwork::GetCoins(), 0);
+  EXPECT_EQ(BetSinks(), 0);
+}
+
 TEST_F(MatchOnlineTest, TheOpponentsPowerIsHeldToItsCarsScoreRange) {
   match->ShowMatchScreen(Zandrel::MatchType::Leauge, 0, nullptr);
   Step();
