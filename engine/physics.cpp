@@ -462,15 +462,46 @@ struct MeshCollider::Grid {
   };
   std::vector<uint32_t> start;
   std::vector<Corners> packed;
+  // Beside each entry of `packed`: the x-z box outside which a vertical ray cannot meet the
+  // triangle, its bounds widened beyond what the rounding of the ray test can reach (the whole
+  // plane for a triangle too steep for that to be small).
+  struct Reach {
+    float minX, maxX, minZ, maxZ;
+  };
+  std::vector<Reach> reach;
   mutable std::vector<uint32_t> stamp;
   mutable uint32_t query = 0;
 
   int CellX(float x) const { return std::clamp(static_cast<int>(std::floor((x - lo.x) / cell)), 0, nx - 1); }
   int CellZ(float z) const { return std::clamp(static_cast<int>(std::floor((z - lo.z) / cell)), 0, nz - 1); }
 
+  // How far outside its x-z bounds a vertical ray may still be taken for a hit of the triangle
+  // by the rounding of the barycentric test, with a wide margin; infinite when that is not small.
+  Reach ReachOf(const Vector3& a, const Vector3& b, const Vector3& c) const {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const Reach whole{-inf, inf, -inf, inf};
+    const double e1x = double(b.x) - a.x, e1z = double(b.z) - a.z, e2x = double(c.x) - a.x, e2z = double(c.z) - a.z;
+    const double det = std::fabs(e1x * e2z - e1z * e2x);
+    const double minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    const double minZ = std::min({a.z, b.z, c.z}), maxZ = std::max({a.z, b.z, c.z});
+    const double edges = std::hypot(double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z) +
+                         std::hypot(double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z);
+    // The ray's point lies in a cell the triangle's bounds touch: this far from its corner a.
+    const double s = (maxX - minX) + (maxZ - minZ) + 4.0 * cell;
+    const double eps = std::ldexp(1.0, -24);
+    if (!(det > 0.0) || !std::isfinite(det) || !std::isfinite(edges)) return whole;
+    const double err = 64.0 * eps * (s * edges + edges * edges) / det + 64.0 * eps;  // on each barycentric
+    const double margin = 2.0 * err * edges + 64.0 * eps * (edges + std::fabs(minX) + std::fabs(maxX) +
+                                                            std::fabs(minZ) + std::fabs(maxZ)) + 1e-4;
+    if (!(margin < 1.0)) return whole;
+    return {static_cast<float>(minX - margin), static_cast<float>(maxX + margin), static_cast<float>(minZ - margin),
+            static_cast<float>(maxZ + margin)};
+  }
+
   void Build() {
     start.clear();
     packed.clear();
+    reach.clear();
     const int count = static_cast<int>(tris.size() / 3);
     stamp.assign(static_cast<size_t>(count), 0);
     if (world.empty() || count == 0) {
@@ -502,9 +533,11 @@ struct MeshCollider::Grid {
     start.reserve(cells.size() + 1);
     for (const auto& cell : cells) {
       start.push_back(static_cast<uint32_t>(packed.size()));
-      for (int t : cell)
+      for (int t : cell) {
         packed.push_back({world[static_cast<size_t>(tris[3 * t])], world[static_cast<size_t>(tris[3 * t + 1])],
                           world[static_cast<size_t>(tris[3 * t + 2])], t});
+        reach.push_back(ReachOf(packed.back().a, packed.back().b, packed.back().c));
+      }
     }
     start.push_back(static_cast<uint32_t>(packed.size()));
   }
@@ -548,6 +581,9 @@ bool MeshCollider::Raycast(const Vector3& origin, const Vector3& direction, floa
   const int x0 = g.CellX(minX), x1 = g.CellX(maxX), z0 = g.CellZ(minZ), z1 = g.CellZ(maxZ);
   // A cell holds a triangle once: only a cast over several cells can meet one twice.
   const bool oneCell = x0 == x1 && z0 == z1;
+  // A vertical ray (in one cell) skips the triangles whose reach does not hold its x and z.
+  const bool vertical = direction.x == 0.0f && direction.z == 0.0f;
+  const float ox = origin.x, oz = origin.z;
   if (!oneCell && ++g.query == 0) {
     std::fill(g.stamp.begin(), g.stamp.end(), 0u);
     g.query = 1;
@@ -558,6 +594,10 @@ bool MeshCollider::Raycast(const Vector3& origin, const Vector3& direction, floa
     for (int x = x0; x <= x1; ++x) {
       const size_t cell = static_cast<size_t>(z) * g.nx + x;
       for (uint32_t i = g.start[cell]; i < g.start[cell + 1]; ++i) {
+        if (vertical) {
+          const Grid::Reach& r = g.reach[i];
+          if (ox < r.minX || ox > r.maxX || oz < r.minZ || oz > r.maxZ) continue;
+        }
         const Grid::Corners& tri = g.packed[i];
         if (!oneCell) {
           const auto t = static_cast<size_t>(tri.triangle);
@@ -649,7 +689,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, RaycastHi
   RaycastHit best;
   bool any = false;
   for (Collider* c : W().colliders) {
-    if (!c->isActiveAndEnabled() || (c->isTrigger && !hitTriggers) || !InMask(*c, layerMask)) continue;
+    if ((c->isTrigger && !hitTriggers) || !InMask(*c, layerMask) || !c->isActiveAndEnabled()) continue;
     RaycastHit h;
     if (c->Raycast(origin, dir, any ? best.distance : maxDistance, h) && (!any || h.distance < best.distance)) {
       best = h;

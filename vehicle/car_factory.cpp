@@ -253,7 +253,7 @@ void AddWheels(Object* root, Car& car, const CarTuning& tuning) {
 void AddSpheres(const CarRoot& root, const CarTuning& tuning) {
   auto sphere = [&](const char* name, float z, bool edges) {
     auto* s = Child(root.object, name, {0.0f, 0.5f, z})->AddComponent<Sphere_Collider>();
-    s->radius = tuning.sphereRadius;
+    s->set_radius(tuning.sphereRadius);
     s->isDynanic = true;
     s->collidLineColliders = edges;
     s->physicsParent = root.group;

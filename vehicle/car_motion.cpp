@@ -30,7 +30,7 @@ void Car::FrontWheels(float target, float rate) {
   const Vector3 e = wheelAngles_.Get(*wheelFL);
   const float yaw = Mathf::LerpAngle(e.y, target, rate * dt);
   wheelAngles_.Set(*wheelFL, {e.x, yaw, e.z});
-  if (wheelFR) wheelAnglesR_.Set(*wheelFR, {e.x, yaw, e.z});
+  if (wheelFR) wheelAnglesR_.SetLike(*wheelFR, {e.x, yaw, e.z}, wheelAngles_);
 }
 
 void Car::SetDriftRoll(float target, float rate) {

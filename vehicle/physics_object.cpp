@@ -17,6 +17,7 @@ struct Registries {
   std::vector<PhysicsObject*> objects;
   std::vector<Sphere_Collider*> spheres;
   std::vector<LineCollider*> lines;
+  std::vector<engine::Vector4> sphereShapes;
   int lastId = 0;
 };
 
@@ -41,6 +42,7 @@ int& PhysicsEelement::_idGen() { return Registered().lastId; }
 std::vector<PhysicsObject*>& PhysicsObject::physicsObjects() { return Registered().objects; }
 std::vector<Sphere_Collider*>& PhysicsObject::physicsObjects_SphereCollider() { return Registered().spheres; }
 std::vector<LineCollider*>& PhysicsObject::physicsObjects_LineCollider() { return Registered().lines; }
+std::vector<engine::Vector4>& PhysicsObject::sphereShapes() { return Registered().sphereShapes; }
 
 void PhysicsObject::Clear() {
   Registries& r = Registered();

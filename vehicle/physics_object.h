@@ -56,6 +56,8 @@ class PhysicsObject : public PhysicsEelement {
   static std::vector<PhysicsObject*>& physicsObjects();
   static std::vector<Sphere_Collider*>& physicsObjects_SphereCollider();
   static std::vector<LineCollider*>& physicsObjects_LineCollider();
+  // Centre (x, y, z) and radius (w) of every sphere of the current run, by slot.
+  static std::vector<engine::Vector4>& sphereShapes();
   engine::Transform* _trans = nullptr;
   PhysicsParent* physicsParent = nullptr;
   engine::Vector3 lastPos{0.0f};

@@ -1,3 +1,5 @@
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,75 @@ TEST_F(PhysicsTest, LinecastOnRotatedBoxesSpheresAndMeshes) {
   // A long slanted cast crossing many cells.
   ASSERT_TRUE(Physics::Linecast({1001, 10, 990}, {1001, -5, 1030}, &hit, 1 << kGround));
   EXPECT_GT(hit.point.z, 1000.0f);
+}
+
+// Vertical casts on every corner, on points of the shared edges and at random places of a
+// folded mesh with a sliver and an upright wall meet what a test of every triangle meets.
+TEST_F(PhysicsTest, VerticalCastsOnAMeshMeetWhatEveryTriangleTestMeets) {
+  // Rows across x, folded in z so that neighbours differ in slope, far from the origin.
+  std::vector<Vector3> v;
+  std::vector<int> t;
+  for (int i = 0; i <= 12; ++i)
+    for (int j = 0; j <= 3; ++j) {
+      v.push_back({700.0f + 7.5f * j, (i % 2) * 0.6f + j * 0.25f, -300.0f + 2.0f * i});
+      if (i > 0 && j > 0) {
+        const int k = i * 4 + j;
+        t.insert(t.end(), {k - 5, k - 4, k, k - 5, k, k - 1});
+      }
+    }
+  const int n = static_cast<int>(v.size());
+  v.push_back({703.0f, 2.0f, -299.0f});
+  v.push_back({703.0f + 1e-4f, 2.0f, -280.0f});
+  v.push_back({703.0f, 2.1f, -290.0f});
+  t.insert(t.end(), {n, n + 1, n + 2});  // a sliver
+  v.push_back({712.0f, 0.0f, -290.0f});
+  v.push_back({712.0f, 4.0f, -290.0f});
+  v.push_back({712.0f, 0.0f, -284.0f});
+  t.insert(t.end(), {n + 3, n + 4, n + 5});  // an upright wall
+  Object* o = Object::Create("mesh");
+  o->set_layer(kGround);
+  o->AddComponent<MeshCollider>()->SetMesh(v, t);
+
+  const auto everyTriangle = [&](const Vector3& from, float length, float& best, Vector3& normal) {
+    const Vector3 d(0.0f, -1.0f, 0.0f);
+    best = std::numeric_limits<float>::infinity();
+    for (size_t k = 0; k + 2 < t.size(); k += 3) {
+      const Vector3 a = v[t[k]], b = v[t[k + 1]], c = v[t[k + 2]];
+      const Vector3 e1 = b - a, e2 = c - a, p = glm::cross(d, e2);
+      const float det = glm::dot(e1, p);
+      if (std::fabs(det) < 1e-12f) continue;
+      const float inv = 1.0f / det;
+      const Vector3 s = from - a, q = glm::cross(s, e1);
+      const float u = glm::dot(s, p) * inv, w = glm::dot(d, q) * inv, dist = glm::dot(e2, q) * inv;
+      if (u < 0.0f || u > 1.0f || w < 0.0f || u + w > 1.0f || dist < 0.0f || dist > length || !(dist < best)) continue;
+      best = dist;
+      normal = Vec3::Normalized(glm::cross(e1, e2));
+      if (glm::dot(normal, d) > 0.0f) normal = -normal;
+    }
+    return std::isfinite(best);
+  };
+  std::vector<Vector3> spots;
+  for (size_t k = 0; k + 2 < t.size(); k += 3)
+    for (int e = 0; e < 3; ++e) {
+      const Vector3 a = v[t[k + e]], b = v[t[k + (e + 1) % 3]];
+      for (const float f : {0.0f, 0.25f, 0.5f, 1.0f / 3.0f}) spots.push_back(a + (b - a) * f);
+    }
+  RandomGenerator rng(11);
+  for (int i = 0; i < 2000; ++i) spots.push_back({rng.Range(695.0f, 730.0f), 0.0f, rng.Range(-305.0f, -270.0f)});
+  int hits = 0;
+  for (const Vector3& spot : spots) {
+    const Vector3 from(spot.x, 10.0f, spot.z);
+    RaycastHit hit;
+    float best = 0.0f;
+    Vector3 normal(0.0f);
+    const bool want = everyTriangle(from, 20.0f, best, normal);
+    ASSERT_EQ(Physics::Linecast(from, {spot.x, -10.0f, spot.z}, &hit, 1 << kGround), want) << spot.x << " " << spot.z;
+    if (!want) continue;
+    ++hits;
+    EXPECT_NEAR(hit.distance, best, 1e-4f) << spot.x << " " << spot.z;
+    EXPECT_LT(Vec3::Magnitude(hit.normal - normal), 1e-4f) << spot.x << " " << spot.z;
+  }
+  EXPECT_GT(hits, 1000);
 }
 
 TEST_F(PhysicsTest, DisabledAndDestroyedCollidersAreNotHit) {

@@ -24,7 +24,7 @@ class LightCollisionTest : public EngineTest {
     Object* o = Object::Create("sphere");
     o->transform().set_position(p);
     auto* s = o->AddComponent<Sphere_Collider>();
-    s->radius = radius;
+    s->set_radius(radius);
     s->isDynanic = dynamic;
     s->physicsParent = parent;
     return s;
@@ -84,8 +84,8 @@ TEST_F(LightCollisionTest, GroupsTriggersAndLateStarters) {
   Sphere_Collider* back = Sphere({0, 0, 1}, 1.0f, true, car);
   Sphere_Collider* stranger = Sphere({1, 0, 0});
   Step();
-  EXPECT_EQ(front->interactList, std::vector<Sphere_Collider*>{stranger});
-  EXPECT_EQ(back->interactList, std::vector<Sphere_Collider*>{stranger});
+  EXPECT_EQ(front->interactList(), std::vector<Sphere_Collider*>{stranger});
+  EXPECT_EQ(back->interactList(), std::vector<Sphere_Collider*>{stranger});
   // A sphere starting later is missing from the earlier lists but finds them itself.
   Sphere_Collider* late = Sphere({-1, 0, 0});
   late->isTrigger = true;
@@ -93,14 +93,14 @@ TEST_F(LightCollisionTest, GroupsTriggersAndLateStarters) {
   late->onTriggerStay += [&](CustomCollisionData) { ++lateContacts; };
   front->onTriggerStay += [&](CustomCollisionData) { ++frontTriggers; };
   Step();
-  EXPECT_EQ(front->interactList.size(), 1u);
+  EXPECT_EQ(front->interactList().size(), 1u);
   EXPECT_EQ(lateContacts, 3);  // front, back, and the stranger exactly 2 m away
   EXPECT_EQ(frontTriggers, 0);
-  EXPECT_EQ(late->interactList.size(), 3u);
+  EXPECT_EQ(late->interactList().size(), 3u);
   // A listener that disables a sphere it is being tested against.
   front->onCollisionStay += [&](CustomCollisionData d) { d.otherObject->SetActive(false); };
   Step();
-  EXPECT_TRUE(front->interactList.empty());
+  EXPECT_TRUE(front->interactList().empty());
   EXPECT_EQ(std::count(PhysicsObject::physicsObjects().begin(), PhysicsObject::physicsObjects().end(), stranger), 0);
 }
 
@@ -134,26 +134,55 @@ TEST_F(LightCollisionTest, RoadEdgesHeightToleranceAndSide) {
   }
 }
 
+// What the others test against is the sphere's centre and radius as last set, whichever way.
+TEST_F(LightCollisionTest, ANewRadiusOrCentreIsWhatTheOthersMeet) {
+  Sphere_Collider* mover = Sphere({0, 0, 0});
+  Sphere_Collider* still = Sphere({3, 0, 0}, 1.0f, false);
+  int contacts = 0;
+  mover->onCollisionStay += [&](CustomCollisionData d) {
+    ++contacts;
+    EXPECT_NEAR(d.depthCollision, 0.5f, 1e-5f);
+  };
+  Step();
+  EXPECT_EQ(contacts, 0);
+  still->set_radius(2.5f);
+  Step();
+  EXPECT_EQ(contacts, 1);
+  still->SetPos({0, 0, 9});  // a sphere that does not test keeps the centre it was given
+  Step();
+  EXPECT_EQ(contacts, 1);
+  still->SetPos({0, 0, 3});
+  mover->set_radius(1.0f);
+  Step();
+  EXPECT_EQ(contacts, 2);
+  mover->transform().set_position({0, 0, -1});  // one that tests takes its own from its object
+  Step();
+  EXPECT_EQ(contacts, 2);
+}
+
 TEST_F(LightCollisionTest, TheReachShortcutNeverSkipsAnEdgeInReach) {
   LineCollider* edge = Edge(vehicle_test::CirclePoints(60, 24), false, 0);
   std::vector<Vector3> dense;
   for (float s = 0; s <= edge->pathCurve->lenght; s += 0.02f) dense.push_back(edge->pathCurve->ProgressToPos(s));
-  RandomGenerator rng(5);
-  int near = 0, skipped = 0;
-  for (int i = 0; i < 3000; ++i) {
-    const float a = rng.Range(0.0f, 6.2832f), r = rng.Range(48.0f, 72.0f);
-    const Vector3 p(r * std::sin(a), rng.Range(-5.0f, 5.0f), r * std::cos(a));
-    float best = 1e9f;
-    for (const Vector3& q : dense) best = std::min(best, std::hypot(q.x - p.x, q.z - p.z));
-    const bool may = edge->MayTouch(p, 1.2f);
-    if (best < 1.2f) {
-      ++near;
-      EXPECT_TRUE(may) << p.x << " " << p.z;
+  // A car's sphere takes the near cells, a larger radius the far ones.
+  for (const float radius : {1.2f, 1.5f, 2.5f, 3.0f}) {
+    RandomGenerator rng(5);
+    int near = 0, skipped = 0;
+    for (int i = 0; i < 3000; ++i) {
+      const float a = rng.Range(0.0f, 6.2832f), r = rng.Range(48.0f, 72.0f);
+      const Vector3 p(r * std::sin(a), rng.Range(-5.0f, 5.0f), r * std::cos(a));
+      float best = 1e9f;
+      for (const Vector3& q : dense) best = std::min(best, std::hypot(q.x - p.x, q.z - p.z));
+      const bool may = edge->MayTouch(p, radius);
+      if (best < radius) {
+        ++near;
+        EXPECT_TRUE(may) << radius << ": " << p.x << " " << p.z;
+      }
+      skipped += !may;
     }
-    skipped += !may;
+    EXPECT_GT(near, 50) << radius;
+    EXPECT_GT(skipped, radius <= 1.5f ? 1500 : 1000) << radius;  // most of the band is out of reach
   }
-  EXPECT_GT(near, 50);
-  EXPECT_GT(skipped, 1000);                        // most of the band is out of reach
   EXPECT_TRUE(edge->MayTouch({0, 0, 60}, 10.0f));  // radii beyond the map are always tested
   // A rebuild after the nodes moved is seen.
   edge->pathCurve->transform().set_position({500, 0, 0});

@@ -49,11 +49,17 @@ void LineCollider::BuildReach() {
     return;
   }
   reach_.assign(static_cast<size_t>(nx_) * nz_, 0);
-  for (const auto& p : samples) {
-    const int x0 = static_cast<int>((p.x - r - minX_) / kCell), x1 = static_cast<int>((p.x + r - minX_) / kCell);
-    const int z0 = static_cast<int>((p.z - r - minZ_) / kCell), z1 = static_cast<int>((p.z + r - minZ_) / kCell);
+  const auto mark = [&](const engine::Vector3& p, float within, uint8_t bit) {
+    const int x0 = static_cast<int>((p.x - within - minX_) / kCell);
+    const int x1 = static_cast<int>((p.x + within - minX_) / kCell);
+    const int z0 = static_cast<int>((p.z - within - minZ_) / kCell);
+    const int z1 = static_cast<int>((p.z + within - minZ_) / kCell);
     for (int z = std::max(z0, 0); z <= std::min(z1, nz_ - 1); ++z)
-      for (int x = std::max(x0, 0); x <= std::min(x1, nx_ - 1); ++x) reach_[static_cast<size_t>(z) * nx_ + x] = 1;
+      for (int x = std::max(x0, 0); x <= std::min(x1, nx_ - 1); ++x) reach_[static_cast<size_t>(z) * nx_ + x] |= bit;
+  };
+  for (const auto& p : samples) {
+    mark(p, r, kFar);
+    mark(p, kNearReach + 0.5f, kNear);
   }
 }
 
@@ -63,7 +69,8 @@ bool LineCollider::MayTouch(const engine::Vector3& p, float radius) {
   if (reach_.empty()) return true;
   const float fx = (p.x - minX_) / kCell, fz = (p.z - minZ_) / kCell;
   if (fx < 0.0f || fz < 0.0f || fx >= static_cast<float>(nx_) || fz >= static_cast<float>(nz_)) return false;
-  return reach_[static_cast<size_t>(fz) * nx_ + static_cast<size_t>(fx)] != 0;
+  const uint8_t bit = radius <= kNearReach ? kNear : kFar;
+  return (reach_[static_cast<size_t>(fz) * nx_ + static_cast<size_t>(fx)] & bit) != 0;
 }
 
 }  // namespace vehicle

@@ -27,9 +27,12 @@ class LineCollider : public PhysicsObject {
   void OnDestroyProcess() override;
 
  private:
-  // Cells of the x-z plane that lie within reach of the edge, built from the path once per rebuild.
+  // Cells of the x-z plane that lie within reach of the edge, built from the path once per rebuild:
+  // bit kFar within kReach, bit kNear within kNearReach (a car's sphere).
   static constexpr float kCell = 1.0f;
   static constexpr float kReach = 3.0f;  // the largest radius the cells answer for
+  static constexpr float kNearReach = 1.5f;
+  static constexpr uint8_t kFar = 1, kNear = 2;
   void BuildReach();
   int revision_ = -1;
   float minX_ = 0, minZ_ = 0;
